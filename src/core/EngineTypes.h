@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+
+namespace lm
+{
+    // Index of an engine in engineOrder, the engine levels, the bypass
+    // parameters and the engine colours.
+    enum EngineId : int
+    {
+        engineDelay = 0,
+        engineDiffusion = 1,
+        engineTexture = 2,
+        engineHarmonic = 3,
+        engineMood = 4,   // MOOD also hosts CHOP
+        numEngines = 5
+    };
+
+    constexpr int kNumDelayStages = 6;
+    constexpr int kNumEqBands = 6;
+    constexpr int kEqBandFields = 7;       // frequency, gain, Q, type, two further values, enabled
+    constexpr int kNumChopSteps = 32;
+    constexpr int kNumPitchClasses = 12;
+    constexpr int kThermaeFloats = 7;
+    constexpr int kThermaeInts = 8;
+    constexpr int kMaxPatternNotes = 128;
+
+    constexpr std::array<int, numEngines> kDefaultEngineOrder { engineHarmonic, engineTexture, engineMood,
+                                                                engineDelay, engineDiffusion };
+    constexpr std::array<int, kNumDelayStages> kDefaultDelayChainOrder { 0, 2, 3, 5, 1, 4 };
+    constexpr std::array<float, kNumEqBands> kDefaultEqFrequencies { 70.0f, 200.0f, 550.0f,
+                                                                     1500.0f, 4000.0f, 11000.0f };
+    constexpr std::array<float, kThermaeFloats> kDefaultThermaeFloats { 0.5f, 1.0f, 0.7f, 0.4f,
+                                                                        0.5f, 0.5f, 0.2f };
+    constexpr std::array<int, kThermaeInts> kDefaultThermaeInts { 0, 2, 0, 1, 0, 0, 0, 0 };
+
+    // Ranges the feedback EQ editor works in; values read from files are kept inside them.
+    struct EqLimits
+    {
+        static constexpr float minFrequency = 20.0f, maxFrequency = 20000.0f;
+        static constexpr float minGainDb = -18.0f, maxGainDb = 18.0f;
+        static constexpr float minQ = 0.3f, maxQ = 12.0f;
+        static constexpr float maxBandType = 5.0f;
+    };
+
+    using EqBandArray = std::array<float, kNumEqBands * kEqBandFields>;
+
+    // Six default bands: bell, 0 dB, Q 1, enabled.
+    inline EqBandArray defaultFeedbackEqBands()
+    {
+        EqBandArray bands {};
+        for (int b = 0; b < kNumEqBands; ++b)
+        {
+            auto* row = bands.data() + b * kEqBandFields;
+            row[0] = kDefaultEqFrequencies[(size_t) b];
+            row[1] = 0.0f;
+            row[2] = 1.0f;
+            row[3] = 0.0f;
+            row[4] = 0.0f;
+            row[5] = 0.0f;
+            row[6] = 1.0f;
+        }
+        return bands;
+    }
+
+    // A note of the harmonic pattern list, kept only to be saved and restored.
+    struct PatternNote
+    {
+        int row = 0, start = 0, length = 0, velocity = 0;
+    };
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "core/EngineTypes.h"
+#include "core/SharedTable.h"
+#include "presets/EnginePresetStores.h"
+#include "presets/PresetManager.h"
+
+#include <atomic>
+
+// The plug-in's processor: host answers, the parameter tree, the state that
+// lives beside the parameters, and the audio callback.
+class LarkmoorAudioProcessor : public juce::AudioProcessor
+{
+public:
+    LarkmoorAudioProcessor();
+    ~LarkmoorAudioProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 2.0; }
+    bool acceptsMidi() const override { return false; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    static const juce::StringArray& getNoteDivisionNames();
+
+    // The extra keys stored beside the parameters in a host state or a preset.
+    void writeExtraState (juce::ValueTree& tree) const;
+    void readExtraState (const juce::ValueTree& tree, bool isPresetLoad);
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+    PresetManager presetManager;
+    TexturePresetStore texturePresetStore;
+    HarmonicPresetStore harmonicPresetStore;
+    MoodPresetStore moodPresetStore;
+    MoodPresetStore chopPresetStore;
+    DelayPresetStore delayPresetStore;
+
+    std::atomic<int> stateLoadCounter { 0 };
+
+    lm::SharedTable<float, lm::kNumEqBands * lm::kEqBandFields> feedbackEqBands;
+    std::atomic<int> feedbackEqSerial { 0 };
+
+    struct ThermaeSettings
+    {
+        std::array<float, lm::kThermaeFloats> floats = lm::kDefaultThermaeFloats;
+        std::array<int, lm::kThermaeInts> ints = lm::kDefaultThermaeInts;
+    };
+    ThermaeSettings thermaeSettings;
+
+    lm::SharedTable<int, lm::kNumDelayStages> delayChainOrder { lm::kDefaultDelayChainOrder };
+    std::atomic<int> chopUserSeed { 0 };
+    lm::SharedTable<int, lm::kNumChopSteps> chopSweeps;
+    lm::SharedTable<int, lm::kNumChopSteps> chopGrains;
+    lm::SharedTable<bool, lm::kNumPitchClasses> harmNoteMask;
+    std::atomic<bool> harmKeyConfirmed { false };
+
+    juce::String harmPresetName { "Default" }, texPresetName { "Default" }, delayPresetName { "Default" },
+                 diffPresetName { "Default" }, moodPresetName { "Default" }, chopPresetName { "Default" };
+
+    std::array<lm::PatternNote, lm::kMaxPatternNotes> harmPatternNotes {};
+    int harmPatternCount = 0;
+
+    lm::SharedTable<int, lm::numEngines> engineOrder { lm::kDefaultEngineOrder };
+    int lastOpenEngine = -1;
+    float uiScale = 1.0f;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarkmoorAudioProcessor)
+};
