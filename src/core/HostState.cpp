@@ -16,7 +16,18 @@ void LarkmoorAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMETERS"))
         return;   // a rejected state changes nothing
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    // A parameter the state does not mention keeps its current value: give it
+    // a child holding that value before the tree goes live.
+    for (auto* p : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+            if (! tree.getChildWithProperty ("id", ranged->paramID).isValid())
+                tree.appendChild (juce::ValueTree ("PARAM", { { "id", ranged->paramID },
+                                                              { "value", ranged->convertFrom0to1 (ranged->getValue()) } }),
+                                  nullptr);
+
+    apvts.replaceState (tree);
     stateLoadCounter.fetch_add (1);
     readExtraState (apvts.state, false);
 }
