@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "core/ParameterTable.h"
 #include "ui/editor/PluginEditor.h"
 
 LarkmoorAudioProcessor::LarkmoorAudioProcessor()
@@ -11,9 +12,23 @@ LarkmoorAudioProcessor::LarkmoorAudioProcessor()
       harmonicPresetStore (apvts),
       moodPresetStore (apvts, false),
       chopPresetStore (apvts, true),
-      delayPresetStore (apvts, *this)
+      delayPresetStore (apvts, *this),
+      engines ({ feedbackEqBands, feedbackEqSerial, chopUserSeed, chopSweeps, chopGrains, harmNoteMask,
+                 textureSamples })
 {
+    for (int i = 0; i < lm::kNumHostParameters; ++i)
+        rawParameters[(size_t) i] = apvts.getRawParameterValue (lm::kParameterTable[(size_t) i].id);
+
     presetManager.installFactoryPresets();
+
+    gestures.bind (apvts);
+    for (int k = 0; k < lm::kNumGestureSlots; ++k)
+    {
+        slotParameterIndex[(size_t) k] = -1;
+        for (int i = 0; i < lm::kNumHostParameters; ++i)
+            if (juce::String (lm::gestureSlotParamId (k)) == lm::kParameterTable[(size_t) i].id)
+                slotParameterIndex[(size_t) k] = i;
+    }
 
     chopPresetStore.seedGetter = [this] { return chopUserSeed.load (std::memory_order_relaxed); };
     chopPresetStore.seedSetter = [this] (int seed) { chopUserSeed.store (seed, std::memory_order_relaxed); };
@@ -31,20 +46,6 @@ LarkmoorAudioProcessor::~LarkmoorAudioProcessor() = default;
 const juce::String LarkmoorAudioProcessor::getName() const
 {
     return "Lark Moor";
-}
-
-void LarkmoorAudioProcessor::prepareToPlay (double, int) {}
-
-void LarkmoorAudioProcessor::releaseResources() {}
-
-void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
-{
-    juce::ScopedNoDenormals noDenormals;
-    midi.clear();
-
-    // Output channels without an input are silenced; the rest pass through.
-    for (int ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, buffer.getNumSamples());
 }
 
 bool LarkmoorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

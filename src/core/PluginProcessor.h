@@ -3,7 +3,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "core/EngineTypes.h"
-#include "core/SharedTable.h"
+#include "core/GestureSlots.h"
+#include "dsp/EngineChain.h"
+#include "dsp/common/TextureSampleSet.h"
+#include "dsp/common/SharedTable.h"
 #include "presets/EnginePresetStores.h"
 #include "presets/PresetManager.h"
 
@@ -90,6 +93,40 @@ public:
     int lastOpenEngine = -1;
     float uiScale = 1.0f;
 
+    // Delay page stage switches (not saved) and lock flags (the engine never reads them).
+    lm::SharedTable<bool, lm::kNumDelayStages> delayStageDisabled;
+    lm::SharedTable<bool, 10> delayLockGroups;
+
+    // Recorded gesture lanes and their playback.
+    lm::GestureSlotBank gestures;
+    std::atomic<int> gestureBlockCounter { 0 };
+
+    // The eight texture recordings, loaded at every preparation.
+    lm::TextureSampleSet textureSamples;
+    void loadTextureSamples();
+
+    // The five engines and the output stage.
+    lm::EngineChain engines;
+
+    // Published by every processed block.
+    std::atomic<float> hostBpm { 120.0f };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<bool> bypassActive { false };
+
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
+
 private:
+    void takeSnapshot (lm::ParamSnapshot& snapshot) const noexcept;
+
+    double preparedSampleRate = 0.0;
+    std::array<std::atomic<float>*, lm::kNumHostParameters> rawParameters {};
+    std::array<int, lm::kNumGestureSlots> slotParameterIndex {};
+    lm::ParamSnapshot snapshot;
+
+    // Order tables as the last block saw them.
+    std::array<int, lm::numEngines> engineOrderInBlock = lm::kDefaultEngineOrder;
+    std::array<int, lm::kNumDelayStages> delayChainInBlock = lm::kDefaultDelayChainOrder;
+    std::array<bool, lm::kNumDelayStages> stageDisabledInBlock {};
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarkmoorAudioProcessor)
 };

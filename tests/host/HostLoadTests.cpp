@@ -122,6 +122,46 @@ juce::String expectedDefaultText (const lm::ParamSpec& spec)
     return {};
 }
 
+// The table row behind a hosted parameter: by position in VST3 (the hosted
+// VST3 parameter IDs are numeric hashes), by URI in LV2. nullptr for the
+// host bypass.
+const lm::ParamSpec* tableRowOf (Format f, juce::AudioProcessor& p, juce::AudioProcessorParameter* param)
+{
+    if (param == p.getBypassParameter())
+        return nullptr;
+
+    if (f == Format::vst3)
+        return juce::isPositiveAndBelow (param->getParameterIndex(), lm::kNumParameters)
+                   ? &lm::kParameterTable[(size_t) param->getParameterIndex()]
+                   : nullptr;
+
+    if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (param))
+        return lm::findParamSpec (hosted->getParameterID().fromFirstOccurrenceOf (lv2ParameterPrefix, false, false));
+
+    return nullptr;
+}
+
+// The normalised value nearest to `target` that the plug-in keeps as it is
+// (on a step of its range). A VST3 host normalises with the plug-in's own
+// range; the LV2 host maps the bundle's minimum..maximum linearly.
+float legalValue (Format f, const lm::ParamSpec& spec, float target)
+{
+    if (spec.kind != lm::ParamKind::Float)
+        return target < 0.5f ? 0.0f : 1.0f;
+
+    const juce::NormalisableRange<float> range (spec.start, spec.end, spec.step, f == Format::vst3 ? spec.skew : 1.0f);
+    return range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (target)));
+}
+
+// Moves every n-th parameter away from where it is, to `low` or `high`.
+void moveParameters (Format f, juce::AudioProcessor& p, int every, float low, float high)
+{
+    const auto& params = p.getParameters();
+    for (int i = 0; i < params.size(); i += every)
+        if (const auto* spec = tableRowOf (f, p, params[i]))
+            params[i]->setValueNotifyingHost (legalValue (f, *spec, params[i]->getValue() < 0.5f ? high : low));
+}
+
 std::vector<float> parameterValues (juce::AudioProcessor& p)
 {
     std::vector<float> values;
@@ -145,11 +185,12 @@ juce::MemoryBlock saveState (juce::AudioProcessor& p)
     return block;
 }
 
-// Runs a few silent blocks so that parameter changes reach both sides of the
-// plug-in (an LV2 plug-in reports restored values through its output port).
-void settle (juce::AudioProcessor& p, double sampleRate = 48000.0, int blockSize = 256)
+// Runs a few silent blocks on a prepared plug-in, so that parameter changes
+// reach both sides: an LV2 plug-in reports values it took from a state
+// through its output port while it runs. (Preparing again would not do: the
+// framework's LV2 host makes a new plug-in instance on every prepareToPlay.)
+void settle (juce::AudioProcessor& p, int blockSize = 256)
 {
-    p.prepareToPlay (sampleRate, blockSize);
     juce::AudioBuffer<float> buffer (juce::jmax (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), blockSize);
     juce::MidiBuffer midi;
     for (int i = 0; i < 4; ++i)
@@ -157,7 +198,6 @@ void settle (juce::AudioProcessor& p, double sampleRate = 48000.0, int blockSize
         buffer.clear();
         p.processBlock (buffer, midi);
     }
-    p.releaseResources();
 }
 
 // The layouts a host may ask for. The LV2 bundle declares a fixed stereo
@@ -381,12 +421,10 @@ TEST_P (HostLoad, StateSurvivesSaveAndRestore)
     auto hosted = loadPlugin (GetParam());
     ASSERT_LOADED (hosted);
     auto& plugin = *hosted.instance;
-    const auto& params = plugin.getParameters();
+    plugin.prepareToPlay (48000.0, 256);
 
     // Move a spread of parameters of every kind away from their defaults.
-    for (int i = 0; i < lm::kNumParameters; i += 3)
-        if (params[i] != plugin.getBypassParameter())
-            params[i]->setValueNotifyingHost (params[i]->getValue() < 0.5f ? 0.8f : 0.1f);
+    moveParameters (GetParam(), plugin, 3, 0.1f, 0.8f);
     settle (plugin);
 
     const auto saved = saveState (plugin);
@@ -394,9 +432,7 @@ TEST_P (HostLoad, StateSurvivesSaveAndRestore)
     ASSERT_GT (saved.getSize(), 0u);
 
     // Change them again, differently, then bring the saved state back.
-    for (int i = 0; i < lm::kNumParameters; i += 2)
-        if (params[i] != plugin.getBypassParameter())
-            params[i]->setValueNotifyingHost (params[i]->getValue() < 0.5f ? 0.9f : 0.0f);
+    moveParameters (GetParam(), plugin, 2, 0.0f, 0.9f);
     settle (plugin);
     ASSERT_NE (parameterValues (plugin), savedValues) << "the changes did not reach the plug-in";
 
@@ -410,6 +446,7 @@ TEST_P (HostLoad, StateSurvivesSaveAndRestore)
     // A new instance, as when a host reopens a project.
     auto reopened = loadPlugin (GetParam());
     ASSERT_LOADED (reopened);
+    reopened->prepareToPlay (48000.0, 256);
     reopened->setStateInformation (saved.getData(), (int) saved.getSize());
     settle (*reopened.instance);
     expectSameValues (savedValues, parameterValues (*reopened.instance), *reopened.instance);

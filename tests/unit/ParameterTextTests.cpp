@@ -58,14 +58,18 @@ TEST (ParameterText, EachParameterCarriesItsConversions)
     {
         auto& prm = param (p, spec.id);
         if (spec.text != nullptr)
+        {
             for (float v : { spec.start, spec.defaultValue, spec.end })
                 EXPECT_EQ (prm.getText (prm.convertTo0to1 (v), 0), spec.text (v, 0)) << spec.id << " " << v;
+        }
         if (spec.parse != nullptr)
+        {
             EXPECT_NEAR (prm.convertFrom0to1 (prm.getValueForText ("12")),
                          prm.getNormalisableRange().snapToLegalValue (
                              juce::jlimit (spec.start, spec.end, spec.parse ("12"))),
                          1.0e-3f)
                 << spec.id;
+        }
     }
 }
 

@@ -95,17 +95,18 @@ TEST (ProcessorShell, FreshInstanceMembers)
     EXPECT_TRUE (p.moodPresetStore.seedSetter == nullptr);
 }
 
-TEST (ProcessorShell, PassesAudioThroughAtAnyBlockSize)
+TEST (ProcessorShell, SmoothAudioPassesThroughAtAnyBlockSize)
 {
     LarkmoorAudioProcessor p;
     p.prepareToPlay (48000.0, 512);
-    for (int n : { 0, 1, 7, 512 })
+    int t = 0;
+    for (int n : { 0, 1, 7, 512, 0, 3 })
     {
         juce::AudioBuffer<float> buffer (2, juce::jmax (n, 1));
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i, ++t)
         {
-            buffer.setSample (0, i, std::sin ((float) i * 0.1f));
-            buffer.setSample (1, i, 0.5f);
+            buffer.setSample (0, i, 0.5f * std::sin ((float) t * 0.05f));
+            buffer.setSample (1, i, 0.25f * std::sin ((float) t * 0.02f));
         }
         juce::AudioBuffer<float> input (buffer);
         juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), 2, n);

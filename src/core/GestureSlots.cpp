@@ -1,0 +1,163 @@
+#include "core/GestureSlots.h"
+
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+    // Slots without a parameter read this value.
+    std::atomic<float> lmModDummy { 0.0f };
+
+    // clang-format off
+    const char* const kSlotIds[kNumGestureSlots] = {
+        "delayTime", "feedback", "mix", "saturation", "ducking", "", "", "",
+        "driftRange", "driftRate", "driftGravity", "driftStep1", "", "", "", "", "",
+        "harmDensity", "harmMovement", "harmAmount", "harmDecay", "harmShimmer", "harmMix", "harmTexTone",
+        "harmTone", "harmVowelPos", "harmVowelDepth", "harmVowelMix", "harmVowelMotionRate", "harmVowelMotionSpin",
+        "texSwell", "texWarp", "texDarkness", "texCharacter", "texWidenRate", "", "", "",
+        "texBloomOpen", "texBloomShimmer", "texMix", "", "texFlangManual", "texFlangRate", "texFlangDepth",
+        "texFlangRes", "moodClock", "moodModify", "moodLength", "moodMix", "", "", "moodTone", "",
+        "diffShape", "diffSize", "diffPreDelay", "diffDecay", "diffDamp", "diffMix", "", "",
+        "diffHold", "diffRelease", "diffFieldMix", "diffRain", "diffLofi", "diffDrive", "diffSense", "diffDark",
+        "diffSurge", "chopSize", "chopDensity", "chopShuffle", "chopRepeat", "chopFlip", "chopGate", "chopGrain",
+        "chopDepth", "chopTexture", "chopSpray", "chopBlend", "", "outputGain", "moodShape", "moodSpread",
+        "moodDirection", "moodDamp", "moodWidth", "chopMix", "chopDamp", "chopWidth", "", ""
+    };
+
+    const char* const kTailIds[12] = {
+        "moodTimeRev", "moodTimeDly", "moodTimePit", "moodAmtRev", "moodAmtDly", "moodAmtPit",
+        "chopTimeRev", "chopTimeDly", "chopTimePit", "chopAmtRev", "chopAmtDly", "chopAmtPit"
+    };
+    // clang-format on
+
+    constexpr int kTailSlots[4] = { kMoodTailTimeSlot, kMoodTailAmountSlot, kChopTailTimeSlot, kChopTailAmountSlot };
+}
+
+const char* gestureSlotParamId (int slot) noexcept
+{
+    return slot >= 0 && slot < kNumGestureSlots ? kSlotIds[slot] : "";
+}
+
+void GestureSlotBank::bind (juce::AudioProcessorValueTreeState& apvts)
+{
+    for (int k = 0; k < kNumGestureSlots; ++k)
+    {
+        const juce::String id (kSlotIds[k]);
+        std::atomic<float>* raw = nullptr;
+        juce::RangedAudioParameter* param = nullptr;
+        if (id.isNotEmpty())
+        {
+            param = apvts.getParameter (id);
+            raw = param != nullptr ? apvts.getRawParameterValue (id) : nullptr;
+            if (raw == nullptr)
+                param = nullptr;
+        }
+        gestureSlotRaw[(size_t) k] = raw != nullptr ? raw : &lmModDummy;
+        gestureSlotParam[(size_t) k] = param;
+        gestureSlotValue[(size_t) k] = 0.0f;
+        gestureSlotActive[(size_t) k] = false;
+    }
+
+    for (int i = 0; i < kNumTailTargets; ++i)
+    {
+        tailRaw[(size_t) i] = apvts.getRawParameterValue (kTailIds[i]);
+        tailParam[(size_t) i] = apvts.getParameter (kTailIds[i]);
+    }
+    moodWetModeRaw = apvts.getRawParameterValue ("moodWetMode");
+    chopWetModeRaw = apvts.getRawParameterValue ("chopWetMode");
+    tailBoundMode = { -1, -1, -1, -1 };
+    syncTailTargets();
+}
+
+void GestureSlotBank::syncTailTargets() noexcept
+{
+    for (int t = 0; t < 4; ++t)
+    {
+        const bool moodSide = t < 2;
+        auto* modeRaw = moodSide ? moodWetModeRaw : chopWetModeRaw;
+        const int mode = modeRaw != nullptr ? juce::jlimit (0, 2, (int) modeRaw->load (std::memory_order_relaxed)) : 0;
+        if (mode == tailBoundMode[(size_t) t])
+            continue;
+
+        // Groups of three: MOOD time, MOOD amount, CHOP time, CHOP amount.
+        const int entry = t * 3 + mode;
+        auto* raw = tailRaw[(size_t) entry];
+        auto* param = tailParam[(size_t) entry];
+        if (raw == nullptr || param == nullptr)
+            continue;
+
+        const auto slot = (size_t) kTailSlots[t];
+        gestureSlotRaw[slot].store (raw, std::memory_order_relaxed);
+        gestureSlotParam[slot].store (param, std::memory_order_relaxed);
+        tailBoundMode[(size_t) t] = mode;
+    }
+}
+
+void GestureSlotBank::advance (int numSamples, double sampleRate) noexcept
+{
+    if (numSamples <= 0 || ! (sampleRate > 0.0))
+        return;
+
+    const double step = kGesturePointsPerSecond * (double) numSamples / sampleRate;
+
+    for (int k = 0; k < kNumGestureSlots; ++k)
+    {
+        auto& slot = gestureSlots[(size_t) k];
+        auto& active = gestureSlotActive[(size_t) k];
+
+        if (! slot.playing.load (std::memory_order_acquire))
+        {
+            active.store (false, std::memory_order_relaxed);
+            continue;
+        }
+        const int count = juce::jmin (slot.count.load (std::memory_order_acquire), kMaxGesturePoints);
+        if (count <= 0)
+        {
+            active.store (false, std::memory_order_relaxed);
+            continue;
+        }
+
+        double position = slot.position.load (std::memory_order_relaxed) + step;
+        if (position >= (double) count)
+            position -= std::floor (position / (double) count) * (double) count;
+        slot.position.store (position, std::memory_order_relaxed);
+
+        auto* param = gestureSlotParam[(size_t) k].load (std::memory_order_relaxed);
+        if (param == nullptr)
+        {
+            active.store (false, std::memory_order_relaxed);
+            continue;
+        }
+
+        const int index = juce::jlimit (0, count - 1, (int) position);
+        const float point = juce::jlimit (0.0f, 1.0f, slot.values[(size_t) index].load (std::memory_order_relaxed));
+        gestureSlotValue[(size_t) k].store (param->convertFrom0to1 (point), std::memory_order_relaxed);
+        active.store (true, std::memory_order_relaxed);
+    }
+}
+
+void lmGestureCommit (GestureSlotBank& bank, int slot, const float* values, int count) noexcept
+{
+    if (slot < 0 || slot >= kNumGestureSlots || values == nullptr)
+        return;
+
+    auto& s = bank.gestureSlots[(size_t) slot];
+    s.playing.store (false, std::memory_order_release);
+
+    if (count < 1)
+    {
+        s.count.store (0, std::memory_order_relaxed);
+        s.position.store (0.0, std::memory_order_relaxed);
+        bank.gestureSlotActive[(size_t) slot].store (false, std::memory_order_relaxed);
+        return;
+    }
+
+    const int n = juce::jmin (count, kMaxGesturePoints);
+    for (int i = 0; i < n; ++i)
+        s.values[(size_t) i].store (juce::jlimit (0.0f, 1.0f, values[i]), std::memory_order_relaxed);
+    s.count.store (n, std::memory_order_relaxed);
+    s.position.store (0.0, std::memory_order_relaxed);
+    s.playing.store (true, std::memory_order_release);
+}
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dsp/BlockContext.h"
+#include "dsp/OutputStage.h"
+#include "dsp/delay/DelayEngine.h"
+#include "dsp/diffusion/DiffusionEngine.h"
+#include "dsp/harmonic/HarmonicEngine.h"
+#include "dsp/harmonic/KeyDetector.h"
+#include "dsp/mood/MoodEngine.h"
+#include "dsp/texture/TextureEngine.h"
+
+#include <array>
+#include <atomic>
+
+namespace lm
+{
+// The five engines, run in series in the block's engine order, and the
+// output stage after them. Pure signal processing: the processor hands it a
+// block context with the parameter snapshot and the channel pointers.
+class EngineChain
+{
+public:
+    struct SharedInputs
+    {
+        const SharedTable<float, 42>& feedbackEqBands;
+        const std::atomic<int>& feedbackEqSerial;
+        std::atomic<int>& chopUserSeed;
+        const SharedTable<int, 32>& chopSweeps;
+        const SharedTable<int, 32>& chopGrains;
+        SharedTable<bool, 12>& harmNoteMask;
+        const TextureSampleSet& textureSamples;
+    };
+
+    explicit EngineChain (const SharedInputs& shared);
+
+    // Preparation of every engine for a sample rate (message thread).
+    void prepare (double sampleRate);
+    void releaseResources();
+    bool isPrepared() const noexcept { return delay.isPrepared(); }
+
+    // Runs the engines and the output stage over one block in place.
+    // `left` is channel 0; `right` is channel 1, or nullptr on a mono bus.
+    void process (const BlockContext& ctx, float* left, float* right) noexcept;
+
+    DelayEngine delay;
+    DiffusionEngine diffusion;
+    TextureEngine texture;
+    HarmonicEngine harmonic;
+    MoodEngine mood;
+    KeyDetector keyDetector;
+    OutputStage output;
+
+    // Developer gain probe: summed squares in and out of each engine.
+    std::atomic<bool> gainProbeActive { false };
+    std::array<double, 5> gainProbeInEnergy {}, gainProbeOutEnergy {};
+    double gainProbeSamples = 0.0;
+
+private:
+    Frame runEngine (int engine, Frame x, const ParamSnapshot& p) noexcept;
+    std::array<float, 5> blockPeaks() const noexcept;
+};
+}

@@ -1,0 +1,89 @@
+#include "dsp/OutputStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+    float median3 (float a, float b, float c) noexcept
+    {
+        return std::max (std::min (a, b), std::min (std::max (a, b), c));
+    }
+
+    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+
+    void relaxedStore (std::atomic<float>& a, float v) noexcept { a.store (v, std::memory_order_relaxed); }
+    float relaxedLoad (const std::atomic<float>& a) noexcept { return a.load (std::memory_order_relaxed); }
+}
+
+void OutputStage::prepare() noexcept
+{
+    for (auto& v : waveformRing)
+        v.exchange (0.0f);
+    waveformRingPos.exchange (0);
+}
+
+void OutputStage::setBlockValues (float outputGainDb, float globalMixPercent) noexcept
+{
+    outputGain = outputGainDb <= -59.9f ? 0.0f : std::pow (10.0f, outputGainDb / 20.0f);
+    mix = std::clamp (globalMixPercent / 100.0f, 0.0f, 1.0f);
+}
+
+Frame OutputStage::process (Frame wet, Frame dry, int indexInBlock) noexcept
+{
+    Frame o = wet;
+    if (mix < 0.9995f)
+    {
+        o.l = dry.l * (1.0f - mix) + wet.l * mix;
+        o.r = dry.r * (1.0f - mix) + wet.r * mix;
+    }
+
+    const float gL = finiteOrZero (o.l * outputGain);
+    const float gR = finiteOrZero (o.r * outputGain);
+
+    auto& f = outputSpikeFilter;
+    const float peak = std::max (std::abs (f.left1), std::abs (f.right1));
+    float envelope = f.envelope;
+    if (envelope < peak)
+        envelope = peak;
+    else
+        envelope = envelope + (peak - envelope) * 0.0015f;
+
+    const float threshold = 0.12f + 23.8f * std::min (envelope, 0.1f);
+    const float mL = median3 (gL, f.left1, f.left2);
+    const float mR = median3 (gR, f.right1, f.right2);
+
+    Frame out { std::abs (gL - mL) > threshold ? mL : gL, std::abs (gR - mR) > threshold ? mR : gR };
+
+    f.left2 = f.left1;
+    f.left1 = gL;
+    f.right2 = f.right1;
+    f.right1 = gR;
+    f.envelope = envelope;
+
+    out.l = std::clamp (out.l, -4.0f, 4.0f);
+    out.r = std::clamp (out.r, -4.0f, 4.0f);
+
+    blockPeakL = std::max (blockPeakL, std::abs (out.l));
+    blockPeakR = std::max (blockPeakR, std::abs (out.r));
+
+    if ((indexInBlock & 3) == 0)
+    {
+        auto pos = waveformRingPos.load (std::memory_order_relaxed);
+        relaxedStore (waveformRing[(size_t) pos], (out.l + out.r) * 0.5f);
+        waveformRingPos.store ((pos + 1) % kWaveformRingSize, std::memory_order_relaxed);
+    }
+    return out;
+}
+
+void OutputStage::publishMeters (const std::array<float, 5>& engineBlockPeaks) noexcept
+{
+    relaxedStore (outputPeak[0], std::max (relaxedLoad (outputPeak[0]) * 0.85f, blockPeakL));
+    relaxedStore (outputPeak[1], std::max (relaxedLoad (outputPeak[1]) * 0.85f, blockPeakR));
+
+    for (size_t e = 0; e < engineLevels.size(); ++e)
+        relaxedStore (engineLevels[e], std::max (relaxedLoad (engineLevels[e]) * 0.88f, engineBlockPeaks[e]));
+}
+}
