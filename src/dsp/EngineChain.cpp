@@ -22,6 +22,11 @@ EngineChain::EngineChain (const SharedInputs& s)
 {
 }
 
+Frame EngineChain::guardOutput (Frame y, Frame x) noexcept
+{
+    return outOfBounds (y) ? x : y;
+}
+
 void EngineChain::prepare (double sampleRate)
 {
     keyDetector.prepare (sampleRate);
@@ -99,9 +104,7 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
             for (int pass = 0; pass < 5; ++pass)
             {
                 const int e = ctx.engineOrder[(size_t) pass];
-                Frame y = runEngine (e, x, p);
-                if (outOfBounds (y))
-                    y = x;
+                const Frame y = guardOutput (runEngine (e, x, p), x);
 
                 if (probe && e >= 0 && e <= 4)
                 {

@@ -50,6 +50,9 @@ public:
     KeyDetector keyDetector;
     OutputStage output;
 
+    // An engine output that is not finite or beyond ±8 is replaced by the engine's input.
+    static Frame guardOutput (Frame y, Frame x) noexcept;
+
     // Developer gain probe: summed squares in and out of each engine.
     std::atomic<bool> gainProbeActive { false };
     std::array<double, 5> gainProbeInEnergy {}, gainProbeOutEnergy {};
