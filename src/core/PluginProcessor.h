@@ -55,6 +55,28 @@ public:
     void writeExtraState (juce::ValueTree& tree) const;
     void readExtraState (const juce::ValueTree& tree, bool isPresetLoad);
 
+    // Makes the HARMONIC engine rebuild its resonator lines at its next block.
+    void requestHarmonicRetune() noexcept;
+
+    // Engine factory presets (message thread; EnginePresetApply.cpp).
+    void applyDelayPreset (int index);
+    static juce::String getDelayPresetCategory (int index);
+    void applyTexturePreset (int index);
+    void applyHarmonicPreset (int index);
+    void applyMoodPreset (int index);
+    void applyChopPreset (int index);
+    // MOOD/CHOP list entry `index` of the bank `moodMode` selects: factory rows
+    // 0..19, then `userNames`; records the entry's name as that bank's preset name.
+    void applyMoodChopPresetAt (int index, const juce::StringArray& userNames);
+    bool isChopBankSelected() const;
+
+    // Gesture slot access for the pages (message thread; GestureAccess.cpp).
+    int lmModSlotForId (const char* id) const;
+    bool lmGestureAutomated (const char* id) const;
+    float lmDisplayValue (const char* id) const;
+    void lmGestureCommit (int slot, const float* values, int count);
+    float lmGestureCurrentNorm (int slot) const;
+
     //==============================================================================
     juce::AudioProcessorValueTreeState apvts;
     PresetManager presetManager;
@@ -95,7 +117,7 @@ public:
 
     // Delay page stage switches (not saved) and lock flags (the engine never reads them).
     lm::SharedTable<bool, lm::kNumDelayStages> delayStageDisabled;
-    lm::SharedTable<bool, 10> delayLockGroups;
+    lm::SharedTable<bool, 13> delayLockGroups;
 
     // Recorded gesture lanes and their playback.
     lm::GestureSlotBank gestures;

@@ -88,3 +88,7 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     engines.process (ctx, left, right);
 }
+
+void LarkmoorAudioProcessor::requestHarmonicRetune() noexcept
+{
+}

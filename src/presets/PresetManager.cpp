@@ -1,21 +1,324 @@
 #include "presets/PresetManager.h"
 #include "presets/LibraryPaths.h"
+#include "presets/LibraryTables.h"
+#include "core/PluginProcessor.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+const char* const kPresetAttributes[] = { "presetName", "presetFolder", "presetFavorite", "presetAuthor",
+                                          "presetDescription", "presetDate", "presetPack" };
+
+bool readsAsTrue (const juce::String& text)
+{
+    const auto c = text.trimStart()[0];
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+// True when two paths denote one file (a volume that ignores letter case).
+bool sameFileOnDisk (const juce::File& a, const juce::File& b)
+{
+    struct stat sa {}, sb {};
+    if (::stat (a.getFullPathName().toRawUTF8(), &sa) != 0 || ::stat (b.getFullPathName().toRawUTF8(), &sb) != 0)
+        return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+bool isReservedTopFolder (const juce::String& name)
+{
+    if (name.equalsIgnoreCase (lm::kFactoryFolder) || name.equalsIgnoreCase (lm::kUserFolder))
+        return true;
+    for (auto* engine : lm::kEngineFolders)
+        if (name.equalsIgnoreCase (engine))
+            return true;
+    return false;
+}
+}
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
 
 PresetManager::~PresetManager() = default;
 
-void PresetManager::installFactoryPresets()
+//==============================================================================
+juce::File PresetManager::getPresetsDir() const
 {
-    // The factory bank is not part of the build yet: there is nothing to install.
+    auto root = lm::presetsRoot();
+    root.createDirectory();
+    return root;
 }
 
+juce::File PresetManager::getPresetFile (const juce::String& folder, const juce::String& name) const
+{
+    // Names and folders can come from files and host states: nothing may lead
+    // outside the library. Reading never creates a folder; writers create theirs.
+    if (! lm::isSafeRelativeFolder (folder) || ! lm::isLegalPresetName (name))
+        return {};
+    const auto root = lm::presetsRoot();
+    const auto file = root.getChildFile (folder).getChildFile (name + ".lmpreset");
+    return lm::isInside (file, root) ? file : juce::File();
+}
+
+juce::StringArray PresetManager::getPresetsInFolder (const juce::String& folder) const
+{
+    juce::StringArray names;
+    if (! lm::isSafeRelativeFolder (folder))
+        return names;
+    const auto dir = lm::presetsRoot().getChildFile (folder);
+    if (! dir.isDirectory())
+        return names;
+    for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFiles))
+    {
+        const auto file = entry.getFile();
+        if (file.getFileExtension().equalsIgnoreCase (".lmpreset"))
+            names.add (file.getFileNameWithoutExtension());
+    }
+    names.sort (true);
+    return names;
+}
+
+//==============================================================================
+juce::String PresetManager::cacheKey (const juce::String& folder, const juce::String& name)
+{
+    return folder + "/" + name;
+}
+
+void PresetManager::buildIndex()
+{
+    index.clear();
+    favCache.clear();
+    infoCache.clear();
+    usageCache.clear();
+
+    auto addFolder = [this] (const juce::String& folder)
+    {
+        for (auto& name : getPresetsInFolder (folder))
+            index.push_back ({ folder, name });
+    };
+
+    for (auto* category : lm::kEffectCategories)
+        addFolder (juce::String (lm::kFactoryFolder) + "/" + category);
+    for (auto* category : lm::kInstrumentCategories)
+        addFolder (juce::String (lm::kFactoryFolder) + "/" + category);
+    addFolder (lm::kUserFolder);
+
+    const auto root = lm::presetsRoot();
+    if (root.isDirectory())
+        for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
+            if (const auto folder = entry.getFile().getFileName(); ! isReservedTopFolder (folder))
+                addFolder (folder);
+
+    currentIndex = -1;
+    for (size_t i = 0; i < index.size(); ++i)
+        if (index[i].folder == currentFolder && index[i].name == currentName)
+        {
+            currentIndex = (int) i;
+            break;
+        }
+}
+
+std::unique_ptr<juce::XmlElement> PresetManager::readPresetXml (const juce::String& folder, const juce::String& name) const
+{
+    const auto file = getPresetFile (folder, name);
+    if (file == juce::File() || ! file.existsAsFile())
+        return nullptr;
+    return juce::parseXML (file);
+}
+
+//==============================================================================
+bool PresetManager::loadPreset (const juce::String& folder, const juce::String& name)
+{
+    auto xml = readPresetXml (folder, name);
+    // Only whole-plugin presets: an engine preset in a pack must not reset every parameter.
+    if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
+        return false;
+
+    auto* processor = dynamic_cast<LarkmoorAudioProcessor*> (&apvts.processor);
+
+    auto realValue = [this] (const char* id) -> float
+    {
+        auto* p = apvts.getParameter (id);
+        return p != nullptr ? p->convertFrom0to1 (p->getValue()) : 0.0f;
+    };
+    auto setReal = [this] (const juce::String& id, float value)
+    {
+        if (auto* p = apvts.getParameter (id))
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+    };
+
+    const bool bypassWasOn = realValue ("bypass") > 0.5f;
+    const float key = realValue ("harmKey");
+    const float scale = realValue ("harmScale");
+    std::array<bool, 12> mask {};
+    if (processor != nullptr)
+        mask = processor->harmNoteMask.load();
+
+    struct SavedParam
+    {
+        juce::String id;
+        float value;
+    };
+    std::vector<SavedParam> saved;
+    if (processor != nullptr)
+        for (int g = 0; g < lm::kNumDelayLockGroups; ++g)
+            if (processor->delayLockGroups.get ((size_t) g))
+                for (auto* id : lm::kDelayLockGroups[(size_t) g])
+                    if (id != nullptr && apvts.getParameter (id) != nullptr)
+                        saved.push_back ({ id, realValue (id) });
+
+    juce::XmlElement copy (*xml);
+    for (auto* attribute : kPresetAttributes)
+        copy.removeAttribute (attribute);
+
+    const auto tree = juce::ValueTree::fromXml (copy);
+    if (tree.isValid())
+        apvts.replaceState (tree);
+
+    setReal ("bypass", bypassWasOn ? 1.0f : 0.0f);
+    setReal ("harmKey", key);
+    setReal ("harmScale", scale);
+
+    if (processor != nullptr)
+    {
+        processor->harmNoteMask.store (mask);
+        processor->requestHarmonicRetune();
+    }
+
+    for (auto& p : saved)
+        setReal (p.id, p.value);
+
+    if (processor != nullptr)
+    {
+        if (tree.isValid())
+            processor->readExtraState (apvts.state, true);
+        processor->feedbackEqSerial.fetch_add (1);
+        // The tree now carries the preset's gesture texts: have the editor re-read them.
+        processor->stateLoadCounter.fetch_add (1);
+    }
+
+    currentFolder = folder;
+    currentName = name;
+    buildIndex();
+    return true;
+}
+
+bool PresetManager::editPreset (const juce::String& folder, const juce::String& oldName, const juce::String& newName,
+                                const juce::String& author, const juce::String& description)
+{
+    auto xml = readPresetXml (folder, oldName);
+    const auto oldFile = getPresetFile (folder, oldName);
+    const auto newFile = getPresetFile (folder, newName);
+    if (xml == nullptr || newFile == juce::File())
+        return false;
+
+    // Renaming onto another preset would replace it without asking: refuse.
+    if (newName != oldName && newFile.exists() && ! sameFileOnDisk (oldFile, newFile))
+        return false;
+
+    const bool wasCurrent = folder == currentFolder && oldName == currentName;
+
+    xml->setAttribute ("presetName", newName);
+    xml->setAttribute ("presetFolder", folder);
+    xml->setAttribute ("presetAuthor", author);
+    xml->setAttribute ("presetDescription", description);
+    if (! xml->hasAttribute ("presetDate"))
+        xml->setAttribute ("presetDate", juce::String (juce::Time::currentTimeMillis()));
+    if (! xml->hasAttribute ("presetPack"))
+        xml->setAttribute ("presetPack", "");
+
+    const bool written = lm::writeFileAtomically (newFile, lm::toDocumentText (*xml));
+
+    // The old file goes only once the new one exists, and never when both names
+    // denote the same file (a change of letter case only).
+    if (written && newName != oldName && newFile.existsAsFile() && ! sameFileOnDisk (oldFile, newFile))
+        oldFile.deleteFile();
+
+    lastAuthor = author;
+    if (wasCurrent && written)
+    {
+        currentFolder = folder;
+        currentName = newName;
+    }
+    buildIndex();
+    return written;
+}
+
+void PresetManager::deletePreset (const juce::String& folder, const juce::String& name)
+{
+    const auto file = getPresetFile (folder, name);
+    if (file != juce::File() && file.existsAsFile())
+        file.deleteFile();
+    buildIndex();
+}
+
+void PresetManager::toggleFavorite (const juce::String& folder, const juce::String& name)
+{
+    auto xml = readPresetXml (folder, name);
+    if (xml == nullptr)
+        return;
+    const bool now = ! readsAsTrue (xml->getStringAttribute ("presetFavorite"));
+    xml->setAttribute ("presetFavorite", now ? "1" : "0");
+    lm::writeFileAtomically (getPresetFile (folder, name), lm::toDocumentText (*xml));
+    favCache[cacheKey (folder, name)] = now;
+}
+
+bool PresetManager::isFavorite (const juce::String& folder, const juce::String& name) const
+{
+    const auto key = cacheKey (folder, name);
+    if (auto it = favCache.find (key); it != favCache.end())
+        return it->second;
+    auto xml = readPresetXml (folder, name);
+    const bool fav = xml != nullptr && readsAsTrue (xml->getStringAttribute ("presetFavorite"));
+    favCache[key] = fav;
+    return fav;
+}
+
+PresetManager::PresetInfo PresetManager::getPresetInfo (const juce::String& folder, const juce::String& name) const
+{
+    const auto key = cacheKey (folder, name);
+    if (auto it = infoCache.find (key); it != infoCache.end())
+        return it->second;
+    PresetInfo info;
+    if (auto xml = readPresetXml (folder, name))
+    {
+        info.author = xml->getStringAttribute ("presetAuthor");
+        info.description = xml->getStringAttribute ("presetDescription");
+        info.date = xml->getStringAttribute ("presetDate", "0").getLargeIntValue();
+    }
+    infoCache[key] = info;
+    return info;
+}
+
+PresetManager::EngineUsage PresetManager::getPresetEngineUsage (const juce::String& folder, const juce::String& name) const
+{
+    const auto key = cacheKey (folder, name);
+    if (auto it = usageCache.find (key); it != usageCache.end())
+        return it->second;
+
+    EngineUsage usage;
+    if (auto xml = readPresetXml (folder, name))
+    {
+        auto isOn = [&xml] (const char* id)
+        {
+            for (auto* child : xml->getChildIterator())
+                if (child->getTagName().equalsIgnoreCase ("PARAM") && child->getStringAttribute ("id") == id)
+                    return ! child->hasAttribute ("value") || child->getStringAttribute ("value").getDoubleValue() <= 0.5;
+            return true;
+        };
+        usage = { isOn ("bypassDelay"), isOn ("bypassDiffusion"), isOn ("bypassTexture"), isOn ("bypassHarmonic"),
+                  isOn ("bypassMood") };
+    }
+    usageCache[key] = usage;
+    return usage;
+}
+
+//==============================================================================
 void PresetManager::setCurrentFolder (const juce::String& folder)
 {
-    currentFolder = lm::isSafeRelativeFolder (folder) ? folder : juce::String (defaultFolder);
+    currentFolder = lm::isSafeRelativeFolder (folder) ? folder : juce::String (lm::kUserFolder);
 }
 
 void PresetManager::setCurrentPresetName (const juce::String& name)
 {
-    currentPresetName = name.isEmpty() ? juce::String ("Default") : name;
+    currentName = name.isEmpty() ? juce::String ("Default") : name;
 }

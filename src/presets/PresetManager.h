@@ -2,32 +2,88 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The whole-plugin preset library: current folder and preset, index and caches.
+#include <array>
+#include <map>
+#include <vector>
+
+// The whole-plugin preset library: where presets live, which one is current,
+// the index of every preset on disk, and the file operations on them.
 class PresetManager
 {
 public:
+    struct PresetEntry
+    {
+        juce::String folder, name;
+    };
+
+    struct PresetInfo
+    {
+        juce::String author, description;
+        juce::int64 date = 0;
+    };
+
+    struct EngineUsage
+    {
+        bool delay = false, diffusion = false, texture = false, harmonic = false, mood = false;
+    };
+
     explicit PresetManager (juce::AudioProcessorValueTreeState& state);
     ~PresetManager();
 
-    // Writes the factory bank into the library when its version marker asks for it.
+    //==============================================================================
+    // Folders and files
+    juce::File getPresetsDir() const;
+    juce::File getPresetFile (const juce::String& folder, const juce::String& name) const;
+    juce::StringArray getPresetsInFolder (const juce::String& folder) const;
+
+    //==============================================================================
+    void buildIndex();
+    static juce::String cacheKey (const juce::String& folder, const juce::String& name);
+
+    bool loadPreset (const juce::String& folder, const juce::String& name);
+
+    // Renames and retags a preset. Refuses (returns false) a new name that is not
+    // a legal file name or that another preset of the folder already holds.
+    bool editPreset (const juce::String& folder, const juce::String& oldName, const juce::String& newName,
+                     const juce::String& author, const juce::String& description);
+    void deletePreset (const juce::String& folder, const juce::String& name);
+    void toggleFavorite (const juce::String& folder, const juce::String& name);
+
+    bool isFavorite (const juce::String& folder, const juce::String& name) const;
+    PresetInfo getPresetInfo (const juce::String& folder, const juce::String& name) const;
+    EngineUsage getPresetEngineUsage (const juce::String& folder, const juce::String& name) const;
+
+    //==============================================================================
+    // Factory bank
     void installFactoryPresets();
 
+    // Installs a gzip bank into `root` (the library root); false when the bank
+    // was unusable and no marker was written. Used by installFactoryPresets.
+    static bool installFactoryBank (const void* gzipData, size_t gzipSize, const juce::File& root);
+    static void legacyFactoryCleanup (const juce::File& root);
+
+    //==============================================================================
     const juce::String& getCurrentFolder() const noexcept { return currentFolder; }
-    const juce::String& getCurrentPresetName() const noexcept { return currentPresetName; }
+    const juce::String& getCurrentPresetName() const noexcept { return currentName; }
 
     // Folders from outside (a host state, a preset) must stay inside the library:
     // anything else falls back to "User Presets".
     void setCurrentFolder (const juce::String& folder);
     void setCurrentPresetName (const juce::String& name);
 
-    static constexpr const char* defaultFolder = "User Presets";
+    juce::String currentFolder { "User Presets" };
+    juce::String currentName { "Default" };
+    juce::String lastAuthor;
+    std::vector<PresetEntry> index;
+    int currentIndex = -1;
 
 private:
+    std::unique_ptr<juce::XmlElement> readPresetXml (const juce::String& folder, const juce::String& name) const;
+
     juce::AudioProcessorValueTreeState& apvts;
-    juce::String currentFolder { defaultFolder };
-    juce::String currentPresetName { "Default" };
-    juce::String lastAuthor;
-    int currentIndex = -1;
+    mutable std::map<juce::String, bool> favCache;
+    mutable std::map<juce::String, PresetInfo> infoCache;
+    mutable std::map<juce::String, EngineUsage> usageCache;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -16,6 +16,7 @@ namespace
 enum class Format { vst3, lv2 };
 
 const char* formatName (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
+void PrintTo (Format f, std::ostream* os) { *os << formatName (f); }
 
 // The build passes paths with ".." in them; the VST3 scanner wants a clean
 // bundle path ending in ".vst3".
@@ -235,13 +236,23 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostLoad, ::testing::Values (Format::vst3, Fo
 //==============================================================================
 TEST_P (HostLoad, MissingBundleIsReportedNotCrashed)
 {
-    const auto missing = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getChildFile ("larkmoor-no-such-bundle")
-                             .getChildFile (GetParam() == Format::vst3 ? "Lark Moor.vst3" : "");
-    const auto hosted = loadPlugin (GetParam(), missing);
+    const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getNonexistentChildFile ("larkmoor-host-test", "");
+    const auto bundle = GetParam() == Format::vst3 ? scratch.getChildFile ("Lark Moor.vst3") : scratch;
 
-    EXPECT_EQ (hosted.instance, nullptr);
-    EXPECT_TRUE (hosted.error.contains (missing.getFullPathName())) << hosted.error.toStdString();
+    // Neither a location that is not there nor one with no plug-in in it.
+    for (const bool exists : { false, true })
+    {
+        SCOPED_TRACE (exists ? "empty location" : "no location");
+        if (exists)
+            ASSERT_TRUE (bundle.createDirectory());
+
+        const auto hosted = loadPlugin (GetParam(), bundle);
+        EXPECT_EQ (hosted.instance, nullptr);
+        EXPECT_TRUE (hosted.error.contains (bundle.getFullPathName())) << hosted.error.toStdString();
+    }
+
+    scratch.deleteRecursively();
 }
 
 TEST (HostLoadVst3, ExposesEveryParameterInOrderWithItsDefaultText)
@@ -370,8 +381,8 @@ TEST_P (HostLoad, GivesFiniteOutputForEveryBlockSizeRateAndLayout)
     }
 }
 
-// While no engine is wired into the audio path the plug-in passes its input
-// through unchanged; this is the check to adapt once it shapes the sound.
+// At this stage the plug-in passes its input through unchanged; this is the
+// check to adapt once the engines shape the sound.
 TEST_P (HostLoad, PassesASineThroughUnchanged)
 {
     auto hosted = loadPlugin (GetParam());
@@ -423,25 +434,29 @@ TEST_P (HostLoad, StateSurvivesSaveAndRestore)
     auto& plugin = *hosted.instance;
     plugin.prepareToPlay (48000.0, 256);
 
+    const auto initial = saveState (plugin);
+    ASSERT_GT (initial.getSize(), 0u);
+
     // Move a spread of parameters of every kind away from their defaults.
     moveParameters (GetParam(), plugin, 3, 0.1f, 0.8f);
     settle (plugin);
 
     const auto saved = saveState (plugin);
     const auto savedValues = parameterValues (plugin);
-    ASSERT_GT (saved.getSize(), 0u);
+    ASSERT_FALSE (saved == initial) << "the plug-in did not take the host's changes";
 
     // Change them again, differently, then bring the saved state back.
     moveParameters (GetParam(), plugin, 2, 0.0f, 0.9f);
     settle (plugin);
-    ASSERT_NE (parameterValues (plugin), savedValues) << "the changes did not reach the plug-in";
+    ASSERT_FALSE (saveState (plugin) == saved) << "the plug-in did not take the host's changes";
 
     plugin.setStateInformation (saved.getData(), (int) saved.getSize());
     settle (plugin);
-    expectSameValues (savedValues, parameterValues (plugin), plugin);
-
-    if (GetParam() == Format::vst3)
-        EXPECT_TRUE (saveState (plugin) == saved) << "a second save differs from the first";
+    {
+        SCOPED_TRACE ("restored into the same instance");
+        expectSameValues (savedValues, parameterValues (plugin), plugin);
+    }
+    EXPECT_TRUE (saveState (plugin) == saved) << "a second save differs from the first";
 
     // A new instance, as when a host reopens a project.
     auto reopened = loadPlugin (GetParam());
@@ -449,8 +464,10 @@ TEST_P (HostLoad, StateSurvivesSaveAndRestore)
     reopened->prepareToPlay (48000.0, 256);
     reopened->setStateInformation (saved.getData(), (int) saved.getSize());
     settle (*reopened.instance);
-    expectSameValues (savedValues, parameterValues (*reopened.instance), *reopened.instance);
+    {
+        SCOPED_TRACE ("restored into a new instance");
+        expectSameValues (savedValues, parameterValues (*reopened.instance), *reopened.instance);
+    }
 
-    if (GetParam() == Format::vst3)
-        EXPECT_TRUE (saveState (*reopened.instance) == saved) << "the reopened instance saves a different state";
+    EXPECT_TRUE (saveState (*reopened.instance) == saved) << "the reopened instance saves a different state";
 }

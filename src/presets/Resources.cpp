@@ -1,0 +1,9 @@
+#include "presets/Resources.h"
+
+namespace lm
+{
+Resource findResource (const char*)
+{
+    return {};
+}
+}
