@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config ccache python3
-    juce-modules-source libcurl4-openssl-dev
+    juce-modules-source libcurl4-openssl-dev fonts-inter
     libasound2-dev libfreetype-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev
     libgl-dev libjpeg-dev libpng-dev zlib1g-dev
     googletest libgtest-dev

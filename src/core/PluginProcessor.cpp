@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/ParameterTable.h"
+#include "dsp/harmonic/HarmonicTables.h"
 #include "ui/editor/PluginEditor.h"
 
 LarkmoorAudioProcessor::LarkmoorAudioProcessor()
@@ -13,8 +14,9 @@ LarkmoorAudioProcessor::LarkmoorAudioProcessor()
       moodPresetStore (apvts, false),
       chopPresetStore (apvts, true),
       delayPresetStore (apvts, *this),
-      engines ({ feedbackEqBands, feedbackEqSerial, chopUserSeed, chopSweeps, chopGrains, harmNoteMask,
-                 textureSamples })
+      engineStorage (std::make_unique<lm::EngineChain> (lm::EngineChain::SharedInputs {
+          feedbackEqBands, feedbackEqSerial, chopUserSeed, chopSweeps, chopGrains, harmNoteMask, textureSamples })),
+      engines (*engineStorage)
 {
     for (int i = 0; i < lm::kNumHostParameters; ++i)
         rawParameters[(size_t) i] = apvts.getRawParameterValue (lm::kParameterTable[(size_t) i].id);
@@ -34,6 +36,9 @@ LarkmoorAudioProcessor::LarkmoorAudioProcessor()
     chopPresetStore.seedSetter = [this] (int seed) { chopUserSeed.store (seed, std::memory_order_relaxed); };
 
     feedbackEqBands.store (lm::defaultFeedbackEqBands());
+
+    // The harmonic note mask starts as C major: C, D, E, F, G, A, B.
+    harmNoteMask.store (lm::buildHarmNoteMask (0, 0));
 
     std::array<int, lm::kNumChopSteps> noSteps;
     noSteps.fill (-1);

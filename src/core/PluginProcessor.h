@@ -120,7 +120,10 @@ public:
     lm::SharedTable<bool, 13> delayLockGroups;
 
     // Recorded gesture lanes and their playback.
-    lm::GestureSlotBank gestures;
+    // (The slot bank and the engines are large: they live on the heap so the
+    // processor object itself stays small wherever it is created.)
+    std::unique_ptr<lm::GestureSlotBank> gestureStorage { std::make_unique<lm::GestureSlotBank>() };
+    lm::GestureSlotBank& gestures { *gestureStorage };
     std::atomic<int> gestureBlockCounter { 0 };
 
     // The eight texture recordings, loaded at every preparation.
@@ -128,7 +131,8 @@ public:
     void loadTextureSamples();
 
     // The five engines and the output stage.
-    lm::EngineChain engines;
+    std::unique_ptr<lm::EngineChain> engineStorage;
+    lm::EngineChain& engines;
 
     // Published by every processed block.
     std::atomic<float> hostBpm { 120.0f };

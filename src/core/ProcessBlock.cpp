@@ -73,6 +73,13 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     takeSnapshot (snapshot);
     ctx.params = &snapshot;
 
+    // A playing delay-time gesture scales the synced time against the knob's own value.
+    {
+        auto* raw = rawParameters[(size_t) lm::P::delayTime];
+        engines.delay.setDelayTimeGesture (gestures.gestureSlotActive[0].load (std::memory_order_relaxed),
+                                           raw != nullptr ? raw->load (std::memory_order_relaxed) : 0.0f);
+    }
+
     const bool bypassed = snapshot.on (lm::P::bypass);
     bypassActive.store (bypassed, std::memory_order_relaxed);
     if (bypassed)
@@ -91,4 +98,5 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
 void LarkmoorAudioProcessor::requestHarmonicRetune() noexcept
 {
+    engines.harmonic.harmTuningKey.store (-1, std::memory_order_release);
 }

@@ -2,8 +2,8 @@
 
 namespace lm
 {
-Resource findResource (const char*)
+Resource findResource (const char* name)
 {
-    return {};
+    return findFactoryResource (name);
 }
 }

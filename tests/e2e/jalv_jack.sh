@@ -223,13 +223,23 @@ def passthrough(in_path, rec_path):
         sys.exit("wavcheck: the recording does not hold the input:\n  " + "\n  ".join(failures))
     print("wavcheck: the recording holds the input")
 
+def silent(rec_path):
+    rate, recording = read_wav(rec_path)
+    peak = max((abs(v) for ch in recording for v in ch), default=0.0)
+    print(f"wavcheck: peak {peak:.6f}")
+    if peak > 1.0e-6:
+        sys.exit(f"wavcheck: the recording is not silent (peak {peak:.6f})")
+    print("wavcheck: the recording is silent")
+
 if __name__ == "__main__":
     if len(sys.argv) == 4 and sys.argv[1] == "make":
         make(sys.argv[2], int(sys.argv[3]))
     elif len(sys.argv) == 4 and sys.argv[1] == "passthrough":
         passthrough(sys.argv[2], sys.argv[3])
+    elif len(sys.argv) == 3 and sys.argv[1] == "silent":
+        silent(sys.argv[2])
     else:
-        sys.exit("usage: wavcheck.py make OUT RATE | passthrough IN REC")
+        sys.exit("usage: wavcheck.py make OUT RATE | passthrough IN REC | silent REC")
 PYTHON
 
 #==============================================================================
@@ -332,9 +342,15 @@ python3 "$work/wavcheck.py" make "$work/input.wav" "$RATE" || fail "cannot write
 start_xvfb
 start_jackd
 
-# At this stage the plug-in passes audio through: with a control set on the
-# command line, the recording must hold the input.
-run_through_plugin "$work/passthrough.wav" outputGain=0
+# With every engine switched off on the command line the output stage alone
+# remains: the recording must hold the input.
+engines_off=(bypassDelay=1 bypassDiffusion=1 bypassTexture=1 bypassHarmonic=1 bypassMood=1)
+run_through_plugin "$work/passthrough.wav" "${engines_off[@]}" outputGain=0
 python3 "$work/wavcheck.py" passthrough "$work/input.wav" "$work/passthrough.wav" || fail "passthrough check"
+
+# The same run with the output level at its bottom: the control set on the
+# command line changes the sound to silence.
+run_through_plugin "$work/silenced.wav" "${engines_off[@]}" outputGain=-60
+python3 "$work/wavcheck.py" silent "$work/silenced.wav" || fail "output level check"
 
 note "OK"

@@ -383,11 +383,27 @@ TEST_P (HostLoad, GivesFiniteOutputForEveryBlockSizeRateAndLayout)
 
 // At this stage the plug-in passes its input through unchanged; this is the
 // check to adapt once the engines shape the sound.
-TEST_P (HostLoad, PassesASineThroughUnchanged)
+// Sets a hosted parameter, found by its name, to a normalised value.
+bool setHostedParameter (juce::AudioPluginInstance& plugin, const juce::String& name, float normalised)
+{
+    for (auto* p : plugin.getParameters())
+        if (p->getName (100) == name)
+        {
+            p->setValueNotifyingHost (normalised);
+            return true;
+        }
+    return false;
+}
+
+// With every engine switched off the output stage alone remains: a smooth
+// sine at unity gain passes unchanged.
+TEST_P (HostLoad, PassesASineThroughWithEveryEngineOff)
 {
     auto hosted = loadPlugin (GetParam());
     ASSERT_LOADED (hosted);
     auto& plugin = *hosted.instance;
+    for (auto* name : { "Bypass Delay", "Bypass Diffusion", "Bypass Texture", "Bypass Harmonic", "Bypass Mood" })
+        ASSERT_TRUE (setHostedParameter (plugin, name, 1.0f)) << name;
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512, numBlocks = 40;
@@ -425,6 +441,36 @@ TEST_P (HostLoad, PassesASineThroughUnchanged)
         EXPECT_LT (worst, 1.0e-4f) << "latency " << latency;
         plugin.releaseResources();
     }
+}
+
+// The output level, set by the host, reaches the sound: at its bottom the plug-in is silent.
+TEST_P (HostLoad, OutputLevelSetByTheHostSilences)
+{
+    auto hosted = loadPlugin (GetParam());
+    ASSERT_LOADED (hosted);
+    auto& plugin = *hosted.instance;
+    ASSERT_TRUE (setHostedParameter (plugin, "Output", 0.0f));
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+    ASSERT_TRUE (setHostedParameter (plugin, "Output", 0.0f));
+
+    juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    float loudest = 0.0f;
+    for (int b = 0; b < 20; ++b)
+    {
+        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+            for (int n = 0; n < blockSize; ++n)
+                buffer.setSample (ch, n, testSignal (ch, (int64_t) b * blockSize + n, sampleRate));
+        plugin.processBlock (buffer, midi);
+        if (b >= 2)
+            loudest = std::max (loudest, buffer.getMagnitude (0, blockSize));
+    }
+    EXPECT_EQ (loudest, 0.0f);
+    plugin.releaseResources();
 }
 
 TEST_P (HostLoad, StateSurvivesSaveAndRestore)

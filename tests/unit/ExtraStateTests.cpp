@@ -66,7 +66,7 @@ TEST (ExtraState, FreshInstanceWritesTheDefaults)
     auto attr = [&xml] (const char* key) { return xml->getStringAttribute (key); };
     EXPECT_EQ (attr ("harmPattern"), "");
     EXPECT_EQ (attr ("chopUserSeed"), "0");
-    EXPECT_EQ (attr ("harmScaleToggles"), "000000000000");
+    EXPECT_EQ (attr ("harmScaleToggles"), "101011010101");
     EXPECT_EQ (attr ("harmKeyConfirmed"), "0");
     EXPECT_EQ (attr ("engineOrder"), "3,2,4,0,1");
     EXPECT_EQ (attr ("lastOpenEngine"), "-1");

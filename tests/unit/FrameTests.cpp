@@ -120,6 +120,8 @@ TEST (Frame, MonoBusWritesChannelZeroOnly)
     mono.outputBuses.add (juce::AudioChannelSet::mono());
     ASSERT_TRUE (p.setBusesLayout (mono));
     p.prepareToPlay (48000.0, 64);
+    for (auto* id : { "bypassDelay", "bypassDiffusion", "bypassTexture", "bypassHarmonic", "bypassMood" })
+        setReal (p, id, 1.0f);
     setReal (p, "outputGain", -6.0f);
 
     juce::AudioBuffer<float> b (1, 64);

@@ -10,12 +10,21 @@ namespace
 // A scratch library root for one test: the documents folder lives in the test HOME.
 struct LibraryFixture : ::testing::Test
 {
+    // A processor installs the factory bank when it is built unless the
+    // version marker says it is there: these tests work on a library of their
+    // own making, so the marker stands from the start.
     void SetUp() override
     {
         root = lm::presetsRoot();
-        root.deleteRecursively();
+        clearLibrary();
     }
     void TearDown() override { root.deleteRecursively(); }
+
+    void clearLibrary()
+    {
+        root.deleteRecursively();
+        ASSERT_TRUE (lm::writeFileAtomically (root.getChildFile (".factoryVersion"), juce::String ("2")));
+    }
 
     // Writes a whole-plugin preset built from `source`'s live state.
     juce::File writePreset (LarkmoorAudioProcessor& source, const juce::String& folder, const juce::String& name,
@@ -81,6 +90,7 @@ using PresetLibrary = LibraryFixture;
 TEST_F (PresetLibrary, FilesStayInsideTheLibraryAndReadingCreatesNothing)
 {
     LarkmoorAudioProcessor p;
+    clearLibrary();
     auto& m = p.presetManager;
     EXPECT_EQ (m.getPresetFile ("User Presets", "Warm"), root.getChildFile ("User Presets/Warm.lmpreset"));
     EXPECT_EQ (m.getPresetFile ("Lark Moor Presets/Echo", "A"), root.getChildFile ("Lark Moor Presets/Echo/A.lmpreset"));
@@ -102,6 +112,7 @@ TEST_F (PresetLibrary, FilesStayInsideTheLibraryAndReadingCreatesNothing)
 TEST_F (PresetLibrary, ListsTopLevelPresetsSortedIgnoringCase)
 {
     LarkmoorAudioProcessor p;
+    clearLibrary();
     writePreset (p, "User Presets", "beta");
     writePreset (p, "User Presets", "Alpha");
     writePreset (p, "User Presets/Deeper", "Hidden Below");
@@ -113,6 +124,7 @@ TEST_F (PresetLibrary, ListsTopLevelPresetsSortedIgnoringCase)
 TEST_F (PresetLibrary, IndexOrderAndCurrentIndex)
 {
     LarkmoorAudioProcessor p;
+    clearLibrary();
     writePreset (p, "Lark Moor Presets/Bass", "Low");
     writePreset (p, "Lark Moor Presets/Echo", "Slap");
     writePreset (p, "Lark Moor Presets/Reverb", "Hall");
@@ -137,6 +149,7 @@ TEST_F (PresetLibrary, IndexOrderAndCurrentIndex)
 TEST_F (PresetLibrary, LoadKeepsTheUsersWorkingValues)
 {
     LarkmoorAudioProcessor source;
+    clearLibrary();
     setReal (source, "feedback", 77.0f);
     setReal (source, "saturation", 66.0f);
     setReal (source, "bypass", 1.0f);
@@ -165,7 +178,7 @@ TEST_F (PresetLibrary, LoadKeepsTheUsersWorkingValues)
     EXPECT_FLOAT_EQ (realValue (p, "bypassHarmonic"), 0.0f);
     EXPECT_EQ (p.harmNoteMask.load(), mask);
     EXPECT_EQ (p.engineOrder.load(), (std::array<int, 5> { 0, 1, 2, 3, 4 }));
-    EXPECT_EQ (p.feedbackEqSerial.load(), 1);
+    EXPECT_EQ (p.feedbackEqSerial.load(), 2);   // once by the extra keys, once by the load
     EXPECT_FALSE (p.apvts.state.hasProperty ("presetAuthor"));
     EXPECT_FALSE (p.apvts.state.hasProperty ("presetFavorite"));
     EXPECT_EQ (p.presetManager.currentFolder, "User Presets");
@@ -181,6 +194,7 @@ TEST_F (PresetLibrary, LoadKeepsTheUsersWorkingValues)
 TEST_F (PresetLibrary, LoadRefusesWhatIsNotAWholePluginPreset)
 {
     LarkmoorAudioProcessor p;
+    clearLibrary();
     setReal (p, "feedback", 61.0f);
     writeText ("My Pack/Engine Only.lmpreset", "<DelayPreset feedback=\"10\"/>");
     writeText ("My Pack/Broken.lmpreset", "<PARAMETERS><PARAM");
@@ -194,6 +208,7 @@ TEST_F (PresetLibrary, LoadRefusesWhatIsNotAWholePluginPreset)
 TEST_F (PresetLibrary, EditRenamesWithoutLosingOrReplacingPresets)
 {
     LarkmoorAudioProcessor p;
+    clearLibrary();
     auto& m = p.presetManager;
     writePreset (p, "User Presets", "Old", { { "presetDate", "12345" } });
     writePreset (p, "User Presets", "Taken");
@@ -233,6 +248,7 @@ TEST_F (PresetLibrary, EditRenamesWithoutLosingOrReplacingPresets)
 TEST_F (PresetLibrary, FavouritesInfoAndEngineUse)
 {
     LarkmoorAudioProcessor p;
+    clearLibrary();
     auto& m = p.presetManager;
     struct Case { const char* value; bool favourite; };
     const Case cases[] = { { "1", true }, { " true", true }, { "Yes", true }, { "0", false }, { "no", false }, { "", false } };
@@ -274,6 +290,7 @@ TEST_F (PresetLibrary, FavouritesInfoAndEngineUse)
 TEST_F (PresetLibrary, FactoryBankInstallsOnceAndNeverOverwrites)
 {
     const juce::StringArray paths { "Echo/Slap.lmpreset", "Reverb/Hall.lmpreset", "Bass/Low.lmpreset" };
+    root.deleteRecursively();
     writeText ("Lark Moor Presets/Echo/Slap.lmpreset", "mine");
 
     EXPECT_TRUE (install (bankOf (paths), root));

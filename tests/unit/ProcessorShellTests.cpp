@@ -97,7 +97,10 @@ TEST (ProcessorShell, FreshInstanceMembers)
 
 TEST (ProcessorShell, SmoothAudioPassesThroughAtAnyBlockSize)
 {
+    // Every engine off: the output stage alone, at unity gain and full wet.
     LarkmoorAudioProcessor p;
+    for (auto* id : { "bypassDelay", "bypassDiffusion", "bypassTexture", "bypassHarmonic", "bypassMood" })
+        lmtest::setReal (p, id, 1.0f);
     p.prepareToPlay (48000.0, 512);
     int t = 0;
     for (int n : { 0, 1, 7, 512, 0, 3 })

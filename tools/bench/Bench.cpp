@@ -107,8 +107,9 @@ std::vector<Case> defaultCases()
     cases.push_back ({ "delay heavy (reverse)", 0, { { "delayMode", 3.0f }, { "driftMode", 2.0f }, { "feedback", 85.0f } } });
     cases.push_back ({ "diffusion heavy (storm, rain, lo-fi, drive)", 1,
                        { { "diffMode", 1.0f }, { "diffRain", 100.0f }, { "diffLofi", 100.0f }, { "diffDrive", 80.0f },
-                         { "diffSurge", 80.0f }, { "diffPreDelay", 100.0f } } });
-    cases.push_back ({ "diffusion heavy (shatter)", 1, { { "diffMode", 2.0f }, { "diffRain", 100.0f }, { "diffLofi", 100.0f } } });
+                         { "diffSurge", 80.0f }, { "diffPreDelay", 100.0f }, { "diffFreeze", 1.0f } } });
+    cases.push_back ({ "diffusion heavy (shatter)", 1,
+                       { { "diffMode", 2.0f }, { "diffRain", 100.0f }, { "diffLofi", 100.0f }, { "diffFreeze", 1.0f } } });
     cases.push_back ({ "diffusion ambient", 1, { { "diffMode", 0.0f } } });
     cases.push_back ({ "texture heavy (every stage on)", 2,
                        { { "texSwell", 80.0f }, { "texWarp", 80.0f }, { "texDarkness", 80.0f }, { "texCharacter", 80.0f },

@@ -3,16 +3,19 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <thread>
 
 namespace lm
 {
-// A small table written on the message thread and read on the audio thread
-// without locks and without tearing. The single writer bumps the sequence to
-// an odd value, stores the elements, then bumps it to an even value. A reader
-// copies the elements and keeps the copy only when the sequence was even and
-// unchanged around the copy; otherwise it keeps what it had and tries again
-// on its next block. Elements are relaxed atomics, so a plain element read
-// (for display) is always a whole value.
+// A small table shared by the message thread and the audio thread without
+// locks and without tearing. A writer claims the table by moving the sequence
+// from an even to an odd value, stores the elements, then moves it on to the
+// next even value; two writers can never interleave. The audio thread writes
+// only with tryStore, which gives up at once when the table is claimed. A
+// reader copies the elements and keeps the copy only when the sequence was
+// even and unchanged around the copy; otherwise it keeps what it had and tries
+// again on its next block. Elements are relaxed atomics, so a plain element
+// read (for display) is always a whole value.
 template <typename T, size_t N>
 class SharedTable
 {
@@ -27,15 +30,25 @@ public:
 
     static constexpr size_t size() noexcept { return N; }
 
-    // Writer side (one writer thread at a time).
-    void store (const Array& values) noexcept
+    // Writes the whole table, or returns false at once when another write is under way.
+    bool tryStore (const Array& values) noexcept
     {
-        const auto s = sequence.load (std::memory_order_relaxed);
-        sequence.store (s + 1, std::memory_order_relaxed);
+        auto s = sequence.load (std::memory_order_relaxed);
+        if ((s & 1u) != 0 || ! sequence.compare_exchange_strong (s, s + 1, std::memory_order_acquire))
+            return false;
         std::atomic_thread_fence (std::memory_order_release);
         for (size_t i = 0; i < N; ++i)
             elements[i].store (values[i], std::memory_order_relaxed);
         sequence.store (s + 2, std::memory_order_release);
+        return true;
+    }
+
+    // Message thread: writes the whole table, waiting out a write of the audio
+    // thread (a handful of stores).
+    void store (const Array& values) noexcept
+    {
+        while (! tryStore (values))
+            std::this_thread::yield();
     }
 
     void set (size_t index, T value) noexcept

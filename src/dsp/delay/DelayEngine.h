@@ -2,18 +2,33 @@
 
 #include "dsp/BlockContext.h"
 #include "dsp/common/Frame.h"
+#include "dsp/common/LinearSmoother.h"
 #include "dsp/common/SharedTable.h"
+#include "dsp/delay/DelayCircuits.h"
+#include "dsp/delay/DelayTypes.h"
+#include "dsp/delay/FeedbackChain.h"
+#include "dsp/delay/FeedbackEq.h"
+#include "dsp/delay/NoteDivisions.h"
+#include "dsp/delay/PitchBend.h"
+
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace lm
 {
-// The DELAY engine. Until it is built it passes its input through.
+// The DELAY engine: a stereo echo on two 2.5-second lines, free or synced to
+// the host tempo, coloured by one of four circuits, with a user-ordered chain
+// of saturation and ducking before the write-back (straight or ping-pong),
+// then optional pitch bends and a six-band EQ on the heard echo, mixed with
+// the input at equal power.
 class DelayEngine
 {
 public:
-    DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef)
-        : feedbackEqBands (feedbackEqBandsRef), feedbackEqSerial (feedbackEqSerialRef) {}
+    static constexpr int spectrumSize = 1024;
+
+    DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef);
 
     // The two lines; a non-zero length marks the processor as prepared.
     void releaseLines();
@@ -29,20 +44,82 @@ public:
     void prepare (double sampleRate);
     void beginBlock (const BlockContext& ctx);
     void blockCoefficients (const BlockContext& ctx);
-    void tick() noexcept {}
-    Frame process (Frame in) noexcept { return in; }
+    void tick() noexcept;
+    Frame process (Frame in) noexcept;
     void endBlock (const BlockContext& ctx);
+
+    // Whether the `delayTime` gesture is playing this block, and the
+    // parameter's own value: a playing time gesture scales the synced time by
+    // gesture / parameter. Set by the processor before each block.
+    void setDelayTimeGesture (bool playing, float parameterValue) noexcept
+    {
+        delayTimeGesturePlaying = playing;
+        delayTimeParameterValue = parameterValue;
+    }
+
+    // Makes the pitch-bend pilot's random draws repeatable.
+    void setRandomSeedForTests (int64_t seed) noexcept { pitchBendPilot.random.setSeed (seed); }
+
+    // The feedback gain the feedback law gives for `feedback` (0..100),
+    // `saturation` (0..1) and a circuit.
+    static float feedbackGainFor (float feedback, float saturation, int delayMode) noexcept;
+
+    // The synced delay time in ms before any gesture scaling, clamped to 1..2000.
+    static float syncedTimeMs (double tempo, int noteDivision) noexcept;
 
     float blockPeak = 0.0f;
 
     const SharedTable<float, 42>& feedbackEqBands;
-    const std::atomic<int>& feedbackEqSerial;
+    const std::atomic<int>& feedbackEqSerial;   // the Delay page's change counter; the engine never reads it
 
-    std::vector<float> lineL, lineR;
+    std::vector<float> lineL, lineR;   // the delay lines, one per channel
     int delayRingLength = 0;
     int delayRingPos = 0;
 
+    // Published for the Delay page.
+    std::atomic<float> duckGain { 1.0f };
+    std::atomic<float> bendDisplay { 0.0f };
+    std::array<std::atomic<float>, spectrumSize> delaySpectrumRing {};
+    std::atomic<int> delaySpectrumPos { 0 };
+
+    // Engine state, open for inspection by tests.
+    float lastDelayMs = 0.0f;
+    AnalogCircuit analog;
+    TapeCircuit tape;
+    ReverseVoices reverse;
+    FeedbackChain chain;
+    PitchBendPilot pitchBendPilot;
+    float pitchBendMix = 0.408f;
+    PitchStage pitch;
+    FeedbackEq eq;
+
+    LinearSmoother delayTimeSmoother { 350.0f }, feedbackSmoother { 0.4f }, mixSmoother { 0.5f },
+        saturationSmoother { 0.0f }, duckingSmoother { 0.0f };
+
 private:
+    Frame readLines (double delaySamples) const noexcept;
+    void updateMixGains (float m) noexcept;
+
     double sampleRate = 44100.0;
+
+    // Per block.
+    DelayMode mode = DelayMode::digital;
+    bool pingPong = false;
+    bool firstSampleOfBlock = true;
+    bool delayTimeGesturePlaying = false;
+    float delayTimeParameterValue = 0.0f;
+    FeedbackEq::BandTable eqBands {};
+
+    // Per sample, derived by tick().
+    float timeMs = 350.0f;
+    float feedbackGain = 0.4f;
+    float mixAmount = -1.0f;
+    float wetGain = 0.0f, dryGain = 1.0f;
+    float pingGainL = 1.0f, pingGainR = 1.0f;
+    float pingFrom = -1.0f;
+    SaturationControls saturation;
+    float duckAmount = 0.0f;
+
+    int spectrumWrite = 0;
 };
 }

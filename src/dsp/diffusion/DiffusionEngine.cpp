@@ -1,16 +1,235 @@
 #include "dsp/diffusion/DiffusionEngine.h"
+#include "dsp/diffusion/DiffusionMath.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lm
 {
+using namespace diffusion;
+
+DiffusionEngine::DiffusionEngine() = default;
 
 void DiffusionEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+
+    reverb.prepare (sampleRate);
+    shatter.prepare();
+    capture.prepare (sampleRate);
+    colour.prepare (sampleRate);
+
+    diffControls = DiffControls {};
+    darkState = {};
+    surgeEnv = 0.0f;
+    lastDark = -1.0f;
+    meters.fill (0.0f);
+
+    settleSmoother (diffMixLevel, sampleRate, kMixRampSeconds, 0.0f);
+    mixLevel = diffMixLevel.getCurrent();
+    lastClampedMix = -1.0f;
+    dryGain = 1.0f;
+    wetGain = 0.0f;
+
+    fieldLevelCoef = 1.0f - poleCoefficient (kFieldLevelSeconds, sampleRate);
+    surgeUp = poleCoefficient (0.004, sampleRate);
+    surgeDown = poleCoefficient (0.11, sampleRate);
+
+    // Published values, reset so the page never reads a torn value.
+    for (auto& m : diffMeterLevels)
+        m.exchange (0.0f);
+    diffCaptureState.exchange (0);
+    diffCaptureProgress.exchange (0.0f);
+    diffPlayPosition.exchange (0.0f);
+    diffDropCounter.exchange (0);
+    diffCaptureSeconds.exchange ((float) ((double) capture.fieldLength / std::max (sampleRate, 1.0)));
+    diffCaptureOverview.store ({});
+
+    prepared = true;
 }
 
-void DiffusionEngine::beginBlock (const BlockContext&) {}
+void DiffusionEngine::beginBlock (const BlockContext& ctx)
+{
+    const auto& p = ctx.p();
 
-void DiffusionEngine::blockCoefficients (const BlockContext&) {}
+    diffMixLevel.setTarget (p.on (P::bypassDiffusion) ? 0.0f : p.fraction (P::diffMix));
 
-void DiffusionEngine::endBlock (const BlockContext&) {}
+    const int m = p.integer (P::diffMode);
+    mode = (m == diffStorm || m == diffShatter) ? m : diffAmbient;
+    freezeOn = p.on (P::diffFreeze);
+    lengthIndex = p.integer (P::diffFreezeLen);
+
+    sizeTarget = p.fraction (P::diffSize);
+    decayTarget = p.fraction (P::diffDecay);
+    dampTarget = p.fraction (P::diffDamp);
+    shapeTarget = p.fraction (P::diffShape);
+    driveTarget = p.fraction (P::diffDrive);
+    surgeTarget = p.fraction (P::diffSurge);
+    senseTarget = p.fraction (P::diffSense);
+    darkTarget = p.fraction (P::diffDark);
+    fieldMixTarget = p.fraction (P::diffFieldMix);
+    rainTarget = p.fraction (P::diffRain);
+    lofiTarget = p.fraction (P::diffLofi);
+    chaos = clamp01 (p.fraction (P::diffHold));
+    rate = clamp01 (p.fraction (P::diffRelease));
+
+    const float pre = p.fraction (P::diffPreDelay);
+    preDelayMs = pre * pre * 200.0f;
+}
+
+void DiffusionEngine::blockCoefficients (const BlockContext& ctx)
+{
+    int n = (int) std::min ((double) preDelayMs * 0.001 * sampleRate, 1.0e9);
+    n = std::min (n, kPreDelayMax);
+    if (n < 2)
+        n = 1;
+    preDelayLength = n;
+    preDelayOn = mode != diffShatter && preDelayMs > 0.5f;
+
+    reverb.setBlockValues (sampleRate, preDelayLength, preDelayOn);
+    shatter.setBlockValues (sampleRate, chaos, rate);
+    storm.setBlockValues (sampleRate, rate, chaos);
+    capture.setBlockValues (sampleRate, ctx.tempo, lengthIndex);
+}
+
+void DiffusionEngine::advanceControls() noexcept
+{
+    auto& c = diffControls;
+    constexpr float k = kControlCoefficient;
+    c.size += (sizeTarget - c.size) * k;
+    c.diffusion += (kConstantDiffusion - c.diffusion) * k;
+    c.decay += (decayTarget - c.decay) * k;
+    c.damp += (dampTarget - c.damp) * k;
+    c.modDepth += (kConstantModDepth - c.modDepth) * k;
+    c.shape += (shapeTarget - c.shape) * k;
+    c.drive += (driveTarget - c.drive) * k;
+    c.surge += (surgeTarget - c.surge) * k;
+    c.sense += (senseTarget - c.sense) * k;
+    c.dark += (darkTarget - c.dark) * k;
+    const float fieldTarget = capture.captureState == captureLooping ? 1.0f : 0.0f;
+    c.fieldLevel += (fieldTarget - c.fieldLevel) * fieldLevelCoef;
+    c.fieldMix += (fieldMixTarget - c.fieldMix) * k;
+}
+
+Frame DiffusionEngine::applyTone (Frame wet, float inPeak) noexcept
+{
+    const auto& c = diffControls;
+
+    // DARK.
+    if (c.dark > 0.0002f)
+    {
+        if (c.dark != lastDark)
+        {
+            lastDark = c.dark;
+            const double fc = 18000.0 * std::pow (0.062, (double) c.dark);
+            darkCoef = (float) std::exp (-kTwoPi * fc / sampleRate);
+        }
+        darkState.l = (1.0f - darkCoef) * wet.l + darkCoef * darkState.l;
+        darkState.r = (1.0f - darkCoef) * wet.r + darkCoef * darkState.r;
+        wet.l = (1.0f - c.dark) * wet.l + c.dark * darkState.l;
+        wet.r = (1.0f - c.dark) * wet.r + c.dark * darkState.r;
+    }
+
+    // DRIVE.
+    float grit = 0.0f;
+    if (c.drive > 0.0002f)
+    {
+        const float d = c.drive;
+        const float a = 1.0f + 1.2f * d;
+        const float k = 1.0f + 36.0f * d * d;
+        wet.l = (1.0f - d) * wet.l + d * tanhFloat (k * wet.l) * a / k;
+        wet.r = (1.0f - d) * wet.r + d * tanhFloat (k * wet.r) * a / k;
+        grit = std::min (1.0f, (d + 0.6f) * std::max (std::abs (wet.l), std::abs (wet.r)));
+    }
+
+    const float peakPre = std::max (std::abs (wet.l), std::abs (wet.r));
+
+    // SURGE.
+    float gate = 0.0f, gain = 1.0f;
+    if (c.surge > 0.0002f)
+    {
+        const float coef = inPeak > surgeEnv ? surgeUp : surgeDown;
+        surgeEnv = surgeEnv * coef + (1.0f - coef) * inPeak;
+        const float th = 0.0015f + 0.18f * (1.0f - c.sense);
+        const float t = clamp01 ((surgeEnv - th) / (th + 0.00001f));
+        gate = t * t * (3.0f - 2.0f * t) * c.surge;
+        gain = 1.0f - c.surge + gate;
+        wet.l *= gain;
+        wet.r *= gain;
+    }
+
+    meters[0] = std::max (meters[0] * kMeterDecay, gate);
+    meters[1] = std::max (meters[1] * kGritMeterDecay, grit * gain);
+    meters[2] = std::max (meters[2] * kMeterDecay, peakPre);
+    meters[3] = std::max (meters[3] * kMeterDecay, std::max (std::abs (wet.l), std::abs (wet.r)));
+    return wet;
+}
+
+Frame DiffusionEngine::process (Frame x) noexcept
+{
+    if (! prepared || ! (sampleRate > 0.0))
+        return x;
+
+    // Run rule: with nothing to do every state stands still.
+    if (! (freezeOn || mixLevel > 0.001f || diffControls.fieldLevel > kFieldAudible))
+        return x;
+
+    // A non-finite input sample counts as silence inside the engine, so it
+    // cannot poison the filters, the lines or the captured field.
+    const Frame in { finiteOrZero (x.l), finiteOrZero (x.r) };
+
+    if (mode != diffLastMode)
+    {
+        shatter.clearDcBlocker();
+        if (mode == diffShatter)
+            shatter.reset();
+        diffLastMode = mode;
+    }
+
+    const Frame source = mode == diffShatter ? shatter.process (in) : in;
+
+    advanceControls();
+    colour.moveLevels (rainTarget, lofiTarget);
+
+    Frame wet = reverb.process (source, diffControls);
+    if (mode == diffStorm)
+    {
+        wet = storm.process (wet);
+    }
+    else if (mode == diffShatter)
+    {
+        wet.l = 0.7f * wet.l + 0.85f * shatter.shatterOut.l;
+        wet.r = 0.7f * wet.r + 0.85f * shatter.shatterOut.r;
+    }
+
+    wet = applyTone (wet, std::max (std::abs (in.l), std::abs (in.r)));
+
+    const Frame mixed { in.l * dryGain + wet.l * wetGain, in.r * dryGain + wet.r * wetGain };
+
+    const Frame field = capture.process (mode == diffShatter ? mixed : wet, freezeOn, diffCaptureAbort,
+                                         diffControls.fieldLevel, colour, diffDropCounter);
+    const float g = diffControls.fieldLevel * diffControls.fieldMix;
+    const Frame out { mixed.l + g * field.l, mixed.r + g * field.r };
+
+    blockPeak = std::max (blockPeak, std::max (std::abs (out.l), std::abs (out.r))
+                                         * std::max (diffControls.fieldLevel, mixLevel));
+    return out;
+}
+
+void DiffusionEngine::endBlock (const BlockContext&)
+{
+    if (! prepared)
+        return;
+
+    for (size_t i = 0; i < meters.size(); ++i)
+        diffMeterLevels[i].store (meters[i], std::memory_order_relaxed);
+
+    const auto pub = capture.publish();
+    diffCaptureState.store (pub.state, std::memory_order_relaxed);
+    diffCaptureSeconds.store (pub.seconds, std::memory_order_relaxed);
+    diffCaptureProgress.store (pub.progress, std::memory_order_relaxed);
+    diffPlayPosition.store (pub.playPosition, std::memory_order_relaxed);
+    if (pub.overviewChanged)
+        diffCaptureOverview.store (capture.overview());
+}
 }

@@ -1,9 +1,27 @@
 #include "dsp/harmonic/HarmonicEngine.h"
+#include "dsp/harmonic/HarmonicTables.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace lm
 {
+namespace
+{
+    constexpr double kSmootherRamp = 0.03;
+
+    inline float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
+}
+
+HarmonicEngine::HarmonicEngine (SharedTable<bool, 12>& harmNoteMaskRef, const TextureSampleSet& samples)
+    : harmNoteMask (harmNoteMaskRef), textures (samples), texture (samples)
+{
+    maskInUse = harmNoteMask.load();
+}
+
 void HarmonicEngine::decayNoteLevels() noexcept
 {
+    bank.flushNoteLevels (harmNoteLevels);
     for (auto& level : harmNoteLevels)
     {
         const float v = level.load (std::memory_order_relaxed) * 0.92f;
@@ -14,11 +32,164 @@ void HarmonicEngine::decayNoteLevels() noexcept
 void HarmonicEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+
+    bank.reset();
+    harmTuningKey.store (-1, std::memory_order_relaxed);
+    harmTuningScale = -1;
+    harmTuningRate = 0.0;
+
+    texture.reset();
+    harmTextureLevel.store (0.0f, std::memory_order_relaxed);
+
+    settleSmoother (density, sampleRate, kSmootherRamp, 0.5f);
+    settleSmoother (movement, sampleRate, kSmootherRamp, 0.4f);
+    settleSmoother (texVolume, sampleRate, kSmootherRamp, 1.0f);
+    settleSmoother (distance, sampleRate, kSmootherRamp, 1.0f);
+    settleSmoother (decay, sampleRate, kSmootherRamp, 0.5f);
+    settleSmoother (shimmer, sampleRate, kSmootherRamp, 0.0f);
+    settleSmoother (glide, sampleRate, kSmootherRamp, 0.0f);
 }
 
-void HarmonicEngine::beginBlock (const BlockContext&) {}
+void HarmonicEngine::beginBlock (const BlockContext& ctx)
+{
+    const auto& p = ctx.p();
+    const double sr = ctx.sampleRate;
+
+    bypassed = p.on (P::bypassHarmonic);
+    const int key = std::clamp (p.integer (P::harmKey), 0, kNumHarmKeys - 1);
+    const int scale = p.integer (P::harmScale);
+    const int scaleRow = scale >= 0 && scale < kNumHarmScales ? scale : 0;
+    mix = p.fraction (P::harmMix);
+    amount = p.fraction (P::harmAmount);
+
+    density.setTarget (p.fraction (P::harmDensity));
+    movement.setTarget (p.fraction (P::harmMovement));
+    texVolume.setTarget (p.fraction (P::harmTexVolume) * 0.7f);
+    distance.setTarget (p.fraction (P::harmTexTone));
+    decay.setTarget (p.fraction (P::harmDecay));
+    shimmer.setTarget (p.fraction (P::harmShimmer));
+    glide.setTarget (p.fraction (P::harmTone));
+
+    texture.beginBlock (p.integer (P::harmTexture), sr);
+
+    bank.setBlockRate (sr);
+    updateMaskAndTuning (key, scaleRow, sr, ctx.numSamples);
+
+    bank.setInputGain (0.12f + 0.08f * amount);
+    inputWeight = texture.loadedSampleSelected() ? 0.25f : 0.8f;
+    stages.setBlock (mix, sr);
+
+    advanceMotion (p, ctx.numSamples, sr);
+}
+
+void HarmonicEngine::updateMaskAndTuning (int key, int scaleRow, double sr, int) noexcept
+{
+    // The mask is read whole, or not at all: while the page is writing it the
+    // last whole copy stays, and anything that needs the mask waits a block.
+    const bool maskCurrent = harmNoteMask.tryLoadConsistent (maskInUse);
+
+    if (harmMaskKey.load (std::memory_order_relaxed) != key || harmMaskScale.load (std::memory_order_relaxed) != scaleRow)
+    {
+        if (! maskCurrent)
+            return;   // rebuilt at a later block, after the page's write
+
+        // The page may be writing the mask at this moment: then try again next block.
+        const auto rebuilt = buildHarmNoteMask (key, scaleRow);
+        if (! harmNoteMask.tryStore (rebuilt))
+            return;
+        maskInUse = rebuilt;
+        harmMaskKey.store (key, std::memory_order_relaxed);
+        harmMaskScale.store (scaleRow, std::memory_order_relaxed);
+    }
+
+    int tuningKey = harmTuningKey.load (std::memory_order_acquire);
+    const bool retune = tuningKey != key || harmTuningScale != scaleRow || (float) harmTuningRate != (float) sr;
+    if (! retune || ! maskCurrent)
+        return;
+
+    bank.flushNoteLevels (harmNoteLevels);
+    bank.retune (key, scaleRow, maskInUse, sr);
+    harmTuningScale = scaleRow;
+    harmTuningRate = sr;
+
+    // A -1 stored while the lines were rebuilt stays for the next block.
+    harmTuningKey.compare_exchange_strong (tuningKey, key, std::memory_order_acq_rel);
+}
+
+void HarmonicEngine::advanceMotion (const ParamSnapshot& p, int numSamples, double sr) noexcept
+{
+    VowelMotion::Settings s;
+    s.shape = p.integer (P::harmVowelMotion);
+    s.rate = p.fraction (P::harmVowelMotionRate);
+    s.width = p.fraction (P::harmVowelMotionWidth);
+    s.height = p.fraction (P::harmVowelMotionHeight);
+    s.angleDegrees = p[P::harmVowelMotionAngle];
+    s.spin = p.fraction (P::harmVowelMotionSpin);
+    s.padX = p.fraction (P::harmVowelPos);
+    s.padY = p.fraction (P::harmVowelDepth);
+
+    const bool restart = vowelMotionRestart.exchange (false, std::memory_order_acq_rel);
+    const auto point = motion.advance (s, numSamples, sr, restart);
+
+    vowelMotionPos[0].store (point.x, std::memory_order_relaxed);
+    vowelMotionPos[1].store (point.y, std::memory_order_relaxed);
+    vowelMotionRotation.store (point.rotation, std::memory_order_relaxed);
+    vowelMotionPhase.store (point.phase, std::memory_order_relaxed);
+
+    vowel.setBlockTargets (point.x, point.y, p.fraction (P::harmVowelMix), sr);
+}
 
 void HarmonicEngine::blockCoefficients (const BlockContext&) {}
 
-void HarmonicEngine::endBlock (const BlockContext&) {}
+Frame HarmonicEngine::process (Frame in) noexcept
+{
+    if (bypassed)
+        return in;
+
+    // A non-finite input sample would stay in the feedback states for good:
+    // it passes by without touching them.
+    if (! std::isfinite (in.l) || ! std::isfinite (in.r))
+        return in;
+
+    const float dens = clamp01 (density.next());
+    const float mov = clamp01 (movement.next());
+    const float vol = clamp01 (texVolume.next());
+    const float dist = clamp01 (distance.next());
+    const float dec = clamp01 (decay.next());
+    const float shim = clamp01 (shimmer.next());
+    const float gl = clamp01 (glide.next());
+
+    const bool textureOn = texture.isSelected();
+    if (mix < 0.001f && ! textureOn)
+        return in;
+
+    Frame tex {};
+    if (textureOn)
+    {
+        tex = texture.process (vol, dist);
+        harmTextureLevel.store (texture.meanSquare(), std::memory_order_relaxed);
+    }
+
+    const float direct = (1.0f - mix) * 0.55f;
+
+    if (bank.lineCount() == 0 || (mix <= 0.001f && dens <= 0.001f))
+        return { in.l + tex.l * direct, in.r + tex.r * direct };
+
+    const float w = amount * inputWeight;
+    const Frame drive { w * in.l + tex.l, w * in.r + tex.r };
+
+    Frame y = bank.process (drive, dec, gl, shim);
+    y = vowel.process (y);
+    y = stages.colour (y, mov, dens, dist);
+
+    Frame out = stages.mixAndLimit (in, y, blockPeak);
+    out.l += tex.l * direct;
+    out.r += tex.r * direct;
+    return out;
+}
+
+void HarmonicEngine::endBlock (const BlockContext&)
+{
+    bank.flushNoteLevels (harmNoteLevels);
+}
 }

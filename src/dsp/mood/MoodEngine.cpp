@@ -1,16 +1,332 @@
 #include "dsp/mood/MoodEngine.h"
 
+#include "dsp/delay/NoteDivisions.h"
+#include "dsp/mood/MoodMath.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace lm
 {
+namespace
+{
+    constexpr double kTwoPi = 6.283185307179586;
+
+    int historyFramesFor (double rate) noexcept
+    {
+        return std::max (mood::kMinHistoryFrames, toInt (mood::kHistorySeconds * std::max (rate, 0.0)));
+    }
+}
+
+MoodEngine::MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, 32>& chopSweepsRef,
+                        const SharedTable<int, 32>& chopGrainsRef)
+    : chopUserSeed (chopUserSeedRef), chopSweeps (chopSweepsRef), chopGrains (chopGrainsRef)
+{
+    grainModes.fill (grainAuto);
+    patternInputs.grainModes = grainModes;
+    clockSmoother.setCurrentAndTarget (mood::kStartClock);
+    modifySmoother.setCurrentAndTarget (mood::kStartModify);
+    lengthSmoother.setCurrentAndTarget (mood::kStartLength);
+    mixSmoother.setCurrentAndTarget (mood::kStartMix);
+    timeSmoother.setCurrentAndTarget (mood::kStartTailTime);
+    amountSmoother.setCurrentAndTarget (mood::kStartTailAmount);
+    toneSmoother.setCurrentAndTarget (mood::kStartTone);
+    for (int k = -12; k <= 12; ++k)
+        semitoneRatios[(size_t) (k + 12)] = std::pow (2.0f, (float) k / 12.0f);
+    allocateForRate (sampleRate);
+    resetLooper();
+    updateClockControls (mood::kStartClock);
+    updatePitchControls (mood::kStartModify);
+    updateLengthControls (mood::kStartLength);
+    updateToneControls (mood::kStartTone);
+    updateMoodTailControls (tailCtl, mood::kStartTailTime, mood::kStartTailAmount, sampleRate, delaySync, msPerBeat);
+}
+
+void MoodEngine::allocateForRate (double rate)
+{
+    const int frames = historyFramesFor (rate);
+    if (frames != history.size())
+        history.allocate (frames);
+    moodLoopBuffer.allocate (frames);
+    grains.prepare (rate, frames);
+}
+
+void MoodEngine::resetLooper() noexcept
+{
+    history.clear();
+    grains.reset();
+    tails.reset();
+    clock.prepare();
+    moodLoopBuffer.abandon();
+    moodLoopLength.store (0, std::memory_order_relaxed);
+    toneState = {};
+    holdValue = {};
+    holdCounter = 0.0;
+}
 
 void MoodEngine::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    allocateForRate (newSampleRate);
+    resetLooper();
+
+    settleSmoother (clockSmoother, sampleRate, mood::kSmootherRampSeconds, mood::kStartClock);
+    settleSmoother (modifySmoother, sampleRate, mood::kSmootherRampSeconds, mood::kStartModify);
+    settleSmoother (lengthSmoother, sampleRate, mood::kSmootherRampSeconds, mood::kStartLength);
+    settleSmoother (mixSmoother, sampleRate, mood::kSmootherRampSeconds, mood::kStartMix);
+    settleSmoother (timeSmoother, sampleRate, mood::kSmootherRampSeconds, mood::kStartTailTime);
+    settleSmoother (amountSmoother, sampleRate, mood::kSmootherRampSeconds, mood::kStartTailAmount);
+    settleSmoother (toneSmoother, sampleRate, mood::kSmootherRampSeconds, mood::kStartTone);
+    mixValue = mood::kStartMix;
+    clockValue = mood::kStartClock;
+    toneValue = mood::kStartTone;
+    clockDirty = modifyDirty = lengthDirty = tailsDirty = toneDirty = true;
+    tailCtl.invalidate();
+
+    samplesPerBar.store (std::max (ChopClock::barSamples (sampleRate, 120.0), mood::kShortestPublishedBar),
+                         std::memory_order_relaxed);
+    chopBar = std::clamp (ChopClock::barSamples (sampleRate, 120.0), mood::kShortestChopBar, history.size());
 }
 
-void MoodEngine::beginBlock (const BlockContext&) {}
+void MoodEngine::beginBlock (const BlockContext& ctx)
+{
+    const auto& p = ctx.p();
+    const bool bypassed = p.on (P::bypassMood);
+    chopMode = p[P::moodMode] > 0.5f;
 
-void MoodEngine::blockCoefficients (const BlockContext&) {}
+    const float mix = bypassed ? 0.0f : (chopMode ? p.fraction (P::chopMix) : p.fraction (P::moodMix));
+    clockSmoother.setTarget (p.fraction (P::moodClock));
+    modifySmoother.setTarget (p.fraction (P::moodModify));
+    lengthSmoother.setTarget (p.fraction (P::moodLength));
+    mixSmoother.setTarget (mix);
+    timeSmoother.setTarget (p.fraction (chopMode ? P::chopTailTime : P::moodTailTime));
+    amountSmoother.setTarget (p.fraction (chopMode ? P::chopTailAmount : P::moodTailAmount));
+    toneSmoother.setTarget (p.fraction (P::moodTone));
+
+    // Values that step at the block.
+    const bool newGrainSync = p.on (P::moodClockSync);
+    const bool newDelaySync = p.on (P::moodDelaySync);
+    const double newMsPerBeat = ctx.tempo < 20.0 ? 500.0 : 60000.0 / ctx.tempo;
+    if (newGrainSync != grainSync || newMsPerBeat != msPerBeat)
+        clockDirty = true;
+    if (newDelaySync != delaySync || newMsPerBeat != msPerBeat)
+        tailsDirty = true;
+    grainSync = newGrainSync;
+    delaySync = newDelaySync;
+    msPerBeat = newMsPerBeat;
+
+    grainCtl.shape = std::clamp (p.fraction (P::moodShape), 0.06f, 0.94f);
+    grainCtl.spread = std::clamp (p.fraction (P::moodSpread), 0.0f, 1.0f);
+    grainCtl.reverseProbability = 1.0f - std::clamp (p.fraction (P::moodDirection), 0.0f, 1.0f);
+
+    const auto wetMode = moodWetModeFor (p.integer (chopMode ? P::chopWetMode : P::moodWetMode));
+    if (wetMode != tailCtl.mode)
+    {
+        tailCtl.mode = wetMode;
+        tailCtl.invalidate();
+        tailsDirty = true;
+    }
+    damp = std::clamp (p.fraction (chopMode ? P::chopDamp : P::moodDamp), 0.0f, 1.0f);
+    tailCtl.width = std::clamp (p[chopMode ? P::chopWidth : P::moodWidth] / 50.0f, 0.0f, 2.0f);
+
+    // CHOP: bar lengths every block, the clock and the pattern while it runs.
+    const int bar = ChopClock::barSamples (sampleRate, ctx.tempo);
+    samplesPerBar.store (std::max (bar, mood::kShortestPublishedBar), std::memory_order_relaxed);
+    chopBar = std::clamp (bar, mood::kShortestChopBar, history.size());
+
+    if (bypassed || ! chopMode)
+    {
+        clock.stop();
+        moodLoopBuffer.abandon();
+        moodLoopLength.store (0, std::memory_order_relaxed);
+        return;
+    }
+
+    clock.beginBlock (ctx.tempo, sampleRate, ctx.playing, ctx.position);
+
+    chopGrains.tryLoadConsistent (grainModes);
+    ChopPatternInputs in;
+    in.userSeed = chopUserSeed.load (std::memory_order_relaxed);
+    in.grid = p.integer (P::chopGrid);
+    in.shuffle = p[P::chopShuffle];
+    in.flip = p[P::chopFlip];
+    in.repeat = p[P::chopRepeat];
+    in.density = p[P::chopDensity];
+    in.size = p[P::chopSize];
+    in.grain = p[P::chopGrain];
+    in.grainModes = grainModes;
+    // The pattern is a pure function of these inputs: rebuild it only when one moved.
+    if (! patternValid || in != patternInputs)
+    {
+        pattern = buildChopPattern (in);
+        patternInputs = in;
+        patternValid = true;
+    }
+    effects = chopEffectWeights (p[P::chopTexture], p[P::chopSpray], p[P::chopBlend]);
+    chopDepth = p.fraction (P::chopDepth);
+}
+
+void MoodEngine::blockCoefficients (const BlockContext& ctx)
+{
+    tailCtl.dampCoefficient = moodTailDampCoefficient (damp, sampleRate);
+    voice.setBlock (sampleRate, ctx.p()[P::chopGate]);
+}
+
+void MoodEngine::updateClockControls (float c) noexcept
+{
+    double intervalMs;
+    if (grainSync)
+    {
+        const int index = std::clamp ((int) std::round (13.0f * c), 0, kNumNoteDivisions - 1);
+        intervalMs = std::clamp ((double) noteDivisionBeats (index) * msPerBeat, 1.0, 2000.0);
+    }
+    else
+    {
+        intervalMs = (double) (2000.0f * std::pow (0.01f, c));
+    }
+    grainCtl.intervalSamples = std::max (1, toInt (intervalMs * 0.001 * sampleRate));
+
+    const float steps = 1.0f + 31.0f * (1.0f - c);
+    decimation = (int) std::pow (2.0f, std::round (std::log2 (steps)));
+}
+
+void MoodEngine::updatePitchControls (float m) noexcept
+{
+    const float d = 2.0f * m - 1.0f;
+    grainCtl.ratio = semitoneRatios[(size_t) std::clamp ((int) std::round (12.0f * d) + 12, 0, 24)];
+    grainCtl.depth = std::abs (d);
+    grainCtl.lfoIncrement = sampleRate > 0.0 ? ((double) grainCtl.depth * 0.5 + 0.05) / sampleRate : 0.0;
+}
+
+void MoodEngine::updateLengthControls (float L) noexcept
+{
+    const double lengthMs = (double) (5.0f * std::pow (160.0f, L));
+    grainCtl.grainLength = std::clamp (toInt (lengthMs * 0.001 * sampleRate), mood::kShortestGrain,
+                                       std::max (mood::kShortestGrain, grains.longestGrain()));
+    grainCtl.maxRate = grains.reach() / (float) grainCtl.grainLength;
+}
+
+void MoodEngine::updateToneControls (float t) noexcept
+{
+    toneCoefficient = sampleRate > 0.0
+                          ? (float) (1.0 - std::exp (-kTwoPi * (double) (400.0f + 19600.0f * t * t) / sampleRate))
+                          : 1.0f;
+}
+
+void MoodEngine::tick() noexcept
+{
+    clockValue = clockSmoother.next();
+    const float m = modifySmoother.next();
+    const float L = lengthSmoother.next();
+    mixValue = mixSmoother.next();
+    const float T = timeSmoother.next();
+    const float A = amountSmoother.next();
+    toneValue = toneSmoother.next();
+
+    // The derived controls are pure functions of these values (and of a few
+    // per-block ones, which raise the dirty flags): work out only what moved.
+    if (clockValue != used.clock || clockDirty)
+    {
+        updateClockControls (clockValue);
+        used.clock = clockValue;
+        clockDirty = false;
+    }
+    if (m != used.modify || modifyDirty)
+    {
+        updatePitchControls (m);
+        used.modify = m;
+        modifyDirty = false;
+    }
+    if (L != used.length || lengthDirty)
+    {
+        updateLengthControls (L);
+        used.length = L;
+        lengthDirty = false;
+    }
+    if (T != used.time || A != used.amount || tailsDirty)
+    {
+        updateMoodTailControls (tailCtl, T, A, sampleRate, delaySync, msPerBeat);
+        used.time = T;
+        used.amount = A;
+        tailsDirty = false;
+    }
+    if (toneValue != used.tone || toneDirty)
+    {
+        updateToneControls (toneValue);
+        used.tone = toneValue;
+        toneDirty = false;
+    }
+}
+
+Frame MoodEngine::chopSample (Frame x) noexcept
+{
+    if (clock.advance())
+    {
+        moodLoopBuffer.capture (history, chopBar);
+        clock.captured = true;
+        clock.captureLength = moodLoopBuffer.captureLength();
+        moodLoopLength.store (clock.captureLength, std::memory_order_relaxed);
+    }
+
+    ChopStepContext c;
+    if (clock.captured)
+    {
+        c = clock.locate (pattern.steps, clock.captureLength);
+        chopStep.store (c.step, std::memory_order_relaxed);
+        chopStepPhase.store (c.phase, std::memory_order_relaxed);
+        if (c.step != clock.lastStep)
+        {
+            clock.lastStep = c.step;
+            const int sweep = chopSweeps.get ((size_t) std::clamp (c.step, 0, mood::kChopTableSize - 1));
+            clock.latched = latchChopStep (pattern, effects, c.step, sweep, chopDepth);
+        }
+    }
+    return voice.process (c, clock.latched, x, moodLoopBuffer, history);
+}
+
+Frame MoodEngine::process (Frame x) noexcept
+{
+    const float mix = mixValue;
+    if (! (mix > mood::kMixFloor))
+        return x;
+
+    if (chopMode)
+        moodLoopBuffer.advanceCopy (history);   // keeps the copy ahead of the write
+    history.write (x);
+
+    Frame v = chopMode ? chopSample (x) : grains.process (history, grainCtl);
+    moodTanhPair (v.l, v.r);   // soft clip
+
+    Frame u = tails.process (v, tailCtl);
+
+    if (! chopMode)
+    {
+        if (toneValue < 0.99f)
+        {
+            toneState[0] = flushTiny (toneState[0] + (u.l - toneState[0]) * toneCoefficient);
+            toneState[1] = flushTiny (toneState[1] + (u.r - toneState[1]) * toneCoefficient);
+            u = { toneState[0], toneState[1] };
+        }
+        if (clockValue < 0.99f)
+        {
+            holdCounter += 1.0;
+            if (holdCounter >= (double) decimation)
+            {
+                holdCounter -= (double) decimation;
+                holdValue = { u.l, u.r };
+            }
+            else
+            {
+                u = { holdValue[0], holdValue[1] };
+            }
+        }
+    }
+
+    const float wl = u.l * mix, wr = u.r * mix;
+    blockPeak = std::max (blockPeak, std::max (std::abs (wl), std::abs (wr)));
+    const float dry = 1.0f - mix;
+    return { wl + x.l * dry, wr + x.r * dry };
+}
 
 void MoodEngine::endBlock (const BlockContext&) {}
 }

@@ -2,24 +2,34 @@
 
 #include "dsp/BlockContext.h"
 #include "dsp/common/Frame.h"
+#include "dsp/common/LinearSmoother.h"
 #include "dsp/common/SharedTable.h"
+#include "dsp/mood/ChopClock.h"
+#include "dsp/mood/ChopLoopBuffer.h"
+#include "dsp/mood/ChopPattern.h"
+#include "dsp/mood/ChopVoice.h"
+#include "dsp/mood/MoodGrains.h"
+#include "dsp/mood/MoodHistory.h"
+#include "dsp/mood/MoodTails.h"
+
 #include <atomic>
 
 namespace lm
 {
-// The MOOD (with CHOP) engine. Until it is built it passes its input through.
+// The MOOD engine: a grain looper over its input history (MOOD mode) or a
+// beat slicer over the bar just heard (CHOP mode), followed by a soft clip,
+// one of three wet tails, and in MOOD mode a tone filter and a decimator.
 class MoodEngine
 {
 public:
     MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, 32>& chopSweepsRef,
-                const SharedTable<int, 32>& chopGrainsRef)
-        : chopUserSeed (chopUserSeedRef), chopSweeps (chopSweepsRef), chopGrains (chopGrainsRef) {}
+                const SharedTable<int, 32>& chopGrainsRef);
 
     void prepare (double sampleRate);
     void beginBlock (const BlockContext& ctx);
     void blockCoefficients (const BlockContext& ctx);
-    void tick() noexcept {}
-    Frame process (Frame in) noexcept { return in; }
+    void tick() noexcept;
+    Frame process (Frame in) noexcept;
     void endBlock (const BlockContext& ctx);
 
     float blockPeak = 0.0f;
@@ -29,7 +39,78 @@ public:
     const SharedTable<int, 32>& chopSweeps;
     const SharedTable<int, 32>& chopGrains;
 
+    // Published for the Mood and Chop page (written on the audio thread).
+    ChopLoopBuffer moodLoopBuffer;               // the captured bar
+    std::atomic<int> moodLoopLength { 0 };       // frames in it; 0 outside CHOP mode
+    std::atomic<int> chopStep { 0 };
+    std::atomic<float> chopStepPhase { 0.0f };
+    // Four beats in samples (at least 1024), for the DIFFUSION field capture.
+    std::atomic<int> samplesPerBar { 96000 };
+
+    // Read-only views of the engine's state.
+    int historyFrames() const noexcept { return history.size(); }
+    const MoodHistory& inputHistory() const noexcept { return history; }
+    const MoodGrains& grainLooper() const noexcept { return grains; }
+    const ChopPattern& currentPattern() const noexcept { return pattern; }
+    const ChopEffects& currentEffects() const noexcept { return effects; }
+    const ChopStepState& latchedStep() const noexcept { return clock.latched; }
+    const ChopClock& chopClock() const noexcept { return clock; }
+    int chopBarSamples() const noexcept { return chopBar; }
+    const MoodGrainControls& grainControls() const noexcept { return grainCtl; }
+    const MoodTailControls& tailControls() const noexcept { return tailCtl; }
+    int decimationPeriod() const noexcept { return decimation; }
+
 private:
-    double sampleRate = 44100.0;
+    void allocateForRate (double rate);
+    void resetLooper() noexcept;
+    void updateClockControls (float c) noexcept;
+    void updatePitchControls (float m) noexcept;
+    void updateLengthControls (float L) noexcept;
+    void updateToneControls (float t) noexcept;
+    Frame chopSample (Frame x) noexcept;
+
+    double sampleRate = 48000.0;
+
+    MoodHistory history;
+    MoodGrains grains;
+    MoodTails tails;
+    ChopClock clock;
+    ChopVoice voice;
+
+    // Smoothed controls.
+    LinearSmoother clockSmoother, modifySmoother, lengthSmoother, mixSmoother, timeSmoother, amountSmoother, toneSmoother;
+    float mixValue = mood::kStartMix, clockValue = mood::kStartClock, toneValue = mood::kStartTone;
+
+    // Per-block values.
+    bool chopMode = false;
+    bool grainSync = false, delaySync = true;
+    double msPerBeat = 500.0;
+    float damp = 0.0f;
+
+    // Derived controls; recomputed only when their inputs move.
+    MoodGrainControls grainCtl;
+    MoodTailControls tailCtl;
+    float toneCoefficient = 1.0f;
+    int decimation = 1;
+    bool clockDirty = true, modifyDirty = true, lengthDirty = true, tailsDirty = true, toneDirty = true;
+    struct UsedValues
+    {
+        float clock = -1.0f, modify = -1.0f, length = -1.0f, time = -1.0f, amount = -1.0f, tone = -1.0f;
+    } used;   // the smoothed values the derived controls were last worked out from
+    std::array<float, 25> semitoneRatios {};   // 2^(k/12), k = −12..12
+
+    // MOOD output stages.
+    std::array<float, 2> toneState {};
+    std::array<float, 2> holdValue {};
+    double holdCounter = 0.0;
+
+    // CHOP.
+    int chopBar = 96000;
+    ChopPatternInputs patternInputs;
+    bool patternValid = false;
+    ChopPattern pattern;
+    ChopEffects effects;
+    std::array<int, mood::kChopTableSize> grainModes {};
+    float chopDepth = 1.0f;
 };
 }

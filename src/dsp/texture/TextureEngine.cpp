@@ -1,16 +1,131 @@
 #include "dsp/texture/TextureEngine.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lm
 {
+namespace
+{
+    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+}
 
 void TextureEngine::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate;
+    runnable = newSampleRate > 0.0 && newSampleRate <= kTextureMaxSampleRate;
+
+    // Rings for an unusable rate get their minimum lengths; the engine then
+    // passes its input on.
+    const double sizingRate = runnable ? newSampleRate : 0.0;
+    pitch.prepare (sizingRate);
+    warp.prepare (sizingRate);
+    flanger.prepare();
+    bloom.prepare (sizingRate);
+
+    rate = TextureRateConstants::forRate ((float) sizingRate);
+
+    std::array<float, kNumTextureControls> start {};
+    for (size_t c = 0; c < smoothers.size(); ++c)
+    {
+        settleSmoother (smoothers[c], sizingRate, kTextureRampSeconds, kTextureControlSpecs[c].startValue);
+        start[c] = kTextureControlSpecs[c].startValue;
+    }
+    current.update (start, rate.sampleRate, true);
+    smoothing = false;
+
+    clearSignalState();
 }
 
-void TextureEngine::beginBlock (const BlockContext&) {}
+void TextureEngine::clearSignalState() noexcept
+{
+    fades = {};
+    pitch.clear();
+    swell.reset();
+    crunch.reset();
+    darkness.reset();
+    warp.clear();
+    flanger.clear();
+    bloom.clear();
+}
+
+void TextureEngine::beginBlock (const BlockContext& ctx)
+{
+    // One target per smoother per block: a second call would restart the ramp.
+    const auto& p = ctx.p();
+    for (size_t c = 0; c < smoothers.size(); ++c)
+    {
+        const bool bypassedMix = (int) c == texMixAmount && p.on (P::bypassTexture);
+        smoothers[c].setTarget (bypassedMix ? 0.0f : p.fraction (kTextureControlSpecs[c].param));
+    }
+
+    // Targets change only here: with no ramp under way and nothing jumped
+    // (a ramp of zero steps), every sample of the block gives the same values.
+    smoothing = false;
+    for (size_t c = 0; c < smoothers.size(); ++c)
+        smoothing = smoothing || smoothers[c].isSmoothing() || smoothers[c].getCurrent() != current.value[c];
+}
 
 void TextureEngine::blockCoefficients (const BlockContext&) {}
+
+void TextureEngine::tick() noexcept
+{
+    if (! smoothing)
+        return;
+
+    std::array<float, kNumTextureControls> values;
+    for (size_t c = 0; c < smoothers.size(); ++c)
+        values[c] = smoothers[c].next();
+    current.update (values, rate.sampleRate, false);
+}
+
+Frame TextureEngine::process (Frame in) noexcept
+{
+    if (! runnable)
+        return in;
+
+    const TextureControls& c = current;
+
+    // The stages never see a non-finite sample: one would stay in their
+    // envelopes and feedback lines until the next preparation.
+    Frame x { finiteOrZero (in.l), finiteOrZero (in.r) };
+
+    for (auto& f : fades)
+        f = std::min (f + rate.fadeStep, 1.0f);
+
+    auto faded = [] (Frame from, Frame y, float f) noexcept
+    {
+        return Frame { from.l + f * (y.l - from.l), from.r + f * (y.r - from.r) };
+    };
+
+    // A stage whose run test fails leaves x as it is (x + f × 0).
+    if (c[texDrop] > kPitchRunThreshold)
+        x = faded (x, pitch.process (x, c), fades[texStagePitch]);
+
+    x = faded (x, swell.process (x, c, rate), fades[texStageSwell]);
+
+    if (c[texCharacterAmount] > kCrunchRunThreshold)
+        x = faded (x, crunch.process (x, c, rate), fades[texStageCrunch]);
+
+    x = faded (x, darkness.process (x, c, rate), fades[texStageDarkness]);
+
+    if (c[texWarpAmount] > kWarpRunThreshold)
+        x = faded (x, warp.process (x, c, rate), fades[texStageWarp]);
+
+    x = faded (x, flanger.process (x, c, rate), fades[texStageFlanger]);
+
+    x = bloom.process (x, c, rate);
+
+    const Frame out { textureSoftLimit (c.wetGain * x.l + c.dryGain * in.l),
+                      textureSoftLimit (c.wetGain * x.r + c.dryGain * in.r) };
+
+    // The limiter has already turned a non-finite channel into 0; a stage
+    // whose state overflowed then starts again from silence.
+    if (! std::isfinite (x.l) || ! std::isfinite (x.r))
+        clearSignalState();
+
+    blockPeak = std::max (blockPeak, std::max (std::abs (out.l), std::abs (out.r)));
+    return out;
+}
 
 void TextureEngine::endBlock (const BlockContext&) {}
 }

@@ -2,24 +2,61 @@
 
 #include "dsp/BlockContext.h"
 #include "dsp/common/Frame.h"
+#include "dsp/common/LinearSmoother.h"
+#include "dsp/texture/TextureControls.h"
+#include "dsp/texture/TextureLevelStages.h"
+#include "dsp/texture/TextureModulation.h"
+#include "dsp/texture/TexturePitch.h"
+
+#include <array>
 
 namespace lm
 {
-// The TEXTURE engine. Until it is built it passes its input through.
+// The TEXTURE engine: a fixed board of eight stages (PITCH, SWELL, CRUNCH,
+// DARKNESS, WARP, FLANGER, BLOOM, MIX) on twelve controls smoothed over 0.2 s.
+// Every stage before BLOOM fades in over 10 ms after preparation.
 class TextureEngine
 {
 public:
-
+    // Message thread: sizes every ring for the rate, clears all state and
+    // settles the smoothers at their start values.
     void prepare (double sampleRate);
+
+    // Audio thread, in the frame's order.
     void beginBlock (const BlockContext& ctx);
     void blockCoefficients (const BlockContext& ctx);
-    void tick() noexcept {}
-    Frame process (Frame in) noexcept { return in; }
+    void tick() noexcept;
+    Frame process (Frame in) noexcept;
     void endBlock (const BlockContext& ctx);
 
     float blockPeak = 0.0f;
 
+    // Inspection.
+    const TextureControls& controls() const noexcept { return current; }
+    float stageFade (int stage) const noexcept { return fades[(size_t) stage]; }
+    int pitchRingLength() const noexcept { return pitch.ringLength(); }
+    int warpRingLength() const noexcept { return warp.ringLength(); }
+    int flangerRingLength() const noexcept { return flanger.ringLength(); }
+    int bloomRingLength() const noexcept { return bloom.ringLength(); }
+
 private:
-    double sampleRate = 44100.0;
+    void clearSignalState() noexcept;
+
+    bool runnable = false;   // a usable prepared rate
+    TextureRateConstants rate;
+
+    std::array<LinearSmoother, kNumTextureControls> smoothers;
+    TextureControls current;
+    bool smoothing = false;   // a ramp is under way in this block
+
+    std::array<float, kNumFadedTextureStages> fades {};
+
+    TexturePitch pitch;
+    TextureSwell swell;
+    TextureCrunch crunch;
+    TextureDarkness darkness;
+    TextureWarp warp;
+    TextureFlanger flanger;
+    TextureBloom bloom;
 };
 }

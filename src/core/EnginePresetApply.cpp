@@ -1,0 +1,171 @@
+#include "core/PluginProcessor.h"
+#include "presets/engine/EngineFactoryPresets.h"
+#include "presets/engine/EnginePresetFiles.h"
+
+namespace
+{
+bool validFactoryIndex (int index) noexcept
+{
+    return (unsigned) index < (unsigned) lm::kNumFactoryPresets;
+}
+
+// Sets a parameter to an already normalised value (switches are passed as 0 or 1).
+void setNormalised (juce::AudioProcessorValueTreeState& apvts, const char* id, float normalised)
+{
+    if (auto* p = apvts.getParameter (id))
+        p->setValueNotifyingHost (normalised);
+}
+
+// Column k of a row, looked up by identifier.
+template <size_t N>
+float columnValue (const std::array<const char*, N>& columnIds, const std::array<float, N>& row, const char* id)
+{
+    for (size_t k = 0; k < N; ++k)
+        if (juce::String (columnIds[k]) == id)
+            return row[k];
+    jassertfalse;
+    return 0.0f;
+}
+}
+
+//==============================================================================
+void LarkmoorAudioProcessor::applyDelayPreset (int index)
+{
+    if (! validFactoryIndex (index))
+        return;
+
+    const auto& r = lm::kDelayFactoryPresets[(size_t) index];
+    auto locked = [this] (int group) { return delayLockGroups.get ((size_t) group); };
+    auto set = [this] (const char* id, float value) { lm::setParameterReal (apvts, id, value); };
+
+    if (! locked (2))
+        set ("delayMode", (float) r.delayMode);
+
+    if (! locked (1))
+    {
+        setNormalised (apvts, "syncMode", r.syncMode == 1 ? 1.0f : 0.0f);
+        set ("noteDivision", (float) r.noteDivision);
+        set ("delayTime", r.delayTime);
+        setNormalised (apvts, "pingPong", r.pingPong == 1 ? 1.0f : 0.0f);
+    }
+
+    if (! locked (10))
+        set ("feedback", r.feedback);
+    if (! locked (11))
+        set ("mix", r.mix);
+    if (! locked (4))
+        set ("saturation", r.saturation);
+    if (! locked (7))
+        set ("ducking", r.ducking);
+
+    // The pitch-bend settings follow every factory preset, locked or not.
+    set ("driftMode", (float) r.driftMode);
+    set ("driftRange", r.driftRange);
+    set ("driftRate", r.driftRate);
+    set ("driftGravity", r.driftGravity);
+    set ("driftStep1", r.driftStep1);
+    set ("driftPilot", r.driftPilot);
+
+    lm::EqBandArray bands = lm::kFlatEq;
+    if (r.eqTable != nullptr)
+        std::copy (r.eqTable, r.eqTable + bands.size(), bands.begin());
+    feedbackEqBands.store (bands);
+    feedbackEqSerial.fetch_add (1);
+
+    std::array<int, lm::kNumDelayStages> chain = lm::kDefaultDelayChainOrder;
+    if (r.chainTable != nullptr)
+        for (size_t i = 0; i < chain.size(); ++i)
+            chain[i] = juce::jlimit (0, lm::kNumDelayStages - 1, (int) r.chainTable[i]);
+    delayChainOrder.store (chain);
+
+    delayPresetName = lm::kDelayFactoryNames[(size_t) index];
+}
+
+juce::String LarkmoorAudioProcessor::getDelayPresetCategory (int index)
+{
+    return validFactoryIndex (index) ? juce::String (lm::kDelayFactoryCategories[(size_t) index])
+                                     : juce::String ("Clean");
+}
+
+//==============================================================================
+void LarkmoorAudioProcessor::applyTexturePreset (int index)
+{
+    if (! validFactoryIndex (index))
+        return;
+
+    const auto& row = lm::kTextureFactoryValues[(size_t) index];
+    // The eleven sound controls in file order, then the mix column.
+    for (auto* id : lm::kTexturePresetIds)
+        if (juce::String (id) != "texMix")
+            lm::setParameterReal (apvts, id, columnValue (lm::kTextureFactoryColumnIds, row, id));
+    lm::setParameterReal (apvts, "texMix", columnValue (lm::kTextureFactoryColumnIds, row, "texMix"));
+}
+
+void LarkmoorAudioProcessor::applyHarmonicPreset (int index)
+{
+    if (! validFactoryIndex (index))
+        return;
+
+    const auto& row = lm::kHarmonicFactoryValues[(size_t) index];
+    for (auto* id : lm::kHarmonicFactoryApplyOrder)
+        lm::setParameterReal (apvts, id, columnValue (lm::kHarmonicFactoryColumnIds, row, id));
+    requestHarmonicRetune();
+}
+
+void LarkmoorAudioProcessor::applyMoodPreset (int index)
+{
+    if (! validFactoryIndex (index))
+        return;
+
+    lm::setParameterReal (apvts, "moodMode", 0.0f);
+    const auto& row = lm::kMoodFactoryValues[(size_t) index];
+    for (size_t k = 0; k < row.size(); ++k)
+        lm::setParameterReal (apvts, lm::kMoodFactoryColumnIds[k], row[k]);
+}
+
+void LarkmoorAudioProcessor::applyChopPreset (int index)
+{
+    if (! validFactoryIndex (index))
+        return;
+
+    lm::setParameterReal (apvts, "moodMode", 1.0f);
+    const auto& row = lm::kChopFactoryValues[(size_t) index];
+    for (size_t k = 0; k < row.size(); ++k)
+        if ((int) k != lm::kChopSeedColumn)
+            lm::setParameterReal (apvts, lm::kChopFactoryColumnIds[k], row[k]);
+    chopUserSeed.store ((int) row[(size_t) lm::kChopSeedColumn]);
+}
+
+bool LarkmoorAudioProcessor::isChopBankSelected() const
+{
+    if (auto* raw = apvts.getRawParameterValue ("moodMode"))
+        return raw->load() > 0.5f;
+    return false;
+}
+
+void LarkmoorAudioProcessor::applyMoodChopPresetAt (int index, const juce::StringArray& userNames)
+{
+    const bool chop = isChopBankSelected();
+    const auto& names = chop ? lm::kChopFactoryNames : lm::kMoodFactoryNames;
+
+    juce::String name ("Default");
+    if (validFactoryIndex (index))
+        name = names[(size_t) index];
+    else if (index >= lm::kNumFactoryPresets && index - lm::kNumFactoryPresets < userNames.size())
+        name = userNames[index - lm::kNumFactoryPresets];
+
+    (chop ? chopPresetName : moodPresetName) = name;
+
+    if (validFactoryIndex (index))
+    {
+        if (chop)
+            applyChopPreset (index);
+        else
+            applyMoodPreset (index);
+        return;
+    }
+
+    // A user entry (an index past the end names no file and applies nothing).
+    if (index >= lm::kNumFactoryPresets && index - lm::kNumFactoryPresets < userNames.size())
+        (chop ? chopPresetStore : moodPresetStore).load (name);
+}

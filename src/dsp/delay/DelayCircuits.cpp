@@ -1,0 +1,161 @@
+#include "dsp/delay/DelayCircuits.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+    constexpr double kTwoPi = 6.283185307179586476925;
+
+    inline int wrapIndex (int i, int length) noexcept
+    {
+        i %= length;
+        return i < 0 ? i + length : i;
+    }
+
+    // One-pole coefficient for a corner frequency; 1 (no smoothing) at a rate of 0.
+    inline float onePole (double hz, double sampleRate) noexcept
+    {
+        return sampleRate > 0.0 ? (float) (1.0 - std::exp (-kTwoPi * hz / sampleRate)) : 1.0f;
+    }
+
+    // Keeps a recursive state out of the denormal range once it has decayed.
+    inline float flushTiny (float x) noexcept
+    {
+        return std::abs (x) < 1.0e-20f ? 0.0f : x;
+    }
+}
+
+//==============================================================================
+void AnalogCircuit::prepare (double sampleRate) noexcept
+{
+    analogLowpass[0] = analogLowpass[1] = 0.0f;
+    coefficient = onePole (2500.0, sampleRate);
+    tanh11 = std::tanh (1.1f);
+}
+
+Frame AnalogCircuit::process (Frame w) noexcept
+{
+    float in[2] = { w.l, w.r };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float& lp = analogLowpass[ch];
+        lp = flushTiny (lp + (in[ch] - lp) * coefficient);
+        const float v = lp + 0.15f * lp * std::abs (lp);
+        in[ch] = std::tanh (1.1f * v) / tanh11;
+    }
+    return { in[0], in[1] };
+}
+
+//==============================================================================
+void TapeCircuit::prepare (double sampleRate) noexcept
+{
+    tapeLowpass[0] = tapeLowpass[1] = 0.0f;
+    tapePhaseFast = tapePhaseSlow = 0.0;
+    tapeDropoutSeed = 48271u;
+    tapeDropoutGain = 1.0f;
+    phaseStep = sampleRate > 0.0 ? 1.0 / sampleRate : 0.0;
+    baseCoefficient = onePole (1200.0, sampleRate);
+}
+
+Frame TapeCircuit::process (Frame w) noexcept
+{
+    // Shared modulation: the fast phase's rate follows the slow phase as it
+    // stood before this sample.
+    tapePhaseFast += (4.5 + 1.5 * (double) std::sin ((float) (0.7 * tapePhaseSlow))) * phaseStep;
+    tapePhaseSlow += 0.45 * phaseStep;
+    if (tapePhaseFast >= 1.0)
+        tapePhaseFast -= 1.0;
+    if (tapePhaseSlow >= 1.0)
+        tapePhaseSlow -= 1.0;
+
+    const float a = std::sin ((float) (kTwoPi * tapePhaseFast));
+    const float b = std::sin ((float) (kTwoPi * tapePhaseSlow));
+
+    const float k = std::clamp ((1.0f + 0.15f * b) * baseCoefficient, 0.001f, 0.99f);
+    const float q = 1.0f + 0.012f * a + 0.008f * b;
+
+    // Drop-outs: a rare dip of 3 % that recovers toward 1.
+    tapeDropoutSeed = tapeDropoutSeed * 1664525u + 1013904223u;
+    const float r = (float) (tapeDropoutSeed & 0xFFFFu) / 65536.0f;
+    if (r < 0.000025f && tapeDropoutGain > 0.97f)
+        tapeDropoutGain = 0.97f;
+    tapeDropoutGain += (1.0f - tapeDropoutGain) * 0.0003f;
+
+    float in[2] = { w.l, w.r };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        float& lp = tapeLowpass[ch];
+        lp = flushTiny (lp + (in[ch] - lp) * k);
+        const float u = lp * q * 1.6f;
+        float v = u >= 0.0f ? std::tanh (u) : 0.77f * std::tanh (1.3f * u);
+        v = v + 0.05f * v * v + 0.025f * v * v * v;
+        in[ch] = v * tapeDropoutGain * 0.82f;
+    }
+    return { in[0], in[1] };
+}
+
+//==============================================================================
+void ReverseVoices::prepare() noexcept
+{
+    reverseGrainA = {};
+    reverseGrainB = {};
+}
+
+void ReverseVoices::start (ReverseGrain& g, int writePos, int ringLength, int grainLength) noexcept
+{
+    g.start = wrapIndex (writePos + ringLength - grainLength, ringLength);
+    g.length = grainLength;
+    g.position = 0.0f;
+    g.active = true;
+}
+
+Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed) noexcept
+{
+    const float last = (float) (g.length - 1);
+    const float r = std::clamp (last - g.position, 0.0f, last);
+    const int i = (int) r;
+    const float f = r - (float) i;
+    const int i0 = wrapIndex (g.start + i, ringLength);
+    const int i1 = i0 + 1 < ringLength ? i0 + 1 : 0;
+
+    constexpr float twoPi = 6.283185307179586476925f;
+    const float window = 0.5f * (1.0f - std::cos (twoPi * g.position / (float) g.length));
+
+    const Frame out { window * ((1.0f - f) * ringL[i0] + f * ringL[i1]),
+                      window * ((1.0f - f) * ringR[i0] + f * ringR[i1]) };
+
+    g.position += speed;
+    if (g.position >= (float) g.length)
+        g.active = false;
+    return out;
+}
+
+Frame ReverseVoices::process (const std::vector<float>& ringL, const std::vector<float>& ringR, int ringLength,
+                              int writePos, double delaySamples, float speed) noexcept
+{
+    const int wanted = (int) std::min (delaySamples, 1.0e9);
+    const int grainLength = wanted < 1024 ? 1024 : std::min (ringLength / 2, wanted);
+
+    Frame sum;
+    auto runVoice = [&] (ReverseGrain& self, const ReverseGrain& other)
+    {
+        if (! self.active)
+        {
+            // The other voice is still in its first half: this one waits.
+            if (other.active && other.position < (float) other.length * 0.5f)
+                return;
+            start (self, writePos, ringLength, grainLength);
+        }
+        const Frame v = play (self, ringL.data(), ringR.data(), ringLength, speed);
+        sum.l += v.l;
+        sum.r += v.r;
+    };
+
+    runVoice (reverseGrainA, reverseGrainB);
+    runVoice (reverseGrainB, reverseGrainA);
+    return sum;
+}
+}

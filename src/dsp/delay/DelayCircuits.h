@@ -1,0 +1,63 @@
+#pragma once
+
+#include "dsp/common/Frame.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace lm
+{
+// ANALOG: a 2.5 kHz one-pole low-pass, a touch of even shaping and a soft clip.
+struct AnalogCircuit
+{
+    float analogLowpass[2] {};
+    float coefficient = 1.0f;        // 1 − exp(−2π × 2500 / sr)
+    float tanh11 = 0.80049902f;      // tanh(1.1), the clip's normalisation
+
+    void prepare (double sampleRate) noexcept;
+    Frame process (Frame w) noexcept;
+};
+
+// TAPE: a wobbling 1.2 kHz low-pass, gain flutter, asymmetric saturation and
+// rare 3 % drop-outs that recover over about 3333 samples.
+struct TapeCircuit
+{
+    float tapeLowpass[2] {};
+    double tapePhaseFast = 0.0, tapePhaseSlow = 0.0;
+    uint32_t tapeDropoutSeed = 48271;
+    float tapeDropoutGain = 1.0f;
+
+    double phaseStep = 0.0;          // 1 / sr
+    float baseCoefficient = 1.0f;    // 1 − exp(−2π × 1200 / sr)
+
+    void prepare (double sampleRate) noexcept;
+    Frame process (Frame w) noexcept;
+};
+
+// One of the two reverse read voices.
+struct ReverseGrain
+{
+    int start = 0;          // ring index of the grain's oldest sample
+    int length = 0;         // samples
+    float position = 0.0f;  // samples played, advancing by the reverse speed
+    bool active = false;
+};
+
+// REVERSE: two Hann-windowed voices that play the most recent grain of the
+// lines backwards, overlapping by half a grain.
+struct ReverseVoices
+{
+    ReverseGrain reverseGrainA, reverseGrainB;
+
+    void prepare() noexcept;
+
+    // `writePos` is the line position of this sample, `delaySamples` the
+    // current delay in samples, `speed` the playback speed (already clamped).
+    Frame process (const std::vector<float>& ringL, const std::vector<float>& ringR, int ringLength, int writePos,
+                   double delaySamples, float speed) noexcept;
+
+private:
+    static Frame play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed) noexcept;
+    static void start (ReverseGrain& g, int writePos, int ringLength, int grainLength) noexcept;
+};
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "dsp/common/Frame.h"
+
+#include <array>
+
+namespace lm
+{
+// One band's designed filter: a biquad normalised by a0, run 1 to 4 times in
+// cascade (the cut types use the extra sections for steeper slopes).
+struct FeedbackEqCoefficients
+{
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    bool enabled = false;
+    int slope = 0;       // the Delay page's value 4, carried along; the filter ignores it
+    int sections = 1;
+};
+
+// The six-band equaliser on the heard echo. The bands are designed once per
+// block from the table the editor writes (seven floats per band: frequency,
+// gain dB, Q, type, two page values, enabled) and run in order on both
+// channels in transposed direct form II.
+//
+// A band whose coefficients or state are not finite is reset: its state is
+// zeroed and the band passes its input unchanged for the rest of the block.
+class FeedbackEq
+{
+public:
+    static constexpr int numBands = 6;
+    static constexpr int bandFields = 7;
+    static constexpr int maxSections = 4;
+    using BandTable = std::array<float, numBands * bandFields>;
+
+    // Zeroes every filter state (preparation); the coefficients stay.
+    void reset() noexcept;
+
+    // Designs the bands for a sample rate; below 1000 Hz the previous
+    // coefficients stay. Also clears any band left non-finite.
+    void design (const BandTable& bands, double sampleRate) noexcept;
+
+    // Designs one band row into a coefficient record (pure).
+    static FeedbackEqCoefficients designBand (const float* row, double sampleRate) noexcept;
+
+    Frame process (Frame x) noexcept;
+
+    std::array<FeedbackEqCoefficients, numBands> feedbackEqCoefficients {};
+
+    // [channel][band][section][s1, s2]
+    float feedbackEqState[2][numBands][maxSections][2] {};
+
+private:
+    void clearBand (int band) noexcept;
+    bool bandStateFinite (int band) const noexcept;
+
+    std::array<bool, numBands> runBand {};   // enabled and sound for this block
+};
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+namespace lm
+{
+// Phase-vocoder pitch shifter for one channel: 1024-point frames under a Hann
+// window, a hop of 256 (four-fold overlap), per-bin true-frequency estimation,
+// bin remapping by the ratio, phase accumulation and overlap-add into an output
+// queue. All memory lives in the object; nothing allocates.
+//
+// The caller feeds it one sample at a time (pushSample) and it runs a frame
+// every 256 samples; its output lags its input by exactly 1024 samples.
+class PVShifter
+{
+public:
+    static constexpr int frameSize = 1024;
+    static constexpr int hopSize = 256;
+    static constexpr int numBins = frameSize / 2 + 1;
+
+    // Builds the tables and empties the rings, queue and phases.
+    void prepare() noexcept;
+
+    // One frame over the last 1024 inputs; appends exactly 256 samples to the
+    // output queue. `ratio` is the frequency ratio and must be positive.
+    void processFrame (float ratio) noexcept;
+
+    // The caller's per-sample protocol. Stores `input` in the input ring and
+    // returns the sample it replaces (the input of 1024 samples ago); takes the
+    // next queued output into `shifted` (0 when the queue is empty); runs a
+    // frame with `ratio` when a hop completes. `ratio` is only evaluated then.
+    template <typename RatioFn>
+    float pushSample (float input, float& shifted, RatioFn&& ratio) noexcept
+    {
+        const float old = inputRing[inputPos];
+        inputRing[inputPos] = input;
+        inputPos = (inputPos + 1) & (frameSize - 1);
+
+        if (fifoCount > 0)
+        {
+            shifted = outputFifo[fifoRead];
+            fifoRead = (fifoRead + 1) & (frameSize - 1);
+            --fifoCount;
+        }
+        else
+        {
+            shifted = 0.0f;
+        }
+
+        if (hopCounter++ >= hopSize - 1)
+        {
+            hopCounter = 0;
+            processFrame (ratio());
+        }
+        return old;
+    }
+
+    int queuedSamples() const noexcept { return fifoCount; }
+
+    float window[frameSize] {};
+    int bitReverse[frameSize] {};
+    float cosTable[frameSize / 2] {};
+    float sinTable[frameSize / 2] {};
+
+    float inputRing[frameSize] {};
+    int inputPos = 0;
+    int hopCounter = 0;
+
+    float fftRe[frameSize] {};
+    float fftIm[frameSize] {};
+
+    float lastPhase[numBins] {};
+    float sumPhase[numBins] {};
+    float anaMagnitude[numBins] {};
+    float anaFrequency[numBins] {};
+    float synMagnitude[numBins] {};
+    float synFrequency[numBins] {};
+
+    float outputAccum[frameSize] {};
+    float outputFifo[frameSize] {};
+    int fifoRead = 0, fifoWrite = 0, fifoCount = 0;
+
+private:
+    void transform (bool inverse) noexcept;
+};
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+// Small helpers shared by the DIFFUSION engine's stages.
+namespace lm::diffusion
+{
+constexpr double kTwoPi = 6.283185307179586476925286766559;
+constexpr double kPi = 3.1415926535897932384626433832795;
+
+// 32-bit xorshift (13, 17, 5); each draw yields the low 24 bits as 0..1.
+struct XorShift32
+{
+    std::uint32_t state = 1u;
+
+    float next() noexcept
+    {
+        auto x = state;
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        state = x;
+        return (float) (x & 0xFFFFFFu) / 16777215.0f;
+    }
+};
+
+// Hyperbolic tangent in single precision, within one unit in the last place
+// of the correctly rounded value for every float: an odd polynomial below
+// 0.625, 1 − 2 / (e^(2|x|) + 1) above, with e^y by range reduction to ln 2
+// and a degree-6 polynomial. Inputs beyond ±10 give ±1 exactly, as tanhf
+// does; NaN stays NaN. It calls no library function, and tanhInPlace
+// below runs the same steps four lanes at a time.
+inline float tanhFloat (float x) noexcept
+{
+    const float ax = std::fabs (x);
+
+    const float z = x * x;
+    const float small = ((((-5.70498872745e-3f * z + 2.06390887954e-2f) * z - 5.37397155531e-2f) * z
+                          + 1.33314422036e-1f) * z - 3.33332819422e-1f) * z * x + x;
+
+    const float t = 2.0f * (ax < 10.0f ? ax : 10.0f);
+    const float fx = (float) (int) (t * 1.44269504088896341f + 0.5f);
+    float r = t - fx * 0.693359375f;
+    r = r - fx * -2.12194440e-4f;
+    const float e0 = ((((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r
+                         + 4.1665795894e-2f) * r + 1.6666665459e-1f) * r + 5.0000001201e-1f) * (r * r)) + r + 1.0f;
+    const std::int32_t bits = ((std::int32_t) fx + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &bits, sizeof (scale));
+    const float big = 1.0f - 2.0f / (e0 * scale + 1.0f);
+
+    // NaN fails both comparisons and comes back unchanged.
+    return ax < 0.625f ? small : (ax >= 0.625f ? std::copysign (big, x) : x);
+}
+
+// tanhFloat over a small array in place, four at a time where SSE2 is
+// available; the vector path takes exactly the scalar path's steps, so both
+// give the same bits.
+template <int N>
+inline void tanhInPlace (float* v) noexcept
+{
+#if defined(__SSE2__)
+    static_assert (N % 4 == 0, "whole vectors only");
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    for (int i = 0; i < N; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (v + i);
+        const __m128 ax = _mm_andnot_ps (signMask, x);
+
+        const __m128 z = _mm_mul_ps (x, x);
+        __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (-5.70498872745e-3f), z), _mm_set1_ps (2.06390887954e-2f));
+        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-5.37397155531e-2f));
+        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.33314422036e-1f));
+        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-3.33332819422e-1f));
+        const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), x), x);
+
+        const __m128 t = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (ax, _mm_set1_ps (10.0f)));
+        const __m128i fxi = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (1.44269504088896341f)),
+                                                          _mm_set1_ps (0.5f)));
+        const __m128 fx = _mm_cvtepi32_ps (fxi);
+        __m128 r = _mm_sub_ps (t, _mm_mul_ps (fx, _mm_set1_ps (0.693359375f)));
+        r = _mm_sub_ps (r, _mm_mul_ps (fx, _mm_set1_ps (-2.12194440e-4f)));
+        __m128 e = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.9875691500e-4f), r), _mm_set1_ps (1.3981999507e-3f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (8.3334519073e-3f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (4.1665795894e-2f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.6666665459e-1f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (5.0000001201e-1f));
+        e = _mm_add_ps (_mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (r, r)), r), _mm_set1_ps (1.0f));
+        const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (fxi, _mm_set1_epi32 (127)), 23));
+        const __m128 big = _mm_sub_ps (_mm_set1_ps (1.0f),
+                                       _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), _mm_set1_ps (1.0f))));
+        const __m128 bigSigned = _mm_or_ps (_mm_andnot_ps (signMask, big), _mm_and_ps (signMask, x));
+
+        const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (0.625f));
+        const __m128 isBig = _mm_cmpge_ps (ax, _mm_set1_ps (0.625f));
+        const __m128 neither = _mm_andnot_ps (_mm_or_ps (isSmall, isBig), x);
+        _mm_storeu_ps (v + i, _mm_or_ps (_mm_or_ps (_mm_and_ps (isSmall, small), _mm_and_ps (isBig, bigSigned)), neither));
+    }
+#else
+    for (int i = 0; i < N; ++i)
+        v[i] = tanhFloat (v[i]);
+#endif
+}
+
+inline float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+inline float clampf (float v, float lo, float hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
+
+inline float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
+
+// exp(-1 / (seconds × rate)) for a one-pole; 0 when the rate is not positive.
+inline float poleCoefficient (double seconds, double sampleRate) noexcept
+{
+    const double t = seconds * sampleRate;
+    return t > 0.0 ? (float) std::exp (-1.0 / t) : 0.0f;
+}
+
+// N sine oscillators on double phases 0..1, each advancing by its own
+// increment per sample and wrapping by one subtraction. The sines are
+// carried by a rotation recurrence and taken afresh from the phase at every
+// wrap (at least every eight seconds for the engine's rates), so each stays
+// within about 1e-11 of sin(2π × phase).
+template <int N>
+struct SineBank
+{
+    static constexpr std::size_t size = (std::size_t) N;
+    double phase[size] {}, increment[size] {};
+    double s[size] {}, c[size] {}, rs[size] {}, rc[size] {};
+
+    void set (int i, double startPhase, double inc) noexcept
+    {
+        increment[i] = inc;
+        rs[i] = std::sin (kTwoPi * inc);
+        rc[i] = std::cos (kTwoPi * inc);
+        phase[i] = startPhase;
+        resync (i);
+    }
+
+    void resync (int i) noexcept
+    {
+        s[i] = std::sin (kTwoPi * phase[i]);
+        c[i] = std::cos (kTwoPi * phase[i]);
+    }
+
+    // Advances every phase and leaves sin(2π × phase) in s.
+    void advance() noexcept
+    {
+        for (int i = 0; i < N; ++i)
+        {
+            phase[i] += increment[i];
+            const double ns = s[i] * rc[i] + c[i] * rs[i];
+            c[i] = c[i] * rc[i] - s[i] * rs[i];
+            s[i] = ns;
+        }
+        for (int i = 0; i < N; ++i)
+            if (phase[i] >= 1.0)
+            {
+                phase[i] -= 1.0;
+                resync (i);
+            }
+    }
+};
+}

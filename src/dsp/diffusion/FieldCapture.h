@@ -1,0 +1,85 @@
+#pragma once
+
+#include "dsp/common/Frame.h"
+#include "dsp/diffusion/DiffusionTables.h"
+#include "dsp/diffusion/FieldColour.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+namespace lm::diffusion
+{
+// `DiffCaptureState`.
+enum DiffCaptureState : int
+{
+    captureIdle = 0,
+    captureArmed = 1,
+    captureRecording = 2,
+    captureLooping = 3
+};
+
+// The INFINITE FIELD: waits for sound, records one to eight bars into a
+// stereo buffer, fades the loop's ends and plays it back in a loop through
+// the rain and lo-fi colourings. Also keeps the 220-bin overview of the
+// captured audio.
+class FieldCapture
+{
+public:
+    // What one block publishes for the page.
+    struct Publication
+    {
+        int state = 0;
+        float progress = 0.0f, playPosition = 0.0f, seconds = 0.0f;
+        bool overviewChanged = false;
+    };
+
+    // Sizes and zeroes the buffers for the rate and resets the capture.
+    void prepare (double sampleRate);
+
+    // Per block: bar length from the tempo and the loop length N from the bar count index.
+    void setBlockValues (double sampleRate, double tempo, int lengthIndex) noexcept;
+
+    // One running sample: capture from `source`, take an abort request, and
+    // return the field signal (zero when the field does not play).
+    Frame process (Frame source, bool freezeOn, std::atomic<bool>& abortRequest, float fieldLevel,
+                   FieldColour& colour, std::atomic<int>& dropCounter) noexcept;
+
+    // After the block: the published values and an updated overview.
+    Publication publish() noexcept;
+
+    const std::array<float, kOverviewBins>& overview() const noexcept { return overviewBins; }
+
+    // The overview as a full recompute from the buffer would give it.
+    std::array<float, kOverviewBins> recomputeOverview() const noexcept;
+
+    int captureState = captureIdle;
+    int fieldLength = 0;       // N in force
+    int fieldWritePos = 0;
+    float fieldPlayPos = 0.0f;
+    int samplesPerBar = kMinFieldLength;
+
+    std::vector<float> fieldLeft, fieldRight;
+
+    int bufferLength() const noexcept { return (int) fieldLeft.size(); }
+    int blockFieldLength() const noexcept { return blockLength; }
+
+private:
+    void completeCapture (int n, FieldColour& colour) noexcept;
+    void clearBuffers() noexcept;
+    float binPeak (int bin, int length, int captured, int from) const noexcept;
+    int binStart (int bin, int length) const noexcept { return (int) ((std::int64_t) bin * length / kOverviewBins); }
+    int capturedSamples (int length) const noexcept;
+
+    double sampleRate = 44100.0;
+    int blockLength = kMinFieldLength;
+    int dirtyEnd = 0;           // samples beyond this index are zero
+    int lastFade = 0, lastFadeLength = 0;
+    bool captureRestarted = false;
+
+    // Overview bookkeeping: raw peaks (max |L| + |R|) and the published bins.
+    std::array<float, kOverviewBins> overviewRaw {}, overviewBins {};
+    int overviewCount = 0, overviewLength = 0, overviewLastState = -1;
+};
+}

@@ -1,0 +1,240 @@
+#include "dsp/diffusion/ShatterStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm::diffusion
+{
+namespace
+{
+    constexpr float kPiF = 3.14159265358979f;
+    constexpr float kTwoPiF = 6.28318530717959f;
+    constexpr double kHistory = (double) kShatterHistory;
+
+    inline int wrapHistory (int i) noexcept
+    {
+        i %= kShatterHistory;
+        return i < 0 ? i + kShatterHistory : i;
+    }
+}
+
+ShatterStage::ShatterStage()
+    : historyL ((size_t) kShatterHistory, 0.0f), historyR ((size_t) kShatterHistory, 0.0f)
+{
+}
+
+void ShatterStage::prepare() noexcept
+{
+    writeIndex = 0;
+    filled = 0;
+    clearDcBlocker();
+}
+
+void ShatterStage::reset() noexcept
+{
+    filled = 0;
+    for (auto& g : voices)
+        g.active = false;
+    spawnCountdown = 0;
+}
+
+void ShatterStage::setBlockValues (double sr, float chaosAmount, float regenAmount) noexcept
+{
+    sampleRate = sr;
+    chaos = clamp01 (chaosAmount);
+    r30 = sr > 0.0 ? (float) std::exp (-kTwoPi * 30.0 / sr) : 0.0f;
+    regen = clampf (0.85f * regenAmount, 0.0f, 0.85f);
+    grainBase = (float) (int) std::min (4.5 * sr, 1.0e9);
+    spawnBase = std::max (2048, (int) (0.38f * grainBase));
+    p4 = 0.16f * chaos;
+    pCrush = 0.25f + 0.45f * chaos;
+    crushTime = 1.6f - chaos;
+    crushCoef = 1.0f - poleCoefficient (0.18, sr);
+    satStep = sr > 0.0 ? (float) (0.06 / sr) : 0.0f;
+    backRange = (int) std::min (2.0 * sr, 1.0e9);
+}
+
+void ShatterStage::startGrain() noexcept
+{
+    Grain* grain = nullptr;
+    for (auto& g : voices)
+        if (! g.active)
+        {
+            grain = &g;
+            break;
+        }
+    if (grain == nullptr)
+        return;
+
+    grain->active = true;
+    grain->position = 0;
+
+    float gainMult = 1.0f;
+    if (rng.next() < p4)
+    {
+        grain->rate = 4.0f;
+        gainMult = 0.6f;
+    }
+    else
+    {
+        const float u2 = rng.next();
+        grain->rate = u2 < 0.34f ? 0.5f : (u2 < 0.67f ? 1.0f : 2.0f);
+    }
+    const float rate = grain->rate;
+
+    const int f = std::max (filled, 9216);
+    const int maxLen = std::max (4096, (int) ((float) (f - 3072) / rate));
+
+    const float uRev = rng.next();
+    const float uLen = rng.next();
+    const float uBack = rng.next();
+    const float uPan = rng.next();
+    const float uOff = rng.next();
+    const float uGain = rng.next();
+    const float uShape = rng.next();
+
+    int length = (int) ((0.5f + 0.65f * uLen) * grainBase);
+    length = std::min (length, (int) (352800.0f / rate));
+    length = std::min (length, 264600);
+    length = std::max (length, 44100);
+    length = std::min (length, maxLen);
+
+    const int span = std::min ((int) ((float) length * rate), kShatterSpanLimit);
+    int room = std::max (1, kShatterSpanLimit - span);
+    room = std::min (room, backRange);
+
+    const int back = std::min ((int) ((float) room * uBack) + span + 2048, std::max (span + 512, f - 1024));
+    grain->start = (double) wrapHistory (writeIndex - back + kShatterHistory);
+    grain->length = length;
+
+    const float theta = (0.5f + 0.48f * (2.0f * uPan - 1.0f)) * (kPiF * 0.5f);
+    grain->gainLeft = std::cos (theta);
+    grain->gainRight = std::sin (theta);
+    grain->rightOffset = (int) ((2.0f * uOff - 1.0f) * 1400.0f);
+    grain->gain = (0.55f + 0.65f * uGain) * gainMult;
+    grain->reverse = uRev < 0.5f;
+    grain->flatTop = uShape < 0.6f;
+}
+
+Frame ShatterStage::runCrusher (Frame y) noexcept
+{
+    const int old = crush.countdown;
+    crush.countdown = old - 1;
+    if (old < 2)
+    {
+        const float u1 = rng.next();
+        crush.countdown = (int) std::min ((double) ((0.8f + 3.5f * u1) * crushTime) * sampleRate, 1.0e9);
+        const float u2 = rng.next();
+        if (u2 < pCrush)
+            crush.target = 0.4f + 0.6f * rng.next();
+        else
+            crush.target = 0.0f;
+        crush.bits = 3.0f + 8.0f * rng.next();
+        crush.step = std::exp2 (1.0f - crush.bits);
+        const float u5 = rng.next();
+        const float u6 = rng.next();
+        crush.hold = (int) (u5 * u6 * 36.0f) + 1;
+    }
+
+    crush.amount += (crush.target - crush.amount) * crushCoef;
+    const float a = crush.amount * chaos * 0.7f;
+    if (a > 0.01f)
+    {
+        const int oldHold = crush.holdCounter;
+        crush.holdCounter = oldHold - 1;
+        if (oldHold < 2)
+        {
+            crush.holdCounter = crush.hold;
+            crush.held = y;
+        }
+        const float q = crush.step;
+        const float zL = std::floor (crush.held.l / q + 0.5f) * q;
+        const float zR = std::floor (crush.held.r / q + 0.5f) * q;
+        y.l = (1.0f - a) * y.l + a * zL;
+        y.r = (1.0f - a) * y.r + a * zR;
+    }
+    return y;
+}
+
+Frame ShatterStage::process (Frame x) noexcept
+{
+    // DC blocker.
+    dcOut.l = (dcOut.l + x.l - dcIn.l) * r30;
+    dcOut.r = (dcOut.r + x.r - dcIn.r) * r30;
+    dcIn = x;
+
+    // History write, fed back from the previous output.
+    historyL[(size_t) writeIndex] = tanhFloat (shatterOut.l * regen + dcOut.l);
+    historyR[(size_t) writeIndex] = tanhFloat (shatterOut.r * regen + dcOut.r);
+    writeIndex = writeIndex + 1 < kShatterHistory ? writeIndex + 1 : 0;
+    filled = std::min (filled + 1, kShatterHistory);
+
+    // Grain event.
+    const int old = spawnCountdown;
+    spawnCountdown = old - 1;
+    if (old < 2)
+    {
+        spawnCountdown = std::max (1024, (int) ((0.9f + 0.2f * rng.next()) * (float) spawnBase));
+        startGrain();
+    }
+
+    // Grains.
+    float sumL = 0.0f, sumR = 0.0f;
+    for (auto& g : voices)
+    {
+        if (! g.active)
+            continue;
+
+        double p = g.reverse ? g.start + (double) (g.length - g.position) * (double) g.rate
+                             : g.start + (double) g.position * (double) g.rate;
+        while (p < 0.0)
+            p += kHistory;
+        while (p >= kHistory)
+            p -= kHistory;
+
+        // p now lies in [0, 480000), so its integer part needs no further reduction.
+        const int i = std::min ((int) p, kShatterHistory - 1);
+        const float frac = (float) (p - std::floor (p));
+        int j = i + g.rightOffset;   // within one history length of the range
+        j += j < 0 ? kShatterHistory : (j >= kShatterHistory ? -kShatterHistory : 0);
+        const int i1 = i + 1 < kShatterHistory ? i + 1 : 0;
+        const int j1 = j + 1 < kShatterHistory ? j + 1 : 0;
+        const float l = (1.0f - frac) * historyL[(size_t) i] + frac * historyL[(size_t) i1];
+        const float r = (1.0f - frac) * historyR[(size_t) j] + frac * historyR[(size_t) j1];
+
+        const float t = (float) g.position / (float) std::max (1, g.length);
+        float e;
+        if (g.flatTop)
+        {
+            const float a = t < 0.14f ? t / 0.14f : (t > 0.86f ? (1.0f - t) / 0.14f : 1.0f);
+            e = a >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (kPiF * std::max (a, 0.0f));
+        }
+        else
+        {
+            e = 0.5f - 0.5f * std::cos (kTwoPiF * t);
+        }
+
+        sumL += e * g.gain * (l * g.gainLeft);
+        sumR += e * g.gain * (r * g.gainRight);
+
+        if (++g.position >= g.length)
+            g.active = false;
+    }
+
+    // Pulsing saturator (about 16.7 s per pulse).
+    saturationPhase += satStep;
+    if (saturationPhase >= 1.0f)
+        saturationPhase -= 1.0f;
+    const float s = 0.5f + 0.5f * std::sin (kTwoPiF * saturationPhase);
+    const float k = s * s * s;
+    const float drive = 1.0f + 3.5f * k;
+    const float norm = 1.0f + 1.6f * k;
+    Frame y { (1.0f - k) * sumL + k * tanhFloat (drive * sumL) / norm,
+              (1.0f - k) * sumR + k * tanhFloat (drive * sumR) / norm };
+
+    y = runCrusher (y);
+
+    shatterOut = { 0.8f * y.l, 0.8f * y.r };
+    return shatterOut;
+}
+}

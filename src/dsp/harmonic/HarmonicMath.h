@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+namespace lm
+{
+// Hyperbolic tangent in single precision, within 2 ulp of the exact value (the
+// bound the C library's tanhf keeps too) at a fraction of its cost. Below 0.55
+// it sums the odd Taylor series; above, 1 - 2 / (e^2|x| + 1) with e^y = 2^k e^r
+// from a polynomial, where no digits cancel. Arguments beyond ±10 give ±1.
+//
+// harmTanh branches between the two; harmTanhLanes computes both and picks one
+// with bit masks, so a loop over an array runs four at a time (the resonator
+// lines need it 64 times a sample). Both give the same results.
+namespace harmmath
+{
+    inline int32_t bitsOf (float f) noexcept
+    {
+        int32_t i;
+        std::memcpy (&i, &f, sizeof (i));
+        return i;
+    }
+
+    inline float floatOf (int32_t i) noexcept
+    {
+        float f;
+        std::memcpy (&f, &i, sizeof (f));
+        return f;
+    }
+
+    constexpr int32_t kSignBit = (int32_t) 0x80000000u;
+    constexpr int32_t kTenBits = 0x41200000;          // 10.0f
+    constexpr int32_t kSmallLimitBits = 0x3f0ccccd;   // 0.55f
+
+    // tanh of a magnitude below 0.55.
+    inline float tanhSmall (float a) noexcept
+    {
+        const float a2 = a * a;
+        float s = -929569.0f / 638512875.0f;
+        s = s * a2 + 21844.0f / 6081075.0f;
+        s = s * a2 - 1382.0f / 155925.0f;
+        s = s * a2 + 62.0f / 2835.0f;
+        s = s * a2 - 17.0f / 315.0f;
+        s = s * a2 + 2.0f / 15.0f;
+        s = s * a2 - 1.0f / 3.0f;
+        return a + a * a2 * s;
+    }
+
+    // tanh of a magnitude (given as its bits) from 0.55 up; saturates from 10.
+    inline float tanhLarge (int32_t magnitudeBits) noexcept
+    {
+        const int32_t belowTen = (magnitudeBits - kTenBits) >> 31;   // all ones when below 10
+        const float y = 2.0f * floatOf ((magnitudeBits & belowTen) | (kTenBits & ~belowTen));
+        const int32_t k = (int32_t) (y * 1.44269504088896341f + 0.5f);
+        const float kf = (float) k;
+        const float r = (y - kf * 0.693145751953125f) - kf * 1.42860682030941723212e-6f;
+        float e = 1.0f / 5040.0f;
+        e = e * r + 1.0f / 720.0f;
+        e = e * r + 1.0f / 120.0f;
+        e = e * r + 1.0f / 24.0f;
+        e = e * r + 1.0f / 6.0f;
+        e = e * r + 0.5f;
+        e = e * r + 1.0f;
+        e = e * r + 1.0f;
+        return 1.0f - 2.0f / (e * floatOf ((k + 127) << 23) + 1.0f);
+    }
+}
+
+inline float harmTanh (float x) noexcept
+{
+    using namespace harmmath;
+    const int32_t sign = bitsOf (x) & kSignBit;
+    const int32_t ab = bitsOf (x) & ~kSignBit;
+    const float magnitude = ab < kSmallLimitBits ? tanhSmall (floatOf (ab)) : tanhLarge (ab);
+    return floatOf (bitsOf (magnitude) | sign);
+}
+
+inline float harmTanhLanes (float x) noexcept
+{
+    using namespace harmmath;
+    const int32_t sign = bitsOf (x) & kSignBit;
+    const int32_t ab = bitsOf (x) & ~kSignBit;
+    const int32_t useSmall = (ab - kSmallLimitBits) >> 31;   // all ones below 0.55
+    const int32_t magnitude = (bitsOf (tanhSmall (floatOf (ab))) & useSmall) | (bitsOf (tanhLarge (ab)) & ~useSmall);
+    return floatOf (magnitude | sign);
+}
+}

@@ -1,0 +1,152 @@
+#include "dsp/harmonic/OutputStages.h"
+#include "dsp/harmonic/HarmonicMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kTwoPi = 2.0 * kPi;
+    constexpr float kLimit = 0.72f;
+
+    inline float readRing (const std::array<float, OutputStages::kRingSize>& ring, float pos) noexcept
+    {
+        constexpr int mask = OutputStages::kRingSize - 1;
+        const int i0 = (int) pos;
+        const float frac = pos - (float) i0;
+        const float a = ring[(size_t) (i0 & mask)];
+        const float b = ring[(size_t) ((i0 + 1) & mask)];
+        return a + frac * (b - a);
+    }
+
+    inline float ringPosition (int write, float delay) noexcept
+    {
+        float pos = (float) write - delay;
+        while (pos < 0.0f)
+            pos += (float) OutputStages::kRingSize;
+        return pos;
+    }
+
+    inline void advancePhase (double& phase, double increment) noexcept
+    {
+        phase += increment;
+        if (phase >= 1.0)
+            phase -= 1.0;
+    }
+}
+
+void OutputStages::setBlock (float mix, double sampleRate) noexcept
+{
+    sr = sampleRate;
+    float d = 1.0f - 0.4f * mix;
+    float w = 1.15f * mix;
+    const float n = std::sqrt (d * d + w * w);
+    if (n > 0.0f)
+    {
+        d /= n;
+        w /= n;
+    }
+    dry = d;
+    wet = w;
+    movementCap = (float) (0.18 * sampleRate);
+    lastDistance = -1.0f;
+}
+
+Frame OutputStages::colour (Frame x, float movement, float density, float distance) noexcept
+{
+    if (! (sr > 0.0))
+        return x;
+    if (movement > 0.001f)
+        x = movementStage (x, movement);
+    if (density > 0.001f)
+        x = thickenStage (x, density);
+    if (distance < 0.999f)
+        x = distanceStage (x, distance);
+    return x;
+}
+
+Frame OutputStages::movementStage (Frame x, float mv) noexcept
+{
+    advancePhase (movementPhase, (0.08 + 0.65 * (double) mv) / sr);
+    const float lfo = (float) (0.5 + 0.5 * std::sin (kTwoPi * movementPhase));
+    const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
+    const float f = (float) (2.0 * std::sin (kPi * (double) fc / sr));
+
+    float* ch[2] = { &x.l, &x.r };
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const float in = *ch[c];
+        const float high = in - svfLow[c] - 0.42f * svfBand[c];
+        svfBand[c] += f * high;
+        svfLow[c] += f * svfBand[c];
+        *ch[c] = (1.0f - 0.9f * mv) * in + 0.9f * mv * svfLow[c];
+    }
+    return x;
+}
+
+Frame OutputStages::thickenStage (Frame x, float d) noexcept
+{
+    const int w = thickenWrite;
+    thickenLeft[(size_t) w] = x.l;
+    thickenRight[(size_t) w] = x.r;
+
+    advancePhase (thickenPhase, 0.55 / sr);
+    const float s = (float) (260.0 * std::sin (kTwoPi * thickenPhase) + 420.0);
+
+    // The left delay sweeps 160..680 samples while the right sweeps 740..220.
+    const float tapL = readRing (thickenLeft, ringPosition (w, s));
+    const float tapR = readRing (thickenRight, ringPosition (w, 900.0f - s));
+    thickenWrite = (w + 1) & (kRingSize - 1);
+
+    return { (1.0f - 0.45f * d) * x.l + 0.45f * d * tapL, (1.0f - 0.45f * d) * x.r + 0.45f * d * tapR };
+}
+
+Frame OutputStages::distanceStage (Frame x, float distance) noexcept
+{
+    const float nd = 1.0f - distance;
+
+    if (distance != lastDistance)
+    {
+        const double cutoff = 550.0 + 19000.0 * (double) distance * (double) distance;
+        distanceCoeff = (float) (1.0 - std::exp (-kTwoPi * cutoff / sr));
+        lastDistance = distance;
+    }
+    distanceLp[0] += distanceCoeff * (x.l - distanceLp[0]);
+    distanceLp[1] += distanceCoeff * (x.r - distanceLp[1]);
+
+    const int w = distanceWrite;
+    distanceLeft[(size_t) w] = distanceLp[0];
+    distanceRight[(size_t) w] = distanceLp[1];
+
+    advancePhase (distancePhase, (0.4 + 0.7 * (double) nd) / sr);
+    const double theta = kTwoPi * distancePhase;
+    const float wob = (float) (std::sin (theta) + 0.3 * std::sin (2.3 * theta + 1.1));
+
+    const float pos = ringPosition (w, 200.0f + 26.0f * nd * wob);
+    const float tapL = readRing (distanceLeft, pos);
+    const float tapR = readRing (distanceRight, pos);
+    distanceWrite = (w + 1) & (kRingSize - 1);
+
+    const float aL = (1.0f - 0.6f * nd) * distanceLp[0] + 0.6f * nd * tapL;
+    const float aR = (1.0f - 0.6f * nd) * distanceLp[1] + 0.6f * nd * tapR;
+    return { (1.0f - 0.4f * nd) * aL + 0.4f * nd * harmTanh (1.6f * aL),
+             (1.0f - 0.4f * nd) * aR + 0.4f * nd * harmTanh (1.6f * aR) };
+}
+
+Frame OutputStages::mixAndLimit (Frame input, Frame x, float& levelPeak) noexcept
+{
+    const float levelL = wet * x.l, levelR = wet * x.r;
+    levelPeak = std::max (levelPeak, std::max (std::abs (levelL), std::abs (levelR)));
+
+    const Frame o { dry * input.l + levelL, dry * input.r + levelR };
+
+    const float peak = std::max (std::abs (o.l), std::abs (o.r));
+    const float target = peak > kLimit ? kLimit / peak : 1.0f;
+    harmLimiterGain += (target - harmLimiterGain) * (harmLimiterGain > target ? 0.2f : 0.0012f);
+
+    return { kLimit * harmTanh (harmLimiterGain * o.l / kLimit), kLimit * harmTanh (harmLimiterGain * o.r / kLimit) };
+}
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "dsp/common/Frame.h"
+
+#include <array>
+#include <cstddef>
+
+namespace lm
+{
+// The HARMONIC wet signal's last stages: MOVEMENT (a swept resonant low-pass),
+// THICKEN (two modulated delayed copies), DISTANCE (darkening, a wobbling echo
+// and saturation), then the dry/wet mix and the soft limiter. Their states
+// survive preparation.
+class OutputStages
+{
+public:
+    static constexpr int kRingSize = 2048;
+
+    // Per block: the mix (harmMix / 100) and the host rate.
+    void setBlock (float mix, double sampleRate) noexcept;
+
+    float dryGain() const noexcept { return dry; }
+    float wetGain() const noexcept { return wet; }
+
+    // The three colouring stages; controls are the smoothed values (0..1).
+    Frame colour (Frame x, float movement, float density, float distance) noexcept;
+
+    // Mix with the engine input and limit. `levelPeak` is raised by the level
+    // signal (wet × x).
+    Frame mixAndLimit (Frame input, Frame x, float& levelPeak) noexcept;
+
+    float limiterGain() const noexcept { return harmLimiterGain; }
+
+private:
+    Frame movementStage (Frame x, float mv) noexcept;
+    Frame thickenStage (Frame x, float d) noexcept;
+    Frame distanceStage (Frame x, float distance) noexcept;
+
+    double sr = 44100.0;
+    float dry = 1.0f, wet = 0.0f;
+    float movementCap = 7938.0f;
+
+    // MOVEMENT
+    double movementPhase = 0.0;
+    std::array<float, 2> svfLow {}, svfBand {};
+
+    // THICKEN
+    std::array<float, kRingSize> thickenLeft {}, thickenRight {};
+    int thickenWrite = 0;
+    double thickenPhase = 0.0;
+
+    // DISTANCE
+    std::array<float, 2> distanceLp {};
+    std::array<float, kRingSize> distanceLeft {}, distanceRight {};
+    int distanceWrite = 0;
+    double distancePhase = 0.0;
+    float lastDistance = -1.0f, distanceCoeff = 0.0f;
+
+    float harmLimiterGain = 1.0f;
+};
+}

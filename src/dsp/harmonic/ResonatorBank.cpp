@@ -1,0 +1,351 @@
+#include "dsp/harmonic/ResonatorBank.h"
+#include "dsp/harmonic/HarmonicMath.h"
+#include "dsp/harmonic/HarmonicTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+    constexpr double kTwoPi = 6.283185307179586476925;
+    constexpr float kTwoPiF = 6.2831853071795864769f;
+    constexpr float kLineDamping = 0.6f;
+    constexpr float kWidth = 1.6f;
+
+    bool keptInOctave (int octave, int interval) noexcept
+    {
+        if (octave == 2)
+            return interval == 0 || interval == 7;
+        if (octave == 3)
+            return interval == 0 || interval == 3 || interval == 4 || interval == 7 || interval == 10 || interval == 11;
+        return true;
+    }
+
+    // Linear interpolation in a power-of-two ring at a non-negative position.
+    template <size_t N>
+    inline float readRing (const std::array<float, N>& ring, float pos) noexcept
+    {
+        const int i0 = (int) pos;
+        const float frac = pos - (float) i0;
+        const float a = ring[(size_t) (i0 & (int) (N - 1))];
+        const float b = ring[(size_t) ((i0 + 1) & (int) (N - 1))];
+        return a + frac * (b - a);
+    }
+
+    // The same for both channels of an interleaved line.
+    inline Frame readLine (const std::array<float, 2 * ResonatorBank::kLineSize>& line, float pos) noexcept
+    {
+        constexpr int mask = ResonatorBank::kLineSize - 1;
+        const int i0 = (int) pos;
+        const float frac = pos - (float) i0;
+        const auto a = (size_t) (2 * (i0 & mask)), b = (size_t) (2 * ((i0 + 1) & mask));
+        return { line[a] + frac * (line[b] - line[a]), line[a + 1] + frac * (line[b + 1] - line[a + 1]) };
+    }
+}
+
+ResonatorBank::ResonatorBank() noexcept
+{
+    for (int k = 0; k < kShimmerSize; ++k)
+    {
+        const float p = ((float) k * 0.5f) / 4096.0f;
+        shimmerWindow[(size_t) k] = 0.5f - 0.5f * std::cos (kTwoPiF * p);
+    }
+}
+
+void ResonatorBank::clearLine (int i) noexcept
+{
+    lines[(size_t) i].fill (0.0f);
+    dampLeft[(size_t) i] = dampRight[(size_t) i] = 0.0f;
+}
+
+void ResonatorBank::reset() noexcept
+{
+    for (int i = 0; i < kMaxLines; ++i)
+        clearLine (i);
+    lineLengths.fill (0);
+    noteIndex.fill (-1);
+    glide.fill ({});
+    pendingLevel.fill (0.0f);
+    harmLineCount = 0;
+    writeIndex = 0;
+    harmNoteCount = 0;
+    harmHopState = 98765u;
+    lastDecay = -1.0f;
+
+    tiltHp.fill (0.0f);
+    tiltPrev.fill (0.0f);
+    tiltLp.fill (0.0f);
+
+    // The fifth voice's phase and the shimmer low-pass carry over.
+    shimmerLeft.fill (0.0f);
+    shimmerRight.fill (0.0f);
+    shimmerWrite = 0;
+    octavePhase = 0.0f;
+    harmShimmerFeedback = {};
+}
+
+void ResonatorBank::retune (int key, int scaleRow, const std::array<bool, 12>& mask, double sr) noexcept
+{
+    const int s = scaleRow >= 0 && scaleRow < kNumHarmScales ? scaleRow : 0;
+    sampleRate = sr;
+    harmLineCount = 0;
+    writeIndex = 0;
+    pendingLevel.fill (0.0f);
+
+    for (int octave = 2; octave <= 5 && harmLineCount < kMaxLines; ++octave)
+    {
+        for (int k = 0; k < scaleNoteCounts[(size_t) s] && harmLineCount < kMaxLines; ++k)
+        {
+            const int iv = scaleIntervals[(size_t) s][(size_t) k];
+            if (iv < 0 || ! mask[(size_t) ((iv + key) % 12)] || ! keptInOctave (octave, iv))
+                continue;
+
+            const int midi = 12 * (octave + 1) + key + iv;
+            if (midi < 36 || midi > 96)
+                continue;
+
+            const double f = 440.0 * std::pow (2.0, (midi - 69) / 12.0);
+            const double length = std::floor (sr / f + 0.5);
+            if (! (length >= 2.0 && length <= 1023.0))
+                continue;
+
+            const auto line = (size_t) harmLineCount;
+            clearLine (harmLineCount);
+            lineLengths[line] = (int) length;
+
+            const int n = (int) (12.0 * std::log2 (sr / length / 440.0) + 69.0 + 0.5) - 48;
+            noteIndex[line] = n >= 0 && n < kNumNoteLevels ? n : -1;
+            ++harmLineCount;
+        }
+    }
+
+    harmNoteCount = harmLineCount;
+    for (int i = 0; i < harmLineCount; ++i)
+        harmNoteList[(size_t) i] = (float) lineLengths[(size_t) i];
+    std::sort (harmNoteList.begin(), harmNoteList.begin() + harmNoteCount);
+
+    for (int a = 0; a < harmLineCount; ++a)
+    {
+        auto& g = glide[(size_t) a];
+        const float len = (float) lineLengths[(size_t) a];
+
+        int nearest = 0;
+        for (int j = 1; j < harmNoteCount; ++j)
+            if (std::abs (harmNoteList[(size_t) j] - len) < std::abs (harmNoteList[(size_t) nearest] - len))
+                nearest = j;
+
+        g.listPos = nearest;
+        g.currentDelay = g.targetDelay = len;
+        g.holdSamples = (int) std::min ((0.25 + 0.12 * (a % 8)) * sr, 1.0e9);
+    }
+
+    bankNorm = std::max (1.0f, std::sqrt ((float) harmLineCount));
+}
+
+void ResonatorBank::setBlockRate (double sr) noexcept
+{
+    sampleRate = sr;
+    if (sr > 0.0)
+    {
+        tiltC = (float) (1.0 / (1.0 + kTwoPi * 150.0 / sr));
+        tiltA = (float) (1.0 - std::exp (-kTwoPi * 350.0 / sr));
+        shimmerLpCoeff = (float) (1.0 - std::exp (-kTwoPi * 2600.0 / sr));
+    }
+    else
+    {
+        tiltC = tiltA = shimmerLpCoeff = 0.0f;
+    }
+}
+
+uint32_t ResonatorBank::nextRandom() noexcept
+{
+    uint32_t x = harmHopState;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    harmHopState = x;
+    return x;
+}
+
+void ResonatorBank::hop (LineGlideState& g, float glideAmount) noexcept
+{
+    uint32_t x = nextRandom();
+    const uint32_t b = x & 255u;
+    int step = b < 95u ? 1 : b < 150u ? 2 : b < 180u ? 3 : b < 208u ? 4 : b < 232u ? 6 : 7;
+    if ((x & 256u) != 0)
+        step = -step;
+
+    const int count = harmNoteCount;
+    int p = std::abs (g.listPos + step);   // reflection at the bottom of the list
+    if (p >= count)
+        p = 2 * count - p - 2;             // reflection at the top
+    p = std::clamp (p, 0, count - 1);
+    g.listPos = p;
+    g.targetDelay = harmNoteList[(size_t) p];
+
+    x = nextRandom();
+    const double hold = ((double) (x & 0xFFFFu) / 65536.0 + 0.5) * (1.45 + 0.8 * (double) glideAmount) * sampleRate;
+    const int samples = (int) std::min (hold, 1.0e9);
+    g.holdSamples = samples < 2 ? 1 : samples;
+}
+
+Frame ResonatorBank::process (Frame drive, float decay, float glideAmount, float shimmerAmount) noexcept
+{
+    if (decay != lastDecay)
+    {
+        feedback = 1.0f - 0.22f * std::exp (-3.8f * decay);
+        lastDecay = decay;
+    }
+
+    const float excL = (drive.l + harmShimmerFeedback.l) * inputGain;
+    const float excR = (drive.r + harmShimmerFeedback.r) * inputGain;
+    const float fb = feedback;
+
+    const bool gliding = glideAmount > 0.002f && harmNoteCount > 0;
+    const float maxMove = 0.055f - 0.05f * glideAmount;
+
+    // Each line reads at least two samples behind the shared write position, so
+    // all reads can come before all writes.
+    const int w = writeIndex;
+    float sumL = 0.0f, sumR = 0.0f;
+
+    auto ring = [&] (int i, float tapL, float tapR) noexcept
+    {
+        auto& dl = dampLeft[(size_t) i];
+        auto& dr = dampRight[(size_t) i];
+        dl += kLineDamping * (tapL - dl);
+        dr += kLineDamping * (tapR - dr);
+        saturatorIn[(size_t) (2 * i)] = 0.5f * (excL + fb * dl);
+        saturatorIn[(size_t) (2 * i + 1)] = 0.5f * (excR + fb * dr);
+
+        sumL += tapL;
+        sumR += tapR;
+        pendingLevel[(size_t) i] = std::max (pendingLevel[(size_t) i], 4.0f * std::abs (tapR));
+    };
+
+    if (gliding)
+    {
+        for (int i = 0; i < harmLineCount; ++i)
+        {
+            auto& g = glide[(size_t) i];
+
+            const int before = g.holdSamples--;
+            if (before < 2)
+                hop (g, glideAmount);
+
+            const float diff = g.targetDelay - g.currentDelay;
+            if (std::abs (diff) <= maxMove)
+                g.currentDelay = g.targetDelay;
+            else
+                g.currentDelay += diff > 0.0f ? maxMove : -maxMove;
+
+            const float delay = std::clamp (g.currentDelay, 2.0f, 1022.0f);
+            float r = (float) w - delay;
+            if (r < 0.0f)
+                r += (float) kLineSize;
+
+            const Frame tap = readLine (lines[(size_t) i], r);
+            ring (i, tap.l, tap.r);
+        }
+    }
+    else
+    {
+        // Every line sits on its own whole-sample period: the reads need no interpolation.
+        for (int i = 0; i < harmLineCount; ++i)
+        {
+            const int length = lineLengths[(size_t) i];
+            glide[(size_t) i].currentDelay = (float) length;
+            const auto at = (size_t) (2 * ((w - std::min (length, 1022)) & (kLineSize - 1)));
+            ring (i, lines[(size_t) i][at], lines[(size_t) i][at + 1]);
+        }
+    }
+
+    const int n = 2 * harmLineCount;
+    for (int k = 0; k < n; ++k)
+        saturatorOut[(size_t) k] = 2.0f * harmTanhLanes (saturatorIn[(size_t) k]);
+
+    for (int i = 0; i < harmLineCount; ++i)
+    {
+        lines[(size_t) i][(size_t) (2 * w)] = saturatorOut[(size_t) (2 * i)];
+        lines[(size_t) i][(size_t) (2 * w + 1)] = saturatorOut[(size_t) (2 * i + 1)];
+    }
+    writeIndex = (w + 1) & (kLineSize - 1);
+
+    Frame y { sumL / bankNorm, sumR / bankNorm };
+
+    // Tilt: a gentle high-pass minus a share of its low end.
+    float* ch[2] = { &y.l, &y.r };
+    for (size_t c = 0; c < 2; ++c)
+    {
+        const float x = *ch[c];
+        tiltHp[c] = tiltC * (tiltHp[c] + x - tiltPrev[c]);
+        tiltPrev[c] = x;
+        tiltLp[c] += tiltA * (tiltHp[c] - tiltLp[c]);
+        *ch[c] = tiltHp[c] - 0.3f * tiltLp[c];
+    }
+
+    harmShimmerFeedback = {};
+    if (shimmerAmount > 0.001f)
+        harmShimmerFeedback = runShimmer (y, shimmerAmount);
+
+    const float mid = (y.l + y.r) / 2.0f;
+    const float side = (y.l - y.r) / 2.0f * kWidth;
+    return { mid + side, mid - side };
+}
+
+Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
+{
+    const int w = shimmerWrite;
+    shimmerLeft[(size_t) w] = y.l;
+    shimmerRight[(size_t) w] = y.r;
+
+    // Two read heads half a window apart, each faded in and out by its window.
+    auto voice = [this, w] (float& phase, float step) noexcept
+    {
+        phase += step;
+        if (phase >= 4096.0f)
+            phase -= 4096.0f;
+
+        const float p = phase / 4096.0f;
+        float p2 = p + 0.5f;
+        if (p2 >= 1.0f)
+            p2 -= 1.0f;
+
+        float posA = (float) w - 4096.0f * (1.0f - p);
+        float posB = (float) w - 4096.0f * (1.0f - p2);
+        while (posA < 0.0f)
+            posA += (float) kShimmerSize;
+        while (posB < 0.0f)
+            posB += (float) kShimmerSize;
+
+        const int k = (int) (phase * 2.0f) & (kShimmerSize - 1);
+        const float wA = shimmerWindow[(size_t) k];
+        const float wB = shimmerWindow[(size_t) ((k + kShimmerSize / 2) & (kShimmerSize - 1))];
+        return Frame { wA * readRing (shimmerLeft, posA) + wB * readRing (shimmerLeft, posB),
+                       wA * readRing (shimmerRight, posA) + wB * readRing (shimmerRight, posB) };
+    };
+
+    const Frame octave = voice (octavePhase, 1.0f);
+    const Frame fifth = voice (fifthPhase, 0.5f);
+    shimmerWrite = (w + 1) & (kShimmerSize - 1);
+
+    shimmerLp[0] += shimmerLpCoeff * ((octave.l + 0.8f * fifth.l) - shimmerLp[0]);
+    shimmerLp[1] += shimmerLpCoeff * ((octave.r + 0.8f * fifth.r) - shimmerLp[1]);
+
+    return { harmTanh (0.084f * shimmerAmount * shimmerLp[0]), harmTanh (0.084f * shimmerAmount * shimmerLp[1]) };
+}
+
+void ResonatorBank::flushNoteLevels (std::array<std::atomic<float>, kNumNoteLevels>& levels) noexcept
+{
+    for (int i = 0; i < harmLineCount; ++i)
+    {
+        const float v = pendingLevel[(size_t) i];
+        const int n = noteIndex[(size_t) i];
+        if (n >= 0 && v > levels[(size_t) n].load (std::memory_order_relaxed))
+            levels[(size_t) n].store (v, std::memory_order_relaxed);
+        pendingLevel[(size_t) i] = 0.0f;
+    }
+}
+}

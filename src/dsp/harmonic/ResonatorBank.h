@@ -1,0 +1,115 @@
+#pragma once
+
+#include "dsp/common/Frame.h"
+
+#include <array>
+#include <cstddef>
+#include <atomic>
+#include <cstdint>
+
+namespace lm
+{
+// The HARMONIC engine's tuned feedback lines (one per note of the scale over
+// four octaves, left and right), their GLIDE note hopping, the tilt filter
+// after them, the shimmer that feeds pitch-shifted copies back into the
+// excitation, and the stereo widening.
+class ResonatorBank
+{
+public:
+    static constexpr int kMaxLines = 36;
+    static constexpr int kLineSize = 1024;
+    static constexpr int kShimmerSize = 8192;
+    static constexpr int kNumNoteLevels = 36;   // MIDI 48 .. 83
+
+    ResonatorBank() noexcept;
+
+    // Preparation: every line cleared, no lines in use, hop generator seeded,
+    // tilt and shimmer rings cleared.
+    void reset() noexcept;
+
+    // Builds the lines for a key, a scale row and a note mask at a sample rate.
+    void retune (int key, int scaleRow, const std::array<bool, 12>& mask, double sampleRate) noexcept;
+
+    // Per-block coefficients for a sample rate.
+    void setBlockRate (double sampleRate) noexcept;
+
+    // Per-block line input gain (0.12 + 0.08 × amount).
+    void setInputGain (float g) noexcept { inputGain = g; }
+
+    int lineCount() const noexcept { return harmLineCount; }
+    int lineLength (int i) const noexcept { return lineLengths[(size_t) i]; }
+    float currentDelay (int i) const noexcept { return glide[(size_t) i].currentDelay; }
+    float targetDelay (int i) const noexcept { return glide[(size_t) i].targetDelay; }
+    int noteCount() const noexcept { return harmNoteCount; }
+    float noteListEntry (int i) const noexcept { return harmNoteList[(size_t) i]; }
+
+    // One sample. `drive` is the excitation without the shimmer feedback, which
+    // the bank adds itself; decay, glide and shimmer are the smoothed controls
+    // (0..1). Returns the widened bank output.
+    Frame process (Frame drive, float decay, float glideAmount, float shimmerAmount) noexcept;
+
+    Frame shimmerFeedback() const noexcept { return harmShimmerFeedback; }
+
+    // Raises the published per-note levels by what the lines rang since the last call.
+    void flushNoteLevels (std::array<std::atomic<float>, kNumNoteLevels>& levels) noexcept;
+
+private:
+    // Line i of the left and of the right bank have the same length. Their
+    // samples are stored interleaved (left, right), so one read fetches both
+    // taps; every line in use is cleared at the same retune and written once a
+    // sample, so all of them share one write index.
+    using LineBuffer = std::array<float, 2 * kLineSize>;
+
+    struct LineGlideState
+    {
+        float currentDelay = 0.0f, targetDelay = 0.0f;
+        int holdSamples = 0;
+        int listPos = 0;
+    };
+
+    uint32_t nextRandom() noexcept;
+    void hop (LineGlideState& g, float glideAmount) noexcept;
+    void clearLine (int i) noexcept;
+    Frame runShimmer (Frame y, float shimmerAmount) noexcept;
+
+    std::array<LineBuffer, kMaxLines> lines {};
+    std::array<int, kMaxLines> lineLengths {};
+    std::array<int, kMaxLines> noteIndex {};   // into the note levels, -1 outside MIDI 48..83
+    std::array<float, kMaxLines> dampLeft {}, dampRight {};
+    std::array<LineGlideState, kMaxLines> glide {};
+    std::array<float, kMaxLines> pendingLevel {};
+    int harmLineCount = 0;
+    int writeIndex = 0;
+
+    // Saturator arguments and results of one sample, left and right of each line
+    // interleaved: the saturation runs over them as one vectorisable loop.
+    std::array<float, 2 * kMaxLines> saturatorIn {}, saturatorOut {};
+
+    std::array<float, kMaxLines> harmNoteList {};
+    int harmNoteCount = 0;
+    uint32_t harmHopState = 98765u;
+
+    double sampleRate = 44100.0;
+    float bankNorm = 1.0f;
+    float inputGain = 0.2f;
+
+    // Feedback cache: the exponential runs only when the decay moves.
+    float lastDecay = -1.0f, feedback = 0.0f;
+
+    // Tilt
+    float tiltC = 0.0f, tiltA = 0.0f;
+    std::array<float, 2> tiltHp {}, tiltPrev {}, tiltLp {};
+
+    // Shimmer
+    std::array<float, kShimmerSize> shimmerLeft {}, shimmerRight {};
+    int shimmerWrite = 0;
+    float octavePhase = 0.0f, fifthPhase = 0.0f;   // samples, 0..4096
+    std::array<float, 2> shimmerLp {};
+    float shimmerLpCoeff = 0.0f;
+    Frame harmShimmerFeedback {};
+
+    // Crossfade window 0.5 - 0.5 cos(2π p) on the grid of half samples the
+    // voice phases move on (both step by 1 or 0.5 from 0).
+    std::array<float, kShimmerSize> shimmerWindow {};
+};
+}

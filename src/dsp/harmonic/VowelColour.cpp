@@ -1,0 +1,154 @@
+#include "dsp/harmonic/VowelColour.h"
+#include "dsp/harmonic/HarmonicTables.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kTwoPi = 2.0 * kPi;
+    constexpr float kTwoPiF = 6.2831853071795864769f;
+    constexpr float kPadSmoothing = 0.008f;
+}
+
+//==============================================================================
+VowelMotion::Point VowelMotion::advance (const Settings& s, int numSamples, double sampleRate, bool restart) noexcept
+{
+    const double r = (double) s.rate;
+    const double frequency = 0.03 + 0.77 * r * r;
+    const double w = (double) s.width / 2.0;
+    const double h = (double) s.height / 2.0;
+
+    if (restart)
+        harmMotionPhase = harmMotionSpin = 0.0;
+
+    if (sampleRate > 0.0 && numSamples > 0)
+    {
+        harmMotionPhase += kTwoPi * frequency * numSamples / sampleRate;
+        harmMotionSpin += kTwoPi * (0.22 * (double) s.spin) * numSamples / sampleRate;
+    }
+
+    const double phi = harmMotionPhase;
+    double px = 0.0, py = 0.0;
+    switch (s.shape)
+    {
+        case 1: px = std::cos (phi); py = std::sin (phi); break;
+        case 2: px = std::sin (phi); py = 0.0; break;
+        case 3: px = std::sin (phi); py = std::sin (2.0 * phi); break;
+        case 4:
+            px = 0.6 * std::sin (phi) + 0.4 * std::sin (1.66 * phi + 1.3);
+            py = 0.6 * std::sin (0.82 * phi + 0.7) + 0.4 * std::sin (1.34 * phi + 2.1);
+            break;
+        default: break;
+    }
+
+    const float sx = (float) (px * w);
+    const float sy = (float) (py * h);
+    const float rotation = (float) ((double) s.angleDegrees * kPi / 180.0 + harmMotionSpin);
+    const float c = std::cos (rotation), sn = std::sin (rotation);
+    const float dx = sx * c - sy * sn;
+    const float dy = sx * sn + sy * c;
+
+    Point out;
+    out.x = std::clamp (s.padX + dx, 0.0f, 1.0f);
+    out.y = std::clamp (s.padY + dy, 0.0f, 1.0f);
+    out.rotation = rotation;
+    out.phase = (float) (std::fmod (harmMotionPhase, kTwoPi) / kTwoPi);
+    return out;
+}
+
+//==============================================================================
+float VowelFilter::interpolate (const std::array<float, 5>& table, float x) noexcept
+{
+    const float t = 4.0f * x;
+    const int i = std::clamp ((int) t, 0, 3);
+    const float f = t - (float) i;
+    const float s = f * f * (3.0f - 2.0f * f);
+    return table[(size_t) i] * (1.0f - s) + table[(size_t) i + 1] * s;
+}
+
+void VowelFilter::setBlockTargets (float x, float y, float mix, double sampleRate) noexcept
+{
+    targetX = x;
+    targetY = y;
+    targetMix = mix;
+    sr = (float) sampleRate;
+    wobbleStep = sampleRate > 0.0 ? (float) (0.3 / sampleRate) : 0.0f;
+    // Centres also stay below the Nyquist frequency, where a band-pass would turn unstable.
+    maxCentre = sampleRate > 0.0 ? std::min (18000.0f, 0.49f * sr) : 18000.0f;
+}
+
+void VowelFilter::FormantBand::design (float centre, float q, float rate) noexcept
+{
+    const float w = kTwoPiF * centre / rate;
+    const float sinW = std::sin (w), cosW = std::cos (w);
+    const float alpha = sinW / (2.0f * q);
+    const float a0 = 1.0f + alpha;
+    b0 = (sinW / 2.0f) / a0;
+    b1 = 0.0f;
+    b2 = -(sinW / 2.0f) / a0;
+    a1 = -2.0f * cosW / a0;
+    a2 = (1.0f - alpha) / a0;
+}
+
+float VowelFilter::FormantBand::run (float in) noexcept
+{
+    const float out = b0 * in + b1 * in1 + b2 * in2 - a1 * out1 - a2 * out2;
+    in2 = in1;
+    in1 = in;
+    out2 = out1;
+    out1 = out;
+    return out;
+}
+
+Frame VowelFilter::process (Frame sig) noexcept
+{
+    padX += kPadSmoothing * (targetX - padX);
+    padY += kPadSmoothing * (targetY - padY);
+    mixNow += kPadSmoothing * (targetMix - mixNow);
+
+    const float y = padY;
+    if (y <= 0.01f || ! (sr > 0.0f))
+        return sig;
+
+    const auto& T = kHarmFormants;
+    const float x = padX;
+    const float f1 = interpolate (T.fmtF1, x), f2 = interpolate (T.fmtF2, x), f3 = interpolate (T.fmtF3, x);
+    const float q1 = interpolate (T.fmtQ1, x), q2 = interpolate (T.fmtQ2, x);
+    const float g2 = interpolate (T.fmtG2, x), g3 = interpolate (T.fmtG3, x);
+
+    const float qScale = 0.45f + 0.85f * y;
+    const float spread = 8.0f + 12.0f * y;
+    const float d = 15.0f + 25.0f * y;
+
+    wobble += wobbleStep;
+    if (wobble >= 1.0f)
+        wobble -= 1.0f;
+    const float theta = kTwoPiF * wobble;
+    const float w1 = std::sin (theta);
+    const float w2 = std::sin (1.37f * theta + 0.8f);
+
+    const float c1 = f1 + d * w1;
+    const float c2 = f2 + 1.5f * d * w2;
+    const float c3 = f3 + 0.5f * d * w1;
+
+    auto limit = [this] (float c) noexcept { return std::min (std::max (c, 80.0f), maxCentre); };
+    centres = { limit (c1 - spread), limit (c2 - spread), limit (c3 - spread / 2.0f),
+                limit (c1 + spread), limit (c2 + spread), limit (c3 + spread / 2.0f) };
+
+    const float qs[3] = { q1 * qScale, q2 * qScale, 8.0f * qScale };
+    for (size_t b = 0; b < 6; ++b)
+        bands[b].design (centres[b], qs[b % 3], sr);
+
+    const float formantL = bands[0].run (sig.l) + g2 * bands[1].run (sig.l) + g3 * bands[2].run (sig.l);
+    const float formantR = bands[3].run (sig.r) + g2 * bands[4].run (sig.r) + g3 * bands[5].run (sig.r);
+
+    const float vL = (1.0f - y) * sig.l + 0.85f * y * formantL;
+    const float vR = (1.0f - y) * sig.r + 0.85f * y * formantR;
+    const float mix = mixNow;
+    return { (1.0f - mix) * sig.l + mix * vL, (1.0f - mix) * sig.r + mix * vR };
+}
+}

@@ -1,0 +1,97 @@
+#include "dsp/mood/ChopClock.h"
+
+#include "dsp/mood/MoodMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+ChopStepState latchChopStep (const ChopPattern& pattern, const ChopEffects& effects, int step, int sweep,
+                             float sweepDepth) noexcept
+{
+    const auto k = (size_t) std::clamp (step, 0, mood::kChopTableSize - 1);
+    const float fs = (float) step;
+    const float fp = (float) pattern.patternNumber;
+
+    ChopStepState st;
+    st.slice = pattern.order[k];
+    st.reverse = pattern.reverse[k];
+    st.repeat = pattern.repeat[k];
+    st.sounding = pattern.sounding[k];
+    st.chopped = pattern.chopped[k];
+    st.grain = pattern.grain[k];
+    st.grainUp = pattern.grainUp[k];
+    st.sweep = sweep;
+    st.sweepDepth = sweepDepth;
+    st.patternNumber = pattern.patternNumber;
+    st.weights = effects.weights;
+    st.wahDirection = chopHash (fs * 21.7f + fp) < 0.5f ? 1 : -1;
+    const float drag = effects.weights[chopFxDrag], ratchet = effects.weights[chopFxRatchet];
+    st.drag = drag > 0.001f && drag > chopHash (fs * 47.3f + fp * 3.1f);
+    st.ratchet = ratchet > 0.001f && ratchet > chopHash (fs * 67.1f + fp * 5.7f);
+    st.effectsOn = effects.on;
+    st.stuck = chopHash (fs * 57.3f + fp * 7.7f) < 0.15f;
+    return st;
+}
+
+int ChopClock::barSamples (double sampleRate, double tempo) noexcept
+{
+    return toInt (std::max (sampleRate, 1.0) * 240.0 / barTempo (tempo));
+}
+
+void ChopClock::prepare() noexcept
+{
+    beat = 0.0;
+    lastBar = -1;
+    captured = false;
+    captureLength = 0;
+}
+
+void ChopClock::stop() noexcept
+{
+    captured = false;
+    lastBar = -1;
+}
+
+void ChopClock::beginBlock (double tempo, double sampleRate, bool playing, double hostBeats) noexcept
+{
+    beatsPerSample = barTempo (tempo) / 60.0 / std::max (sampleRate, 1.0);
+    if (playing && std::isfinite (hostBeats))
+    {
+        if (std::abs (beat - hostBeats) > 0.5)
+            beat = hostBeats;
+        else
+            beat = beat + 0.05 * (hostBeats - beat);
+    }
+}
+
+bool ChopClock::advance() noexcept
+{
+    beat += beatsPerSample;
+    const int bar = toInt (std::floor (beat / 4.0));
+    if (bar == lastBar)
+        return false;
+    lastBar = bar;
+    return true;
+}
+
+ChopStepContext ChopClock::locate (int steps, int length) const noexcept
+{
+    ChopStepContext c;
+    const int n = std::max (steps, 1);
+    const double barStart = 4.0 * std::floor (beat / 4.0);
+    const double inBar = std::max (0.0, beat - barStart);
+    const double beatsPerStep = 4.0 / (double) n;
+    const double samplesPerBeat = 1.0 / std::max (beatsPerSample, 1.0e-12);
+
+    c.step = std::clamp (toInt (inBar / beatsPerStep), 0, n - 1);
+    c.position = std::max (0.0, (inBar - (double) c.step * beatsPerStep) * samplesPerBeat);
+    c.stepLength = std::max (1.0, samplesPerBeat * beatsPerStep);
+    c.phase = (float) (c.position / c.stepLength);
+    c.sliceLength = std::max (1, length / n);
+    c.captureLength = length;
+    c.captured = captured;
+    return c;
+}
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace lm
+{
+// Replaces a value that is not finite or below 1e-20 in magnitude by 0, so
+// nothing of the kind can circulate in a feedback path.
+inline float sanitise (float x) noexcept
+{
+    const float a = std::abs (x);   // NaN fails both comparisons
+    return a >= 1.0e-20f && a <= std::numeric_limits<float>::max() ? x : 0.0f;
+}
+
+// Replaces a value below 1e-20 in magnitude by 0 (keeps decaying feedback
+// states out of the denormal range even without the frame's flush mode).
+inline float flushTiny (float x) noexcept
+{
+    return std::abs (x) < 1.0e-20f ? 0.0f : x;
+}
+
+// Truncation toward zero that stays defined for any input (NaN gives 0).
+inline int toInt (double x) noexcept
+{
+    if (! (x == x))
+        return 0;
+    if (x >= 2147483647.0)
+        return 2147483647;
+    if (x <= -2147483648.0)
+        return -2147483647 - 1;
+    return (int) x;
+}
+
+namespace detail
+{
+    // 2^(j/32), j = 0..31.
+    constexpr double kExp2Fraction[32] = {
+        1, 1.0218971486541166, 1.0442737824274138, 1.0671404006768237,
+        1.0905077326652577, 1.1143867425958924, 1.1387886347566916, 1.1637248587775775,
+        1.189207115002721, 1.215247359980469, 1.241857812073484, 1.2690509571917332,
+        1.2968395546510096, 1.3252366431597413, 1.3542555469368927, 1.383909881963832,
+        1.4142135623730951, 1.4451808069770467, 1.4768261459394993, 1.5091644275934228,
+        1.5422108254079407, 1.5759808451078865, 1.6104903319492543, 1.6457554781539649,
+        1.681792830507429, 1.7186192981224779, 1.7562521603732995, 1.7947090750031072,
+        1.8340080864093424, 1.8741676341103, 1.9152065613971474, 1.9571441241754002,
+    };
+
+    // e^y for 0 <= y < 20, to about 1e-15 relative: y = (32k + j) ln2 / 32 + r
+    // with |r| <= ln2 / 64, so a short polynomial suffices.
+    inline double expForTanh (double y) noexcept
+    {
+        const auto k = (std::int64_t) (y * (32.0 * 1.4426950408889634) + 0.5);
+        const double r = y - (double) k * (0.6931471805599453 / 32.0);
+        const double p = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0)))));
+        const auto bits = (std::uint64_t) ((k >> 5) + 1023) << 52;
+        double scale;
+        std::memcpy (&scale, &bits, sizeof (scale));
+        return p * scale * kExp2Fraction[k & 31];
+    }
+}
+
+// The hyperbolic tangent of a float, worked out in double precision: the
+// result is the correctly rounded float in all but a handful of cases and
+// never further from the true value than the maths library's own, at a
+// fraction of its cost (the engine takes up to ten of these per sample).
+inline float moodTanh (float xf) noexcept
+{
+    const double x = xf;
+    const double ax = std::abs (x);
+    if (! (ax < 9.5))   // beyond 9.02 the float result is ±1; NaN stays NaN
+        return ax != ax ? xf : (xf > 0.0f ? 1.0f : -1.0f);
+    if (ax < 1.0e-4)
+        return (float) (x * (1.0 - x * x * (1.0 / 3.0)));   // keeps the sign of zero
+    const double e = detail::expForTanh (2.0 * ax);
+    return (float) std::copysign ((e - 1.0) / (e + 1.0), x);
+}
+
+// moodTanh of a left and a right value at once (the same arithmetic, two lanes).
+inline void moodTanhPair (float& left, float& right) noexcept
+{
+#if defined(__GNUC__) || defined(__clang__)
+    using v2d = double __attribute__ ((vector_size (16)));
+    using v2l = long long __attribute__ ((vector_size (16)));
+    constexpr long long sign = (long long) 0x8000000000000000ULL;
+    constexpr double magic = 6755399441055744.0;   // 1.5 × 2^52: adding it rounds to an integer
+
+    const v2l signMask = { sign, sign };
+    const v2d magicPair = { magic, magic };
+    const v2d top = { 9.5, 9.5 };
+    const v2d one = { 1.0, 1.0 };
+
+    const v2d x = { (double) left, (double) right };
+    const v2l bits = (v2l) x;
+    const v2l signBits = bits & signMask;
+    const v2d ax = (v2d) (bits & ~signMask);
+    const v2d y = (ax < top ? ax : top) + (ax < top ? ax : top);   // 2|x|; NaN takes the clamp, put back below
+
+    const v2d toSteps = { 32.0 * 1.4426950408889634, 32.0 * 1.4426950408889634 };
+    const v2d stepLength = { 0.6931471805599453 / 32.0, 0.6931471805599453 / 32.0 };
+    const v2d c2 = { 0.5, 0.5 }, c3 = { 1.0 / 6.0, 1.0 / 6.0 }, c4 = { 1.0 / 24.0, 1.0 / 24.0 },
+              c5 = { 1.0 / 120.0, 1.0 / 120.0 };
+    const v2d shifted = y * toSteps + magicPair;
+    const v2l k = (v2l) shifted - (v2l) magicPair;
+    const v2d r = y - (shifted - magicPair) * stepLength;
+    const v2d p = one + r * (one + r * (c2 + r * (c3 + r * (c4 + r * c5))));
+    const v2l scaleBits = ((k >> 5) + 1023) << 52;
+    const v2d fraction = { detail::kExp2Fraction[k[0] & 31], detail::kExp2Fraction[k[1] & 31] };
+    const v2d e = p * (v2d) scaleBits * fraction;
+
+    const v2d tiny = { 1.0e-4, 1.0e-4 }, third = { 1.0 / 3.0, 1.0 / 3.0 };
+    v2d t = (e - one) / (e + one);
+    t = ax < tiny ? ax - ax * ax * ax * third : t;
+    t = ax < top ? t : one;
+    t = ax == ax ? t : ax;
+    const v2d result = (v2d) ((v2l) t | signBits);
+    left = (float) result[0];
+    right = (float) result[1];
+#else
+    left = moodTanh (left);
+    right = moodTanh (right);
+#endif
+}
+}

@@ -1,0 +1,336 @@
+#include "dsp/mood/MoodTails.h"
+
+#include "dsp/delay/NoteDivisions.h"
+#include "dsp/mood/MoodMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+    constexpr double kTwoPi = 6.283185307179586;
+    constexpr int kDiffuserMask = mood::kDiffuserFrames - 1;
+    constexpr int kLoopMask = mood::kReverbLoopFrames - 1;
+    static_assert ((mood::kDiffuserFrames & kDiffuserMask) == 0 && (mood::kReverbLoopFrames & kLoopMask) == 0,
+                   "the reverb rings are powers of two");
+
+    Frame widen (float l, float r, float width) noexcept
+    {
+        const float m = (l + r) * 0.5f;
+        const float s = (l - r) * 0.5f * width;
+        return { m + s, m - s };
+    }
+
+    template <typename Array>
+    void zero (Array& channels) noexcept
+    {
+        for (auto& c : channels)
+            std::fill (c.begin(), c.end(), 0.0f);
+    }
+}
+
+MoodWetMode moodWetModeFor (int value) noexcept
+{
+    if (value == 1)
+        return MoodWetMode::delay;
+    if (value == 2)
+        return MoodWetMode::pitch;
+    return MoodWetMode::reverb;
+}
+
+float moodTailDampCoefficient (float damp, double sampleRate) noexcept
+{
+    const double hz = 20000.0 - 19400.0 * (double) damp * (double) damp;
+    return (float) (1.0 - std::exp (-kTwoPi * hz / std::max (sampleRate, 8000.0)));
+}
+
+void updateMoodTailControls (MoodTailControls& c, float T, float A, double sr, bool delaySync, double msPerBeat) noexcept
+{
+    c.time = T;
+    c.amount = A;
+
+    switch (c.mode)
+    {
+        case MoodWetMode::delay:
+        {
+            double delayMs;
+            if (delaySync)
+            {
+                const int index = std::clamp ((int) std::round (13.0f * (1.0f - T)), 0, kNumNoteDivisions - 1);
+                delayMs = std::clamp ((double) noteDivisionBeats (index) * msPerBeat, 1.0, 2000.0);
+            }
+            else
+            {
+                delayMs = (double) (10.0f + 1990.0f * T * T);
+            }
+            c.delaySamples = std::clamp (toInt (delayMs * 0.001 * sr), 1, mood::kLongestTailDelay);
+            c.feedback = 0.98f * A;
+            break;
+        }
+
+        case MoodWetMode::pitch:
+        {
+            c.pitchChunk = std::clamp (toInt ((double) (20.0f + 980.0f * T * T) * 0.001 * sr),
+                                       mood::kShortestPitchChunk, mood::kLongestPitchChunk);
+            c.pitchHold = false;
+            if (A < mood::kPitchZonesLow.back().below)
+            {
+                for (const auto& z : mood::kPitchZonesLow)
+                    if (A < z.below)
+                    {
+                        c.pitchStep = z.step;
+                        break;
+                    }
+            }
+            else if (A < mood::kPitchHoldBelow)
+            {
+                c.pitchHold = true;
+                c.pitchStep = 0.0;
+            }
+            else
+            {
+                c.pitchStep = mood::kPitchTopStep;
+                for (const auto& z : mood::kPitchZonesHigh)
+                    if (A < z.below)
+                    {
+                        c.pitchStep = z.step;
+                        break;
+                    }
+            }
+            break;
+        }
+
+        case MoodWetMode::reverb:
+        default:
+        {
+            // Only what moved is worked out again: the delays follow T, the filters A.
+            if (T != c.reverbTime || c.preDelay <= 0)
+            {
+                c.reverbTime = T;
+                c.preDelay = std::clamp (toInt ((double) (45.0f + 55.0f * T) * 0.001 * sr), 1, mood::kLongestPreDelay);
+                const float size = 2.0f * T + 0.3f;
+                for (int k = 0; k < mood::kNumDiffusers; ++k)
+                {
+                    const auto kk = (size_t) k;
+                    const double left = (double) (mood::kDiffuserBaseMs[kk] * size) * 0.001 * sr;
+                    const double right = (double) ((mood::kDiffuserBaseMs[kk] + mood::kDiffuserRightOffsetMs[kk]) * size) * 0.001 * sr;
+                    c.diffuserDelay[kk][0] = std::clamp (toInt (left), 1, mood::kLongestDiffuserDelay);
+                    c.diffuserDelay[kk][1] = std::clamp (toInt (right), 1, mood::kLongestDiffuserDelay);
+                }
+                c.dcCoefficient = sr > 0.0 ? (float) std::exp (-kTwoPi * 35.0 / sr) : 0.0f;
+            }
+            if (A != c.reverbAmount)
+            {
+                c.reverbAmount = A;
+                c.diffusion = 0.5f + 0.15f * A;
+                c.loopGain = 0.45f * A;
+                for (int k = 0; k < mood::kNumDiffusers; ++k)
+                {
+                    const double cutoff = std::max (3000.0, (double) (8000.0f - 3000.0f * A - 400.0f * (float) k));
+                    c.diffuserLowpass[(size_t) k] = sr > 0.0 ? (float) (1.0 - std::exp (-kTwoPi * cutoff / sr)) : 1.0f;
+                }
+            }
+            break;
+        }
+    }
+}
+
+MoodTails::MoodTails()
+{
+    for (auto& c : delayLine)
+        c.assign ((size_t) mood::kTailDelayFrames, 0.0f);
+    for (auto& c : pitchWindow)
+        c.assign ((size_t) mood::kPitchWindowFrames, 0.0f);
+    for (auto& c : reverbLoop)
+        c.assign ((size_t) mood::kReverbLoopFrames, 0.0f);
+    for (auto& d : diffusers)
+        for (auto& c : d.buffer)
+            c.assign ((size_t) mood::kDiffuserFrames, 0.0f);
+    delayFilter = {};
+    reverbDamp = {};
+    reset();
+}
+
+void MoodTails::reset() noexcept
+{
+    zero (delayLine);
+    delayWrite = 0;
+    zero (pitchWindow);
+    pitchWrite = 0;
+    pitchPosition = 0.0;
+    zero (reverbLoop);
+    reverbWrite = 0;
+    dcState = {};
+    for (auto& d : diffusers)
+    {
+        zero (d.buffer);
+        d.write = 0;
+        d.lowpass = {};
+    }
+}
+
+Frame MoodTails::process (Frame v, const MoodTailControls& c) noexcept
+{
+    switch (c.mode)
+    {
+        case MoodWetMode::delay: return processDelay (v, c);
+        case MoodWetMode::pitch: return processPitch (v, c);
+        case MoodWetMode::reverb:
+        default: return processReverb (v, c);
+    }
+}
+
+Frame MoodTails::processDelay (Frame v, const MoodTailControls& c) noexcept
+{
+    const int readIndex = (delayWrite - c.delaySamples + mood::kTailDelayFrames) % mood::kTailDelayFrames;
+    const float in[2] = { v.l, v.r };
+    float read[2];
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& line = delayLine[(size_t) ch];
+        const float r = line[(size_t) readIndex];
+        read[ch] = r;
+        auto& filter = delayFilter[(size_t) ch];
+        filter = filter + (r - filter) * c.dampCoefficient;
+
+        float w = sanitise (in[ch] + sanitise (filter) * c.feedback);
+        const float mag = std::abs (w);
+        if (mag > 0.9f)
+            w = std::copysign (0.9f + 0.5f * (1.0f - std::exp (-2.0f * (mag - 0.9f))), w);
+        line[(size_t) delayWrite] = w;
+    }
+    if (++delayWrite >= mood::kTailDelayFrames)
+        delayWrite = 0;
+
+    if (c.amount > 0.001f)
+    {
+        const Frame wide = widen (read[0], read[1], c.width);
+        return { v.l * (1.0f - c.amount) + wide.l * c.amount, v.r * (1.0f - c.amount) + wide.r * c.amount };
+    }
+    return v;
+}
+
+Frame MoodTails::processPitch (Frame v, const MoodTailControls& c) noexcept
+{
+    constexpr int N = mood::kPitchWindowFrames;
+    pitchWindow[0][(size_t) pitchWrite] = v.l;
+    pitchWindow[1][(size_t) pitchWrite] = v.r;
+    if (++pitchWrite >= N)
+        pitchWrite = 0;
+
+    const int C = c.pitchChunk;
+    const double chunk = (double) C;
+    if (c.pitchHold)
+        pitchPosition = chunk / 2.0;
+    else
+        pitchPosition += c.pitchStep;
+
+    if (pitchPosition >= chunk || pitchPosition < 0.0)
+    {
+        pitchPosition = std::fmod (pitchPosition, chunk);
+        if (pitchPosition < 0.0)
+            pitchPosition += chunk;
+        if (pitchPosition >= chunk)   // a tiny negative remainder rounds up to the chunk
+            pitchPosition = 0.0;
+    }
+
+    const int whole = (int) pitchPosition;
+    const int base = (pitchWrite - C + N) % N;
+    const int i0 = (base + whole) % N;
+    const int i1 = (i0 + 1) % N;
+    const float f = (float) (pitchPosition - (double) whole);
+    float pl = (1.0f - f) * pitchWindow[0][(size_t) i0] + f * pitchWindow[0][(size_t) i1];
+    float pr = (1.0f - f) * pitchWindow[1][(size_t) i0] + f * pitchWindow[1][(size_t) i1];
+
+    const int edge = std::min (C - 1 - whole, whole);
+    if (edge < mood::kPitchEdgeFade)
+    {
+        const float fade = (float) edge / (float) mood::kPitchEdgeFade;
+        pl *= fade;
+        pr *= fade;
+    }
+
+    const Frame wide = widen (pl, pr, c.width);
+    return { 0.3f * v.l + 0.7f * wide.l, 0.3f * v.r + 0.7f * wide.r };
+}
+
+Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
+{
+    constexpr int loopSize = mood::kReverbLoopFrames;
+    const float A = c.amount;
+
+    if (A <= 0.001f)
+    {
+        for (auto& d : diffusers)
+        {
+            d.lowpass[0] *= 0.99f;
+            d.lowpass[1] *= 0.99f;
+        }
+        for (auto& s : dcState)
+            s *= 0.99f;
+        reverbLoop[0][(size_t) reverbWrite] = 0.0f;
+        reverbLoop[1][(size_t) reverbWrite] = 0.0f;
+        if (++reverbWrite >= loopSize)
+            reverbWrite = 0;
+        return v;
+    }
+
+    const int readIndex = (reverbWrite - c.preDelay + loopSize) & kLoopMask;
+    float z[2] = { v.l, v.r };
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const auto k = (size_t) ch;
+        const float r = sanitise (reverbLoop[k][(size_t) readIndex]);
+        reverbDamp[k] = reverbDamp[k] + (r - reverbDamp[k]) * c.dampCoefficient;
+        const float x = c.loopGain * sanitise (reverbDamp[k]);
+
+        float& prevIn = dcState[k];
+        float& prevOut = dcState[k + 2];
+        prevIn = sanitise (prevIn);
+        prevOut = sanitise (prevOut);
+        const float y = c.dcCoefficient * (prevOut + x - prevIn);
+        prevIn = x;
+        prevOut = y;
+        z[ch] += sanitise (y);
+    }
+
+    for (size_t k = 0; k < diffusers.size(); ++k)
+    {
+        auto& d = diffusers[k];
+        const float coefficient = c.diffusion;
+        const float lowpass = c.diffuserLowpass[k];
+        float y[2], stored[2];
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto& buffer = d.buffer[(size_t) ch];
+            const int delay = c.diffuserDelay[k][(size_t) ch];
+            const float dv = sanitise (buffer[(size_t) ((d.write + mood::kDiffuserFrames - delay) & kDiffuserMask)]);
+            y[ch] = dv - coefficient * z[ch];
+            stored[ch] = z[ch] + coefficient * y[ch];
+        }
+        moodTanhPair (stored[0], stored[1]);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            d.buffer[(size_t) ch][(size_t) d.write] = stored[ch];
+            float& state = d.lowpass[(size_t) ch];
+            state = sanitise (state);
+            state = state + (y[ch] - state) * lowpass;
+            z[ch] = state;
+        }
+        d.write = (d.write + 1) & kDiffuserMask;
+    }
+
+    float revL = z[0], revR = z[1];
+    moodTanhPair (revL, revR);
+    reverbLoop[0][(size_t) reverbWrite] = sanitise (0.995f * revL);
+    reverbLoop[1][(size_t) reverbWrite] = sanitise (0.995f * revR);
+    reverbWrite = (reverbWrite + 1) & kLoopMask;
+
+    const Frame wide = widen (revL, revR, c.width);
+    return { v.l * (1.0f - A) + wide.l * A, v.r * (1.0f - A) + wide.r * A };
+}
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "dsp/common/Frame.h"
+#include "dsp/mood/MoodTables.h"
+
+#include <array>
+#include <vector>
+
+namespace lm
+{
+// What the wet tails read each sample. The mode, damp and width change per
+// block; the rest follows the smoothed time T and amount A.
+struct MoodTailControls
+{
+    MoodWetMode mode = MoodWetMode::reverb;
+    float time = 0.5f, amount = 0.2f;     // T, A
+    float dampCoefficient = 1.0f;
+    float width = 1.0f;
+
+    // DELAY
+    int delaySamples = 1;
+    float feedback = 0.0f;
+    // PITCH
+    int pitchChunk = mood::kShortestPitchChunk;
+    double pitchStep = 0.0;
+    bool pitchHold = true;
+    // REVERB (worked out again only when T or A moved; a rate change resets them)
+    float reverbTime = -1.0f, reverbAmount = -1.0f;
+    int preDelay = 0;
+    float diffusion = 0.5f;
+    float loopGain = 0.0f;
+    std::array<std::array<int, 2>, mood::kNumDiffusers> diffuserDelay {};
+    std::array<float, mood::kNumDiffusers> diffuserLowpass {};
+    float dcCoefficient = 0.0f;
+
+    // Forces the next update to work everything out again.
+    void invalidate() noexcept { reverbTime = reverbAmount = -1.0f; preDelay = 0; }
+};
+
+// The wet mode of a `moodWetMode` / `chopWetMode` value (truncated; anything but 1 and 2 is REVERB).
+MoodWetMode moodWetModeFor (int value) noexcept;
+
+// The one-pole coefficient of the tail damp control (0..1).
+float moodTailDampCoefficient (float damp, double sampleRate) noexcept;
+
+// Derives the tail controls of the selected mode from T and A. Call it
+// again after a change of mode, rate, sync or tempo.
+void updateMoodTailControls (MoodTailControls& c, float time, float amount, double sampleRate,
+                             bool delaySync, double msPerBeat) noexcept;
+
+// The three wet tails behind the soft clip: DELAY, PITCH and REVERB.
+// Only the selected one runs; the others keep their contents.
+class MoodTails
+{
+public:
+    MoodTails();
+
+    // Preparation: empties every line and index; the delay filter and the
+    // reverb damp filter are kept (they are cleared at construction only).
+    void reset() noexcept;
+
+    Frame process (Frame v, const MoodTailControls& c) noexcept;
+
+private:
+    Frame processDelay (Frame v, const MoodTailControls& c) noexcept;
+    Frame processPitch (Frame v, const MoodTailControls& c) noexcept;
+    Frame processReverb (Frame v, const MoodTailControls& c) noexcept;
+
+    // DELAY
+    std::array<std::vector<float>, 2> delayLine;
+    int delayWrite = 0;
+    std::array<float, 2> delayFilter {};
+    // PITCH
+    std::array<std::vector<float>, 2> pitchWindow;
+    int pitchWrite = 0;
+    double pitchPosition = 0.0;
+    // REVERB
+    std::array<std::vector<float>, 2> reverbLoop;
+    int reverbWrite = 0;
+    std::array<float, 2> reverbDamp {};
+    std::array<float, 4> dcState {};   // previous input L, R; previous output L, R
+    struct Diffuser
+    {
+        std::array<std::vector<float>, 2> buffer;
+        int write = 0;
+        std::array<float, 2> lowpass {};
+    };
+    std::array<Diffuser, mood::kNumDiffusers> diffusers;
+};
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cmath>
+
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #include <emmintrin.h>
+ #define LM_TEXTURE_SSE2 1
+#else
+ #define LM_TEXTURE_SSE2 0
+#endif
+
+// Per-sample functions of the TEXTURE engine that stand in for library
+// calls at the same accuracy.
+namespace lm
+{
+struct TexSinCos
+{
+    float sin, cos;
+};
+
+// Sine and cosine of 2π × phase. The phase is reduced exactly to within an
+// eighth of a turn of the nearest quarter, where Taylor polynomials to
+// degree 9 and 8 are accurate to about 1e-8; over the whole turn the error
+// stays below 1e-7, smaller than the rounding of 2π × phase in single
+// precision that a library call would start from. Valid for phases from
+// -0.125 to 1.125; every caller keeps its phase in [0, 1).
+inline TexSinCos texSinCos2Pi (float phase) noexcept
+{
+    // Nearest quarter turn: floor(4 × phase + 0.5); the sum is never
+    // negative in the valid range, so truncation is the floor.
+    const int nearest = (int) (phase * 4.0f + 0.5f);
+    const float r = phase - (float) nearest * 0.25f;   // exact, |r| ≤ 1/8
+    const float x = r * 6.28318530717958647692f;
+    const float x2 = x * x;
+
+    const float s0 = x * (1.0f + x2 * (-1.0f / 6.0f + x2 * (1.0f / 120.0f + x2 * (-1.0f / 5040.0f + x2 * (1.0f / 362880.0f)))));
+    const float c0 = 1.0f + x2 * (-0.5f + x2 * (1.0f / 24.0f + x2 * (-1.0f / 720.0f + x2 * (1.0f / 40320.0f))));
+
+    const bool swap = (nearest & 1) != 0;
+    const float sv = swap ? c0 : s0;
+    const float cv = swap ? s0 : c0;
+    return { (nearest & 2) != 0 ? -sv : sv, ((nearest + 1) & 2) != 0 ? -cv : cv };
+}
+
+// Four phases at once (BLOOM's voices, PITCH's heads): the same operations
+// in the same order as texSinCos2Pi, so every lane gives the same bits.
+inline void texSinCos2Pi4 (const float* phase, float* sinOut, float* cosOut) noexcept
+{
+#if LM_TEXTURE_SSE2
+    const __m128 p = _mm_loadu_ps (phase);
+    const __m128i nearest = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (p, _mm_set1_ps (4.0f)), _mm_set1_ps (0.5f)));
+    const __m128 r = _mm_sub_ps (p, _mm_mul_ps (_mm_cvtepi32_ps (nearest), _mm_set1_ps (0.25f)));
+    const __m128 x = _mm_mul_ps (r, _mm_set1_ps (6.28318530717958647692f));
+    const __m128 x2 = _mm_mul_ps (x, x);
+
+    auto madd = [] (__m128 a, __m128 b, float c) { return _mm_add_ps (_mm_set1_ps (c), _mm_mul_ps (a, b)); };
+    __m128 s = madd (x2, _mm_set1_ps (1.0f / 362880.0f), -1.0f / 5040.0f);
+    s = madd (x2, s, 1.0f / 120.0f);
+    s = madd (x2, s, -1.0f / 6.0f);
+    s = madd (x2, s, 1.0f);
+    const __m128 s0 = _mm_mul_ps (x, s);
+    __m128 c = madd (x2, _mm_set1_ps (1.0f / 40320.0f), -1.0f / 720.0f);
+    c = madd (x2, c, 1.0f / 24.0f);
+    c = madd (x2, c, -0.5f);
+    const __m128 c0 = madd (x2, c, 1.0f);
+
+    const __m128i one = _mm_set1_epi32 (1), two = _mm_set1_epi32 (2);
+    const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (nearest, one), one));
+    const __m128 sv = _mm_or_ps (_mm_and_ps (swap, c0), _mm_andnot_ps (swap, s0));
+    const __m128 cv = _mm_or_ps (_mm_and_ps (swap, s0), _mm_andnot_ps (swap, c0));
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    const __m128 negS = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (nearest, two), two));
+    const __m128 negC = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_add_epi32 (nearest, one), two), two));
+    _mm_storeu_ps (sinOut, _mm_xor_ps (sv, _mm_and_ps (negS, signBit)));
+    _mm_storeu_ps (cosOut, _mm_xor_ps (cv, _mm_and_ps (negC, signBit)));
+#else
+    for (int i = 0; i < 4; ++i)
+    {
+        const TexSinCos sc = texSinCos2Pi (phase[i]);
+        sinOut[i] = sc.sin;
+        cosOut[i] = sc.cos;
+    }
+#endif
+}
+
+inline float texSin2Pi (float phase) noexcept { return texSinCos2Pi (phase).sin; }
+inline float texCos2Pi (float phase) noexcept { return texSinCos2Pi (phase).cos; }
+
+// tanh through one exponential, 1 - 2 / (e^2x + 1): within about 1.2e-7 of
+// the library's tanh for the non-negative arguments the limiter gives it.
+inline float texTanh (float x) noexcept
+{
+    return 1.0f - 2.0f / (std::exp (2.0f * x) + 1.0f);
+}
+}

@@ -1,0 +1,158 @@
+#include "dsp/texture/TextureModulation.h"
+#include "dsp/texture/TextureMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+//==============================================================================
+void TextureWarp::prepare (double sampleRate)
+{
+    const int length = (int) (kWarpRingSeconds * sampleRate) + kWarpRingMargin;
+    ringL.resize (length);
+    ringR.resize (length);
+    clear();
+}
+
+void TextureWarp::clear() noexcept
+{
+    ringL.clear();
+    ringR.clear();
+    writeIndex = 0;
+    phase = 0.0f;
+    channels = {};
+}
+
+float TextureWarp::smoothTap (Channel& ch, float tap) noexcept
+{
+    ch.t1 = ch.t1 + 0.55f * (tap - ch.t1);
+    const float wet = ch.t1 - 0.45f * (ch.t1 - ch.t2);
+    ch.t2 = ch.t2 + 0.55f * (ch.t1 - ch.t2);
+    return wet;
+}
+
+Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    auto emphasise = [] (Channel& ch, float in) noexcept
+    {
+        const float v = in + 0.45f * (in - ch.emphasis);
+        ch.emphasis = ch.emphasis + 0.55f * (in - ch.emphasis);
+        return v;
+    };
+
+    ringL.write (writeIndex, emphasise (channels[0], x.l));
+    ringR.write (writeIndex, emphasise (channels[1], x.r));
+
+    phase = phase + c.warpPhaseStep;
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+    const float tri = phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
+
+    const float d = (7.5f + tri * c.warpDepthMs) * 0.001f * k.sampleRate;
+    const auto tap = TextureRing::place (writeIndex, d, ringL.length());
+    const float wetL = smoothTap (channels[0], ringL.read (tap));
+    const float wetR = smoothTap (channels[1], ringR.read (tap));
+
+    if (++writeIndex >= ringL.length())
+        writeIndex = 0;
+
+    return { c.warpDry * x.l + c.warpWet * wetL, c.warpDry * x.r + c.warpWet * wetR };
+}
+
+//==============================================================================
+void TextureFlanger::prepare()
+{
+    ringL.resize (kFlangerRingLength);
+    ringR.resize (kFlangerRingLength);
+    clear();
+}
+
+void TextureFlanger::clear() noexcept
+{
+    ringL.clear();
+    ringR.clear();
+    writeIndex = 0;
+    phase = 0.0f;
+}
+
+float TextureFlanger::delaySeconds (float delayMs) noexcept
+{
+    return delayMs < 0.2f ? 0.0002f : std::min (delayMs, 9.5f) / 1000.0f;
+}
+
+Frame TextureFlanger::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    phase = phase + c.flangerPhaseStep;
+    if (phase >= 1.0f)
+        phase -= 1.0f;
+
+    const float delayMs = c.flangerCentreMs + c.flangerSweepMs * texSin2Pi (phase);
+    const float d = delaySeconds (delayMs) * k.sampleRate;
+
+    const auto tap = TextureRing::place (writeIndex, d, ringL.length());
+    const float tapL = ringL.read (tap);
+    const float tapR = ringR.read (tap);
+    ringL.write (writeIndex, x.l + c.flangerFeedback * tapL);
+    ringR.write (writeIndex, x.r + c.flangerFeedback * tapR);
+
+    if (++writeIndex >= ringL.length())
+        writeIndex = 0;
+
+    const float e = c.flangerEngage;
+    return { x.l + e * ((0.5f * x.l + 0.5f * tapL) - x.l), x.r + e * ((0.5f * x.r + 0.5f * tapR) - x.r) };
+}
+
+//==============================================================================
+void TextureBloom::prepare (double sampleRate)
+{
+    const int length = (int) (kBloomRingSeconds * sampleRate) + kBloomRingMargin;
+    ringL.resize (length);
+    ringR.resize (length);
+    clear();
+}
+
+void TextureBloom::clear() noexcept
+{
+    ringL.clear();
+    ringR.clear();
+    writeIndex = 0;
+    phases = {};
+    feedbackL = feedbackR = 0.0f;
+}
+
+Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    ringL.write (writeIndex, x.l + c.bloomFeedback * feedbackL);
+    ringR.write (writeIndex, x.r + c.bloomFeedback * feedbackR);
+
+    static_assert (kBloomVoices == 4, "the voices' drift is computed four at a time");
+    for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+    {
+        const float ph = phases[v] + k.bloomPhaseStep[v];
+        phases[v] = ph >= 1.0f ? ph - 1.0f : ph;
+    }
+    std::array<float, kBloomVoices> sines, cosines;
+    texSinCos2Pi4 (phases.data(), sines.data(), cosines.data());
+
+    const int n = ringL.length();
+    float sumL = 0.0f, sumR = 0.0f;
+    for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+    {
+        const float dL = (blBaseMs[v] + c.bloomSpreadMs * sines[v]) * 0.001f * k.sampleRate;
+        const float dR = (blBaseMs[v] + c.bloomSpreadMs * cosines[v]) * 0.001f * k.sampleRate;
+        sumL += ringL.read (TextureRing::place (writeIndex, dL, n));
+        sumR += ringR.read (TextureRing::place (writeIndex, dR, n));
+    }
+
+    const float bloomL = 0.25f * sumL;
+    const float bloomR = 0.25f * sumR;
+    feedbackL = feedbackL + 0.35f * (bloomL - feedbackL);
+    feedbackR = feedbackR + 0.35f * (bloomR - feedbackR);
+
+    if (++writeIndex >= ringL.length())
+        writeIndex = 0;
+
+    return { c.bloomDry * x.l + c.bloomWet * bloomL, c.bloomDry * x.r + c.bloomWet * bloomR };
+}
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The framed glass housing behind an engine page: tinted gradient, image haze,
+// inner and outer glow, edge shading, the glowing frame image (optionally
+// re-hued to the page colour) with an optional colour chase along it, and an
+// optional pulsing status LED. Message thread only, inside paint calls.
+//
+//  area        housing rectangle in the component's coordinates
+//  colour      page colour: tints the gradient and both glows, hue of the tinted frame
+//  time        seconds (the editor's frozen time while its window is inactive); only the LED reads it
+//  layers...   the caller's housing state, kept for the page's lifetime (decoded on the first call)
+//  drawRim     paint the frame image (and allow the chase)
+//  tintRim     paint the re-hued copy of the frame
+//  chasePhase  < 0: no chase; >= 0: chase at this phase, frame dimmed to 0.88
+//  cutout      left free of gradient, haze, inner glow and edge shading; empty = none
+//  innerGlow, outerGlow   glow strengths (0 = none)
+//  hazeOpacity opacity of the haze (<= 0 leaves it out); the haze is drawn at the origin
+//  statusLed   the pulsing green LED at the top-left
+void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, double time,
+                        bool& layersLoaded, juce::Image& hazeImage, juce::Image& grainImage, juce::Image& rimImage,
+                        juce::Image& tintedRimImage, float& cachedRimHue, bool drawRim, bool tintRim,
+                        float chasePhase, juce::Rectangle<int> cutout, float innerGlow, float outerGlow,
+                        float hazeOpacity, bool statusLed);
+
+namespace lm
+{
+    // The housing state a page keeps, for callers that like one member.
+    struct HousingLayers
+    {
+        bool layersLoaded = false;
+        juce::Image hazeImage, grainImage, rimImage, tintedRimImage;
+        float cachedRimHue = 0.0f;
+    };
+
+    inline void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, double time,
+                                   HousingLayers& layers, bool drawRim, bool tintRim, float chasePhase,
+                                   juce::Rectangle<int> cutout, float innerGlow, float outerGlow,
+                                   float hazeOpacity, bool statusLed)
+    {
+        ::drawEngineHousing (g, area, colour, time, layers.layersLoaded, layers.hazeImage, layers.grainImage,
+                             layers.rimImage, layers.tintedRimImage, layers.cachedRimHue, drawRim, tintRim,
+                             chasePhase, cutout, innerGlow, outerGlow, hazeOpacity, statusLed);
+    }
+
+    // Re-hues the frame to `colour` when the tinted copy is missing or its hue
+    // moved by more than 0.01: the old copy's scaled copies are dropped and a
+    // new copy is made in which every coloured pixel (saturation above 0.06)
+    // takes the new hue. Returns true when it rebuilt the copy.
+    bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage, float& cachedRimHue,
+                           juce::Colour colour);
+
+    // The chase's path: a rounded rectangle just inside the housing edge.
+    struct ChasePath
+    {
+        float x = 0, y = 0, w = 0, h = 0, radius = 0;
+        float quarterArc = 0, straightW = 0, straightH = 0, length = 0;
+
+        explicit ChasePath (juce::Rectangle<float> area) noexcept;
+
+        // The point at distance s (0 <= s < length), clockwise from the top-left end of the top edge.
+        juce::Point<float> pointAt (float s) const noexcept;
+    };
+
+    // The chase colour at fraction u of the frame for a phase: three turns of
+    // the seven-colour palette, drifting backwards as the phase grows.
+    juce::Colour chaseColour (float u, float chasePhase) noexcept;
+}

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include "dsp/delay/PitchBend.h"
+#include "dsp/delay/PVShifter.h"
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr double kTwoPi = 6.283185307179586;
+
+// The pilot driven block by block, noting when each bend starts.
+struct PilotRun
+{
+    explicit PilotRun (lm::PitchBendSettings s, int64_t seed = 3) : settings (s) { pilot.random.setSeed (seed); }
+
+    // Runs `seconds` of blocks of `blockSamples`; the host is stopped unless
+    // `hostPosition` is given a value per block.
+    void run (double seconds, int blockSamples = 480)
+    {
+        const int blocks = (int) std::lround (seconds * kRate / blockSamples);
+        for (int b = 0; b < blocks; ++b)
+        {
+            const bool wasBending = pilot.bending;
+            const float previousElapsed = pilot.elapsed;
+            const int64_t previousStep = gridStep();
+            pilot.runBlock (settings, tempo, false, 0.0, blockSamples, kRate);
+
+            const bool started = pilot.bending && (! wasBending || pilot.elapsed < previousElapsed);
+            if (! wasBending && gridStep() != previousStep)
+                ++eligibleSteps;
+            if (started)
+            {
+                starts.push_back (time);
+                targets.push_back (pilot.targetSemitones);
+            }
+            time += blockSamples / kRate;
+        }
+    }
+
+    int64_t gridStep() const
+    {
+        const double stepBeats = std::max (0.25, 2.0 - 1.75 * (double) settings.rate);
+        return (int64_t) std::floor (pilot.beatPosition / stepBeats);
+    }
+
+    lm::PitchBendSettings settings;
+    lm::PitchBendPilot pilot;
+    double tempo = 120.0, time = 0.0;
+    std::vector<double> starts;
+    std::vector<float> targets;
+    int eligibleSteps = 0;
+};
+
+lm::PitchBendSettings settingsFor (float pilot, float rate, float range = 0.5f, float gravity = 100.0f)
+{
+    lm::PitchBendSettings s;
+    s.on = true;
+    s.pilot = pilot;
+    s.rate = rate;
+    s.range = range;
+    s.gravity = gravity;
+    return s;
+}
+
+// Feeds a shifter per its protocol and returns its output.
+std::vector<float> shift (lm::PVShifter& pv, const std::vector<float>& in, float ratio)
+{
+    std::vector<float> out (in.size());
+    for (size_t i = 0; i < in.size(); ++i)
+        pv.pushSample (in[i], out[i], [ratio] { return ratio; });
+    return out;
+}
+
+std::vector<float> sine (int n, double hz, float amplitude = 0.5f)
+{
+    std::vector<float> v ((size_t) n);
+    for (int i = 0; i < n; ++i)
+        v[(size_t) i] = amplitude * (float) std::sin (kTwoPi * hz * i / kRate);
+    return v;
+}
+
+// Hann-windowed copy of x[from .. from + n).
+std::vector<double> windowed (const std::vector<float>& x, size_t from, size_t n)
+{
+    std::vector<double> y (n);
+    for (size_t i = 0; i < n; ++i)
+        y[i] = (0.5 - 0.5 * std::cos (kTwoPi * (double) i / (double) n)) * x[from + i];
+    return y;
+}
+
+// Goertzel magnitude of a windowed segment at hz.
+double magnitudeAt (const std::vector<double>& y, double hz)
+{
+    const double w = kTwoPi * hz / kRate, c = 2.0 * std::cos (w);
+    double s1 = 0.0, s2 = 0.0;
+    for (double v : y)
+    {
+        const double s0 = v + c * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    return std::sqrt (std::max (0.0, s1 * s1 + s2 * s2 - c * s1 * s2));
+}
+
+double dominantFrequency (const std::vector<float>& x, size_t from, size_t n, double lo, double hi)
+{
+    const auto y = windowed (x, from, n);
+    double best = lo, bestMag = -1.0;
+    for (double f = lo; f <= hi; f += 2.0)
+        if (const double m = magnitudeAt (y, f); m > bestMag)
+            bestMag = m, best = f;
+    const double centre = best;
+    for (double f = centre - 2.0; f <= centre + 2.0; f += 0.05)
+        if (const double m = magnitudeAt (y, f); m > bestMag)
+            bestMag = m, best = f;
+    return best;
+}
+
+double rmsOf (const std::vector<float>& x, size_t from, size_t to)
+{
+    double s = 0.0;
+    for (size_t i = from; i < to; ++i)
+        s += (double) x[i] * x[i];
+    return std::sqrt (s / (double) (to - from));
+}
+}
+
+//==============================================================================
+TEST (DelayPitchPilot, SyncGridStartsBendsAndSwallowsTriggersInsideOne)
+{
+    // Rate 0: a trigger every 2 beats (1 s at 120 BPM); a bend (glide + 1 s
+    // + glide) outlasts a second, so every other trigger falls inside one.
+    PilotRun slow (settingsFor (0.0f, 0.0f));
+    slow.run (10.0);
+    ASSERT_GE (slow.starts.size(), 4u);
+    EXPECT_NEAR (slow.starts[0], 0.0, 1.0e-9);   // the first grid step fires at once
+    for (size_t i = 2; i < slow.starts.size(); ++i)
+        EXPECT_NEAR (slow.starts[i] - slow.starts[i - 1], 2.0, 0.011);
+
+    // Rate 1: a trigger every quarter beat; the next bend starts on the first
+    // grid step after the 1.06 s bend has ended.
+    PilotRun fast (settingsFor (0.0f, 1.0f));
+    fast.run (10.0);
+    ASSERT_GE (fast.starts.size(), 8u);
+    for (size_t i = 1; i < fast.starts.size(); ++i)
+    {
+        EXPECT_GE (fast.starts[i] - fast.starts[i - 1], 1.06 - 0.011);
+        EXPECT_LE (fast.starts[i] - fast.starts[i - 1], 1.06 + 0.125 + 0.011);
+    }
+}
+
+TEST (DelayPitchPilot, LooseStartsAboutFourStepsInTen)
+{
+    PilotRun loose (settingsFor (0.5f, 1.0f));
+    loose.run (1500.0);
+    ASSERT_GT (loose.eligibleSteps, 1000);
+    EXPECT_NEAR ((double) loose.starts.size() / loose.eligibleSteps, 0.4, 0.04);
+}
+
+TEST (DelayPitchPilot, FreeTimingFollowsTheAccumulator)
+{
+    // Rate 0: the accumulator gains 0.02 per second and the first threshold
+    // is 1.0, so the first bend starts after 50 s; later thresholds lie in
+    // 0.3 .. 1.7 (15 .. 85 s apart).
+    PilotRun free (settingsFor (0.9f, 0.0f));
+    free.run (400.0);
+    ASSERT_GE (free.starts.size(), 3u);
+    EXPECT_NEAR (free.starts[0], 50.0, 0.05);
+    for (size_t i = 1; i < free.starts.size(); ++i)
+    {
+        EXPECT_GE (free.starts[i] - free.starts[i - 1], 15.0 - 0.05);
+        EXPECT_LE (free.starts[i] - free.starts[i - 1], 85.0 + 0.05);
+    }
+}
+
+TEST (DelayPitchPilot, RangeSetsTheIntervalsAndOneBendInFourGoesDown)
+{
+    struct Case
+    {
+        float range;
+        std::vector<int> intervals;
+    };
+    const Case cases[] = { { 0.0f, { 5 } }, { 0.2f, { 5 } }, { 0.3f, { 5, 7 } }, { 0.9f, { 5, 7 } },
+                           { 1.0f, { 5, 7, 12 } } };
+    for (const auto& c : cases)
+    {
+        PilotRun run (settingsFor (0.0f, 1.0f, c.range), 11);
+        run.run (1200.0);
+        ASSERT_GT (run.targets.size(), 900u);
+
+        std::map<int, int> counts;
+        int down = 0;
+        for (float t : run.targets)
+        {
+            ++counts[(int) std::abs (t)];
+            down += t < 0.0f ? 1 : 0;
+        }
+        EXPECT_EQ (counts.size(), c.intervals.size()) << c.range;
+        for (int interval : c.intervals)
+            EXPECT_NEAR ((double) counts[interval] / run.targets.size(), 1.0 / c.intervals.size(), 0.05)
+                << c.range << " / " << interval;
+        EXPECT_NEAR ((double) down / run.targets.size(), 0.25, 0.04) << c.range;
+    }
+}
+
+TEST (DelayPitchPilot, BendGlidesInHoldsAndGlidesOut)
+{
+    // Gravity 0: glides of 0.24 s around a one-second hold; 1 ms blocks.
+    PilotRun run (settingsFor (0.0f, 0.0f, 0.5f, 0.0f));
+    std::vector<std::pair<double, float>> trace;
+    for (int b = 0; b < 1600; ++b)
+    {
+        run.run (0.001, 48);
+        trace.push_back ({ run.time, run.pilot.bendSemitones });
+    }
+    const float target = run.targets.at (0);
+    auto at = [&] (double t) { return trace[(size_t) std::lround (t * 1000.0) - 1].second; };
+
+    EXPECT_NEAR (at (0.12), 0.5f * target, 0.01f * std::abs (target));
+    EXPECT_EQ (at (0.30), target);
+    EXPECT_EQ (at (1.20), target);
+    EXPECT_NEAR (at (1.36), 0.5f * target, 0.01f * std::abs (target));
+    EXPECT_EQ (at (1.50), 0.0f);
+    EXPECT_EQ (run.starts.size(), 1u);
+}
+
+TEST (DelayPitchPilot, BeatClockFollowsAPlayingHostAndCountsByTempoWhenStopped)
+{
+    lm::PitchBendPilot pilot;
+    pilot.random.setSeed (5);
+    const auto s = settingsFor (0.0f, 0.0f);   // SYNC, a step every 2 beats
+
+    pilot.runBlock (s, 120.0, true, 0.0, 480, kRate);
+    EXPECT_TRUE (pilot.bending);
+    for (int b = 0; b < 200 && pilot.bending; ++b)
+        pilot.runBlock (s, 120.0, true, 0.5, 480, kRate);   // the host sits inside step 0
+    ASSERT_FALSE (pilot.bending);
+    EXPECT_EQ (pilot.beatPosition, 0.5);
+
+    // A jump of the host's position changes the step and fires at once.
+    pilot.runBlock (s, 120.0, true, 10.0, 480, kRate);
+    EXPECT_TRUE (pilot.bending);
+    EXPECT_EQ (pilot.lastStep, 5);
+
+    // Stopped: the clock counts on by tempo (90 BPM, 0.5 s: 0.75 beats).
+    pilot.runBlock (s, 90.0, false, 0.0, 24000, kRate);
+    EXPECT_DOUBLE_EQ (pilot.beatPosition, 10.75);
+}
+
+TEST (DelayPitchPilot, SwitchingOffEndsABendAtOnce)
+{
+    lm::PitchBendPilot pilot;
+    auto s = settingsFor (0.0f, 0.5f);
+    pilot.runBlock (s, 120.0, false, 0.0, 4800, kRate);
+    ASSERT_TRUE (pilot.bending);
+    ASSERT_NE (pilot.bendSemitones, 0.0f);
+
+    s.on = false;
+    pilot.runBlock (s, 120.0, false, 0.0, 480, kRate);
+    EXPECT_FALSE (pilot.enabled);
+    EXPECT_FALSE (pilot.bending);
+    EXPECT_EQ (pilot.bendSemitones, 0.0f);
+
+    // The applied bend then glides back to 0 sample by sample.
+    lm::PitchStage stage;
+    stage.prepare();
+    stage.pitchBendSemitones = 7.0f;
+    const lm::Frame w { 0.25f, -0.5f };
+    const lm::Frame e = stage.process (w, false, 0.0f, 0.4f);
+    EXPECT_EQ (e.l, w.l);   // pitch bend off: the echo itself, no lag
+    EXPECT_EQ (e.r, w.r);
+    EXPECT_FLOAT_EQ (stage.pitchBendSemitones, 7.0f * 0.994f);
+}
+
+//==============================================================================
+TEST (DelayPitchShifter, RatioOneReproducesTheInput1024SamplesLater)
+{
+    auto pv = std::make_unique<lm::PVShifter>();
+    pv->prepare();
+
+    std::vector<float> in (20000);
+    juce::Random r (9);
+    for (auto& v : in)
+        v = r.nextFloat() - 0.5f;
+    in[12000] = 1.0f;
+
+    const auto out = shift (*pv, in, 1.0f);
+    float worst = 0.0f;
+    for (size_t i = 3072; i < in.size(); ++i)
+        worst = std::max (worst, std::abs (out[i] - in[i - 1024]));
+    EXPECT_LT (worst, 1.0e-4f);
+    // One read per sample keeps the queue at most a hop deep.
+    EXPECT_EQ (pv->queuedSamples(), 256 - (int) in.size() % 256);
+
+    // Nothing comes out for the first hop: the queue is empty until the first frame.
+    for (size_t i = 0; i < 256; ++i)
+        EXPECT_EQ (out[i], 0.0f);
+}
+
+TEST (DelayPitchShifter, RatiosMoveTheFrequency)
+{
+    struct Case
+    {
+        float ratio;
+        double inHz, outHz;
+    };
+    const double betweenBins = 21.5 * kRate / 1024.0;   // 1007.8 Hz, half-way between two bins
+    const Case cases[] = {
+        { 2.0f, 1000.0, 2000.0 },
+        { 0.5f, 1000.0, 500.0 },
+        { (float) std::pow (2.0, 7.0 / 12.0), betweenBins, betweenBins * std::pow (2.0, 7.0 / 12.0) },
+        { (float) std::pow (2.0, -5.0 / 12.0), 600.0, 600.0 * std::pow (2.0, -5.0 / 12.0) },
+    };
+    for (const auto& c : cases)
+    {
+        auto pv = std::make_unique<lm::PVShifter>();
+        pv->prepare();
+        const auto out = shift (*pv, sine (32768, c.inHz), c.ratio);
+        const double found = dominantFrequency (out, 8192, 16384, 100.0, 4000.0);
+        EXPECT_NEAR (found, c.outHz, 2.0) << "ratio " << c.ratio;
+        EXPECT_GT (rmsOf (out, 8192, 24576), 0.1);
+    }
+}
+
+TEST (DelayPitchShifter, DropsWhatLandsAboveTheTopBinAndStaysSilentOnSilence)
+{
+    auto pv = std::make_unique<lm::PVShifter>();
+    pv->prepare();
+    const auto in = sine (16384, 15000.0);
+    const auto out = shift (*pv, in, 2.0f);   // bins above 256 would land beyond 512
+    EXPECT_LT (rmsOf (out, 4096, out.size()), 0.01 * rmsOf (in, 4096, in.size()));
+
+    auto quiet = std::make_unique<lm::PVShifter>();
+    quiet->prepare();
+    const auto none = shift (*quiet, std::vector<float> (8192, 0.0f), 1.5f);
+    for (float v : none)
+        ASSERT_EQ (v, 0.0f);
+}
