@@ -33,8 +33,9 @@ bool isSafeRelativeFolder (const juce::String& folder)
 
 bool isLegalPresetName (const juce::String& name)
 {
-    return name.isNotEmpty() && ! name.startsWithChar ('.') && ! name.containsAnyOf ("/\\:")
-           && ! hasControlCharacter (name) && name.trim().isNotEmpty();
+    const auto trimmed = name.trim();
+    return trimmed.isNotEmpty() && ! trimmed.startsWithChar ('.') && ! name.containsAnyOf ("/\\")
+           && ! hasControlCharacter (name);
 }
 
 bool isInside (const juce::File& file, const juce::File& folder)

@@ -12,8 +12,8 @@ namespace lm
     // segment. Empty is the root itself.
     bool isSafeRelativeFolder (const juce::String& folder);
 
-    // True when `name` can be used as a preset file name: not empty, not "." or
-    // "..", no leading dot, no path separator, no drive colon, no control character.
+    // True when `name` can be used as a preset file name: not blank, no leading
+    // dot (so not "." or ".."), no path separator, no control character.
     bool isLegalPresetName (const juce::String& name);
 
     // True when `file` lies strictly inside `folder` (after resolving the path).

@@ -95,7 +95,7 @@ TEST_F (PresetLibrary, FilesStayInsideTheLibraryAndReadingCreatesNothing)
     EXPECT_EQ (m.getPresetFile ("User Presets", "Warm"), root.getChildFile ("User Presets/Warm.lmpreset"));
     EXPECT_EQ (m.getPresetFile ("Lark Moor Presets/Echo", "A"), root.getChildFile ("Lark Moor Presets/Echo/A.lmpreset"));
 
-    const char* badNames[] = { "", ".", "..", ".hidden", "a/b", "..\\x", "x:y", "tab\there" };
+    const char* badNames[] = { "", " ", ".", "..", ".hidden", " .hidden", "a/b", "..\\x", "tab\there" };
     for (auto* name : badNames)
         EXPECT_EQ (m.getPresetFile ("User Presets", name), juce::File()) << name;
     const char* badFolders[] = { "../..", "/etc", "User Presets/../../x", "C:\\x", "~/x" };

@@ -61,17 +61,7 @@ namespace lm
 {
 bool isSafePresetName (const juce::String& name)
 {
-    const auto trimmed = name.trim();
-    if (trimmed.isEmpty() || trimmed.startsWithChar ('.'))
-        return false;
-
-    for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (c < 0x20 || c == 0x7f || c == '/' || c == '\\')
-            return false;
-    }
-    return true;
+    return isLegalPresetName (name);
 }
 
 juce::File enginePresetDir (const char* folder)
