@@ -19,17 +19,17 @@ void releaseDrawingResources()
     lmClearScaledCache();
 }
 
-struct SharedUiReaper : public juce::DeletedAtShutdown
+struct SharedUiReleaser : public juce::DeletedAtShutdown
 {
-    ~SharedUiReaper() override;
+    ~SharedUiReleaser() override;
 };
 
-SharedUiReaper* gReaper = nullptr;
+SharedUiReleaser* gReleaser = nullptr;
 
-SharedUiReaper::~SharedUiReaper()
+SharedUiReleaser::~SharedUiReleaser()
 {
     releaseDrawingResources();
-    gReaper = nullptr;
+    gReleaser = nullptr;
 }
 }
 
@@ -43,7 +43,7 @@ namespace lm
 {
 void noteSharedUiResourceMade()
 {
-    if (gReaper == nullptr)
-        gReaper = new SharedUiReaper();
+    if (gReleaser == nullptr)
+        gReleaser = new SharedUiReleaser();
 }
 }
