@@ -25,7 +25,7 @@ struct ClickProbe
     juce::AudioBuffer<float> block { 2, blockSize };
     juce::MidiBuffer midi;
     double phase = 0.0;
-    float last = 0.0f;
+    float lastLeft = 0.0f, lastRight = 0.0f;
 
     ClickProbe() { processor.prepareToPlay (sampleRate, blockSize); }
 
@@ -34,7 +34,6 @@ struct ClickProbe
     {
         float largest = 0.0f;
         const int blocks = (int) std::ceil (seconds * sampleRate / blockSize);
-        float lastRight = last;
         for (int b = 0; b < blocks; ++b)
         {
             for (int i = 0; i < blockSize; ++i)
@@ -48,8 +47,8 @@ struct ClickProbe
             for (int i = 0; i < blockSize; ++i)
             {
                 const float l = block.getSample (0, i), r = block.getSample (1, i);
-                largest = std::max ({ largest, std::abs (l - last), std::abs (r - lastRight) });
-                last = l;
+                largest = std::max ({ largest, std::abs (l - lastLeft), std::abs (r - lastRight) });
+                lastLeft = l;
                 lastRight = r;
             }
         }
