@@ -5,6 +5,7 @@
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -168,32 +169,34 @@ TEST (HarmonicResonators, DefaultKeyBuildsTheChordTonesThenTwoOctavesOfTheScale)
         EXPECT_LE (rig.bank().noteListEntry (i - 1), rig.bank().noteListEntry (i));
 }
 
-TEST (HarmonicResonators, ALineRingsAtItsTunedPeriod)
+TEST (HarmonicResonators, ALineRingsAtItsNoteInTheEngineOutput)
 {
-    // C MAJOR with only D left in the mask: lines D4 and D5 (octaves 2 and 3 keep no D).
+    // C MINOR with only A flat left in the mask: lines G#4 and G#5 (octaves 2 and 3
+    // keep no minor sixth). G#4 is the lower, so nothing else rings near it; with
+    // whole-sample lengths and the damping low-pass's lag it sat 16 cents flat.
     Rig rig (48000.0);
     rig.params[P::harmKey] = 0.0f;
-    rig.params[P::harmScale] = 0.0f;
+    rig.params[P::harmScale] = 1.0f;
     rig.silentBlock();
-    setMaskAndRetune (rig, { 2 });
+    setMaskAndRetune (rig, { 8 });
     rig.silentBlock();
     ASSERT_EQ (rig.bank().lineCount(), 2);
-    const int period = rig.bank().lineLength (0);
-    EXPECT_EQ (period, periodOf (62, 48000.0));
+    ASSERT_EQ (rig.bank().lineNote (0), 68);
+    EXPECT_EQ (rig.bank().lineLength (0), periodOf (68, 48000.0));
 
     const auto out = rig.render (lmtest::impulse (48000, 10, 0.5f)).first;
 
-    // The loop runs the line plus the damping low-pass (2/3 of a sample at low frequencies).
-    const double expectedHz = 48000.0 / (period + 2.0 / 3.0);
-    double bestHz = 0.0, bestMag = 0.0;
-    for (double hz = 250.0; hz < 350.0; hz += 0.25)
-        if (const double m = dftMagnitude (out, 4800, 32768, hz, 48000.0); m > bestMag)
-        {
-            bestMag = m;
-            bestHz = hz;
-        }
-    EXPECT_NEAR (bestHz, expectedHz, 1.0);
-    EXPECT_NEAR (bestHz, noteHz (62), 0.01 * noteHz (62));
+    // The largest response on a 0.1 Hz grid, placed between grid points by a parabola.
+    std::vector<double> hz, mag;
+    for (double f = 400.0; f < 430.0; f += 0.1)
+    {
+        hz.push_back (f);
+        mag.push_back (dftMagnitude (out, 4800, 32768, f, 48000.0));
+    }
+    const auto k = (size_t) (std::max_element (mag.begin() + 1, mag.end() - 1) - mag.begin());
+    const double denom = mag[k - 1] - 2.0 * mag[k] + mag[k + 1];
+    const double peakHz = hz[k] + 0.1 * 0.5 * (mag[k - 1] - mag[k + 1]) / denom;
+    EXPECT_NEAR (1200.0 * std::log2 (peakHz / noteHz (68)), 0.0, 3.0) << peakHz << " Hz";
 }
 
 TEST (HarmonicResonators, NoiseComesOutInTheScale)
@@ -360,7 +363,7 @@ TEST (HarmonicResonators, GlideHopsAlongTheNoteListAndMovesSlowly)
         for (int i = 0; i < lines; ++i)
         {
             EXPECT_TRUE (inList (rig.bank().targetDelay (i)));
-            if (rig.bank().targetDelay (i) != (float) rig.bank().lineLength (i))
+            if (rig.bank().targetDelay (i) != rig.bank().lineDelay (i))
                 ++moved;
         }
     }
@@ -374,7 +377,7 @@ TEST (HarmonicResonators, GlideHopsAlongTheNoteListAndMovesSlowly)
     for (int b = 0; b < 20; ++b)
         rig.silentBlock();
     for (int i = 0; i < lines; ++i)
-        EXPECT_EQ (rig.bank().currentDelay (i), (float) rig.bank().lineLength (i));
+        EXPECT_EQ (rig.bank().currentDelay (i), rig.bank().lineDelay (i));
 }
 
 TEST (HarmonicResonators, GlideRepeatsFromOnePreparationToTheNext)

@@ -119,6 +119,52 @@ TEST (HarmonicOutput, DistanceDarkensEchoesAndSaturates)
     EXPECT_LT (echo, 200u + 96u + 34u);
 }
 
+// THICKEN's two copies and DISTANCE's echo keep their times at every rate: an
+// impulse's copies arrive within 3 % of where they arrive at 48 kHz.
+TEST (HarmonicOutput, ThickenAndDistanceKeepTheirTimesAtEveryRate)
+{
+    struct Times { double thickenLeft, thickenRight, distance; };
+    auto measure = [] (double sr)
+    {
+        const auto n = (size_t) (0.05 * sr);
+        const auto from = (size_t) (0.002 * sr);   // past the direct sound
+
+        lm::OutputStages thicken;
+        thicken.setBlock (1.0f, sr);
+        std::vector<float> l (n), r (n);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float x = i == 0 ? 1.0f : 0.0f;
+            const Frame y = thicken.colour ({ x, x }, 0.0f, 1.0f, 1.0f);
+            l[i] = y.l;
+            r[i] = y.r;
+        }
+
+        lm::OutputStages distance;
+        distance.setBlock (1.0f, sr);
+        std::vector<float> d (n);
+        for (size_t i = 0; i < n; ++i)
+            d[i] = distance.colour ({ i == 0 ? 1.0f : 0.0f, 0.0f }, 0.0f, 0.0f, 0.0f).l;
+
+        return Times { (double) peakIndex (l, from, n) / sr, (double) peakIndex (r, from, n) / sr,
+                       (double) peakIndex (d, from, n) / sr };
+    };
+
+    const Times reference = measure (48000.0);
+    // At 48 kHz: the left copy near 428 samples, the right near 472, the echo near 208.
+    EXPECT_NEAR (reference.thickenLeft * 48000.0, 428.0, 3.0);
+    EXPECT_NEAR (reference.thickenRight * 48000.0, 472.0, 3.0);
+    EXPECT_NEAR (reference.distance * 48000.0, 208.0, 4.0);
+
+    for (const double sr : { 44100.0, 88200.0, 96000.0, 192000.0 })
+    {
+        const Times t = measure (sr);
+        EXPECT_NEAR (t.thickenLeft / reference.thickenLeft, 1.0, 0.03) << sr;
+        EXPECT_NEAR (t.thickenRight / reference.thickenRight, 1.0, 0.03) << sr;
+        EXPECT_NEAR (t.distance / reference.distance, 1.0, 0.03) << sr;
+    }
+}
+
 TEST (HarmonicOutput, LimiterPullsQuicklyAndRecoversSlowly)
 {
     lm::OutputStages s;

@@ -52,6 +52,7 @@ void OutputStages::setBlock (float mix, double sampleRate) noexcept
     dry = d;
     wet = w;
     movementCap = (float) (0.18 * sampleRate);
+    rateScale = (float) std::clamp (sampleRate / kReferenceRate, 0.0, kMaxRateScale);
     lastDistance = -1.0f;
 }
 
@@ -96,9 +97,10 @@ Frame OutputStages::thickenStage (Frame x, float d) noexcept
     advancePhase (thickenPhase, 0.55 / sr);
     const float s = (float) (260.0 * std::sin (kTwoPi * thickenPhase) + 420.0);
 
-    // The left delay sweeps 160..680 samples while the right sweeps 740..220.
-    const float tapL = readRing (thickenLeft, ringPosition (w, s));
-    const float tapR = readRing (thickenRight, ringPosition (w, 900.0f - s));
+    // At 48 kHz the left delay sweeps 160..680 samples while the right sweeps
+    // 740..220 (3.3..14.2 ms against 15.4..4.6 ms), at every rate the same times.
+    const float tapL = readRing (thickenLeft, ringPosition (w, s * rateScale));
+    const float tapR = readRing (thickenRight, ringPosition (w, (900.0f - s) * rateScale));
     thickenWrite = (w + 1) & (kRingSize - 1);
 
     return { (1.0f - 0.45f * d) * x.l + 0.45f * d * tapL, (1.0f - 0.45f * d) * x.r + 0.45f * d * tapR };
@@ -125,7 +127,8 @@ Frame OutputStages::distanceStage (Frame x, float distance) noexcept
     const double theta = kTwoPi * distancePhase;
     const float wob = (float) (std::sin (theta) + 0.3 * std::sin (2.3 * theta + 1.1));
 
-    const float pos = ringPosition (w, 200.0f + 26.0f * nd * wob);
+    // About 4.2 ms, wobbling by up to 0.7 ms.
+    const float pos = ringPosition (w, (200.0f + 26.0f * nd * wob) * rateScale);
     const float tapL = readRing (distanceLeft, pos);
     const float tapR = readRing (distanceRight, pos);
     distanceWrite = (w + 1) & (kRingSize - 1);

@@ -14,7 +14,11 @@ namespace lm
 class OutputStages
 {
 public:
-    static constexpr int kRingSize = 2048;
+    // The THICKEN and DISTANCE delays are set in samples at 48 kHz and scale with
+    // the rate, so they keep their times; the rings hold them up to 192 kHz.
+    static constexpr double kReferenceRate = 48000.0;
+    static constexpr double kMaxRateScale = 4.0;   // 192 kHz
+    static constexpr int kRingSize = 4096;
 
     // Per block: the mix (harmMix / 100) and the host rate.
     void setBlock (float mix, double sampleRate) noexcept;
@@ -39,6 +43,7 @@ private:
     double sr = 44100.0;
     float dry = 1.0f, wet = 0.0f;
     float movementCap = 7938.0f;
+    float rateScale = 1.0f;   // sample rate / 48 kHz, at most kMaxRateScale
 
     // MOVEMENT
     double movementPhase = 0.0;

@@ -23,6 +23,26 @@ namespace
         return true;
     }
 
+    // The delay that tunes a line's loop to a period (in samples). The loop is the
+    // delay followed by the damping low-pass y += a (x - y), whose phase lag,
+    // atan(b sin w / (1 - b cos w)) with b = 1 - a, is about 2/3 of a sample at
+    // low notes and grows towards the top. The delay supplies the rest of one
+    // full turn: whole samples, then a fraction read by linear interpolation,
+    // (1 - f) + f z^-1, whose own lag atan(f sin w / (1 - f + f cos w)) is solved
+    // for f exactly rather than taken as f.
+    double loopDelayFor (double period) noexcept
+    {
+        const double w = kTwoPi / period;
+        const double b = 1.0 - (double) kLineDamping;
+        const double dampLag = std::atan2 (b * std::sin (w), 1.0 - b * std::cos (w));
+        const double lag = kTwoPi - dampLag;
+        const double whole = std::floor (lag / w);
+        const double rest = lag - whole * w;   // 0 <= rest < w
+        const double t = std::tan (rest);
+        const double frac = t / (std::sin (w) + t * (1.0 - std::cos (w)));
+        return whole + std::clamp (frac, 0.0, 1.0);
+    }
+
     // Linear interpolation in a power-of-two ring at a non-negative position.
     template <size_t N>
     inline float readRing (const std::array<float, N>& ring, float pos) noexcept
@@ -65,6 +85,10 @@ void ResonatorBank::reset() noexcept
     for (int i = 0; i < kMaxLines; ++i)
         clearLine (i);
     lineLengths.fill (0);
+    lineNotes.fill (0);
+    lineDelays.fill (0.0f);
+    tapWhole.fill (0);
+    tapFrac.fill (0.0f);
     noteIndex.fill (-1);
     glide.fill ({});
     pendingLevel.fill (0.0f);
@@ -114,6 +138,12 @@ void ResonatorBank::retune (int key, int scaleRow, const std::array<bool, 12>& m
             const auto line = (size_t) harmLineCount;
             clearLine (harmLineCount);
             lineLengths[line] = (int) length;
+            lineNotes[line] = midi;
+
+            const double delay = std::clamp (loopDelayFor (sr / f), 2.0, 1022.0);
+            lineDelays[line] = (float) delay;
+            tapWhole[line] = (int) std::floor (delay);
+            tapFrac[line] = (float) (delay - std::floor (delay));
 
             const int n = (int) (12.0 * std::log2 (sr / length / 440.0) + 69.0 + 0.5) - 48;
             noteIndex[line] = n >= 0 && n < kNumNoteLevels ? n : -1;
@@ -123,13 +153,13 @@ void ResonatorBank::retune (int key, int scaleRow, const std::array<bool, 12>& m
 
     harmNoteCount = harmLineCount;
     for (int i = 0; i < harmLineCount; ++i)
-        harmNoteList[(size_t) i] = (float) lineLengths[(size_t) i];
+        harmNoteList[(size_t) i] = lineDelays[(size_t) i];
     std::sort (harmNoteList.begin(), harmNoteList.begin() + harmNoteCount);
 
     for (int a = 0; a < harmLineCount; ++a)
     {
         auto& g = glide[(size_t) a];
-        const float len = (float) lineLengths[(size_t) a];
+        const float len = lineDelays[(size_t) a];
 
         int nearest = 0;
         for (int j = 1; j < harmNoteCount; ++j)
@@ -252,13 +282,16 @@ Frame ResonatorBank::process (Frame drive, float decay, float glideAmount, float
     }
     else
     {
-        // Every line sits on its own whole-sample period: the reads need no interpolation.
+        // Every line sits on its own tuned delay, whose split was worked out at the retune.
         for (int i = 0; i < harmLineCount; ++i)
         {
-            const int length = lineLengths[(size_t) i];
-            glide[(size_t) i].currentDelay = (float) length;
-            const auto at = (size_t) (2 * ((w - std::min (length, 1022)) & (kLineSize - 1)));
-            ring (i, lines[(size_t) i][at], lines[(size_t) i][at + 1]);
+            glide[(size_t) i].currentDelay = lineDelays[(size_t) i];
+            const int whole = tapWhole[(size_t) i];
+            const float frac = tapFrac[(size_t) i];
+            const auto& line = lines[(size_t) i];
+            const auto a = (size_t) (2 * ((w - whole) & (kLineSize - 1)));
+            const auto b = (size_t) (2 * ((w - whole - 1) & (kLineSize - 1)));
+            ring (i, line[a] + frac * (line[b] - line[a]), line[a + 1] + frac * (line[b + 1] - line[a + 1]));
         }
     }
 

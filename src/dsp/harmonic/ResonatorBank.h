@@ -38,6 +38,15 @@ public:
 
     int lineCount() const noexcept { return harmLineCount; }
     int lineLength (int i) const noexcept { return lineLengths[(size_t) i]; }
+    int lineNote (int i) const noexcept { return lineNotes[(size_t) i]; }   // MIDI note
+    float lineDelay (int i) const noexcept { return lineDelays[(size_t) i]; }
+
+    // What line i wrote into its loop at the last sample (left, right).
+    Frame lastWritten (int i) const noexcept
+    {
+        const auto at = (size_t) (2 * ((writeIndex - 1) & (kLineSize - 1)));
+        return { lines[(size_t) i][at], lines[(size_t) i][at + 1] };
+    }
     float currentDelay (int i) const noexcept { return glide[(size_t) i].currentDelay; }
     float targetDelay (int i) const noexcept { return glide[(size_t) i].targetDelay; }
     int noteCount() const noexcept { return harmNoteCount; }
@@ -74,6 +83,16 @@ private:
 
     std::array<LineBuffer, kMaxLines> lines {};
     std::array<int, kMaxLines> lineLengths {};
+    std::array<int, kMaxLines> lineNotes {};
+
+    // A line's length is its note's period rounded to whole samples (it decides
+    // which notes fit the line); the loop itself runs a fractional delay, shorter
+    // by the lag of the damping low-pass, so the whole loop turns exactly once per
+    // period of the note. The delay is kept split into whole samples and the
+    // fraction that is read by linear interpolation from one sample further back.
+    std::array<float, kMaxLines> lineDelays {};
+    std::array<int, kMaxLines> tapWhole {};
+    std::array<float, kMaxLines> tapFrac {};
     std::array<int, kMaxLines> noteIndex {};   // into the note levels, -1 outside MIDI 48..83
     std::array<float, kMaxLines> dampLeft {}, dampRight {};
     std::array<LineGlideState, kMaxLines> glide {};
