@@ -49,6 +49,7 @@ void MoodEngine::allocateForRate (double rate)
         history.allocate (frames);
     moodLoopBuffer.allocate (frames);
     grains.prepare (rate, frames);
+    tails.prepare (rate);
 }
 
 void MoodEngine::resetLooper() noexcept
