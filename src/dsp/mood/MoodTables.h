@@ -47,6 +47,7 @@ namespace mood
     // The shortest pitch chunk and its edge fade only grow with the rate: they
     // keep a chunk from collapsing at very low rates.
     constexpr double kTailReferenceRate = 48000.0;
+    constexpr double kTailHighestScale = 16.0;   // 768 kHz: the lines stay a few megabytes
     constexpr int kTailDelayFrames = 96000;
     constexpr int kLongestTailDelay = 95998;
     constexpr int kPitchWindowFrames = 48000;

@@ -12,10 +12,13 @@ namespace
 {
     constexpr double kTwoPi = 6.283185307179586;
 
-    // The rate relative to 48 kHz; a rate that is no rate counts as 48 kHz.
+    // The rate relative to 48 kHz; a rate that is no rate counts as 48 kHz,
+    // and the lengths stop growing above the highest scale.
     double rateScale (double sampleRate) noexcept
     {
-        return sampleRate > 0.0 && std::isfinite (sampleRate) ? sampleRate / mood::kTailReferenceRate : 1.0;
+        if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+            return 1.0;
+        return std::min (sampleRate / mood::kTailReferenceRate, mood::kTailHighestScale);
     }
 
     // A 48 kHz length at this scale (at least one frame).
