@@ -52,7 +52,11 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         {
             ctx.tempo = position->getBpm().orFallback (120.0);
             ctx.playing = position->getIsPlaying();
-            ctx.position = position->getPpqPosition().orFallback (0.0);
+            if (const auto ppq = position->getPpqPosition())
+            {
+                ctx.position = *ppq;
+                ctx.hasPosition = true;
+            }
         }
     }
     hostBpm.store ((float) ctx.tempo, std::memory_order_relaxed);

@@ -16,6 +16,7 @@ struct BlockContext
     double tempo = 120.0;        // beats per minute; 120 when the host gives none
     bool playing = false;
     double position = 0.0;       // quarter notes; 0 when the host gives none
+    bool hasPosition = false;    // the host gave a quarter-note position
 
     const ParamSnapshot* params = nullptr;
 

@@ -32,7 +32,8 @@ namespace lmtest
     }
 
     inline lm::BlockContext makeContext (const lm::ParamSnapshot& snapshot, double sampleRate, int numSamples,
-                                         double tempo = 120.0, bool playing = false, double position = 0.0)
+                                         double tempo = 120.0, bool playing = false, double position = 0.0,
+                                         bool hasPosition = true)
     {
         lm::BlockContext ctx;
         ctx.sampleRate = sampleRate;
@@ -40,6 +41,7 @@ namespace lmtest
         ctx.tempo = tempo;
         ctx.playing = playing;
         ctx.position = position;
+        ctx.hasPosition = hasPosition;
         ctx.params = &snapshot;
         ctx.engineOrder = { 3, 2, 4, 0, 1 };
         ctx.delayChainOrder = { 0, 2, 3, 5, 1, 4 };

@@ -2,6 +2,7 @@
 // and the step voice, rendered alone with a fake play head.
 
 #include "support/EngineHarness.h"
+#include "support/ProcessorFixture.h"
 
 #include "dsp/mood/ChopClock.h"
 #include "dsp/mood/ChopLoopBuffer.h"
@@ -63,7 +64,7 @@ struct ChopRig
         for (int done = 0; done < total; done += blockSize)
         {
             const int n = std::min (blockSize, total - done);
-            auto ctx = lmtest::makeContext (snap, sampleRate, n, tempo, playing, position);
+            auto ctx = lmtest::makeContext (snap, sampleRate, n, tempo, playing, position, hasPosition);
             engine.beginBlock (ctx);
             engine.blockCoefficients (ctx);
             for (int i = 0; i < n; ++i)
@@ -75,7 +76,7 @@ struct ChopRig
                     steps->push_back (engine.chopStep.load());
             }
             engine.endBlock (ctx);
-            if (playing)
+            if (playing && hasPosition)
                 position += n / sampleRate * tempo / 60.0;
         }
         return out;
@@ -89,6 +90,7 @@ struct ChopRig
     double tempo = 120.0;
     bool playing = false;
     double position = 0.0;
+    bool hasPosition = true;   // false: the host plays but gives no quarter-note position
 };
 
 // A slow, never repeating test signal: each sample is easy to find again.
@@ -384,6 +386,104 @@ TEST (ChopClock, FollowsTheHostPositionAndCapturesWhenTheBarChanges)
     clock.beginBlock (120.0, 48000.0, false, 100.0);   // stopped: free-running
     EXPECT_NEAR (clock.beat, before + 0.01, 1.0e-12);
     EXPECT_NEAR (clock.beatsPerSample, 2.0 / 48000.0, 1.0e-15);
+}
+
+// A host that plays and gives a tempo but no musical position: the clock runs
+// from the tempo (before, it was pinned to beat 0 and never left step 0).
+TEST (ChopClock, RunsFromTheTempoWhenThePlayingHostGivesNoPosition)
+{
+    lm::ChopClock clock;
+    clock.beginBlock (120.0, 48000.0, true, 5.0);
+    for (int i = 0; i < 48000; ++i)
+        clock.advance();
+    EXPECT_NEAR (clock.beat, 7.0, 1.0e-6);
+    clock.beginBlock (90.0, 48000.0, true, std::nullopt);   // the position goes missing
+    EXPECT_NEAR (clock.beat, 7.0, 1.0e-6);
+    for (int i = 0; i < 48000; ++i)
+        clock.advance();
+    EXPECT_NEAR (clock.beat, 8.5, 1.0e-6);
+    EXPECT_EQ (clock.lastBar, 2);
+    clock.beginBlock (90.0, 48000.0, true, 1.0);   // and comes back: followed again
+    EXPECT_EQ (clock.beat, 1.0);
+
+    struct Case
+    {
+        double tempo;
+        int grid;
+        double stepLength;
+    };
+    for (const Case k : { Case { 120.0, 1, 12000.0 }, Case { 90.0, 3, 8000.0 } })
+    {
+        ChopRig rig;
+        rig.playing = true;
+        rig.hasPosition = false;
+        rig.tempo = k.tempo;
+        rig.snap[P::chopGrid] = (float) k.grid;
+        std::vector<int> steps;
+        rig.run (std::vector<float> ((size_t) (48000.0 * 240.0 / k.tempo * 2.5), 0.0f), &steps);
+        const int n = lm::chopStepsForGrid (k.grid);
+        const auto starts = stepStarts (steps);
+        ASSERT_GE ((int) starts.size(), 2 * n) << k.tempo;
+        for (size_t i = 1; i < starts.size(); ++i)
+            EXPECT_NEAR (starts[i] - starts[i - 1], k.stepLength, 1.0) << k.tempo;
+        EXPECT_EQ (std::set<int> (steps.begin(), steps.end()).size(), (size_t) n) << k.tempo;   // every step visited
+        EXPECT_EQ (rig.engine.moodLoopLength.load(), rig.engine.chopBarSamples());
+    }
+}
+
+// The same through the whole processor and its play head: the step moves
+// when the host gives only a tempo, and stands where the position says when
+// it gives one.
+TEST (ChopClock, ProcessorFollowsThePlayHead)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            if (ppq >= 0.0)
+                info.setPpqPosition (ppq);
+            return info;
+        }
+        double ppq = -1.0;   // below 0: no position
+    };
+
+    for (bool withPosition : { false, true })
+    {
+        LarkmoorAudioProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        for (auto* id : { "bypassDelay", "bypassDiffusion", "bypassTexture", "bypassHarmonic" })
+            lmtest::setReal (p, id, 1.0f);
+        lmtest::setReal (p, "moodMode", 1.0f);
+        lmtest::setReal (p, "chopGrid", 1.0f);   // "1/8": 12000 samples a step
+        Head head;
+        if (withPosition)
+            head.ppq = 6.0;   // bar 1, two beats in: step 4
+        p.setPlayHead (&head);
+
+        std::set<int> seen;
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 200; ++block)   // 102400 samples: a bar and a bit
+        {
+            juce::AudioBuffer<float> b (2, 512);
+            b.clear();
+            p.processBlock (b, midi);
+            seen.insert (p.engines.mood.chopStep.load());
+            if (withPosition)
+                head.ppq += 512.0 / 48000.0 * 2.0;
+        }
+        p.setPlayHead (nullptr);
+
+        EXPECT_EQ (seen.size(), 8u) << withPosition;   // every step of the bar came by
+        if (withPosition)
+        {
+            // 6 + 102400 samples of 1/24000 beat: beat 10.2667, bar 2, 2.27 beats in.
+            EXPECT_EQ (p.engines.mood.chopStep.load(), 4);
+            EXPECT_NEAR (p.engines.mood.chopClock().beat, 6.0 + 102400.0 / 24000.0, 0.01);
+        }
+    }
 }
 
 TEST (ChopClock, PreRollBeforeTheFirstBarPassesTheLiveInput)

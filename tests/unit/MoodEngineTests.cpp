@@ -415,7 +415,7 @@ TEST (MoodTails, DelayTimesAndClamps)
     const Case cases[] = {
         { 48000.0, 0.0f, false, 480 },     // 10 ms
         { 48000.0, 1.0f, false, 95998 },   // 2 s does not fit: clamped
-        { 96000.0, 1.0f, false, 95998 },
+        { 96000.0, 1.0f, false, 191996 },  // the clamp keeps its time at every rate
         { 48000.0, 0.5f, true, 18000 },    // "1/8d" at 120 bpm: 375 ms
         { 48000.0, 1.0f, true, 95998 },    // "1/1" is 2 s
     };

@@ -54,15 +54,16 @@ void ChopClock::stop() noexcept
     lastBar = -1;
 }
 
-void ChopClock::beginBlock (double tempo, double sampleRate, bool playing, double hostBeats) noexcept
+void ChopClock::beginBlock (double tempo, double sampleRate, bool playing, std::optional<double> hostBeats) noexcept
 {
     beatsPerSample = barTempo (tempo) / 60.0 / std::max (sampleRate, 1.0);
-    if (playing && std::isfinite (hostBeats))
+    if (playing && hostBeats.has_value() && std::isfinite (*hostBeats))
     {
-        if (std::abs (beat - hostBeats) > 0.5)
-            beat = hostBeats;
+        const double target = *hostBeats;
+        if (std::abs (beat - target) > 0.5)
+            beat = target;
         else
-            beat = beat + 0.05 * (hostBeats - beat);
+            beat = beat + 0.05 * (target - beat);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dsp/mood/ChopPattern.h"
 
 #include <array>
+#include <optional>
 
 namespace lm
 {
@@ -37,7 +38,8 @@ ChopStepState latchChopStep (const ChopPattern& pattern, const ChopEffects& effe
                              float sweepDepth) noexcept;
 
 // The CHOP bar clock: a beat position that runs at the host tempo and
-// follows the host position while it plays.
+// follows the host position while it plays. A host that plays without a
+// position leaves the clock running from its tempo alone.
 class ChopClock
 {
 public:
@@ -50,8 +52,9 @@ public:
     void prepare() noexcept;
     // CHOP does not run this block.
     void stop() noexcept;
-    // CHOP runs: the rate of the beat and the follow of the host position.
-    void beginBlock (double tempo, double sampleRate, bool playing, double hostBeats) noexcept;
+    // CHOP runs: the rate of the beat and the follow of the host position
+    // (`hostBeats`, in quarter notes, when the host gives one).
+    void beginBlock (double tempo, double sampleRate, bool playing, std::optional<double> hostBeats) noexcept;
 
     // One sample: advances the beat; true when a bar line is crossed.
     bool advance() noexcept;

@@ -49,6 +49,7 @@ void MoodEngine::allocateForRate (double rate)
         history.allocate (frames);
     moodLoopBuffer.allocate (frames);
     grains.prepare (rate, frames);
+    tails.prepare (rate);
 }
 
 void MoodEngine::resetLooper() noexcept
@@ -142,7 +143,8 @@ void MoodEngine::beginBlock (const BlockContext& ctx)
         return;
     }
 
-    clock.beginBlock (ctx.tempo, sampleRate, ctx.playing, ctx.position);
+    clock.beginBlock (ctx.tempo, sampleRate, ctx.playing,
+                      ctx.hasPosition ? std::optional<double> (ctx.position) : std::nullopt);
 
     chopGrains.tryLoadConsistent (grainModes);
     ChopPatternInputs in;

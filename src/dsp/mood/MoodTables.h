@@ -41,7 +41,13 @@ namespace mood
     constexpr float kMixFloor = 0.001f;       // at or below: the engine is frozen
 
     //==========================================================================
-    // Wet tails.
+    // Wet tails. Their lengths are given in frames at 48 kHz and scaled with
+    // the rate, so the tails keep their times: a rate of r uses
+    // length × r / 48000 frames, and preparation sizes the lines to match.
+    // The shortest pitch chunk and its edge fade only grow with the rate: they
+    // keep a chunk from collapsing at very low rates.
+    constexpr double kTailReferenceRate = 48000.0;
+    constexpr double kTailHighestScale = 16.0;   // 768 kHz: the lines stay a few megabytes
     constexpr int kTailDelayFrames = 96000;
     constexpr int kLongestTailDelay = 95998;
     constexpr int kPitchWindowFrames = 48000;
@@ -50,6 +56,7 @@ namespace mood
     constexpr int kReverbLoopFrames = 4096, kLongestPreDelay = 4094;
     constexpr int kDiffuserFrames = 2048, kLongestDiffuserDelay = 2046;
     constexpr int kNumDiffusers = 3;
+    constexpr float kReverbIdleDecay = 0.99f;   // per 48 kHz frame, for the idle reverb's filter states
     constexpr std::array<float, kNumDiffusers> kDiffuserBaseMs { 11.3f, 23.7f, 41.1f };
     constexpr std::array<float, kNumDiffusers> kDiffuserRightOffsetMs { 1.1f, 0.7f, 1.3f };
 

@@ -11,10 +11,29 @@ namespace lm
 namespace
 {
     constexpr double kTwoPi = 6.283185307179586;
-    constexpr int kDiffuserMask = mood::kDiffuserFrames - 1;
-    constexpr int kLoopMask = mood::kReverbLoopFrames - 1;
-    static_assert ((mood::kDiffuserFrames & kDiffuserMask) == 0 && (mood::kReverbLoopFrames & kLoopMask) == 0,
-                   "the reverb rings are powers of two");
+
+    // The rate relative to 48 kHz; a rate that is no rate counts as 48 kHz,
+    // and the lengths stop growing above the highest scale.
+    double rateScale (double sampleRate) noexcept
+    {
+        if (! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+            return 1.0;
+        return std::min (sampleRate / mood::kTailReferenceRate, mood::kTailHighestScale);
+    }
+
+    // A 48 kHz length at this scale (at least one frame).
+    int scaled (int frames, double scale) noexcept { return std::max (1, toInt ((double) frames * scale)); }
+
+    // A 48 kHz floor at this scale: it grows with the rate but never shrinks.
+    int grown (int frames, double scale) noexcept { return std::max (frames, toInt ((double) frames * scale)); }
+
+    int powerOfTwoAtLeast (int frames) noexcept
+    {
+        int size = 1;
+        while (size < frames && size < (1 << 30))
+            size <<= 1;
+        return size;
+    }
 
     Frame widen (float l, float r, float width) noexcept
     {
@@ -29,6 +48,25 @@ namespace
         for (auto& c : channels)
             std::fill (c.begin(), c.end(), 0.0f);
     }
+}
+
+MoodTailLengths moodTailLengths (double sampleRate) noexcept
+{
+    const double k = rateScale (sampleRate);
+    MoodTailLengths t;
+    t.longestDelay = scaled (mood::kLongestTailDelay, k);
+    t.shortestChunk = grown (mood::kShortestPitchChunk, k);
+    t.longestChunk = std::max (t.shortestChunk, scaled (mood::kLongestPitchChunk, k));
+    t.edgeFade = grown (mood::kPitchEdgeFade, k);
+    t.longestPreDelay = scaled (mood::kLongestPreDelay, k);
+    t.longestDiffuserDelay = scaled (mood::kLongestDiffuserDelay, k);
+
+    // Each line keeps the 48 kHz room it always had, and more where the rate needs it.
+    t.delayFrames = std::max (mood::kTailDelayFrames, t.longestDelay + 2);
+    t.pitchFrames = std::max (mood::kPitchWindowFrames, 2 * t.longestChunk);
+    t.loopFrames = powerOfTwoAtLeast (std::max (mood::kReverbLoopFrames, t.longestPreDelay + 2));
+    t.diffuserFrames = powerOfTwoAtLeast (std::max (mood::kDiffuserFrames, t.longestDiffuserDelay + 2));
+    return t;
 }
 
 MoodWetMode moodWetModeFor (int value) noexcept
@@ -50,6 +88,7 @@ void updateMoodTailControls (MoodTailControls& c, float T, float A, double sr, b
 {
     c.time = T;
     c.amount = A;
+    const MoodTailLengths lengths = moodTailLengths (sr);
 
     switch (c.mode)
     {
@@ -65,7 +104,7 @@ void updateMoodTailControls (MoodTailControls& c, float T, float A, double sr, b
             {
                 delayMs = (double) (10.0f + 1990.0f * T * T);
             }
-            c.delaySamples = std::clamp (toInt (delayMs * 0.001 * sr), 1, mood::kLongestTailDelay);
+            c.delaySamples = std::clamp (toInt (delayMs * 0.001 * sr), 1, lengths.longestDelay);
             c.feedback = 0.98f * A;
             break;
         }
@@ -73,7 +112,8 @@ void updateMoodTailControls (MoodTailControls& c, float T, float A, double sr, b
         case MoodWetMode::pitch:
         {
             c.pitchChunk = std::clamp (toInt ((double) (20.0f + 980.0f * T * T) * 0.001 * sr),
-                                       mood::kShortestPitchChunk, mood::kLongestPitchChunk);
+                                       lengths.shortestChunk, lengths.longestChunk);
+            c.pitchFade = lengths.edgeFade;
             c.pitchHold = false;
             if (A < mood::kPitchZonesLow.back().below)
             {
@@ -109,17 +149,19 @@ void updateMoodTailControls (MoodTailControls& c, float T, float A, double sr, b
             if (T != c.reverbTime || c.preDelay <= 0)
             {
                 c.reverbTime = T;
-                c.preDelay = std::clamp (toInt ((double) (45.0f + 55.0f * T) * 0.001 * sr), 1, mood::kLongestPreDelay);
+                c.preDelay = std::clamp (toInt ((double) (45.0f + 55.0f * T) * 0.001 * sr), 1, lengths.longestPreDelay);
                 const float size = 2.0f * T + 0.3f;
                 for (int k = 0; k < mood::kNumDiffusers; ++k)
                 {
                     const auto kk = (size_t) k;
                     const double left = (double) (mood::kDiffuserBaseMs[kk] * size) * 0.001 * sr;
                     const double right = (double) ((mood::kDiffuserBaseMs[kk] + mood::kDiffuserRightOffsetMs[kk]) * size) * 0.001 * sr;
-                    c.diffuserDelay[kk][0] = std::clamp (toInt (left), 1, mood::kLongestDiffuserDelay);
-                    c.diffuserDelay[kk][1] = std::clamp (toInt (right), 1, mood::kLongestDiffuserDelay);
+                    c.diffuserDelay[kk][0] = std::clamp (toInt (left), 1, lengths.longestDiffuserDelay);
+                    c.diffuserDelay[kk][1] = std::clamp (toInt (right), 1, lengths.longestDiffuserDelay);
                 }
                 c.dcCoefficient = sr > 0.0 ? (float) std::exp (-kTwoPi * 35.0 / sr) : 0.0f;
+                // The idle fade keeps its time: 0.99 per frame at 48 kHz.
+                c.idleDecay = (float) std::pow ((double) mood::kReverbIdleDecay, 1.0 / rateScale (sr));
             }
             if (A != c.reverbAmount)
             {
@@ -139,18 +181,31 @@ void updateMoodTailControls (MoodTailControls& c, float T, float A, double sr, b
 
 MoodTails::MoodTails()
 {
-    for (auto& c : delayLine)
-        c.assign ((size_t) mood::kTailDelayFrames, 0.0f);
-    for (auto& c : pitchWindow)
-        c.assign ((size_t) mood::kPitchWindowFrames, 0.0f);
-    for (auto& c : reverbLoop)
-        c.assign ((size_t) mood::kReverbLoopFrames, 0.0f);
-    for (auto& d : diffusers)
-        for (auto& c : d.buffer)
-            c.assign ((size_t) mood::kDiffuserFrames, 0.0f);
+    prepare (mood::kTailReferenceRate);
     delayFilter = {};
     reverbDamp = {};
     reset();
+}
+
+void MoodTails::prepare (double sampleRate)
+{
+    lengths = moodTailLengths (sampleRate);
+    const auto size = [] (auto& channels, int frames)
+    {
+        for (auto& c : channels)
+            if (c.size() != (size_t) frames)
+                c.assign ((size_t) frames, 0.0f);
+    };
+    size (delayLine, lengths.delayFrames);
+    size (pitchWindow, lengths.pitchFrames);
+    size (reverbLoop, lengths.loopFrames);
+    for (auto& d : diffusers)
+        size (d.buffer, lengths.diffuserFrames);
+    delayWrite %= lengths.delayFrames;
+    pitchWrite %= lengths.pitchFrames;
+    reverbWrite &= lengths.loopFrames - 1;
+    for (auto& d : diffusers)
+        d.write &= lengths.diffuserFrames - 1;
 }
 
 void MoodTails::reset() noexcept
@@ -184,7 +239,8 @@ Frame MoodTails::process (Frame v, const MoodTailControls& c) noexcept
 
 Frame MoodTails::processDelay (Frame v, const MoodTailControls& c) noexcept
 {
-    const int readIndex = (delayWrite - c.delaySamples + mood::kTailDelayFrames) % mood::kTailDelayFrames;
+    const int N = lengths.delayFrames;
+    const int readIndex = (delayWrite - std::min (c.delaySamples, N - 1) + N) % N;
     const float in[2] = { v.l, v.r };
     float read[2];
 
@@ -202,7 +258,7 @@ Frame MoodTails::processDelay (Frame v, const MoodTailControls& c) noexcept
             w = std::copysign (0.9f + 0.5f * (1.0f - std::exp (-2.0f * (mag - 0.9f))), w);
         line[(size_t) delayWrite] = w;
     }
-    if (++delayWrite >= mood::kTailDelayFrames)
+    if (++delayWrite >= N)
         delayWrite = 0;
 
     if (c.amount > 0.001f)
@@ -215,13 +271,13 @@ Frame MoodTails::processDelay (Frame v, const MoodTailControls& c) noexcept
 
 Frame MoodTails::processPitch (Frame v, const MoodTailControls& c) noexcept
 {
-    constexpr int N = mood::kPitchWindowFrames;
+    const int N = lengths.pitchFrames;
     pitchWindow[0][(size_t) pitchWrite] = v.l;
     pitchWindow[1][(size_t) pitchWrite] = v.r;
     if (++pitchWrite >= N)
         pitchWrite = 0;
 
-    const int C = c.pitchChunk;
+    const int C = std::min (c.pitchChunk, N);
     const double chunk = (double) C;
     if (c.pitchHold)
         pitchPosition = chunk / 2.0;
@@ -246,9 +302,9 @@ Frame MoodTails::processPitch (Frame v, const MoodTailControls& c) noexcept
     float pr = (1.0f - f) * pitchWindow[1][(size_t) i0] + f * pitchWindow[1][(size_t) i1];
 
     const int edge = std::min (C - 1 - whole, whole);
-    if (edge < mood::kPitchEdgeFade)
+    if (edge < c.pitchFade)
     {
-        const float fade = (float) edge / (float) mood::kPitchEdgeFade;
+        const float fade = (float) edge / (float) c.pitchFade;
         pl *= fade;
         pr *= fade;
     }
@@ -259,18 +315,21 @@ Frame MoodTails::processPitch (Frame v, const MoodTailControls& c) noexcept
 
 Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
 {
-    constexpr int loopSize = mood::kReverbLoopFrames;
+    const int loopSize = lengths.loopFrames;
+    const int loopMask = loopSize - 1;
+    const int diffuserSize = lengths.diffuserFrames;
+    const int diffuserMask = diffuserSize - 1;
     const float A = c.amount;
 
     if (A <= 0.001f)
     {
         for (auto& d : diffusers)
         {
-            d.lowpass[0] *= 0.99f;
-            d.lowpass[1] *= 0.99f;
+            d.lowpass[0] *= c.idleDecay;
+            d.lowpass[1] *= c.idleDecay;
         }
         for (auto& s : dcState)
-            s *= 0.99f;
+            s *= c.idleDecay;
         reverbLoop[0][(size_t) reverbWrite] = 0.0f;
         reverbLoop[1][(size_t) reverbWrite] = 0.0f;
         if (++reverbWrite >= loopSize)
@@ -278,7 +337,7 @@ Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
         return v;
     }
 
-    const int readIndex = (reverbWrite - c.preDelay + loopSize) & kLoopMask;
+    const int readIndex = (reverbWrite - c.preDelay + loopSize) & loopMask;
     float z[2] = { v.l, v.r };
 
     for (int ch = 0; ch < 2; ++ch)
@@ -308,7 +367,7 @@ Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
         {
             const auto& buffer = d.buffer[(size_t) ch];
             const int delay = c.diffuserDelay[k][(size_t) ch];
-            const float dv = sanitise (buffer[(size_t) ((d.write + mood::kDiffuserFrames - delay) & kDiffuserMask)]);
+            const float dv = sanitise (buffer[(size_t) ((d.write + diffuserSize - delay) & diffuserMask)]);
             y[ch] = dv - coefficient * z[ch];
             stored[ch] = z[ch] + coefficient * y[ch];
         }
@@ -321,14 +380,14 @@ Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
             state = state + (y[ch] - state) * lowpass;
             z[ch] = state;
         }
-        d.write = (d.write + 1) & kDiffuserMask;
+        d.write = (d.write + 1) & diffuserMask;
     }
 
     float revL = z[0], revR = z[1];
     moodTanhPair (revL, revR);
     reverbLoop[0][(size_t) reverbWrite] = sanitise (0.995f * revL);
     reverbLoop[1][(size_t) reverbWrite] = sanitise (0.995f * revR);
-    reverbWrite = (reverbWrite + 1) & kLoopMask;
+    reverbWrite = (reverbWrite + 1) & loopMask;
 
     const Frame wide = widen (revL, revR, c.width);
     return { v.l * (1.0f - A) + wide.l * A, v.r * (1.0f - A) + wide.r * A };

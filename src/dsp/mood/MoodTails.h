@@ -22,6 +22,7 @@ struct MoodTailControls
     float feedback = 0.0f;
     // PITCH
     int pitchChunk = mood::kShortestPitchChunk;
+    int pitchFade = mood::kPitchEdgeFade;
     double pitchStep = 0.0;
     bool pitchHold = true;
     // REVERB (worked out again only when T or A moved; a rate change resets them)
@@ -32,10 +33,29 @@ struct MoodTailControls
     std::array<std::array<int, 2>, mood::kNumDiffusers> diffuserDelay {};
     std::array<float, mood::kNumDiffusers> diffuserLowpass {};
     float dcCoefficient = 0.0f;
+    float idleDecay = mood::kReverbIdleDecay;   // per frame, while the amount is zero
 
     // Forces the next update to work everything out again.
     void invalidate() noexcept { reverbTime = reverbAmount = -1.0f; preDelay = 0; }
 };
+
+// The tails' lengths at one sample rate: the 48 kHz figures scaled with the
+// rate, and the sizes of the lines that hold them.
+struct MoodTailLengths
+{
+    int longestDelay = mood::kLongestTailDelay;
+    int shortestChunk = mood::kShortestPitchChunk, longestChunk = mood::kLongestPitchChunk;
+    int edgeFade = mood::kPitchEdgeFade;
+    int longestPreDelay = mood::kLongestPreDelay;
+    int longestDiffuserDelay = mood::kLongestDiffuserDelay;
+
+    int delayFrames = mood::kTailDelayFrames;
+    int pitchFrames = mood::kPitchWindowFrames;
+    int loopFrames = mood::kReverbLoopFrames;       // a power of two
+    int diffuserFrames = mood::kDiffuserFrames;     // a power of two
+};
+
+MoodTailLengths moodTailLengths (double sampleRate) noexcept;
 
 // The wet mode of a `moodWetMode` / `chopWetMode` value (truncated; anything but 1 and 2 is REVERB).
 MoodWetMode moodWetModeFor (int value) noexcept;
@@ -55,6 +75,10 @@ class MoodTails
 public:
     MoodTails();
 
+    // Sizes the lines for a sample rate (message thread; allocates when the
+    // size changes). A new line starts empty; reset() empties them all.
+    void prepare (double sampleRate);
+
     // Preparation: empties every line and index; the delay filter and the
     // reverb damp filter are kept (they are cleared at construction only).
     void reset() noexcept;
@@ -65,6 +89,8 @@ private:
     Frame processDelay (Frame v, const MoodTailControls& c) noexcept;
     Frame processPitch (Frame v, const MoodTailControls& c) noexcept;
     Frame processReverb (Frame v, const MoodTailControls& c) noexcept;
+
+    MoodTailLengths lengths;
 
     // DELAY
     std::array<std::vector<float>, 2> delayLine;
