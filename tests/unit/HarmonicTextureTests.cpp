@@ -3,6 +3,7 @@
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -295,10 +296,66 @@ TEST (HarmonicTexture, NonFiniteSampleDataNeverReachesTheLayerStates)
         ASSERT_TRUE (std::isfinite (layer.meanSquare())) << i;
     }
 
-    // Preparation starts the level and tone states again from silence.
-    EXPECT_GT (layer.meanSquare(), 0.0f);
+    // Preparation keeps the level state (finite, as it was).
+    const float level = layer.meanSquare();
+    EXPECT_GT (level, 0.0f);
     layer.reset();
-    EXPECT_EQ (layer.meanSquare(), 0.0f);
+    EXPECT_EQ (layer.meanSquare(), level);
+}
+
+TEST (HarmonicTexture, PreparationKeepsTheLearntLoudness)
+{
+    // A loop played until its level has settled, then prepared again (a host
+    // changing its block size or rate) and played on from its start. The
+    // automatic gain goes on from the level it has learnt: the first 30 ms
+    // are no louder than the settled layer. Starting the level from 0 instead
+    // lifts them by up to 5 / gain (21 dB for the loud loop).
+    const double sr = 48000.0;
+    const int span = (int) (0.03 * sr);
+    for (float amplitude : { 0.5f, 0.2f, 0.05f })
+    {
+        lm::TextureSampleSet set;
+        fillSample (set, 0, 48000, sr, [&] (int i, int ch)
+                    { return amplitude * (float) std::sin (2.0 * kPi * 330.0 * i / sr + ch); });
+
+        auto peakOver = [&] (lm::TextureLayer& layer)
+        {
+            float peak = 0.0f;
+            for (int i = 0; i < span; ++i)
+            {
+                const Frame y = layer.process (0.35f, 1.0f);
+                peak = std::max ({ peak, std::abs (y.l), std::abs (y.r) });
+            }
+            return peak;
+        };
+
+        lm::TextureLayer layer (set);
+        layer.reset();
+        layer.beginBlock (1, sr);
+        runLayer (layer, 48000, 0.35f, 1.0f);
+        const float settled = peakOver (layer);
+        const float learnt = layer.meanSquare();
+
+        layer.reset();
+        layer.beginBlock (1, sr);
+        EXPECT_EQ (layer.position (0), 0.0);
+        EXPECT_EQ (layer.meanSquare(), learnt);
+        const float after = peakOver (layer);
+        EXPECT_LT (20.0 * std::log10 (after / settled), 0.5) << "loop at " << amplitude;
+        EXPECT_GT (20.0 * std::log10 (after / settled), -0.5) << "loop at " << amplitude;
+    }
+
+    // The same through the engine's preparation: level and glow go on.
+    Rig rig (sr);
+    fillSample (rig.samples, 2, 48000, sr, [] (int i, int) { return 0.4f * (float) std::sin (0.05 * i); });
+    rig.prepare();
+    rig.params[P::harmTexture] = 3.0f;
+    rig.silence (24000);
+    const float learnt = rig.engine->textureLayer().meanSquare();
+    EXPECT_GT (learnt, 0.07f);
+    rig.prepare();
+    EXPECT_EQ (rig.engine->textureLayer().meanSquare(), learnt);
+    EXPECT_EQ (rig.engine->textureLayer().position (2), 0.0);
 }
 
 TEST (HarmonicTexture, ALoadedSampleLowersTheInputsShareOfTheExcitation)

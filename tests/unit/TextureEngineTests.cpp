@@ -183,10 +183,10 @@ TEST (TextureEngine, NeutralSettingsPassTheSignal)
 
 TEST (TextureEngine, PitchDropLowersASineBySemitones)
 {
-    // The heads hand over to one another four times per window crossing and
-    // each handover slips the phase by up to half a cycle, so the heard pitch
-    // sits within a fraction of a semitone of the step (about 0.34 below it
-    // for 7 semitones under a 440 Hz sine). Adjacent steps stay apart.
+    // Each new head starts a whole number of input periods from the sounding
+    // one, so hand-overs neither drop nor add cycles and the heard pitch is
+    // the step itself (the drop's own tests measure it to a hundredth of a
+    // semitone). Adjacent steps stay apart.
     const struct { float drop; int semitones; } cases[] = {
         { 100.0f, 7 }, { 100.0f / 7.0f, 1 }, { 300.0f / 7.0f, 3 },
     };

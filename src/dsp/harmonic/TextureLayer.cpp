@@ -20,9 +20,7 @@ namespace
 void TextureLayer::reset() noexcept
 {
     harmTexturePos.fill (0.0);
-    harmTextureMeanSquare = 0.0f;
-    tone.fill (0.0f);
-    lastDistance = -1.0f;
+    lastDistance = -1.0f;   // the rate may have changed: the tone coefficient is worked out again
 }
 
 void TextureLayer::beginBlock (int harmTexture, double sr) noexcept

@@ -15,8 +15,9 @@ class TextureLayer
 public:
     explicit TextureLayer (const TextureSampleSet& samples) noexcept : set (samples) {}
 
-    // Preparation: every play position back to the start; the level and tone
-    // states start again from silence.
+    // Preparation: every play position back to the start. The level and tone
+    // states carry on: the automatic gain keeps the loudness it has learnt
+    // instead of jumping to its largest lift while the level builds up again.
     void reset() noexcept;
 
     // Per block: the selected texture (harmTexture, 0 = none) and the host rate.

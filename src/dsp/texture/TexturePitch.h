@@ -8,9 +8,15 @@
 
 namespace lm
 {
-// Stepped pitch drop of 0 to 7 semitones: four read heads travel a 70 ms
-// window at the head increment and crossfade with raised-cosine gains; a
-// gate, a three-point median and a slew limiter clean the result.
+// Stepped pitch drop of 0 to 7 semitones. Two read heads travel a 70 ms
+// window at the head increment: one sounds while the other fades in behind
+// it, nearer the present, and takes over. Each new head starts where the
+// input repeats itself (a period, or a whole number of them, up to half the
+// window away), so a hand-over neither drops nor adds a cycle and the heard
+// pitch is the dropped one. The raised-cosine gains add up to 1 for material
+// that lines up and keep its power where it does not, so no frequency
+// cancels and no hand-over dips. A gate, a three-point median and a slew
+// limiter clean the result.
 class TexturePitch
 {
 public:
@@ -26,11 +32,35 @@ public:
 
 private:
     void resetHeads() noexcept;
+    void startSplice() noexcept;
+    struct Splice
+    {
+        double length = 0.0;
+        float correlation = 1.0f;   // of the two heads' material, 0..1
+    };
+    Splice chooseSplice (double soundingDelay) const noexcept;
+    // How well the input `lag` samples nearer the present matches the one at
+    // `reference` delay, over the match length read every `step` samples.
+    double similarity (int reference, int lag, int step) const noexcept;
+    float correlation (int reference, int lag) const noexcept;
+    Frame at (int delay) const noexcept;   // both rings, a whole number of samples back
 
     TextureRing left, right;
     int writeIndex = 0;
     int windowLength = 1;
-    std::array<double, 4> heads {};
+
+    // Splice geometry for the prepared rate. A new head starts when the one
+    // fading in reaches `spliceDelay` (half the window), `splice` samples
+    // nearer the present; the pair stays inside the window.
+    double spliceDelay = 0.5;
+    double longestSplice = 0.5, shortestSplice = 0.5;
+    int matchLength = 0, coarseStep = 1, fineStep = 1;
+
+    std::array<double, 2> heads {};
+    int newer = 0;          // the head fading in; the other one fades out
+    double splice = 0.5;    // heads[1 - newer] - heads[newer]
+    float spliceCorrelation = 1.0f;
+
     float env = 0.0f;
     std::array<float, 2> historyL {}, historyR {};   // older, newer
     float lastL = 0.0f, lastR = 0.0f;

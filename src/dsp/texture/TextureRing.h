@@ -23,6 +23,7 @@ public:
     void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
     int length() const noexcept { return (int) data.size(); }
     void write (int index, float v) noexcept { data[(size_t) index] = v; }
+    float at (int index) const noexcept { return data[(size_t) index]; }
 
     // Where a read `delay` samples behind the write index lands: the two
     // slots to interpolate between and the weight of the second. Rings of

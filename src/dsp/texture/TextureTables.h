@@ -82,6 +82,14 @@ inline constexpr std::array<float, kBloomVoices> blRateHz { 0.07f, 0.11f, 0.13f,
 inline constexpr double kPitchRingSeconds = 0.2;
 inline constexpr int kPitchRingMargin = 16;
 inline constexpr double kPitchWindowSeconds = 0.07;
+// PITCH splices: a new head starts between 15 and 35 ms (half the window)
+// nearer the present than the sounding one, at the distance where the input
+// best repeats itself, judged over the last 10 ms. The search steps through
+// the distances at about 12 kHz and refines at about 48 kHz.
+inline constexpr double kPitchSpliceRangeSeconds = 0.02;
+inline constexpr double kPitchMatchSeconds = 0.01;
+inline constexpr double kPitchCoarseSearchRate = 12000.0;
+inline constexpr double kPitchFineSearchRate = 48000.0;
 inline constexpr double kWarpRingSeconds = 0.05;
 inline constexpr int kWarpRingMargin = 8;
 inline constexpr int kFlangerRingLength = 4096;
