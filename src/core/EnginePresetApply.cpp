@@ -75,8 +75,8 @@ void LarkmoorAudioProcessor::applyDelayPreset (int index)
     std::array<int, lm::kNumDelayStages> chain = lm::kDefaultDelayChainOrder;
     if (r.chainTable != nullptr)
         for (size_t i = 0; i < chain.size(); ++i)
-            chain[i] = juce::jlimit (0, lm::kNumDelayStages - 1, (int) r.chainTable[i]);
-    delayChainOrder.store (chain);
+            chain[i] = (int) r.chainTable[i];
+    delayChainOrder.store (lm::validDelayChainOrder (chain));
 
     delayPresetName = lm::kDelayFactoryNames[(size_t) index];
 }

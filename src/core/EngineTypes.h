@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 namespace lm
 {
@@ -28,6 +29,28 @@ namespace lm
     constexpr std::array<int, numEngines> kDefaultEngineOrder { engineHarmonic, engineTexture, engineMood,
                                                                 engineDelay, engineDiffusion };
     constexpr std::array<int, kNumDelayStages> kDefaultDelayChainOrder { 0, 2, 3, 5, 1, 4 };
+    // True when the entries are 0 .. N-1, each once.
+    template <std::size_t N>
+    constexpr bool isPermutation (const std::array<int, N>& values) noexcept
+    {
+        std::array<bool, N> seen {};
+        for (auto v : values)
+        {
+            if (v < 0 || v >= (int) N || seen[(std::size_t) v])
+                return false;
+            seen[(std::size_t) v] = true;
+        }
+        return true;
+    }
+
+    // The one rule for a DELAY chain order from any source (host state,
+    // whole-plugin preset, engine preset, factory table): a permutation of the
+    // six stage kinds is taken as it is, anything else becomes the default order.
+    constexpr std::array<int, kNumDelayStages> validDelayChainOrder (const std::array<int, kNumDelayStages>& order) noexcept
+    {
+        return isPermutation (order) ? order : kDefaultDelayChainOrder;
+    }
+
     constexpr std::array<float, kNumEqBands> kDefaultEqFrequencies { 70.0f, 200.0f, 550.0f,
                                                                      1500.0f, 4000.0f, 11000.0f };
     constexpr std::array<float, kThermaeFloats> kDefaultThermaeFloats { 0.5f, 1.0f, 0.7f, 0.4f,

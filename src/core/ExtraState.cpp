@@ -1,3 +1,4 @@
+#include "core/DelayChainText.h"
 #include "core/ParameterText.h"
 #include "core/PluginProcessor.h"
 
@@ -214,12 +215,10 @@ void LarkmoorAudioProcessor::readExtraState (const juce::ValueTree& tree, bool i
             lastOpenEngine = page;
     }
 
-    // 8. DELAY chain order
-    {
-        std::array<int, lm::kNumDelayStages> order {};
-        if (readPermutation (text (keys::delayChainOrder), order))
-            delayChainOrder.store (order);
-    }
+    // 8. DELAY chain order: the same rule as the engine presets, so any order
+    // that is accepted survives the next save.
+    if (const auto order = lm::delayChainOrderFromText (text (keys::delayChainOrder)))
+        delayChainOrder.store (*order);
 
     // 9. Engine preset names
     harmPresetName = nameOrDefault (tree, keys::harmPresetName);

@@ -16,6 +16,9 @@ void LarkmoorAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase ("PARAMETERS"))
         return;   // a rejected state changes nothing
 
+    // The root's name is matched ignoring letter case, but the live tree must
+    // carry the exact type: presets are checked against it and saved with it.
+    xml->setTagName (apvts.state.getType().toString());
     auto tree = juce::ValueTree::fromXml (*xml);
 
     // A parameter the state does not mention keeps its current value: give it

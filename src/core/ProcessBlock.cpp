@@ -86,8 +86,8 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     const bool bypassed = snapshot.on (lm::P::bypass);
     bypassActive.store (bypassed, std::memory_order_relaxed);
-    if (bypassed)
-        return;
+    if (engines.holdBypass (bypassed))
+        return;   // the input passes untouched once the bypass has faded in
 
     // The orders stand for the whole block; a table mid-write keeps last block's copy.
     engineOrder.tryLoadConsistent (engineOrderInBlock);

@@ -35,7 +35,23 @@ void EngineChain::prepare (double sampleRate)
     mood.prepare (sampleRate);
     harmonic.prepare (sampleRate);
     texture.prepare (sampleRate);
-    output.prepare();
+    output.prepare (sampleRate);
+
+    for (auto& fade : engineActive)
+        fade.reset (sampleRate, kBypassFadeSeconds);
+    pluginActive.reset (sampleRate, kBypassFadeSeconds);
+    enginesSettled = pluginSettled = false;
+}
+
+bool EngineChain::holdBypass (bool bypassed) noexcept
+{
+    const float target = bypassed ? 0.0f : 1.0f;
+    if (pluginSettled)
+        pluginActive.setTarget (target);
+    else
+        pluginActive.setCurrentAndTarget (target);
+    pluginSettled = true;
+    return bypassed && ! pluginActive.isSmoothing();
 }
 
 void EngineChain::releaseResources()
@@ -43,20 +59,28 @@ void EngineChain::releaseResources()
     delay.releaseLines();
 }
 
-Frame EngineChain::runEngine (int engine, Frame x, const ParamSnapshot& p) noexcept
+Frame EngineChain::runEngine (int engine, Frame x, float active) noexcept
 {
-    if (engine < 0 || engine > 4 || p.on (kBypassParam[engine]))
+    // A fully bypassed engine does no work and its state stands still.
+    if (engine < 0 || engine > 4 || active <= 0.0f)
         return x;
 
+    Frame y = x;
     switch (engine)
     {
-        case 0: return delay.process (x);
-        case 1: return diffusion.process (x);
-        case 2: return texture.process (x);
-        case 3: return harmonic.process (x);
-        case 4: return mood.process (x);
-        default: return x;
+        case 0: y = delay.process (x); break;
+        case 1: y = diffusion.process (x); break;
+        case 2: y = texture.process (x); break;
+        case 3: y = harmonic.process (x); break;
+        case 4: y = mood.process (x); break;
+        default: break;
     }
+    y = guardOutput (y, x);
+
+    // Half-way through a switch: blend the engine's output with its input.
+    if (active < 1.0f)
+        y = { x.l + (y.l - x.l) * active, x.r + (y.r - x.r) * active };
+    return y;
 }
 
 std::array<float, 5> EngineChain::blockPeaks() const noexcept
@@ -76,8 +100,20 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
     harmonic.beginBlock (ctx);
     output.setBlockValues (p[P::outputGain], p[P::globalMix]);
 
+    for (size_t e = 0; e < engineActive.size(); ++e)
+    {
+        const float target = p.on (kBypassParam[e]) ? 0.0f : 1.0f;
+        if (enginesSettled)
+            engineActive[e].setTarget (target);
+        else
+            engineActive[e].setCurrentAndTarget (target);
+    }
+    enginesSettled = true;
+
+    // Every peak starts the block at zero, so an empty block lets the meters decay.
     const int n = ctx.numSamples;
     delay.blockPeak = diffusion.blockPeak = texture.blockPeak = harmonic.blockPeak = mood.blockPeak = 0.0f;
+    output.beginSamples();
 
     if (n > 0)
     {
@@ -86,7 +122,6 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
         texture.blockCoefficients (ctx);
         mood.blockCoefficients (ctx);
         harmonic.blockCoefficients (ctx);
-        output.beginSamples();
 
         const bool probe = gainProbeActive.load (std::memory_order_relaxed);
 
@@ -98,13 +133,17 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
             mood.tick();
             harmonic.tick();
 
+            std::array<float, 5> active;
+            for (size_t e = 0; e < active.size(); ++e)
+                active[e] = engineActive[e].next();
+
             const Frame dry { left[i], right != nullptr ? right[i] : left[i] };
             Frame x = dry;
 
             for (int pass = 0; pass < 5; ++pass)
             {
                 const int e = ctx.engineOrder[(size_t) pass];
-                const Frame y = guardOutput (runEngine (e, x, p), x);
+                const Frame y = runEngine (e, x, e >= 0 && e <= 4 ? active[(size_t) e] : 0.0f);
 
                 if (probe && e >= 0 && e <= 4)
                 {
@@ -116,7 +155,12 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
             if (probe)
                 gainProbeSamples += 1.0;
 
-            const Frame out = output.process (x, dry, i);
+            Frame out = output.process (x, dry, i);
+
+            // While the whole-plugin bypass fades, blend toward (or back from) the input.
+            if (const float a = pluginActive.next(); a < 1.0f)
+                out = { dry.l + (out.l - dry.l) * a, dry.r + (out.r - dry.r) * a };
+
             left[i] = out.l;
             if (right != nullptr)
                 right[i] = out.r;

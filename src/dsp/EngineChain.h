@@ -38,6 +38,12 @@ public:
     void releaseResources();
     bool isPrepared() const noexcept { return delay.isPrepared(); }
 
+    // Called once per block before `process` with the whole-plugin bypass:
+    // sets the direction of the bypass cross-fade and returns true when the
+    // block is to stay untouched (the bypass is on and its fade is over). The
+    // first block after preparation takes the bypass state without a fade.
+    bool holdBypass (bool bypassed) noexcept;
+
     // Runs the engines and the output stage over one block in place.
     // `left` is channel 0; `right` is channel 1, or nullptr on a mono bus.
     void process (const BlockContext& ctx, float* left, float* right) noexcept;
@@ -58,8 +64,17 @@ public:
     std::array<double, 5> gainProbeInEnergy {}, gainProbeOutEnergy {};
     double gainProbeSamples = 0.0;
 
+    // Switching an engine or the whole plug-in in or out cross-fades over this long.
+    static constexpr double kBypassFadeSeconds = 0.02;
+
 private:
-    Frame runEngine (int engine, Frame x, const ParamSnapshot& p) noexcept;
+    Frame runEngine (int engine, Frame x, float active) noexcept;
     std::array<float, 5> blockPeaks() const noexcept;
+
+    // How far each engine is switched in (1 running, 0 bypassed), and how far
+    // the whole plug-in is (1 processing, 0 passing the input through).
+    std::array<LinearSmoother, 5> engineActive;
+    LinearSmoother pluginActive { 1.0f };
+    bool enginesSettled = false, pluginSettled = false;
 };
 }

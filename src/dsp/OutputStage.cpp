@@ -18,8 +18,12 @@ namespace
     float relaxedLoad (const std::atomic<float>& a) noexcept { return a.load (std::memory_order_relaxed); }
 }
 
-void OutputStage::prepare() noexcept
+void OutputStage::prepare (double sampleRate) noexcept
 {
+    outputGain.reset (sampleRate, kRampSeconds);
+    mix.reset (sampleRate, kRampSeconds);
+    rampsSettled = false;
+
     for (auto& v : waveformRing)
         v.exchange (0.0f);
     waveformRingPos.exchange (0);
@@ -27,21 +31,35 @@ void OutputStage::prepare() noexcept
 
 void OutputStage::setBlockValues (float outputGainDb, float globalMixPercent) noexcept
 {
-    outputGain = outputGainDb <= -59.9f ? 0.0f : std::pow (10.0f, outputGainDb / 20.0f);
-    mix = std::clamp (globalMixPercent / 100.0f, 0.0f, 1.0f);
+    const float gain = outputGainDb <= -59.9f ? 0.0f : std::pow (10.0f, outputGainDb / 20.0f);
+    const float mixFraction = std::clamp (globalMixPercent / 100.0f, 0.0f, 1.0f);
+    if (rampsSettled)
+    {
+        outputGain.setTarget (gain);
+        mix.setTarget (mixFraction);
+    }
+    else
+    {
+        outputGain.setCurrentAndTarget (gain);
+        mix.setCurrentAndTarget (mixFraction);
+        rampsSettled = true;
+    }
 }
 
 Frame OutputStage::process (Frame wet, Frame dry, int indexInBlock) noexcept
 {
+    const float m = mix.next();
+    const float gain = outputGain.next();
+
     Frame o = wet;
-    if (mix < 0.9995f)
+    if (m < 0.9995f)
     {
-        o.l = dry.l * (1.0f - mix) + wet.l * mix;
-        o.r = dry.r * (1.0f - mix) + wet.r * mix;
+        o.l = dry.l * (1.0f - m) + wet.l * m;
+        o.r = dry.r * (1.0f - m) + wet.r * m;
     }
 
-    const float gL = finiteOrZero (o.l * outputGain);
-    const float gR = finiteOrZero (o.r * outputGain);
+    const float gL = finiteOrZero (o.l * gain);
+    const float gR = finiteOrZero (o.r * gain);
 
     auto& f = outputSpikeFilter;
     const float peak = std::max (std::abs (f.left1), std::abs (f.right1));

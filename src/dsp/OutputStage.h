@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/common/Frame.h"
+#include "dsp/common/LinearSmoother.h"
 
 #include <array>
 #include <atomic>
@@ -20,10 +21,16 @@ public:
         float left1 = 0.0f, left2 = 0.0f, right1 = 0.0f, right2 = 0.0f, envelope = 0.0f;
     };
 
-    // Preparation zeroes the waveform ring only; meters and the filter carry on.
-    void prepare() noexcept;
+    // A change of gain or mix glides over this long instead of jumping at a block edge.
+    static constexpr double kRampSeconds = 0.02;
 
-    // Per block: output gain (dB) and global mix (0..100).
+    // Preparation zeroes the waveform ring and sets the ramp length for the
+    // rate; meters and the filter carry on. The next block's gain and mix are
+    // taken at once, without a ramp. A stage that was never prepared does not ramp.
+    void prepare (double sampleRate = 48000.0) noexcept;
+
+    // Per block: output gain (dB) and global mix (0..100), the targets the
+    // per-sample ramps move toward.
     void setBlockValues (float outputGainDb, float globalMixPercent) noexcept;
     void beginSamples() noexcept { blockPeakL = blockPeakR = 0.0f; }
 
@@ -33,8 +40,9 @@ public:
     // After the last sample: decaying meters.
     void publishMeters (const std::array<float, 5>& engineBlockPeaks) noexcept;
 
-    float getOutputGain() const noexcept { return outputGain; }
-    float getMix() const noexcept { return mix; }
+    // The values the next sample starts from (the targets once a ramp is done).
+    float getOutputGain() const noexcept { return outputGain.getCurrent(); }
+    float getMix() const noexcept { return mix.getCurrent(); }
 
     OutputSpikeFilter outputSpikeFilter;
 
@@ -45,7 +53,8 @@ public:
     std::atomic<int> waveformRingPos { 0 };
 
 private:
-    float outputGain = 1.0f, mix = 1.0f;
+    LinearSmoother outputGain { 1.0f }, mix { 1.0f };
+    bool rampsSettled = false;
     float blockPeakL = 0.0f, blockPeakR = 0.0f;
 };
 }

@@ -6,7 +6,8 @@
 namespace
 {
 // Paths the first-generation library shares with the current bank: the
-// legacy clean-up leaves them alone.
+// legacy clean-up leaves them in place and the installation that follows
+// writes the current content over them.
 const char* const kSharedWithCurrentBank[] = { "Keys/Rhodes Chorus.lmpreset", "Synths/Arp Bounce.lmpreset",
                                                "Vocals/Vocal Plate.lmpreset", "Vocals/Vocal Slap.lmpreset" };
 
@@ -45,11 +46,12 @@ juce::int64 leadingInteger (const juce::String& text)
 }
 }
 
-void PresetManager::legacyFactoryCleanup (const juce::File& root)
+juce::StringArray PresetManager::legacyFactoryCleanup (const juce::File& root)
 {
+    juce::StringArray spared;
     const auto marker = root.getChildFile (".factory_v1");
     if (! marker.existsAsFile())
-        return;
+        return spared;
 
     const auto factory = root.getChildFile (lm::kFactoryFolder);
     for (auto* path : lm::kLegacyBank)
@@ -58,7 +60,9 @@ void PresetManager::legacyFactoryCleanup (const juce::File& root)
         for (auto* keep : kSharedWithCurrentBank)
             shared = shared || juce::String (path) == keep;
         const auto file = factory.getChildFile (path);
-        if (! shared && file.existsAsFile())
+        if (shared)
+            spared.add (path);
+        else if (file.existsAsFile())
             file.deleteFile();
     }
 
@@ -69,9 +73,11 @@ void PresetManager::legacyFactoryCleanup (const juce::File& root)
             dir.deleteFile();
     }
     marker.deleteFile();
+    return spared;
 }
 
-bool PresetManager::installFactoryBank (const void* gzipData, size_t gzipSize, const juce::File& root)
+bool PresetManager::installFactoryBank (const void* gzipData, size_t gzipSize, const juce::File& root,
+                                        const juce::StringArray& replaceable)
 {
     const auto versionMarker = root.getChildFile (".factoryVersion");
     if (versionMarker.existsAsFile() && leadingInteger (versionMarker.loadFileAsString().trim()) > 1)
@@ -131,7 +137,7 @@ bool PresetManager::installFactoryBank (const void* gzipData, size_t gzipSize, c
             continue;
 
         expected.add (target);
-        if (! target.exists())
+        if (! target.exists() || (target.existsAsFile() && replaceable.contains (record[0])))
             lm::writeFileAtomically (target, body, (size_t) length);
     }
 
@@ -146,8 +152,8 @@ bool PresetManager::installFactoryBank (const void* gzipData, size_t gzipSize, c
 void PresetManager::installFactoryPresets()
 {
     const auto root = lm::presetsRoot();
-    legacyFactoryCleanup (root);
+    const auto firstGeneration = legacyFactoryCleanup (root);
 
     const auto resource = lm::findResource ("FactoryPresets_gz");
-    installFactoryBank (resource.data, resource.size, root);
+    installFactoryBank (resource.data, resource.size, root, firstGeneration);
 }

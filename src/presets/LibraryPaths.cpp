@@ -18,24 +18,49 @@ namespace
     }
 }
 
+bool isLegalPresetName (const juce::String& name)
+{
+   #if JUCE_WINDOWS
+    const char* const separators = "/\\:";
+   #else
+    const char* const separators = "/";
+   #endif
+    const auto trimmed = name.trim();
+    return trimmed.isNotEmpty() && ! trimmed.startsWithChar ('.') && ! name.containsAnyOf (separators)
+           && ! hasControlCharacter (name);
+}
+
 bool isSafeRelativeFolder (const juce::String& folder)
 {
     if (folder.isEmpty())
         return true;
-    if (folder.containsAnyOf ("\\:") || folder.startsWithChar ('/') || folder.startsWithChar ('~')
-        || hasControlCharacter (folder))
-        return false;
-    for (auto& segment : juce::StringArray::fromTokens (folder, "/", {}))
-        if (segment == ".." || segment == ".")
+    juce::StringArray segments;
+    segments.addTokens (folder, "/", {});   // "a//b" or a leading "/" gives an empty segment
+    for (auto& segment : segments)
+        if (! isLegalPresetName (segment))
             return false;
     return true;
 }
 
-bool isLegalPresetName (const juce::String& name)
+juce::File literalChild (const juce::File& dir, const juce::String& name)
 {
-    const auto trimmed = name.trim();
-    return trimmed.isNotEmpty() && ! trimmed.startsWithChar ('.') && ! name.containsAnyOf ("/\\")
-           && ! hasControlCharacter (name);
+    // File::getChildFile reads a leading "~" as a home folder and resolves
+    // "..": join the text onto the folder's absolute path instead.
+    if (! isLegalPresetName (name) || dir == juce::File())
+        return {};
+    const auto child = juce::File (dir.getFullPathName() + juce::File::getSeparatorString() + name);
+    return child.getParentDirectory() == dir ? child : juce::File();
+}
+
+juce::File literalFolder (const juce::File& root, const juce::String& folder)
+{
+    if (! isSafeRelativeFolder (folder))
+        return {};
+    auto dir = root;
+    if (folder.isNotEmpty())
+        for (auto& segment : juce::StringArray::fromTokens (folder, "/", {}))
+            dir = literalChild (dir, segment);
+    return dir;
 }
 
 bool isInside (const juce::File& file, const juce::File& folder)

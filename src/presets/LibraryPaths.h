@@ -7,14 +7,25 @@ namespace lm
     // "Lark Moor Presets" in the user's documents: the whole-plugin library root.
     juce::File presetsRoot();
 
-    // True when `folder` is a relative folder that stays inside its root:
-    // no absolute path, no drive, no backslash, no control character, no ".."
-    // segment. Empty is the root itself.
+    // The one rule for preset names and folder names, used alike by listing,
+    // loading, saving and renaming: refused are only names that are no name
+    // (empty or blank, ".", ".."), that start with a dot, that hold a path
+    // separator ("/", and on Windows also "\\" and ":") or a control character.
+    // Everything else ("~Pad", "Back\\slash" where "\\" is no separator,
+    // "Live: 2024") is taken literally.
+    bool isLegalPresetName (const juce::String& name);
+
+    // True when `folder` is a relative folder of legal names joined by "/".
+    // Empty is the root itself.
     bool isSafeRelativeFolder (const juce::String& folder);
 
-    // True when `name` can be used as a preset file name: not blank, no leading
-    // dot (so not "." or ".."), no path separator, no control character.
-    bool isLegalPresetName (const juce::String& name);
+    // The entry `name` directly inside `dir`, the name taken literally: no "~"
+    // expansion, no "." or ".." handling. File() when the name is not legal.
+    juce::File literalChild (const juce::File& dir, const juce::String& name);
+
+    // `folder` (legal names joined by "/") below `root`, built literally;
+    // File() when the folder is not safe.
+    juce::File literalFolder (const juce::File& root, const juce::String& folder);
 
     // True when `file` lies strictly inside `folder` (after resolving the path).
     bool isInside (const juce::File& file, const juce::File& folder);

@@ -55,23 +55,25 @@ juce::File PresetManager::getPresetFile (const juce::String& folder, const juce:
     if (! lm::isSafeRelativeFolder (folder) || ! lm::isLegalPresetName (name))
         return {};
     const auto root = lm::presetsRoot();
-    const auto file = root.getChildFile (folder).getChildFile (name + ".lmpreset");
-    return lm::isInside (file, root) ? file : juce::File();
+    const auto file = lm::literalChild (lm::literalFolder (root, folder), name + ".lmpreset");
+    return file != juce::File() && lm::isInside (file, root) ? file : juce::File();
 }
 
 juce::StringArray PresetManager::getPresetsInFolder (const juce::String& folder) const
 {
+    // Only names that load are listed: the name rule of every other operation,
+    // and the file found again under the name with its usual extension.
     juce::StringArray names;
-    if (! lm::isSafeRelativeFolder (folder))
-        return names;
-    const auto dir = lm::presetsRoot().getChildFile (folder);
-    if (! dir.isDirectory())
+    const auto dir = lm::literalFolder (lm::presetsRoot(), folder);
+    if (dir == juce::File() || ! dir.isDirectory())
         return names;
     for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFiles))
     {
         const auto file = entry.getFile();
-        if (file.getFileExtension().equalsIgnoreCase (".lmpreset"))
-            names.add (file.getFileNameWithoutExtension());
+        const auto name = file.getFileNameWithoutExtension();
+        if (file.getFileExtension().equalsIgnoreCase (".lmpreset") && lm::isLegalPresetName (name)
+            && lm::literalChild (dir, name + ".lmpreset").existsAsFile())
+            names.add (name);
     }
     names.sort (true);
     return names;
@@ -105,7 +107,7 @@ void PresetManager::buildIndex()
     const auto root = lm::presetsRoot();
     if (root.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
-            if (const auto folder = entry.getFile().getFileName(); ! isReservedTopFolder (folder))
+            if (const auto folder = entry.getFile().getFileName(); ! isReservedTopFolder (folder) && lm::isLegalPresetName (folder))
                 addFolder (folder);
 
     currentIndex = -1;

@@ -58,9 +58,16 @@ public:
     void installFactoryPresets();
 
     // Installs a gzip bank into `root` (the library root); false when the bank
-    // was unusable and no marker was written. Used by installFactoryPresets.
-    static bool installFactoryBank (const void* gzipData, size_t gzipSize, const juce::File& root);
-    static void legacyFactoryCleanup (const juce::File& root);
+    // was unusable and no marker was written. Existing files stay, except the
+    // `replaceable` ones (paths below the factory folder), which take the bank's
+    // content. Used by installFactoryPresets.
+    static bool installFactoryBank (const void* gzipData, size_t gzipSize, const juce::File& root,
+                                    const juce::StringArray& replaceable = {});
+
+    // Removes a first-generation factory library when its marker is there and
+    // returns the paths it left because the current bank has them too (their
+    // content is still the old one); empty when there was nothing to clean up.
+    static juce::StringArray legacyFactoryCleanup (const juce::File& root);
 
     //==============================================================================
     const juce::String& getCurrentFolder() const noexcept { return currentFolder; }

@@ -11,6 +11,12 @@ namespace
 using lmtest::realValue;
 using lmtest::setReal;
 
+#if JUCE_WINDOWS
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 juce::File engineFolder (const char* folder)
 {
     return lm::presetsRoot().getChildFile (folder);
@@ -76,7 +82,9 @@ TEST (EnginePresetNames, NameCheckRefusesNamesThatCannotBeAPresetFile)
     const Case cases[] = {
         { "Warm Pad", true }, { "Dusk [alt]", true }, { "a..b", true }, { "Ünïcödé", true },
         { "", false }, { "   ", false }, { ".", false }, { "..", false }, { ".hidden", false },
-        { "  .hidden", false }, { "a/b", false }, { "a\\b", false }, { "../up", false },
+        { "  .hidden", false }, { "a/b", false }, { "../up", false },
+        // Taken literally: nothing here can leave the folder ("\\" and ":" separate only on Windows).
+        { "~Pad", true }, { "~", true }, { "a\\b", ! kWindows }, { "Live: 2024", ! kWindows }, { "Pad.", true },
         { juce::String ("tab") + juce::String::charToString (9) + "x", false },
         { juce::String ("del") + juce::String::charToString (0x7f), false },
         { juce::String ("nl") + juce::String::charToString (10), false },
@@ -253,7 +261,7 @@ TEST_F (EnginePresetStoreTest, UnsafeNamesTouchNothingOutsideTheEngineFolder)
     writeText (outside, "<TexturePreset presetName=\"victim\" texSwell=\"90\"/>");
     ASSERT_TRUE (store.save ("Inside"));
 
-    for (auto* bad : { "../victim", "..", ".", ".hidden", "a/b", "a\\b" })
+    for (auto* bad : { "../victim", "..", ".", ".hidden", "a/b", "/victim", "" })
     {
         EXPECT_FALSE (store.save (bad)) << bad;
         EXPECT_FALSE (store.remove (bad)) << bad;
@@ -271,6 +279,21 @@ TEST_F (EnginePresetStoreTest, UnsafeNamesTouchNothingOutsideTheEngineFolder)
     EXPECT_TRUE (juce::File (dir.getFullPathName() + "/~Pad [TEXTURE].lmpreset").existsAsFile());
     EXPECT_TRUE (store.rename ("~Pad", "~Other"));
     EXPECT_EQ (store.getUserPresetNames(), juce::StringArray ({ "Inside", "~Other" }));
+
+    // What the folder lists loads: a backslash and a colon are ordinary characters
+    // here, and a hidden file is neither listed nor loadable.
+    if (! kWindows)
+    {
+        for (auto* name : { "Back\\slash", "Live: 2024" })
+        {
+            EXPECT_TRUE (store.save (name)) << name;
+            EXPECT_TRUE (juce::File (dir.getFullPathName() + "/" + name + " [TEXTURE].lmpreset").existsAsFile()) << name;
+        }
+    }
+    writeText (dir.getChildFile (".secret [TEXTURE].lmpreset"), "<TexturePreset presetName=\"secret\"/>");
+    for (auto& name : store.getUserPresetNames())
+        EXPECT_TRUE (store.load (name)) << name;
+    EXPECT_FALSE (store.getUserPresetNames().contains (".secret"));
     outside.deleteFile();
 }
 
@@ -358,19 +381,31 @@ TEST_F (EnginePresetStoreTest, DelayLoadReadsEachPartOnItsOwn)
         return p().delayPresetStore.load ("Part");
     };
 
-    // Chain orders: six entries clamped to stage kinds; any other count is ignored.
+    // Chain orders: a permutation of the stage kinds, else the default order,
+    // the host state's rule, so the order survives a save and restore.
     struct ChainCase { const char* text; std::array<int, 6> expected; };
+    const std::array<int, 6> defaultChain { 0, 2, 3, 5, 1, 4 };
     const ChainCase chains[] = {
         { "5,4,3,2,1,0", { 5, 4, 3, 2, 1, 0 } },
-        { "7,-2,3,3,3,3", { 5, 0, 3, 3, 3, 3 } },
-        { "0,1,2", { 5, 0, 3, 3, 3, 3 } },          // unchanged from the case before
+        { "7,-2,3,3,3,3", defaultChain },
+        { "0,0,0,0,0,0", defaultChain },
+        { "0,1,2", defaultChain },
         { " 1x,2,3,4,5,0", { 1, 2, 3, 4, 5, 0 } },
     };
     for (auto& c : chains)
     {
+        p().delayChainOrder.store ({ 4, 5, 3, 2, 1, 0 });
         ASSERT_TRUE (load (juce::String ("chainOrder=\"") + c.text + "\""));
         EXPECT_EQ (p().delayChainOrder.load(), c.expected) << c.text;
+
+        LarkmoorAudioProcessor restored;
+        const auto blob = lmtest::saveState (p());
+        restored.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (restored.delayChainOrder.load(), c.expected) << c.text << " after a save and restore";
     }
+    p().delayChainOrder.store ({ 4, 5, 3, 2, 1, 0 });
+    ASSERT_TRUE (load ("chainOrder=\"\""));   // no order given: the current one stays
+    EXPECT_EQ (p().delayChainOrder.load(), (std::array<int, 6> { 4, 5, 3, 2, 1, 0 }));
 
     // Two bands of three values change only those six values, and count once.
     p().feedbackEqBands.store (lm::defaultFeedbackEqBands());

@@ -1,4 +1,5 @@
 #include "support/ProcessorFixture.h"
+#include "presets/LibraryPaths.h"
 
 namespace
 {
@@ -173,16 +174,25 @@ TEST (ExtraState, OrdersAcceptOnlyCompletePermutations)
             EXPECT_EQ (p.engineOrder.load(), expected) << "'" << c.text << "' preset=" << preset;
         }
 
+    // A DELAY chain order follows the engine presets' rule: a permutation, else
+    // the default order (not the order held before), so whatever is accepted
+    // survives a save. An absent key changes nothing.
     const Case chainCases[] = { { "5,4,3,2,1,0", true }, { "5,4,3,2,1,1", false }, { "5,4,3,2,1", false },
-                                { "6,4,3,2,1,0", false } };
-    for (auto& c : chainCases)
-    {
-        LarkmoorAudioProcessor p;
-        p.readExtraState (treeWith ({ { "delayChainOrder", c.text } }), false);
-        const std::array<int, 6> expected = c.applied ? std::array<int, 6> { 5, 4, 3, 2, 1, 0 }
-                                                      : std::array<int, 6> { 0, 2, 3, 5, 1, 4 };
-        EXPECT_EQ (p.delayChainOrder.load(), expected) << c.text;
-    }
+                                { "6,4,3,2,1,0", false }, { "5,4,3,2,1,0,", false } };
+    for (bool preset : { false, true })
+        for (auto& c : chainCases)
+        {
+            LarkmoorAudioProcessor p;
+            p.delayChainOrder.store ({ 1, 0, 2, 3, 4, 5 });
+            p.readExtraState (treeWith ({ { "delayChainOrder", c.text } }), preset);
+            const std::array<int, 6> expected = c.applied ? std::array<int, 6> { 5, 4, 3, 2, 1, 0 }
+                                                          : std::array<int, 6> { 0, 2, 3, 5, 1, 4 };
+            EXPECT_EQ (p.delayChainOrder.load(), expected) << c.text;
+
+            p.delayChainOrder.store ({ 1, 0, 2, 3, 4, 5 });
+            p.readExtraState (treeWith ({}), preset);
+            EXPECT_EQ (p.delayChainOrder.load(), (std::array<int, 6> { 1, 0, 2, 3, 4, 5 }));
+        }
 }
 
 TEST (ExtraState, ScalarKeys)
@@ -284,14 +294,23 @@ TEST (ExtraState, LibraryFolderMustStayInsideTheLibrary)
         { "User Presets", "User Presets" },     { "Packs/Night Drive", "Packs/Night Drive" },
         { "", "" },                             { "../../etc", "User Presets" },
         { "Packs/../../x", "User Presets" },    { "/etc", "User Presets" },
+        { "..", "User Presets" },               { "Packs//x", "User Presets" },
+        { ".hidden", "User Presets" },
+        // Folder names are taken literally: "~" is a folder of the library like any other.
+        { "~/Desktop", "~/Desktop" },
+       #if JUCE_WINDOWS
         { "C:\\Users", "User Presets" },        { "a\\b", "User Presets" },
-        { "~/Desktop", "User Presets" },        { "..", "User Presets" },
+       #else
+        { "C:\\Users", "C:\\Users" },           { "a\\b", "a\\b" },
+       #endif
     };
     for (auto& c : cases)
     {
         LarkmoorAudioProcessor p;
         p.readExtraState (treeWith ({ { "masterPresetFolder", c.folder } }), false);
         EXPECT_EQ (p.presetManager.getCurrentFolder(), c.expected) << c.folder;
+        const auto file = p.presetManager.getPresetFile (p.presetManager.getCurrentFolder(), "A");
+        EXPECT_TRUE (file.isAChildOf (lm::presetsRoot())) << c.folder;
     }
 }
 

@@ -230,8 +230,39 @@ TEST_F (FactoryBank, FirstGenerationLibraryIsReplaced)
     EXPECT_FALSE (factory().getChildFile ("Echo/Cavern Return.lmpreset").exists());
     for (auto& c : categories())
         EXPECT_EQ (factory().getChildFile (c).getNumberOfChildFiles (juce::File::findFiles, "*.lmpreset"), 20) << c;
+    // The paths both banks share now hold the current bank's presets, not the old ones.
+    const auto bank = readEmbeddedBank();
     for (auto* shared : kSharedPaths)
-        EXPECT_TRUE (factory().getChildFile (shared).existsAsFile()) << shared;
+    {
+        const auto file = factory().getChildFile (shared);
+        EXPECT_TRUE (file.existsAsFile()) << shared;
+        bool found = false;
+        for (auto& [path, body] : bank.records)
+            if (path == shared)
+            {
+                found = true;
+                juce::MemoryBlock onDisk;
+                file.loadFileAsData (onDisk);
+                EXPECT_EQ (onDisk, body) << shared;
+            }
+        EXPECT_TRUE (found) << shared;
+    }
+}
+
+TEST_F (FactoryBank, SecondGenerationMarkerLeavesTheSharedPathsAlone)
+{
+    // With the current bank already installed, the clean-up of a left-over
+    // first-generation marker changes none of the shared files.
+    {
+        LarkmoorAudioProcessor first;
+    }
+    ASSERT_TRUE (lm::writeFileAtomically (factory().getChildFile ("Keys/Rhodes Chorus.lmpreset"), juce::String ("edited")));
+    ASSERT_TRUE (lm::writeFileAtomically (root.getChildFile (".factory_v1"), juce::String()));
+    {
+        LarkmoorAudioProcessor second;
+    }
+    EXPECT_FALSE (root.getChildFile (".factory_v1").exists());
+    EXPECT_EQ (factory().getChildFile ("Keys/Rhodes Chorus.lmpreset").loadFileAsString(), "edited");
 }
 
 TEST_F (FactoryBank, EveryFactoryPresetLoadsWithItsAttributes)

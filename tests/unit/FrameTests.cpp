@@ -1,8 +1,10 @@
 #include "support/AllocationGuard.h"
 #include "support/ProcessorFixture.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using lmtest::setReal;
 
@@ -68,16 +70,30 @@ TEST (Frame, UnpreparedProcessorLeavesTheBufferAndPublishesNothing)
     EXPECT_EQ (p.gestureBlockCounter.load(), 0);
 }
 
-TEST (Frame, BypassIsBitExactAndTheCounterStillRuns)
+TEST (Frame, BypassIsBitExactOnceFadedAndTheCounterStillRuns)
 {
     LarkmoorAudioProcessor p;
     p.prepareToPlay (44100.0, 128);
     auto loud = noise (2, 128);
     run (p, loud);
+    EXPECT_GT (p.engines.output.outputPeak[0].load(), 0.0f);
+
+    // Switching the bypass on fades the processed sound out over a few blocks
+    // (882 samples at 44.1 kHz); the blocks during the fade are not the input yet.
+    setReal (p, "bypass", 1.0f);
+    const int fadeBlocks = (int) std::ceil (lm::EngineChain::kBypassFadeSeconds * 44100.0 / 128.0);
+    bool fadeAltersTheInput = false;
+    for (int block = 0; block < fadeBlocks; ++block)
+    {
+        auto b = noise (2, 128, block + 20);
+        const auto input = b;
+        run (p, b);
+        fadeAltersTheInput = fadeAltersTheInput || ! sameBuffers (b, input);
+    }
+    EXPECT_TRUE (fadeAltersTheInput);
     const float level = p.engines.output.outputPeak[0].load();
     EXPECT_GT (level, 0.0f);
 
-    setReal (p, "bypass", 1.0f);
     for (int block = 0; block < 3; ++block)
     {
         auto b = noise (2, 128, block + 5);
@@ -85,9 +101,132 @@ TEST (Frame, BypassIsBitExactAndTheCounterStillRuns)
         run (p, b);
         EXPECT_TRUE (sameBuffers (b, input));
     }
-    EXPECT_EQ (p.gestureBlockCounter.load(), 4);
+    EXPECT_EQ (p.gestureBlockCounter.load(), 1 + fadeBlocks + 3);
     EXPECT_TRUE (p.bypassActive.load());
     EXPECT_FLOAT_EQ (p.engines.output.outputPeak[0].load(), level);   // meters stand still
+}
+
+TEST (Frame, BypassSetBeforeTheFirstBlockHoldsAtOnce)
+{
+    // A preparation leaves every switch settled: a session that starts bypassed
+    // passes its first block through untouched, as does an engine switched off.
+    LarkmoorAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    setReal (p, "bypass", 1.0f);
+    auto b = noise (2, 64, 3);
+    const auto input = b;
+    run (p, b);
+    EXPECT_TRUE (sameBuffers (b, input));
+}
+
+TEST (Frame, SwitchesGlideInsteadOfJumping)
+{
+    // A constant input through the output stage alone (every engine off): a
+    // change of gain, mix or bypass moves the output in small even steps and
+    // lands on the new value within the fade time.
+    struct Case { const char* id; float from, to; float settledGain; };
+    const Case cases[] = {
+        { "outputGain", 0.0f, -12.0f, std::pow (10.0f, -12.0f / 20.0f) },
+        { "bypass", 0.0f, 1.0f, 1.0f },   // output gain -6 dB while running, the input when bypassed
+        { "bypass", 1.0f, 0.0f, std::pow (10.0f, -6.0f / 20.0f) },
+    };
+    for (auto& c : cases)
+    {
+        LarkmoorAudioProcessor p;
+        p.prepareToPlay (48000.0, 32);
+        for (auto* id : { "bypassDelay", "bypassDiffusion", "bypassTexture", "bypassHarmonic", "bypassMood" })
+            setReal (p, id, 1.0f);
+        if (juce::String (c.id) == "bypass")
+            setReal (p, "outputGain", -6.0f);
+        setReal (p, c.id, c.from);
+
+        auto block = [] { juce::AudioBuffer<float> b (2, 32); for (int ch = 0; ch < 2; ++ch) for (int i = 0; i < 32; ++i) b.setSample (ch, i, 0.5f); return b; };
+        for (int k = 0; k < 10; ++k) { auto b = block(); run (p, b); }
+
+        std::vector<float> out;
+        {
+            auto b = block();
+            run (p, b);
+            out.push_back (b.getSample (0, 31));   // the last sample before the change
+        }
+        setReal (p, c.id, c.to);
+        for (int k = 0; k < 40; ++k)   // 1280 samples, past the 960-sample fade
+        {
+            auto b = block();
+            run (p, b);
+            for (int i = 0; i < 32; ++i)
+                out.push_back (b.getSample (0, i));
+        }
+        float largestStep = 0.0f;
+        for (size_t i = 1; i < out.size(); ++i)
+            largestStep = std::max (largestStep, std::abs (out[i] - out[i - 1]));
+        EXPECT_NEAR (out.back(), 0.5f * c.settledGain, 1e-6f) << c.id << " " << c.to;
+        // The whole change spread over 960 samples: a step of at most 0.5 × 0.75 / 960, with room.
+        EXPECT_LT (largestStep, 0.002f) << c.id << " " << c.to;
+        EXPECT_NEAR (out[961], 0.5f * c.settledGain, 1e-6f) << c.id << " settles within 20 ms";
+    }
+}
+
+TEST (Frame, EngineSwitchCrossFadesThenStandsStill)
+{
+    // While an engine fades out its output is blended with its input; once it
+    // is out, the chain output equals the chain without it, sample for sample.
+    auto render = [] (bool switchOff, int blocks)   // the DELAY engine alone, switched off at block 30
+    {
+        LarkmoorAudioProcessor p;
+        p.prepareToPlay (48000.0, 64);
+        for (auto* id : { "bypassDiffusion", "bypassTexture", "bypassHarmonic", "bypassMood" })
+            setReal (p, id, 1.0f);
+        setReal (p, "syncMode", 0.0f);
+        setReal (p, "driftMode", 0.0f);
+        setReal (p, "delayTime", 1.0f);
+        std::vector<float> out;
+        for (int k = 0; k < blocks; ++k)
+        {
+            if (switchOff && k == 30)
+                setReal (p, "bypassDelay", 1.0f);
+            auto b = noise (2, 64, 100 + k);
+            run (p, b);
+            out.insert (out.end(), b.getReadPointer (0), b.getReadPointer (0) + 64);
+        }
+        return out;
+    };
+    const auto switched = render (true, 60);
+    const auto input = [] { std::vector<float> v; for (int k = 0; k < 60; ++k) { auto b = noise (2, 64, 100 + k); v.insert (v.end(), b.getReadPointer (0), b.getReadPointer (0) + 64); } return v; }();
+
+    // Before the switch the delay is heard; the fade takes 960 samples; after it the input passes.
+    bool heardBefore = false;
+    for (int i = 0; i < 30 * 64; ++i)
+        heardBefore = heardBefore || std::abs (switched[(size_t) i] - input[(size_t) i]) > 1e-3f;
+    EXPECT_TRUE (heardBefore);
+    bool differsDuringFade = false;
+    for (int i = 30 * 64; i < 30 * 64 + 900; ++i)
+        differsDuringFade = differsDuringFade || switched[(size_t) i] != input[(size_t) i];
+    EXPECT_TRUE (differsDuringFade);
+    for (size_t i = 30 * 64 + 960 + 3; i < switched.size(); ++i)   // three samples for the spike filter's memory
+        ASSERT_FLOAT_EQ (switched[i], input[i]) << i;
+}
+
+TEST (Frame, ZeroSampleBlocksLetTheMetersDecay)
+{
+    LarkmoorAudioProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    auto loud = noise (2, 64);
+    run (p, loud);
+    const float out0 = p.engines.output.outputPeak[0].load();
+    std::array<float, 5> levels;
+    for (size_t e = 0; e < 5; ++e)
+        levels[e] = p.engines.output.engineLevels[e].load();
+    ASSERT_GT (out0, 0.0f);
+
+    for (int k = 1; k <= 3; ++k)
+    {
+        juce::AudioBuffer<float> empty (2, 0);
+        run (p, empty);
+        EXPECT_FLOAT_EQ (p.engines.output.outputPeak[0].load(), out0 * std::pow (0.85f, (float) k)) << k;
+        for (size_t e = 0; e < 5; ++e)
+            EXPECT_FLOAT_EQ (p.engines.output.engineLevels[e].load(), levels[e] * std::pow (0.88f, (float) k)) << e;
+    }
 }
 
 TEST (Frame, PlayHeadValues)
@@ -279,4 +418,31 @@ TEST (Frame, NoAllocationOnTheAudioThread)
                         ASSERT_TRUE (std::isfinite (b.getSample (c, i)));
             }
         }
+}
+
+TEST (Frame, SwitchesAndFadesAllocateAndLockNothing)
+{
+    // Every switch is made between blocks (the host's thread may allocate);
+    // the blocks that fade, including zero-sample ones, must not.
+    LarkmoorAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    struct Step { const char* id; float value; };
+    const Step steps[] = { { "bypass", 1.0f },      { "bypass", 0.0f },        { "bypassDelay", 1.0f },
+                           { "bypassMood", 1.0f },  { "bypassHarmonic", 0.0f }, { "outputGain", -12.0f },
+                           { "globalMix", 50.0f },  { "bypass", 1.0f } };
+    for (auto& s : steps)
+    {
+        setReal (p, s.id, s.value);
+        auto b = noise (2, 256, 9);
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        lmtest::AllocationGuard guard;
+        for (int k = 0; k < 6; ++k)
+        {
+            p.processBlock (b, midi);
+            p.processBlock (empty, midi);
+        }
+        EXPECT_EQ (guard.allocations(), 0u) << s.id;
+        EXPECT_EQ (guard.locks(), 0u) << s.id;
+    }
 }

@@ -172,6 +172,13 @@ TEST (HostState, RootTagIgnoresLetterCase)
     restore (p, frame ("<?xml version=\"1.0\"?>\n<parameters><PARAM id=\"feedback\" value=\"12.5\"/></parameters>"));
     EXPECT_EQ (p.stateLoadCounter.load(), 1);
     EXPECT_FLOAT_EQ (realValue (p, "feedback"), 12.5f);
+
+    // The live tree takes the proper name, so what is saved next loads anywhere.
+    EXPECT_EQ (p.apvts.state.getType().toString(), "PARAMETERS");
+    EXPECT_TRUE (blobText (saveState (p)).contains ("\r\n<PARAMETERS "));
+    LarkmoorAudioProcessor other;
+    restore (other, saveState (p));
+    EXPECT_FLOAT_EQ (realValue (other, "feedback"), 12.5f);
 }
 
 TEST (HostState, MissingAndUnknownParamChildren)

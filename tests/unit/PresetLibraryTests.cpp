@@ -5,6 +5,12 @@
 using lmtest::realValue;
 using lmtest::setReal;
 
+#if JUCE_WINDOWS
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 namespace
 {
 // A scratch library root for one test: the documents folder lives in the test HOME.
@@ -35,7 +41,8 @@ struct LibraryFixture : ::testing::Test
         auto xml = tree.createXml();
         for (auto& [key, value] : attributes)
             xml->setAttribute (key, value);
-        const auto file = root.getChildFile (folder).getChildFile (name + ".lmpreset");
+        // Built literally: the test writes names the library must refuse, too.
+        const auto file = juce::File (root.getFullPathName() + "/" + folder + "/" + name + ".lmpreset");
         EXPECT_TRUE (lm::writeFileAtomically (file, lm::toDocumentText (*xml)));
         return file;
     }
@@ -98,9 +105,11 @@ TEST_F (PresetLibrary, FilesStayInsideTheLibraryAndReadingCreatesNothing)
     const char* badNames[] = { "", " ", ".", "..", ".hidden", " .hidden", "a/b", "..\\x", "tab\there" };
     for (auto* name : badNames)
         EXPECT_EQ (m.getPresetFile ("User Presets", name), juce::File()) << name;
-    const char* badFolders[] = { "../..", "/etc", "User Presets/../../x", "C:\\x", "~/x" };
+    const char* badFolders[] = { "../..", "/etc", "User Presets/../../x", "User Presets//x", ".git", "User Presets/" };
     for (auto* folder : badFolders)
         EXPECT_EQ (m.getPresetFile (folder, "A"), juce::File()) << folder;
+    // Taken literally, a "~" names a folder or a preset inside the library, never the home folder.
+    EXPECT_EQ (m.getPresetFile ("~/x", "~A"), juce::File (root.getFullPathName() + "/~/x/~A.lmpreset"));
 
     EXPECT_FALSE (m.loadPreset ("Nowhere", "Nothing"));
     EXPECT_FALSE (root.getChildFile ("Nowhere").exists());
@@ -118,7 +127,13 @@ TEST_F (PresetLibrary, ListsTopLevelPresetsSortedIgnoringCase)
     writePreset (p, "User Presets/Deeper", "Hidden Below");
     writeText ("User Presets/notes.txt", "x");
     writeText ("User Presets/Upper.LMPRESET", "<PARAMETERS/>");
-    EXPECT_EQ (p.presetManager.getPresetsInFolder ("User Presets"), juce::StringArray ({ "Alpha", "beta", "Upper" }));
+    // An extension in other letter case is listed only where the file is then
+    // found under the usual one: what is listed loads.
+    const auto expected = juce::File::areFileNamesCaseSensitive() ? juce::StringArray ({ "Alpha", "beta" })
+                                                                  : juce::StringArray ({ "Alpha", "beta", "Upper" });
+    EXPECT_EQ (p.presetManager.getPresetsInFolder ("User Presets"), expected);
+    for (auto& name : p.presetManager.getPresetsInFolder ("User Presets"))
+        EXPECT_TRUE (p.presetManager.loadPreset ("User Presets", name)) << name;
 }
 
 TEST_F (PresetLibrary, IndexOrderAndCurrentIndex)
@@ -365,6 +380,78 @@ TEST_F (PresetLibrary, MalformedBanks)
     EXPECT_TRUE (root.getChildFile ("Lark Moor Presets/Echo/Fine.lmpreset").existsAsFile());
 }
 
+TEST_F (PresetLibrary, WhatTheLibraryListsLoads)
+{
+    LarkmoorAudioProcessor source;
+    setReal (source, "feedback", 61.0f);
+    LarkmoorAudioProcessor p;
+    clearLibrary();
+    auto& m = p.presetManager;
+
+    struct Case { const char* folder; const char* name; bool listed; };
+    const Case cases[] = {
+        { "User Presets", "~Pad", true },
+        { "User Presets", "~", true },
+        { "User Presets", "Back\\slash", ! kWindows },
+        { "User Presets", "Dots... and spaces ", true },
+        { "Live: 2024", "Opener", ! kWindows },   // a pack folder
+        { "~Pack", "Closer", true },
+        { "User Presets", ".hidden", false },
+        { ".git", "Config", false },              // a hidden folder is no pack
+    };
+    for (auto& c : cases)
+        if (c.listed || ! kWindows)
+            writePreset (source, c.folder, c.name);
+
+    m.buildIndex();
+    for (auto& c : cases)
+    {
+        bool inIndex = false;
+        for (auto& e : m.index)
+            inIndex = inIndex || (e.folder == c.folder && e.name == c.name);
+        EXPECT_EQ (inIndex, c.listed) << c.folder << " / " << c.name;
+    }
+    for (auto& e : m.index)
+    {
+        setReal (p, "feedback", 5.0f);
+        EXPECT_TRUE (m.loadPreset (e.folder, e.name)) << e.folder << " / " << e.name;
+        EXPECT_FLOAT_EQ (realValue (p, "feedback"), 61.0f) << e.name;
+    }
+    EXPECT_FALSE (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Pad.lmpreset").exists());
+
+    // Renaming follows the same rule, literally.
+    EXPECT_TRUE (m.editPreset ("User Presets", "~Pad", "~Renamed", "me", ""));
+    EXPECT_TRUE (juce::File (root.getFullPathName() + "/User Presets/~Renamed.lmpreset").existsAsFile());
+    EXPECT_TRUE (m.loadPreset ("User Presets", "~Renamed"));
+    for (auto* refused : { "", ".", "..", ".x", "a/b" })
+        EXPECT_FALSE (m.editPreset ("User Presets", "~Renamed", refused, "me", "")) << refused;
+    EXPECT_TRUE (m.loadPreset ("User Presets", "~Renamed"));
+}
+
+TEST_F (PresetLibrary, PresetsLoadAfterAHostStateWithALowerCaseRoot)
+{
+    LarkmoorAudioProcessor source;
+    setReal (source, "feedback", 72.0f);
+    LarkmoorAudioProcessor p;
+    clearLibrary();
+    writePreset (source, "User Presets", "After");
+
+    const juce::String xml ("<parameters><PARAM id=\"feedback\" value=\"12.5\"/></parameters>");
+    juce::MemoryBlock blob;
+    {
+        juce::MemoryOutputStream out (blob, false);
+        out.write ("VC2!", 4);
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out << xml;
+        out.writeByte (0);
+    }
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    ASSERT_FLOAT_EQ (realValue (p, "feedback"), 12.5f);
+
+    EXPECT_TRUE (p.presetManager.loadPreset ("User Presets", "After"));
+    EXPECT_FLOAT_EQ (realValue (p, "feedback"), 72.0f);
+}
+
 TEST_F (PresetLibrary, LegacyCleanup)
 {
     for (auto* path : lm::kLegacyBank)
@@ -374,7 +461,8 @@ TEST_F (PresetLibrary, LegacyCleanup)
     writeText (".factory_v1", "");
     writeText (".factoryVersion", "2");
 
-    PresetManager::legacyFactoryCleanup (root);
+    const auto spared = PresetManager::legacyFactoryCleanup (root);
+    EXPECT_EQ (spared.size(), 4);   // left for the installation to write over
     const auto factory = root.getChildFile ("Lark Moor Presets");
     EXPECT_FALSE (factory.getChildFile ("Bass/Cave Bass.lmpreset").exists());
     EXPECT_FALSE (factory.getChildFile ("Doubler").exists());

@@ -24,7 +24,7 @@ bool isRegularFile (const juce::File& f)
 // A file directly inside `dir`, the name taken literally (no "~" or ".." expansion).
 juce::File childOf (const juce::File& dir, const juce::String& fileName)
 {
-    return juce::File (dir.getFullPathName() + juce::File::getSeparatorString() + fileName);
+    return lm::literalChild (dir, fileName);
 }
 }
 
@@ -101,8 +101,10 @@ bool isSameFileOnDisk (const juce::File& a, const juce::File& b)
 juce::StringArray listUserPresetNames (const juce::File& dir)
 {
     juce::StringArray names;
+    // Only names the load, rename and remove operations accept are listed.
     for (auto& f : dir.findChildFiles (juce::File::findFiles, false, kPresetWildcard))
-        names.add (lmStripTag (f.getFileNameWithoutExtension()));
+        if (const auto name = lmStripTag (f.getFileNameWithoutExtension()); isSafePresetName (name))
+            names.add (name);
     names.sort (true);
     return names;
 }

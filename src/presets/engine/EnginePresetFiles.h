@@ -55,7 +55,8 @@ juce::File safePresetFile (const juce::File& dir, const juce::String& name, cons
 bool isSameFileOnDisk (const juce::File& a, const juce::File& b);
 
 // The user preset names of a folder: every top-level "*.lmpreset" file
-// (hidden ones included), extension removed and tag stripped, sorted
+// whose tag-stripped name passes the name check (so no hidden ones),
+// extension removed and tag stripped, sorted
 // ignoring case; duplicates are kept.
 juce::StringArray listUserPresetNames (const juce::File& dir);
 

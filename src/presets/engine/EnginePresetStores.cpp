@@ -1,4 +1,5 @@
 #include "presets/EnginePresetStores.h"
+#include "core/DelayChainText.h"
 #include "core/ParameterText.h"
 #include "core/PluginProcessor.h"
 #include "presets/engine/EnginePresetFiles.h"
@@ -286,19 +287,9 @@ bool DelayPresetStore::load (const juce::String& name)
         processor.feedbackEqSerial.fetch_add (1);
     }
 
-    // Chain: exactly six entries, each clamped to a stage kind (they may repeat).
-    const auto chainText = e->getStringAttribute ("chainOrder");
-    if (chainText.isNotEmpty())
-    {
-        juce::StringArray pieces;
-        pieces.addTokens (chainText, ",", {});
-        if (pieces.size() == lm::kNumDelayStages)
-        {
-            std::array<int, lm::kNumDelayStages> order {};
-            for (int i = 0; i < lm::kNumDelayStages; ++i)
-                order[(size_t) i] = juce::jlimit (0, lm::kNumDelayStages - 1, lm::text::leadingInteger (pieces[i]));
-            processor.delayChainOrder.store (order);
-        }
-    }
+    // Chain: a permutation of the stage kinds, else the default order (the
+    // rule the host state follows too).
+    if (const auto order = lm::delayChainOrderFromText (e->getStringAttribute ("chainOrder")))
+        processor.delayChainOrder.store (*order);
     return true;
 }
