@@ -36,6 +36,7 @@ void DelayEngine::releaseLines()
 {
     std::vector<float>().swap (lineL);
     std::vector<float>().swap (lineR);
+    std::vector<float>().swap (pingWeightRing);
 }
 
 float DelayEngine::feedbackGainFor (float feedback, float saturationAmount, int delayMode) noexcept
@@ -66,6 +67,7 @@ void DelayEngine::prepare (double newSampleRate)
     delayRingLength = (int) seconds + 1;
     lineL.assign ((size_t) delayRingLength, 0.0f);
     lineR.assign ((size_t) delayRingLength, 0.0f);
+    pingWeightRing.assign ((size_t) delayRingLength, 0.0f);
     delayRingPos = 0;
 
     reverse.prepare();
@@ -87,6 +89,18 @@ void DelayEngine::prepare (double newSampleRate)
     pitchBendPilot.freeAccumulator = 0.0f;
     bendDisplay.exchange (0.0f);
     pitch.prepare();
+    heardAnalog = analog;
+    heardTape = tape;
+    shiftersRunning = false;
+    shifterWarmUpLeft = 0;
+
+    // Everything is silent now: the first block takes each switch as it
+    // stands, with nothing to fade from.
+    modeFade.prepare (newSampleRate);
+    pingPongRamp.prepare (newSampleRate, false);
+    bendRamp.prepare (newSampleRate, false);
+    eqRamp.prepare (newSampleRate, true);
+    switchesSettled = false;
 
     eq.reset();
     feedbackEqBands.tryLoadConsistent (eqBands);
@@ -108,8 +122,28 @@ void DelayEngine::beginBlock (const BlockContext& ctx)
     const bool bypassed = p.on (P::bypassDelay);
 
     const int modeValue = p.integer (P::delayMode);
-    mode = modeFor (modeValue);
+    const DelayMode wantedMode = modeFor (modeValue);
     pingPong = p.on (P::pingPong);
+    const bool eqOn = ! ctx.delayStageDisabled[(size_t) stageFeedbackEq];
+    if (! switchesSettled)
+    {
+        mode = fromMode = wantedMode;
+        pingPongRamp.snap (pingPong);
+        eqRamp.snap (eqOn);
+    }
+    else
+    {
+        // A circuit change cross-fades from the old circuit to the new; one
+        // that comes during a fade waits for it to finish.
+        if (wantedMode != mode && ! modeFade.running())
+        {
+            fromMode = mode;
+            mode = wantedMode;
+            modeFade.start();
+        }
+        pingPongRamp.setTarget (pingPong);
+        eqRamp.setTarget (eqOn);
+    }
 
     // Delay time: synced to the tempo, or free.
     float timeTarget;
@@ -137,13 +171,25 @@ void DelayEngine::beginBlock (const BlockContext& ctx)
     // Pitch-bend pilot.
     pitchBendMix = p.fraction (P::driftStep1);
     PitchBendSettings bend;
-    bend.on = p.integer (P::driftMode) != 0;
+    // The PITCH BEND stage's switch on the Delay page turns the bends off as
+    // `driftMode` 0 does.
+    bend.on = p.integer (P::driftMode) != 0 && ! ctx.delayStageDisabled[(size_t) stagePitchBend];
     bend.pilot = p.fraction (P::driftPilot);
     bend.range = p.fraction (P::driftRange);
     bend.rate = p.fraction (P::driftRate);
     bend.gravity = p[P::driftGravity];
     pitchBendPilot.runBlock (bend, ctx.tempo, ctx.playing, ctx.position, ctx.numSamples, sampleRate);
     bendDisplay.store (pitchBendPilot.bendSemitones * 10.0f, std::memory_order_relaxed);
+    bendWanted = pitchBendPilot.enabled;
+    if (! switchesSettled && bendWanted)
+    {
+        // Straight after preparation the shifters hold silence like the lines:
+        // they can be heard at once.
+        startShifters();
+        shifterWarmUpLeft = 0;
+        bendRamp.snap (true);
+    }
+    switchesSettled = true;
 
     // Feedback EQ: a table caught mid-write keeps last block's copy.
     feedbackEqBands.tryLoadConsistent (eqBands);
@@ -211,6 +257,26 @@ Frame DelayEngine::readLines (double d) const noexcept
     return { interpolate (lineL.data(), ia, ib, ic, ie), interpolate (lineR.data(), ia, ib, ic, ie) };
 }
 
+void DelayEngine::startShifters() noexcept
+{
+    shiftersRunning = true;
+    shifterWarmUpLeft = shifterWarmUp;
+    heardAnalog = analog;
+    heardTape = tape;
+}
+
+Frame DelayEngine::colour (DelayMode m, Frame read, Frame reversed, AnalogCircuit& a, TapeCircuit& t) noexcept
+{
+    switch (m)
+    {
+        case DelayMode::analog:  return a.process (read);
+        case DelayMode::tape:    return t.process (read);
+        case DelayMode::reverse: return reversed;
+        case DelayMode::digital: break;
+    }
+    return read;
+}
+
 Frame DelayEngine::process (Frame x) noexcept
 {
     // Lines too short to read from (a rate of 0): the engine declines.
@@ -226,59 +292,120 @@ Frame DelayEngine::process (Frame x) noexcept
     const int p = delayRingPos;
     const float t = timeMs;
     const double delaySamples = (double) t / 1000.0 * sampleRate;
+    const double readDelay = std::clamp (delaySamples, 1.0, (double) (L - 3));
+
+    // A circuit change plays old and new circuits side by side for the fade.
+    const float modeWeight = modeFade.next();
+    const bool modeFading = modeWeight < 1.0f;
+    const auto uses = [&] (DelayMode m) { return mode == m || (modeFading && fromMode == m); };
+    const bool anyLineCircuit = mode != DelayMode::reverse || (modeFading && fromMode != DelayMode::reverse);
 
     // 1-2. Read and colour.
-    Frame w;
-    if (mode == DelayMode::reverse)
+    Frame reversed, read;
+    if (uses (DelayMode::reverse))
     {
         const float speed = std::clamp ((float) (1.0 + (double) (lastDelayMs - t) / 1000.0 * sampleRate), 0.1f, 6.0f);
-        w = reverse.process (lineL, lineR, L, p, delaySamples, speed);
+        reversed = reverse.process (lineL, lineR, L, p, delaySamples, speed);
     }
-    else
-    {
-        w = readLines (std::clamp (delaySamples, 1.0, (double) (L - 3)));
-        if (mode == DelayMode::analog)
-            w = analog.process (w);
-        else if (mode == DelayMode::tape)
-            w = tape.process (w);
-    }
+    if (anyLineCircuit)
+        read = readLines (readDelay);
     lastDelayMs = t;
+
+    Frame w = colour (mode, read, reversed, analog, tape);
+    if (modeFading)
+    {
+        const Frame old = colour (fromMode, read, reversed, analog, tape);
+        w = { blend (old.l, w.l, modeWeight), blend (old.r, w.r, modeWeight) };
+    }
 
     // 4. The feedback chain.
     w = chain.process (w, in, saturation, duckAmount, firstSampleOfBlock, duckGain);
     firstSampleOfBlock = false;
 
-    // 5. Write-back: straight, or crossed with the input entering the left line.
+    // 5. Write-back: straight, or crossed with the input entering the left
+    // line; a ping-pong switch blends the two over the fade.
     const float G = feedbackGain;
-    if (pingPong)
+    const float ping = pingPongRamp.next();
+    float writeL = 0.0f, writeR = 0.0f;
+    if (ping < 1.0f)
     {
-        lineL[(size_t) p] = flushTiny (std::tanh (G * w.r + (in.l + in.r) * 0.5f));
-        lineR[(size_t) p] = flushTiny (std::tanh (G * w.l));
+        writeL = std::tanh (G * w.l + in.l);
+        writeR = std::tanh (G * w.r + in.r);
+    }
+    if (ping > 0.0f)
+    {
+        writeL = blend (writeL, std::tanh (G * w.r + (in.l + in.r) * 0.5f), ping);
+        writeR = blend (writeR, std::tanh (G * w.l), ping);
+    }
+    lineL[(size_t) p] = flushTiny (writeL);
+    lineR[(size_t) p] = flushTiny (writeR);
+    pingWeightRing[(size_t) p] = ping;
+
+    // 6. Pitch stage. The shifters hear the echo read ahead by their lag (from
+    // the lines as just written), through the same circuit and chain, so that
+    // what they return lands on time; a delay shorter than the lag comes as
+    // early as it allows. REVERSE plays what was just written and cannot be
+    // read ahead. Pitch bend comes on once the shifters hold a full history,
+    // and fades in and out.
+    if (bendWanted && ! shiftersRunning)
+        startShifters();
+    const bool bendHeard = bendWanted && shifterWarmUpLeft == 0;
+
+    Frame e = w;
+    if (shiftersRunning)
+    {
+        Frame ahead;
+        if (anyLineCircuit)
+            ahead = readLines (std::clamp (delaySamples - (double) shifterLag, 1.0, (double) (L - 3)));
+        Frame h = colour (mode, ahead, reversed, heardAnalog, heardTape);
+        if (modeFading)
+        {
+            const Frame old = colour (fromMode, ahead, reversed, heardAnalog, heardTape);
+            h = { blend (old.l, h.l, modeWeight), blend (old.r, h.r, modeWeight) };
+        }
+        h = chain.processAgain (h, saturation);
+
+        const Frame bent = pitch.process (h, true, pitchBendPilot.bendSemitones, pitchBendMix);
+        if (shifterWarmUpLeft > 0)
+            --shifterWarmUpLeft;
+
+        bendRamp.setTarget (bendHeard);
+        const float b = bendRamp.next();
+        e = { blend (w.l, bent.l, b), blend (w.r, bent.r, b) };
+        if (! bendWanted && b <= 0.0f)
+            shiftersRunning = false;
     }
     else
     {
-        lineL[(size_t) p] = flushTiny (std::tanh (G * w.l + in.l));
-        lineR[(size_t) p] = flushTiny (std::tanh (G * w.r + in.r));
+        pitch.process (w, false, pitchBendPilot.bendSemitones, pitchBendMix);   // the applied bend glides on
+        bendRamp.snap (false);
     }
-
-    // 6. Pitch stage on the heard echo.
-    Frame e = pitch.process (w, pitchBendPilot.enabled, pitchBendPilot.bendSemitones, pitchBendMix);
 
     // 7. Spectrum display.
     delaySpectrumRing[(size_t) spectrumWrite].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
     spectrumWrite = (spectrumWrite + 1) & (spectrumSize - 1);
     delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
-    // 8. EQ.
-    e = eq.process (e);
+    // 8. EQ. Its filters run even while its stage is switched off, so that
+    // switching it back on fades in a filter already in step with the echo.
+    {
+        const Frame filtered = eq.process (e);
+        const float k = eqRamp.next();
+        e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
+    }
 
-    // 9. Output.
+    // 9. Output. The ping-pong balance follows how the echo now playing was
+    // written.
     e.l *= wetGain;
     e.r *= wetGain;
-    if (pingPong)
+    int age = p - (int) std::lround (readDelay);
+    if (age < 0)
+        age += L;
+    const float pingHeard = pingWeightRing[(size_t) age];
+    if (pingHeard > 0.0f)
     {
-        e.l *= pingGainL;
-        e.r *= pingGainR;
+        e.l *= blend (1.0f, pingGainL, pingHeard);
+        e.r *= blend (1.0f, pingGainR, pingHeard);
     }
     blockPeak = std::max (blockPeak, std::max (std::abs (e.l), std::abs (e.r)));
 

@@ -10,6 +10,7 @@
 #include "dsp/delay/FeedbackEq.h"
 #include "dsp/delay/NoteDivisions.h"
 #include "dsp/delay/PitchBend.h"
+#include "dsp/delay/SwitchRamp.h"
 
 #include <array>
 #include <atomic>
@@ -27,6 +28,15 @@ class DelayEngine
 {
 public:
     static constexpr int spectrumSize = 1024;
+
+    // The pitch shifters hand back what they are fed this many samples later;
+    // while pitch bend is on the heard echo is read this much earlier so that
+    // it still lands on time.
+    static constexpr int shifterLag = PVShifter::frameSize;
+
+    // Samples the shifters are fed after pitch bend comes on before their
+    // output is heard: the lag, plus the frames that overlap its first sample.
+    static constexpr int shifterWarmUp = 2 * PVShifter::frameSize + PVShifter::hopSize;
 
     DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef);
 
@@ -73,6 +83,10 @@ public:
     const std::atomic<int>& feedbackEqSerial;   // the Delay page's change counter; the engine never reads it
 
     std::vector<float> lineL, lineR;   // the delay lines, one per channel
+    // Beside each line sample, how far into ping-pong it was written (0 straight,
+    // 1 crossed): the ping-pong balance follows the echo that is playing, not
+    // the switch, so content written before a change keeps its level.
+    std::vector<float> pingWeightRing;
     int delayRingLength = 0;
     int delayRingPos = 0;
 
@@ -93,18 +107,37 @@ public:
     PitchStage pitch;
     FeedbackEq eq;
 
+    // The heard echo's own circuits while the shifters run: it is read ahead
+    // of the feedback path by the shifters' lag, so it needs its own filter
+    // and modulation states (started as copies, they then run in step).
+    AnalogCircuit heardAnalog;
+    TapeCircuit heardTape;
+    bool shiftersRunning = false;   // the heard echo is being fed to the shifters
+    int shifterWarmUpLeft = 0;
+
+    // Cross-fades of the switches (weights of the new setting).
+    SwitchFade modeFade;            // from `fromMode` to `mode`
+    SwitchRamp pingPongRamp;        // write-back: straight (0) to crossed (1)
+    SwitchRamp bendRamp;            // heard echo: unbent (0) to through the pitch stage (1)
+    SwitchRamp eqRamp;              // heard echo: without (0) or with (1) the EQ
+
     LinearSmoother delayTimeSmoother { 350.0f }, feedbackSmoother { 0.4f }, mixSmoother { 0.5f },
         saturationSmoother { 0.0f }, duckingSmoother { 0.0f };
 
 private:
     Frame readLines (double delaySamples) const noexcept;
+    Frame colour (DelayMode m, Frame read, Frame reversed, AnalogCircuit& a, TapeCircuit& t) noexcept;
+    void startShifters() noexcept;
     void updateMixGains (float m) noexcept;
 
     double sampleRate = 44100.0;
 
     // Per block.
     DelayMode mode = DelayMode::digital;
+    DelayMode fromMode = DelayMode::digital;
     bool pingPong = false;
+    bool bendWanted = false;        // pitch bend on and its stage enabled
+    bool switchesSettled = false;   // false after preparation: the first block takes every switch as it stands
     bool firstSampleOfBlock = true;
     bool delayTimeGesturePlaying = false;
     float delayTimeParameterValue = 0.0f;

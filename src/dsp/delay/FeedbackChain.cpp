@@ -55,8 +55,9 @@ float FeedbackChain::duck (Frame x, float amount) noexcept
 Frame FeedbackChain::process (Frame w, Frame x, const SaturationControls& sat, float duckAmount,
                               bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
-    for (const int kind : order)
+    for (size_t i = 0; i < order.size(); ++i)
     {
+        const int kind = order[i];
         if (kind < 0 || kind >= kNumDelayStageEntries || disabled[(size_t) kind])
             continue;
 
@@ -67,10 +68,32 @@ Frame FeedbackChain::process (Frame w, Frame x, const SaturationControls& sat, f
         else if (kind == stageDucking)
         {
             const float gain = duck (x, duckAmount);
+            entryGain[i] = gain;
             w.l *= gain;
             w.r *= gain;
             if (firstSampleOfBlock)
                 duckGain.store (gain, std::memory_order_relaxed);
+        }
+    }
+    return w;
+}
+
+Frame FeedbackChain::processAgain (Frame w, const SaturationControls& sat) const noexcept
+{
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const int kind = order[i];
+        if (kind < 0 || kind >= kNumDelayStageEntries || disabled[(size_t) kind])
+            continue;
+
+        if (kind == stageSaturation)
+        {
+            w = saturate (w, sat);
+        }
+        else if (kind == stageDucking)
+        {
+            w.l *= entryGain[i];
+            w.r *= entryGain[i];
         }
     }
     return w;

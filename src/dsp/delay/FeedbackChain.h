@@ -45,6 +45,12 @@ public:
     Frame process (Frame w, Frame x, const SaturationControls& sat, float duckAmount, bool firstSampleOfBlock,
                    std::atomic<float>& duckGain) noexcept;
 
+    // Runs the same stages, in the same order, on a second echo of this same
+    // sample (the one heard ahead of the shifters' lag): saturation as usual,
+    // ducking with the gains `process` found this sample, leaving the ducking
+    // envelope alone.
+    Frame processAgain (Frame w, const SaturationControls& sat) const noexcept;
+
     static Frame saturate (Frame w, const SaturationControls& sat) noexcept;
 
     float duckEnvelope = 0.0f;
@@ -55,6 +61,7 @@ private:
     std::array<int, kNumDelayStageEntries> order { stageSaturation, stageFeedbackEq, stageDucking,
                                                    stagePitchBend, stageSpare1, stageSpare4 };
     std::array<bool, kNumDelayStageEntries> disabled {};
+    std::array<float, kNumDelayStageEntries> entryGain { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };   // this sample's ducking gain per entry
     float attackStep = 1.0f;    // 1 − exp(−1 / (0.001 × sr))
     float releaseStep = 1.0f;   // 1 − exp(−1 / (0.15 × sr))
 };
