@@ -1,4 +1,5 @@
 #include "dsp/OutputStage.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace
         return std::max (std::min (a, b), std::min (std::max (a, b), c));
     }
 
-    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
     void relaxedStore (std::atomic<float>& a, float v) noexcept { a.store (v, std::memory_order_relaxed); }
     float relaxedLoad (const std::atomic<float>& a) noexcept { return a.load (std::memory_order_relaxed); }

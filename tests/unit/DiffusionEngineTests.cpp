@@ -504,7 +504,7 @@ TEST (DiffusionMath, SineBankTracksTheSineOfItsPhase)
         bank.advance();
         wraps += bank.phase[1] < before ? 1 : 0;
         for (int i = 0; i < 3; ++i)
-            worst = std::max (worst, std::abs (bank.s[i] - std::sin (lm::diffusion::kTwoPi * bank.phase[i])));
+            worst = std::max (worst, std::abs (bank.s[i] - std::sin (lm::kTwoPi * bank.phase[i])));
         ASSERT_GE (bank.phase[0], 0.0);
         ASSERT_LT (bank.phase[2], 1.0);
     }

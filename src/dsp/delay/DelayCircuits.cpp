@@ -1,4 +1,5 @@
 #include "dsp/delay/DelayCircuits.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586476925;
 
     inline int wrapIndex (int i, int length) noexcept
     {
@@ -19,12 +19,6 @@ namespace
     inline float onePole (double hz, double sampleRate) noexcept
     {
         return sampleRate > 0.0 ? (float) (1.0 - std::exp (-kTwoPi * hz / sampleRate)) : 1.0f;
-    }
-
-    // Keeps a recursive state out of the denormal range once it has decayed.
-    inline float flushTiny (float x) noexcept
-    {
-        return std::abs (x) < 1.0e-20f ? 0.0f : x;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "dsp/delay/DelayEngine.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +21,8 @@ namespace
         return value >= 1 && value <= 3 ? static_cast<DelayMode> (value) : DelayMode::digital;
     }
 
-    inline float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
     // Keeps a written-back value out of the denormal range once it has decayed.
-    inline float flushTiny (float x) noexcept { return std::abs (x) < 1.0e-20f ? 0.0f : x; }
 }
 
 DelayEngine::DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef)

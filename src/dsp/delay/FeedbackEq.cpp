@@ -1,4 +1,5 @@
 #include "dsp/delay/FeedbackEq.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayTypes.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586476925;
 
     // Truncation toward zero that tolerates any float (a non-finite or huge
     // value gives `fallback`).

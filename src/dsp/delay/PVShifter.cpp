@@ -1,4 +1,5 @@
 #include "dsp/delay/PVShifter.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,18 +9,16 @@ namespace lm
 {
 namespace
 {
-    constexpr float kPi = 3.14159265358979323846f;
-    constexpr float kTwoPi = 6.28318530717958647692f;
     constexpr float kHalfPi = 1.57079632679489661923f;
 
     // Brings a phase into [-pi, pi]: over-pi values lose 2 pi first, then
     // under-minus-pi values gain 2 pi.
     inline float wrapPhase (float x) noexcept
     {
-        while (x > kPi)
-            x -= kTwoPi;
-        while (x < -kPi)
-            x += kTwoPi;
+        while (x > kPiF)
+            x -= kTwoPiF;
+        while (x < -kPiF)
+            x += kTwoPiF;
         return x;
     }
 
@@ -35,7 +34,7 @@ void PVShifter::prepare() noexcept
 {
     for (int i = 0; i < frameSize; ++i)
     {
-        const float angle = ((float) i * kTwoPi) * (1.0f / (float) frameSize);
+        const float angle = ((float) i * kTwoPiF) * (1.0f / (float) frameSize);
         window[i] = 0.5f - 0.5f * std::cos (angle);
         if (i < frameSize / 2)
         {

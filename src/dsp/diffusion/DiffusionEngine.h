@@ -43,7 +43,7 @@ public:
     void tick() noexcept
     {
         mixLevel = diffMixLevel.next();
-        const float m = diffusion::clamp01 (mixLevel);
+        const float m = clamp01 (mixLevel);
         if (m != lastClampedMix)
         {
             lastClampedMix = m;

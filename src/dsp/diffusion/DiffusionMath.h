@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/common/DspMath.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +14,6 @@
 // Small helpers shared by the DIFFUSION engine's stages.
 namespace lm::diffusion
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-constexpr double kPi = 3.1415926535897932384626433832795;
-
 // 32-bit xorshift (13, 17, 5); each draw yields the low 24 bits as 0..1.
 struct XorShift32
 {
@@ -109,11 +108,7 @@ inline void tanhInPlace (float* v) noexcept
 #endif
 }
 
-inline float clamp01 (float v) noexcept { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
 inline float clampf (float v, float lo, float hi) noexcept { return v < lo ? lo : (v > hi ? hi : v); }
-
-inline float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
 // exp(-1 / (seconds × rate)) for a one-pole; 0 when the rate is not positive.
 inline float poleCoefficient (double seconds, double sampleRate) noexcept

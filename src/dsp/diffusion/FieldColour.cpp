@@ -1,4 +1,5 @@
 #include "dsp/diffusion/FieldColour.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/diffusion/DiffusionMath.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@ namespace lm::diffusion
 {
 namespace
 {
-    constexpr float kTwoPiF = 6.28318530717959f;
 }
 
 void FieldColour::prepare (double sr)

@@ -1,4 +1,5 @@
 #include "dsp/diffusion/ShatterStage.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +8,6 @@ namespace lm::diffusion
 {
 namespace
 {
-    constexpr float kPiF = 3.14159265358979f;
-    constexpr float kTwoPiF = 6.28318530717959f;
     constexpr double kHistory = (double) kShatterHistory;
 
     inline int wrapHistory (int i) noexcept

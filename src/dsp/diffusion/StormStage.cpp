@@ -1,4 +1,5 @@
 #include "dsp/diffusion/StormStage.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace lm::diffusion
 {
 namespace
 {
-    constexpr float kTwoPiF = 6.28318530717959f;
 
     inline float noiseValue (std::uint32_t v) noexcept
     {

@@ -1,4 +1,5 @@
 #include "dsp/harmonic/HarmonicEngine.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/harmonic/HarmonicTables.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace
 {
     constexpr double kSmootherRamp = 0.03;
 
-    inline float clamp01 (float v) noexcept { return std::clamp (v, 0.0f, 1.0f); }
 }
 
 HarmonicEngine::HarmonicEngine (SharedTable<bool, 12>& harmNoteMaskRef, const TextureSampleSet& samples)

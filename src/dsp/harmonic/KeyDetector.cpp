@@ -1,4 +1,5 @@
 #include "dsp/harmonic/KeyDetector.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/harmonic/HarmonicTables.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@ namespace
 {
     constexpr double kGateRms = 0.0008;
     constexpr double kBandQuality = 34.0;
-    constexpr double kPi = 3.14159265358979323846;
 
     // Sample counts from seconds, kept inside int for any analysis rate.
     int samplesFor (double seconds, double rate) noexcept

@@ -1,4 +1,5 @@
 #include "dsp/harmonic/OutputStages.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/harmonic/HarmonicMath.h"
 
 #include <algorithm>
@@ -8,8 +9,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kPi = 3.14159265358979323846;
-    constexpr double kTwoPi = 2.0 * kPi;
     constexpr float kLimit = 0.72f;
 
     inline float readRing (const std::array<float, OutputStages::kRingSize>& ring, float pos) noexcept

@@ -1,4 +1,5 @@
 #include "dsp/harmonic/ResonatorBank.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/harmonic/HarmonicMath.h"
 #include "dsp/harmonic/HarmonicTables.h"
 
@@ -9,8 +10,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586476925;
-    constexpr float kTwoPiF = 6.2831853071795864769f;
     constexpr float kLineDamping = 0.6f;
     constexpr float kWidth = 1.6f;
 

@@ -1,4 +1,5 @@
 #include "dsp/harmonic/TextureLayer.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586476925;
 
     // A decoded file may hold anything: non-finite or absurd values never reach
     // the level and tone states.

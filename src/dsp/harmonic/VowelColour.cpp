@@ -1,4 +1,5 @@
 #include "dsp/harmonic/VowelColour.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/harmonic/HarmonicTables.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kPi = 3.14159265358979323846;
-    constexpr double kTwoPi = 2.0 * kPi;
-    constexpr float kTwoPiF = 6.2831853071795864769f;
     constexpr float kPadSmoothing = 0.008f;
 }
 

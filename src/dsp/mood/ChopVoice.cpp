@@ -1,4 +1,5 @@
 #include "dsp/mood/ChopVoice.h"
+#include "dsp/common/DspMath.h"
 
 #include "dsp/mood/MoodMath.h"
 
@@ -9,7 +10,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kPi = 3.141592653589793;
     constexpr int kEchoMask = mood::kGhostLineFrames - 1;
     static_assert ((mood::kGhostLineFrames & kEchoMask) == 0, "the ghost line length must be a power of two");
 

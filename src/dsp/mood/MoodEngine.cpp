@@ -1,4 +1,5 @@
 #include "dsp/mood/MoodEngine.h"
+#include "dsp/common/DspMath.h"
 
 #include "dsp/delay/NoteDivisions.h"
 #include "dsp/mood/MoodMath.h"
@@ -10,7 +11,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586;
 
     int historyFramesFor (double rate) noexcept
     {

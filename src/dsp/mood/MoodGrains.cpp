@@ -1,4 +1,5 @@
 #include "dsp/mood/MoodGrains.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586;
 }
 
 MoodGrains::MoodGrains()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/common/DspMath.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,13 +15,6 @@ inline float sanitise (float x) noexcept
 {
     const float a = std::abs (x);   // NaN fails both comparisons
     return a >= 1.0e-20f && a <= std::numeric_limits<float>::max() ? x : 0.0f;
-}
-
-// Replaces a value below 1e-20 in magnitude by 0 (keeps decaying feedback
-// states out of the denormal range even without the frame's flush mode).
-inline float flushTiny (float x) noexcept
-{
-    return std::abs (x) < 1.0e-20f ? 0.0f : x;
 }
 
 // Truncation toward zero that stays defined for any input (NaN gives 0).

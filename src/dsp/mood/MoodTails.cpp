@@ -1,4 +1,5 @@
 #include "dsp/mood/MoodTails.h"
+#include "dsp/common/DspMath.h"
 
 #include "dsp/delay/NoteDivisions.h"
 #include "dsp/mood/MoodMath.h"
@@ -10,7 +11,6 @@ namespace lm
 {
 namespace
 {
-    constexpr double kTwoPi = 6.283185307179586;
 
     // The rate relative to 48 kHz; a rate that is no rate counts as 48 kHz,
     // and the lengths stop growing above the highest scale.

@@ -1,4 +1,5 @@
 #include "dsp/texture/TextureEngine.h"
+#include "dsp/common/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +8,6 @@ namespace lm
 {
 namespace
 {
-    float finiteOrZero (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 }
 
 void TextureEngine::prepare (double newSampleRate)
