@@ -175,9 +175,10 @@ TEST (DiffusionEngine, PreDelayShiftsTheTankByItsLength)
         float preDelay;
         int expected;
     };
-    // ms = (p/100)² × 200; n = trunc(ms × rate / 1000), at most 8188.
-    const Case cases[] = { { 48000.0, 50.0f, 2400 }, { 44100.0, 50.0f, 2205 }, { 48000.0, 100.0f, 8188 },
-                           { 44100.0, 100.0f, 8188 } };
+    // ms = (p/100)² × 200; n = trunc(ms × rate / 1000): the full 200 ms at every rate.
+    const Case cases[] = { { 48000.0, 50.0f, 2400 },   { 44100.0, 50.0f, 2205 },    { 48000.0, 100.0f, 9600 },
+                           { 44100.0, 100.0f, 8820 },  { 96000.0, 100.0f, 19200 },  { 192000.0, 100.0f, 38400 },
+                           { 192000.0, 50.0f, 9600 } };
 
     for (const auto& c : cases)
     {
@@ -186,8 +187,8 @@ TEST (DiffusionEngine, PreDelayShiftsTheTankByItsLength)
             Rig rig (c.rate);
             rig.snap[P::diffMix] = 100.0f;
             rig.snap[P::diffPreDelay] = preDelay;
-            rig.silence (24000);
-            const auto y = rig.run (lmtest::impulse (12000, 0, 1.0f));
+            rig.silence ((int) (0.5 * c.rate));
+            const auto y = rig.run (lmtest::impulse (c.expected + (int) (0.25 * c.rate), 0, 1.0f));
             EXPECT_EQ (rig.engine->preDelayInUse(), preDelay > 0.0f);
             return firstAbove (y, 1.0e-6f);
         };
@@ -211,8 +212,8 @@ TEST (DiffusionEngine, PreDelayRulesPerMode)
         { lm::diffAmbient, 0.0f, false, 1 },
         { lm::diffAmbient, 4.9f, false, 23 },     // 0.48 ms: below the threshold
         { lm::diffAmbient, 5.1f, true, 24 },      // 0.52 ms at 48 kHz
-        { lm::diffStorm, 100.0f, true, 8188 },
-        { lm::diffShatter, 100.0f, false, 8188 },  // SHATTER never uses it
+        { lm::diffStorm, 100.0f, true, 9600 },     // 200 ms
+        { lm::diffShatter, 100.0f, false, 9600 },  // SHATTER never uses it
     };
     for (const auto& c : cases)
     {

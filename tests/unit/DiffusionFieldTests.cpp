@@ -212,9 +212,17 @@ TEST (DiffusionField, AbortClearsTheCaptureOnTheNextRunningSample)
     EXPECT_FALSE (rig.engine->diffCaptureAbort.load());
     EXPECT_EQ (rig.state(), 0);
     EXPECT_EQ (rig.engine->diffCaptureProgress.load(), 0.0f);
+    // The abort clears by its mark alone: the captured samples stay in memory
+    // (nothing is swept on the audio thread) but every read yields silence.
+    EXPECT_EQ (rig.field().fieldWritePos, 0);
+    EXPECT_NE (rig.field().fieldLeft[1000], 0.0f);
+    const auto cleared = rig.field().view (rig.field().bufferLength());
     float peak = 0.0f;
-    for (size_t i = 0; i < rig.field().fieldLeft.size(); ++i)
-        peak = std::max ({ peak, std::abs (rig.field().fieldLeft[i]), std::abs (rig.field().fieldRight[i]) });
+    for (int i = 0; i < rig.field().bufferLength(); ++i)
+    {
+        const Frame f = cleared.read ((float) i + 0.5f);
+        peak = std::max ({ peak, std::abs (f.l), std::abs (f.r) });
+    }
     EXPECT_EQ (peak, 0.0f);
     for (float bin : rig.engine->diffCaptureOverview.load())
         EXPECT_EQ (bin, 0.0f);
@@ -228,6 +236,46 @@ TEST (DiffusionField, AbortClearsTheCaptureOnTheNextRunningSample)
     rig.snap[P::diffFreeze] = 1.0f;
     rig.run (1);
     EXPECT_FALSE (rig.engine->diffCaptureAbort.load());
+}
+
+TEST (DiffusionField, AfterAnAbortANewCaptureNeverPlaysTheOldOne)
+{
+    // A loud two-bar field, aborted, then a quiet one-bar field. Lengthening
+    // the loop to two bars plays past the new capture: that half must be
+    // silent, not the old field the abort left in memory.
+    Rig rig (48000.0);
+    rig.snap[P::diffFreezeLen] = 1.0f;
+    captureLoop (rig, [] (int i) { return 0.5f * std::sin (0.05f * (float) i); });
+    ASSERT_EQ (rig.field().fieldLength, 192000);
+
+    rig.engine->diffCaptureAbort.store (true);
+    rig.snap[P::diffFreeze] = 0.0f;
+    rig.run (1);
+    ASSERT_EQ (rig.state(), 0);
+
+    rig.snap[P::diffFreeze] = 1.0f;
+    rig.snap[P::diffFreezeLen] = 0.0f;
+    captureLoop (rig, [] (int i) { return 0.05f * std::sin (0.01f * (float) i); });
+    ASSERT_EQ (rig.field().fieldLength, 96000);
+    
+
+    // Play to the loop start, then lengthen it and play both halves (the input is silent).
+    rig.run (96000 - (int) rig.field().fieldPlayPos);
+    rig.snap[P::diffFreezeLen] = 1.0f;
+    const auto y = rig.run (192000);
+    ASSERT_EQ (rig.field().fieldLength, 192000);
+
+    float newHalf = 0.0f, beyond = 0.0f;
+    for (int i = 0; i < 192000; ++i)
+    {
+        const float v = std::max (std::abs (y[(size_t) i].l), std::abs (y[(size_t) i].r));
+        if (i >= 4800 && i < 91200)
+            newHalf = std::max (newHalf, v);
+        else if (i >= 96000 + 4800 && i < 187200)   // past the lo-fi stage's short memory
+            beyond = std::max (beyond, v);
+    }
+    EXPECT_GT (newHalf, 0.02f);
+    EXPECT_LT (beyond, 1.0e-6f) << "the aborted field sounds again";
 }
 
 TEST (DiffusionField, LengthChangeWhileLoopingWrapsThePlayPosition)

@@ -31,6 +31,10 @@ void DiffusionEngine::prepare (double newSampleRate)
     dryGain = 1.0f;
     wetGain = 0.0f;
 
+    modeFadeLength = std::max (1, (int) std::lround (kModeFadeSeconds * sampleRate));
+    modeFadeLeft = 0;
+    runSincePrepare = false;
+
     fieldLevelCoef = 1.0f - poleCoefficient (kFieldLevelSeconds, sampleRate);
     surgeUp = poleCoefficient (0.004, sampleRate);
     surgeDown = poleCoefficient (0.11, sampleRate);
@@ -44,6 +48,7 @@ void DiffusionEngine::prepare (double newSampleRate)
     diffDropCounter.exchange (0);
     diffCaptureSeconds.exchange ((float) ((double) capture.fieldLength / std::max (sampleRate, 1.0)));
     diffCaptureOverview.store ({});
+    overviewPending = false;
 
     prepared = true;
 }
@@ -79,8 +84,9 @@ void DiffusionEngine::beginBlock (const BlockContext& ctx)
 
 void DiffusionEngine::blockCoefficients (const BlockContext& ctx)
 {
-    int n = (int) std::min ((double) preDelayMs * 0.001 * sampleRate, 1.0e9);
-    n = std::min (n, kPreDelayMax);
+    // The ring holds 200 ms at any rate, so the knob's longest setting is met.
+    int n = (int) std::min ((double) preDelayMs * sampleRate / 1000.0, 1.0e9);
+    n = std::min (n, reverb.maxPreDelay());
     if (n < 2)
         n = 1;
     preDelayLength = n;
@@ -165,6 +171,41 @@ Frame DiffusionEngine::applyTone (Frame wet, float inPeak) noexcept
     return wet;
 }
 
+void DiffusionEngine::beginModeChange() noexcept
+{
+    // The grain stage starts afresh on entering SHATTER, unless it still
+    // sounds from a change a moment ago; leaving SHATTER it keeps running
+    // while it fades out (entering clears it again).
+    const bool shatterSounds = diffLastMode == diffShatter || (modeFadeLeft > 0 && modeFadeFrom == diffShatter);
+    if (! shatterSounds)
+    {
+        shatter.clearDcBlocker();
+        if (mode == diffShatter)
+            shatter.reset();
+    }
+
+    // Cross-fade the characters. Going back to the mode a fade comes from
+    // turns that fade round; a third mode fades from whichever of the two
+    // is heard more.
+    if (! runSincePrepare)
+    {
+        // Nothing has sounded since preparation: nothing to fade from.
+        modeFadeLeft = 0;
+    }
+    else if (modeFadeLeft > 0 && mode == modeFadeFrom)
+    {
+        modeFadeLeft = modeFadeLength - modeFadeLeft;
+        modeFadeFrom = diffLastMode;
+    }
+    else
+    {
+        const bool fromHeardMore = modeFadeLeft > 0 && 2 * modeFadeLeft > modeFadeLength;
+        modeFadeFrom = fromHeardMore ? modeFadeFrom : diffLastMode;
+        modeFadeLeft = modeFadeLength;
+    }
+    diffLastMode = mode;
+}
+
 Frame DiffusionEngine::process (Frame x) noexcept
 {
     if (! prepared || ! (sampleRate > 0.0))
@@ -179,28 +220,43 @@ Frame DiffusionEngine::process (Frame x) noexcept
     const Frame in { finiteOrZero (x.l), finiteOrZero (x.r) };
 
     if (mode != diffLastMode)
-    {
-        shatter.clearDcBlocker();
-        if (mode == diffShatter)
-            shatter.reset();
-        diffLastMode = mode;
-    }
+        beginModeChange();
 
-    const Frame source = mode == diffShatter ? shatter.process (in) : in;
+    runSincePrepare = true;
+
+    // Weight of the current mode: 1, or rising across a mode change.
+    const bool fading = modeFadeLeft > 0;
+    float weight = 1.0f;
+    if (fading)
+    {
+        weight = (float) (modeFadeLength - modeFadeLeft + 1) / (float) modeFadeLength;
+        --modeFadeLeft;
+    }
+    const auto sounds = [&] (int m) { return mode == m || (fading && modeFadeFrom == m); };
+    const auto blend = [weight] (Frame from, Frame to)
+    {
+        return Frame { from.l + (to.l - from.l) * weight, from.r + (to.r - from.r) * weight };
+    };
+
+    // What the reverb hears: the grain stage's output in SHATTER, else the input.
+    const Frame grains = sounds (diffShatter) ? shatter.process (in) : in;
+    const auto sourceOf = [&] (int m) { return m == diffShatter ? grains : in; };
+    const Frame source = fading ? blend (sourceOf (modeFadeFrom), sourceOf (mode)) : sourceOf (mode);
 
     advanceControls();
     colour.moveLevels (rainTarget, lofiTarget);
 
-    Frame wet = reverb.process (source, diffControls);
-    if (mode == diffStorm)
+    const Frame tank = reverb.process (source, diffControls);
+    const Frame weather = sounds (diffStorm) ? storm.process (tank) : tank;
+    const auto characterOf = [&] (int m)
     {
-        wet = storm.process (wet);
-    }
-    else if (mode == diffShatter)
-    {
-        wet.l = 0.7f * wet.l + 0.85f * shatter.shatterOut.l;
-        wet.r = 0.7f * wet.r + 0.85f * shatter.shatterOut.r;
-    }
+        if (m == diffStorm)
+            return weather;
+        if (m == diffShatter)
+            return Frame { 0.7f * tank.l + 0.85f * shatter.shatterOut.l, 0.7f * tank.r + 0.85f * shatter.shatterOut.r };
+        return tank;
+    };
+    Frame wet = fading ? blend (characterOf (modeFadeFrom), characterOf (mode)) : characterOf (mode);
 
     wet = applyTone (wet, std::max (std::abs (in.l), std::abs (in.r)));
 
@@ -229,7 +285,10 @@ void DiffusionEngine::endBlock (const BlockContext&)
     diffCaptureSeconds.store (pub.seconds, std::memory_order_relaxed);
     diffCaptureProgress.store (pub.progress, std::memory_order_relaxed);
     diffPlayPosition.store (pub.playPosition, std::memory_order_relaxed);
-    if (pub.overviewChanged)
-        diffCaptureOverview.store (capture.overview());
+    // The audio thread never waits for the page: when the table is being
+    // written elsewhere the new overview goes out with a later block.
+    overviewPending = overviewPending || pub.overviewChanged;
+    if (overviewPending && diffCaptureOverview.tryStore (capture.overview()))
+        overviewPending = false;
 }
 }

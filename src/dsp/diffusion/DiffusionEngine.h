@@ -83,6 +83,7 @@ public:
 
 private:
     void advanceControls() noexcept;
+    void beginModeChange() noexcept;
     Frame applyTone (Frame wet, float inPeak) noexcept;
 
     double sampleRate = 44100.0;
@@ -100,6 +101,11 @@ private:
     diffusion::FieldColour colour;
 
     int diffLastMode = diffAmbient;
+
+    // A change of character cross-fades from `modeFadeFrom` over
+    // `modeFadeLength` samples; `modeFadeLeft` counts what remains.
+    int modeFadeFrom = diffAmbient, modeFadeLeft = 0, modeFadeLength = 1;
+    bool runSincePrepare = false;
 
     // Per-block values from the snapshot.
     int mode = diffAmbient;
@@ -119,5 +125,8 @@ private:
     float surgeEnv = 0.0f;
     float lastDark = -1.0f, darkCoef = 0.0f;
     std::array<float, diffusion::kNumMeters> meters {};
+
+    // An overview not yet published because the table was busy.
+    bool overviewPending = false;
 };
 }

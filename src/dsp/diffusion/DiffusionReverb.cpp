@@ -27,35 +27,25 @@ namespace
         h[7] = (b3 - b7) * kInvSqrt8;
     }
 
-    // Per-line constants, left lines then right lines.
-    struct TankLineTable
+    int nextPowerOfTwo (double atLeast) noexcept
     {
-        alignas (16) float length[kTankLines];
-        alignas (16) float offset[kTankLines];
-        int allpassLength[kTankLines];
-    };
-
-    constexpr TankLineTable makeTankLineTable()
-    {
-        TankLineTable t {};
-        for (int line = 0; line < kTankLines; ++line)
-        {
-            const int k = line % kTankPairs;
-            t.length[line] = (float) kTankLengths[(size_t) k];
-            t.offset[line] = line < kTankPairs ? 0.0f : (float) kTankOffsets[(size_t) k];
-            const int ap = kTankAllpassLengths[(size_t) k];
-            t.allpassLength[line] = ap < kTankAllpassMin ? kTankAllpassMin : (ap > kTankAllpassMax ? kTankAllpassMax : ap);
-        }
-        return t;
+        int n = 1;
+        while ((double) n < atLeast && n < (1 << 30))
+            n <<= 1;
+        return n;
     }
 
-    constexpr TankLineTable kLine = makeTankLineTable();
+    // A per-sample one-pole coefficient given at 48 kHz, for a rate `scale`
+    // times that: the same time constant in seconds.
+    float coefficientAtScale (float atReference, double scale) noexcept
+    {
+        if (scale == 1.0)
+            return atReference;
+        return (float) (1.0 - std::pow (1.0 - (double) atReference, 1.0 / scale));
+    }
 }
 
 DiffusionReverb::DiffusionReverb()
-    : diffuserBuffers ((size_t) (kDiffuserStages * 2 * kDiffuserSize), 0.0f),
-      tankBuffers ((size_t) (kTankLines * kTankSize), 0.0f),
-      tankAllpass ((size_t) (kTankLines * kTankAllpassSize), 0.0f)
 {
     prepare (44100.0);
 }
@@ -63,27 +53,74 @@ DiffusionReverb::DiffusionReverb()
 void DiffusionReverb::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
+    const double sr = sampleRate > 0.0 ? sampleRate : 1.0;
+    scale = sr / kReferenceRate;
 
-    std::fill (diffuserBuffers.begin(), diffuserBuffers.end(), 0.0f);
-    std::fill (tankBuffers.begin(), tankBuffers.end(), 0.0f);
-    std::fill (tankAllpass.begin(), tankAllpass.end(), 0.0f);
+    // Rings hold the longest scaled delay at the larger of this rate and
+    // 192 kHz; a power-of-two factor of the 48 kHz sizes keeps the masks.
+    const double sizingRate = std::max (sr, kBufferSizingRate);
+    const int factor = nextPowerOfTwo (std::ceil (sizingRate / kReferenceRate));
+    diffuserSize = kDiffuserSize * factor;
+    tankSize = kTankSize * factor;
+    allpassSize = kTankAllpassSize * factor;
+    preDelaySize = nextPowerOfTwo (std::ceil (kPreDelayMaxSeconds * sizingRate) + kPreDelayGuard);
+    diffuserMask = diffuserSize - 1;
+    tankMask = tankSize - 1;
+    allpassMask = allpassSize - 1;
+    preDelayMask = preDelaySize - 1;
+
+    diffuserBuffers.assign ((size_t) (kDiffuserStages * 2 * diffuserSize), 0.0f);
+    tankBuffers.assign ((size_t) (kTankLines * tankSize), 0.0f);
+    tankAllpass.assign ((size_t) (kTankLines * allpassSize), 0.0f);
+    preDelayL.assign ((size_t) preDelaySize, 0.0f);
+    preDelayR.assign ((size_t) preDelaySize, 0.0f);
+
+    // The table's lengths at this rate.
+    const float q = (float) scale;
+    for (int k = 0; k < kDiffuserStages; ++k)
+    {
+        diffuserLengthL[(size_t) k] = (float) kDiffuserLengthsLeft[(size_t) k] * q;
+        diffuserLengthR[(size_t) k] = (float) kDiffuserLengthsRight[(size_t) k] * q;
+    }
+    diffuserSwing = kDiffuserModulation * q;
+    diffuserMin = kDiffuserMinDelay * q;
+    diffuserMax = kDiffuserMaxDelay * q;
+
+    for (int line = 0; line < kTankLines; ++line)
+    {
+        const int k = line % kTankPairs;
+        lineLength[(size_t) line] = (float) kTankLengths[(size_t) k] * q;
+        lineOffset[(size_t) line] = line < kTankPairs ? 0.0f : (float) kTankOffsets[(size_t) k] * q;
+        const int ap = std::clamp (kTankAllpassLengths[(size_t) k], kTankAllpassMin, kTankAllpassMax);
+        allpassLength[(size_t) line] = std::max (1, (int) std::lround ((double) ap * scale));
+    }
+    tankMin = kTankMinDelay * q;
+    tankMax = kTankMaxDelay * q;
+    depthScale = 18.0f * q;
+    glide = coefficientAtScale (kTankGlide, scale);
+    crossfadeSpan = kTankCrossfadeSpan * q;
+    jumpFadeStep = (float) (1.0 / std::max (1.0, kTankJumpFadeSeconds * sr));
+
     diffuserWriteIndex = 0;
     tankWriteIndex = 0;
     tankAllpassIndex = 0;
     dampState.fill (0.0f);
+    targetWeight.fill (0.0f);
 
-    const double sr = sampleRate > 0.0 ? sampleRate : 1.0;
     for (int k = 0; k < kDiffuserStages; ++k)
         diffuserLfo.set (k, kDiffuserStartPhases[(size_t) k], kDiffuserLfoRates[(size_t) k] / sr);
     for (int k = 0; k < kTankPairs; ++k)
     {
         tankLfo.set (k, kTankPhaseStep * k, kTankLfoRates[(size_t) k] / sr);
-        glided[(size_t) k] = kTankStartScale * (float) kTankLengths[(size_t) k];
-        glided[(size_t) (k + kTankPairs)] = (float) kTankOffsets[(size_t) k] + kTankStartScale * (float) kTankLengths[(size_t) k];
+        glided[(size_t) k] = kTankStartScale * lineLength[(size_t) k];
+        glided[(size_t) (k + kTankPairs)] = lineOffset[(size_t) (k + kTankPairs)] + kTankStartScale * lineLength[(size_t) k];
+    }
+    for (int line = 0; line < kTankLines; ++line)
+    {
+        glidedRead[(size_t) line] = std::max (tankMin, std::min (glided[(size_t) line], tankMax));
+        lastTarget[(size_t) line] = glidedRead[(size_t) line];
     }
 
-    preDelayL.fill (0.0f);
-    preDelayR.fill (0.0f);
     preDelayWriteIndex = 0;
 
     dcInL = dcInR = dcOutL = dcOutR = 0.0f;
@@ -93,7 +130,7 @@ void DiffusionReverb::prepare (double newSampleRate)
 
 void DiffusionReverb::setBlockValues (double sr, int preDelaySamples, bool preDelayOn) noexcept
 {
-    preDelayLength = std::clamp (preDelaySamples, 1, kPreDelayMax);
+    preDelayLength = std::clamp (preDelaySamples, 1, maxPreDelay());
     preDelayActive = preDelayOn;
     r40 = sr > 0.0 ? (float) std::exp (-kTwoPi * 40.0 / sr) : 0.0f;
 }
@@ -102,8 +139,8 @@ float DiffusionReverb::readDiffuser (const float* buffer, float delay) const noe
 {
     const int i = (int) delay;
     const float f = delay - (float) i;
-    const float a = buffer[(diffuserWriteIndex - i) & kDiffuserMask];
-    const float b = buffer[(diffuserWriteIndex - i - 1) & kDiffuserMask];
+    const float a = buffer[(diffuserWriteIndex - i) & diffuserMask];
+    const float b = buffer[(diffuserWriteIndex - i - 1) & diffuserMask];
     return (1.0f - f) * a + f * b;
 }
 
@@ -123,9 +160,9 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     {
         preDelayL[(size_t) preDelayWriteIndex] = s.l;
         preDelayR[(size_t) preDelayWriteIndex] = s.r;
-        const int readIndex = (preDelayWriteIndex - preDelayLength) & kPreDelayMask;
+        const int readIndex = (preDelayWriteIndex - preDelayLength) & preDelayMask;
         s = { preDelayL[(size_t) readIndex], preDelayR[(size_t) readIndex] };
-        preDelayWriteIndex = (preDelayWriteIndex + 1) & kPreDelayMask;
+        preDelayWriteIndex = (preDelayWriteIndex + 1) & preDelayMask;
     }
 
     // 40 Hz DC blocker.
@@ -143,12 +180,10 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     for (int k = 0; k < kDiffuserStages; ++k)
     {
         const float w = (float) diffuserLfo.s[k];
-        const float dL = clampf ((float) kDiffuserLengthsLeft[(size_t) k] + kDiffuserModulation * w,
-                                 kDiffuserMinDelay, kDiffuserMaxDelay);
-        const float dR = clampf ((float) kDiffuserLengthsRight[(size_t) k] - kDiffuserModulation * w,
-                                 kDiffuserMinDelay, kDiffuserMaxDelay);
-        const float* left = diffuserBuffers.data() + (size_t) (k * 2) * kDiffuserSize;
-        const float* right = left + kDiffuserSize;
+        const float dL = clampf (diffuserLengthL[(size_t) k] + diffuserSwing * w, diffuserMin, diffuserMax);
+        const float dR = clampf (diffuserLengthR[(size_t) k] - diffuserSwing * w, diffuserMin, diffuserMax);
+        const float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserSize;
+        const float* right = left + diffuserSize;
 
         const float yL = readDiffuser (left, dL) - g1 * uL;
         const float yR = readDiffuser (right, dR) - g1 * uR;
@@ -160,16 +195,16 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     tanhInPlace<2 * kDiffuserStages> (writeBack);
     for (int k = 0; k < kDiffuserStages; ++k)
     {
-        float* left = diffuserBuffers.data() + (size_t) (k * 2) * kDiffuserSize;
+        float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserSize;
         left[diffuserWriteIndex] = finiteOrZero (writeBack[2 * k]);
-        left[kDiffuserSize + diffuserWriteIndex] = finiteOrZero (writeBack[2 * k + 1]);
+        left[diffuserSize + diffuserWriteIndex] = finiteOrZero (writeBack[2 * k + 1]);
     }
-    diffuserWriteIndex = (diffuserWriteIndex + 1) & kDiffuserMask;
+    diffuserWriteIndex = (diffuserWriteIndex + 1) & diffuserMask;
 
     // Tank reads. Line k (left) and line 8 + k (right) share pair k's LFO.
     updateDampCoefficient (c.damp);
     const float sizeScale = 2.1f * c.size + 0.16f;
-    const float depth = 18.0f * c.modDepth;
+    const float depth = depthScale * c.modDepth;
     const float dampA = dampCoefficient;
     const float damp = c.damp;
 
@@ -183,15 +218,30 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     }
 
     // Delays and crossfade weights (target t and glided cur), then read
-    // positions. Two loops, so that each vectorises.
+    // positions. Two loops, so that each vectorises. The weight follows the
+    // distance between the two delays, but rises by at most one step per
+    // sample: a size jump would otherwise switch the read to a far part of
+    // the line within a few samples, and the tail would click.
     alignas (16) float readT[kTankLines], readC[kTankLines], fade[kTankLines];
     for (int line = 0; line < kTankLines; ++line)
     {
-        const float t = kLine.length[line] * sizeScale + kLine.offset[line] + swing[line];
-        readT[line] = std::max (kTankMinDelay, std::min (t, kTankMaxDelay));
-        readC[line] = std::max (kTankMinDelay, std::min (glided[(size_t) line], kTankMaxDelay));
-        fade[line] = std::min (1.0f, std::abs (readT[line] - readC[line]) / kTankCrossfadeSpan);
-        glided[(size_t) line] += (t - glided[(size_t) line]) * kTankGlide;
+        const float t = lineLength[(size_t) line] * sizeScale + lineOffset[(size_t) line] + swing[line];
+        readT[line] = std::max (tankMin, std::min (t, tankMax));
+        const float cur = std::max (tankMin, std::min (glided[(size_t) line], tankMax));
+        const float byDistance = std::min (1.0f, std::abs (readT[line] - cur) / crossfadeSpan);
+        // While the target itself still races (the size control is moving
+        // fast) its read would scrub across the line: it does not fade in yet.
+        const bool racing = std::abs (readT[line] - lastTarget[(size_t) line]) > maxReadSlew;
+        lastTarget[(size_t) line] = readT[line];
+        fade[line] = std::min (byDistance, targetWeight[(size_t) line] + (racing ? 0.0f : jumpFadeStep));
+        targetWeight[(size_t) line] = fade[line];
+        // The glided read is heard while the target fades in; right after a
+        // jump the glided delay races toward the target, so the heard read
+        // follows it at a limited speed, and snaps to it once it is silent.
+        const float held = glidedRead[(size_t) line];
+        readC[line] = fade[line] >= 1.0f ? cur : std::max (held - maxReadSlew, std::min (cur, held + maxReadSlew));
+        glidedRead[(size_t) line] = readC[line];
+        glided[(size_t) line] += (t - glided[(size_t) line]) * glide;
     }
 
     alignas (16) float fracT[kTankLines], fracC[kTankLines];
@@ -201,18 +251,18 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         const int iT = (int) readT[line], iC = (int) readC[line];
         fracT[line] = readT[line] - (float) iT;
         fracC[line] = readC[line] - (float) iC;
-        indexT[line] = (tankWriteIndex - iT) & kTankMask;
-        indexC[line] = (tankWriteIndex - iC) & kTankMask;
+        indexT[line] = (tankWriteIndex - iT) & tankMask;
+        indexC[line] = (tankWriteIndex - iC) & tankMask;
     }
 
     alignas (16) float aT[kTankLines], bT[kTankLines], aC[kTankLines], bC[kTankLines];
     for (int line = 0; line < kTankLines; ++line)
     {
-        const float* buffer = tankBuffers.data() + (size_t) line * kTankSize;
+        const float* buffer = tankBuffers.data() + (size_t) line * (size_t) tankSize;
         aT[line] = buffer[indexT[line]];
-        bT[line] = buffer[(indexT[line] - 1) & kTankMask];
+        bT[line] = buffer[(indexT[line] - 1) & tankMask];
         aC[line] = buffer[indexC[line]];
-        bC[line] = buffer[(indexC[line] - 1) & kTankMask];
+        bC[line] = buffer[(indexC[line] - 1) & tankMask];
     }
 
     // A target more than 200 samples from its glided delay is read alone
@@ -236,8 +286,8 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
 
     alignas (16) float fromAllpass[kTankLines];
     for (int line = 0; line < kTankLines; ++line)
-        fromAllpass[line] = tankAllpass[(size_t) line * kTankAllpassSize
-                                        + (size_t) ((tankAllpassIndex + kTankAllpassSize - kLine.allpassLength[line]) & kTankAllpassMask)];
+        fromAllpass[line] = tankAllpass[(size_t) line * (size_t) allpassSize
+                                        + (size_t) ((tankAllpassIndex + allpassSize - allpassLength[(size_t) line]) & allpassMask)];
 
     // Arguments of the 32 tanh writes: allpass lines 0..15, then tank lines 0..15.
     alignas (16) float writes[2 * kTankLines];
@@ -252,11 +302,11 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     tanhInPlace<2 * kTankLines> (writes);
     for (int line = 0; line < kTankLines; ++line)
     {
-        tankAllpass[(size_t) line * kTankAllpassSize + (size_t) tankAllpassIndex] = finiteOrZero (writes[line]);
-        tankBuffers[(size_t) line * kTankSize + (size_t) tankWriteIndex] = finiteOrZero (writes[kTankLines + line]);
+        tankAllpass[(size_t) line * (size_t) allpassSize + (size_t) tankAllpassIndex] = finiteOrZero (writes[line]);
+        tankBuffers[(size_t) line * (size_t) tankSize + (size_t) tankWriteIndex] = finiteOrZero (writes[kTankLines + line]);
     }
-    tankAllpassIndex = (tankAllpassIndex + 1) & kTankAllpassMask;
-    tankWriteIndex = (tankWriteIndex + 1) & kTankMask;
+    tankAllpassIndex = (tankAllpassIndex + 1) & allpassMask;
+    tankWriteIndex = (tankWriteIndex + 1) & tankMask;
 
     // Tank output.
     float sumL = 0.0f, sumR = 0.0f;
@@ -270,7 +320,7 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     Frame wet;
     for (int ch = 0; ch < 2; ++ch)
     {
-        tankTrack[(size_t) ch] += (o[ch] - tankTrack[(size_t) ch]) * kTankGlide;
+        tankTrack[(size_t) ch] += (o[ch] - tankTrack[(size_t) ch]) * glide;
         o[ch] = o[ch] * (1.0f - k3) + tankTrack[(size_t) ch] * k3 * 1.4f;
     }
     wet.l = 2.0f * tanhFloat (0.5f * o[0]);

@@ -26,11 +26,21 @@ class DiffusionReverb
 public:
     DiffusionReverb();
 
-    // Clears every line and sets the modulation phases and glided delays.
+    // Sizes the lines for the rate (never for less than 192 kHz, so a later
+    // preparation at up to that rate reuses them), clears every line and sets
+    // the modulation phases and glided delays. Every length is scaled with
+    // the rate relative to 48 kHz, so the reverb's times do not depend on it.
     void prepare (double sampleRate);
 
     // Per block: pre-delay length in samples (used when `preDelayOn`).
     void setBlockValues (double sampleRate, int preDelaySamples, bool preDelayOn) noexcept;
+
+    // The longest pre-delay in samples the ring holds at the prepared rate
+    // (at least 200 ms).
+    int maxPreDelay() const noexcept { return preDelaySize - kPreDelayGuard; }
+
+    // The rate factor in force: the prepared rate over 48 kHz.
+    double rateScale() const noexcept { return scale; }
 
     // One sample from the source pair to the tank's wet pair.
     Frame process (Frame source, const DiffControls& c) noexcept;
@@ -40,23 +50,46 @@ private:
     void updateDampCoefficient (float damp) noexcept;
 
     double sampleRate = 44100.0;
+    double scale = 44100.0 / kReferenceRate;
 
-    // Diffuser: [stage][channel][kDiffuserSize].
+    // Ring sizes (powers of two) and masks, set by preparation.
+    int diffuserSize = 0, diffuserMask = 0;
+    int tankSize = 0, tankMask = 0;
+    int allpassSize = 0, allpassMask = 0;
+    int preDelaySize = 0, preDelayMask = 0;
+
+    // The table's lengths at the prepared rate.
+    std::array<float, kDiffuserStages> diffuserLengthL {}, diffuserLengthR {};
+    float diffuserSwing = kDiffuserModulation, diffuserMin = kDiffuserMinDelay, diffuserMax = kDiffuserMaxDelay;
+    alignas (16) std::array<float, kTankLines> lineLength {};
+    alignas (16) std::array<float, kTankLines> lineOffset {};
+    std::array<int, kTankLines> allpassLength {};
+    float tankMin = kTankMinDelay, tankMax = kTankMaxDelay, depthScale = 18.0f;
+    float glide = kTankGlide, crossfadeSpan = kTankCrossfadeSpan, jumpFadeStep = 1.0f, maxReadSlew = kTankReadSlew;
+
+    // Diffuser: [stage][channel][diffuserSize].
     std::vector<float> diffuserBuffers;
     int diffuserWriteIndex = 0;
     SineBank<kDiffuserStages> diffuserLfo;
 
-    // Tank: [line][kTankSize] and [line][kTankAllpassSize]; all lines advance
+    // Tank: [line][tankSize] and [line][allpassSize]; all lines advance
     // together. Per-line state is held by line (left k, right 8 + k) so the
     // per-line arithmetic runs as plain loops the compiler vectorises.
     std::vector<float> tankBuffers, tankAllpass;
     int tankWriteIndex = 0, tankAllpassIndex = 0;
     alignas (16) std::array<float, kTankLines> dampState {};
     alignas (16) std::array<float, kTankLines> glided {};   // curL for k, curR for 8 + k
+    // Weight of the target read against the glided one; it may fall at once
+    // but rises by at most `jumpFadeStep` per sample, so a size jump fades in.
+    alignas (16) std::array<float, kTankLines> targetWeight {};
+    // Where the glided side is read: the glided delay, approached at most
+    // kTankReadSlew samples per sample while that side is heard.
+    alignas (16) std::array<float, kTankLines> glidedRead {};
+    alignas (16) std::array<float, kTankLines> lastTarget {};   // the target read's delay one sample ago
     SineBank<kTankPairs> tankLfo;
 
     // Pre-delay rings share one write index.
-    std::array<float, kPreDelaySize> preDelayL {}, preDelayR {};
+    std::vector<float> preDelayL, preDelayR;
     int preDelayWriteIndex = 0, preDelayLength = 1;
     bool preDelayActive = false;
 

@@ -4,13 +4,18 @@
 #include <cstdint>
 
 // Constants of the DIFFUSION engine: line lengths, modulation rates, seeds
-// and sizes. All lengths are in samples, whatever the sample rate.
+// and sizes. The reverb's lengths are in samples at the reference rate of
+// 48 kHz; the reverb scales them with the rate so its times stay the same.
 namespace lm::diffusion
 {
+// The rate the reverb's lengths are given at, and the highest rate its
+// buffers are always sized for (a higher rate sizes them larger).
+constexpr double kReferenceRate = 48000.0;
+constexpr double kBufferSizingRate = 192000.0;
+
 // Diffuser: four allpass stages per channel.
 constexpr int kDiffuserStages = 4;
-constexpr int kDiffuserSize = 2048;                       // ring length per channel and stage
-constexpr int kDiffuserMask = kDiffuserSize - 1;
+constexpr int kDiffuserSize = 2048;                       // ring length per channel and stage at 48 kHz
 constexpr std::array<int, kDiffuserStages> kDiffuserLengthsLeft { 191, 419, 743, 1217 };
 constexpr std::array<int, kDiffuserStages> kDiffuserLengthsRight { 211, 443, 769, 1259 };
 constexpr std::array<double, kDiffuserStages> kDiffuserLfoRates { 0.13, 0.19, 0.31, 0.43 };   // Hz
@@ -21,10 +26,8 @@ constexpr float kDiffuserMinDelay = 2.0f, kDiffuserMaxDelay = 2044.0f;
 // Tank: eight line pairs (left line k, right line 8 + k).
 constexpr int kTankPairs = 8;
 constexpr int kTankLines = 2 * kTankPairs;
-constexpr int kTankSize = 16384;
-constexpr int kTankMask = kTankSize - 1;
+constexpr int kTankSize = 16384;                          // per line at 48 kHz
 constexpr int kTankAllpassSize = 1024;
-constexpr int kTankAllpassMask = kTankAllpassSize - 1;
 constexpr std::array<int, kTankPairs> kTankLengths { 1409, 1867, 2393, 3011, 3779, 4547, 5417, 6421 };
 constexpr std::array<int, kTankPairs> kTankOffsets { 53, 71, 89, 107, 127, 149, 173, 191 };
 constexpr std::array<int, kTankPairs> kTankAllpassLengths { 167, 193, 281, 337, 463, 587, 977, 1123 };
@@ -33,13 +36,17 @@ constexpr std::array<double, kTankPairs> kTankLfoRates { 0.27, 0.34, 0.41, 0.49,
 constexpr double kTankPhaseStep = 0.27;                   // start phase of pair k is 0.27 × k
 constexpr float kTankStartScale = 1.25f;                  // glided delays start at 1.25 × the line length
 constexpr float kTankMinDelay = 1.0f, kTankMaxDelay = 16380.0f;
-constexpr float kTankGlide = 0.0008f;
+constexpr float kTankGlide = 0.0008f;                     // per sample at 48 kHz
 constexpr float kTankCrossfadeSpan = 200.0f;
+constexpr double kTankJumpFadeSeconds = 0.02;             // a target far from its glided delay fades in over this
+constexpr float kTankReadSlew = 0.25f;                    // samples per sample the heard glided read may move
 
-// Pre-delay.
-constexpr int kPreDelaySize = 8192;
-constexpr int kPreDelayMask = kPreDelaySize - 1;
-constexpr int kPreDelayMax = 8188;
+// Pre-delay: room for the longest the knob sets, 200 ms.
+constexpr double kPreDelayMaxSeconds = 0.2;
+constexpr int kPreDelayGuard = 4;                         // samples the ring keeps beyond the longest delay
+
+// Character changes (AMBIENT, STORM, SHATTER) cross-fade over this.
+constexpr double kModeFadeSeconds = 0.02;
 
 // Control smoothing.
 constexpr float kControlCoefficient = 0.02f;

@@ -13,7 +13,7 @@ void FieldCapture::prepare (double sr)
     const int b = std::max (kMinFieldLength, (int) (kCaptureBufferSeconds * rate));
     fieldLeft.assign ((size_t) b, 0.0f);
     fieldRight.assign ((size_t) b, 0.0f);
-    dirtyEnd = 0;
+    written = 0;
 
     captureState = captureIdle;
     fieldWritePos = 0;
@@ -41,14 +41,6 @@ void FieldCapture::setBlockValues (double sr, double tempo, int lengthIndex) noe
     const int index = std::clamp (lengthIndex, 0, kMaxFieldLengthShift);
     const std::int64_t n = (std::int64_t) samplesPerBar << index;
     blockLength = (int) std::min<std::int64_t> (n, (std::int64_t) bufferLength());
-}
-
-void FieldCapture::clearBuffers() noexcept
-{
-    // Everything at or beyond dirtyEnd is still zero from the last clear.
-    std::fill (fieldLeft.begin(), fieldLeft.begin() + dirtyEnd, 0.0f);
-    std::fill (fieldRight.begin(), fieldRight.begin() + dirtyEnd, 0.0f);
-    dirtyEnd = 0;
 }
 
 void FieldCapture::completeCapture (int n, FieldColour& colour) noexcept
@@ -104,7 +96,7 @@ Frame FieldCapture::process (Frame source, bool freezeOn, std::atomic<bool>& abo
                 fieldLeft[(size_t) fieldWritePos] = source.l;
                 fieldRight[(size_t) fieldWritePos] = source.r;
                 ++fieldWritePos;
-                dirtyEnd = std::max (dirtyEnd, fieldWritePos);
+                written = std::max (written, fieldWritePos);
             }
             if (fieldWritePos >= n)
                 completeCapture (n, colour);
@@ -116,7 +108,7 @@ Frame FieldCapture::process (Frame source, bool freezeOn, std::atomic<bool>& abo
         captureState = captureIdle;
         fieldWritePos = 0;
         fieldPlayPos = 0.0f;
-        clearBuffers();
+        written = 0;   // the whole field now reads as silence
         colour.stopDrops();
         captureRestarted = true;
     }
@@ -124,13 +116,13 @@ Frame FieldCapture::process (Frame source, bool freezeOn, std::atomic<bool>& abo
     if (captureState != captureLooping && ! (fieldLevel > kFieldAudible))
         return {};
 
-    const FieldView view { fieldLeft.data(), fieldRight.data(), n };
-    const Frame field = view.read (fieldPlayPos);
+    const FieldView loop = view (n);
+    const Frame field = loop.read (fieldPlayPos);
     fieldPlayPos += 1.0f;
     if (fieldPlayPos >= (float) n)
         fieldPlayPos -= (float) n;
 
-    return colour.process (field, view, dropCounter);
+    return colour.process (field, loop, dropCounter);
 }
 
 int FieldCapture::capturedSamples (int length) const noexcept
@@ -145,7 +137,7 @@ int FieldCapture::capturedSamples (int length) const noexcept
 float FieldCapture::binPeak (int bin, int length, int captured, int from) const noexcept
 {
     const int s = std::max (binStart (bin, length), from);
-    const int e = std::min (binStart (bin + 1, length), captured);
+    const int e = std::min ({ binStart (bin + 1, length), captured, written });
     float peak = 0.0f;
     for (int i = s; i < e; ++i)
         peak = std::max (peak, std::abs (fieldLeft[(size_t) i]) + std::abs (fieldRight[(size_t) i]));

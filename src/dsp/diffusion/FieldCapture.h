@@ -60,21 +60,29 @@ public:
     float fieldPlayPos = 0.0f;
     int samplesPerBar = kMinFieldLength;
 
+    // The buffers; only the first writtenLength() samples hold the field,
+    // everything beyond reads as silence (see `view`).
     std::vector<float> fieldLeft, fieldRight;
 
     int bufferLength() const noexcept { return (int) fieldLeft.size(); }
+    int writtenLength() const noexcept { return written; }
+
+    // The field as playback reads it, for loop length `length`.
+    FieldView view (int length) const noexcept { return { fieldLeft.data(), fieldRight.data(), length, written }; }
     int blockFieldLength() const noexcept { return blockLength; }
 
 private:
     void completeCapture (int n, FieldColour& colour) noexcept;
-    void clearBuffers() noexcept;
     float binPeak (int bin, int length, int captured, int from) const noexcept;
     int binStart (int bin, int length) const noexcept { return (int) ((std::int64_t) bin * length / kOverviewBins); }
     int capturedSamples (int length) const noexcept;
 
     double sampleRate = 44100.0;
     int blockLength = kMinFieldLength;
-    int dirtyEnd = 0;           // samples beyond this index are zero
+    // Samples captured since preparation or the last abort: [0, written).
+    // Captures always write from 0 onward, so this mark is all an abort needs
+    // to move to clear the field; the stale samples beyond it are never read.
+    int written = 0;
     int lastFade = 0, lastFadeLength = 0;
     bool captureRestarted = false;
 

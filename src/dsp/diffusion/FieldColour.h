@@ -7,16 +7,22 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace lm::diffusion
 {
-// Read-only view of the captured field for one playback sample.
+// Read-only view of the captured field for one playback sample. Samples at
+// or beyond `written` were cleared (an abort clears by moving this mark, not
+// by writing the buffer) and read as silence.
 struct FieldView
 {
     const float* left = nullptr;
     const float* right = nullptr;
     int length = 1;   // N, the loop length in force
+    int written = std::numeric_limits<int>::max();
+
+    Frame at (int i) const noexcept { return i < written ? Frame { left[i], right[i] } : Frame {}; }
 
     Frame read (float position) const noexcept
     {
@@ -24,7 +30,8 @@ struct FieldView
         const float frac = position - (float) i;
         const int a = i < length ? i : i % length;
         const int b = i + 1 < length ? i + 1 : (i + 1) % length;
-        return { (1.0f - frac) * left[a] + frac * left[b], (1.0f - frac) * right[a] + frac * right[b] };
+        const Frame fa = at (a), fb = at (b);
+        return { (1.0f - frac) * fa.l + frac * fb.l, (1.0f - frac) * fa.r + frac * fb.r };
     }
 };
 
