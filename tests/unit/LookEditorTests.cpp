@@ -77,19 +77,18 @@ TEST (LookEditor, LastEditorToCloseReleasesTheSharedResources)
 TEST (LookEditor, TickMirrorsTheBypassState)
 {
     LarkmoorAudioProcessor processor;
-    Zida::isBypassed = false;
     auto editor = openEditor (processor);
-    EXPECT_FALSE (Zida::isBypassed);      // until the first tick
+    EXPECT_FALSE (editor->getLookState().bypassed);      // until the first tick
 
     lmtest::setReal (processor, "bypass", 1.0f);
-    EXPECT_FALSE (Zida::isBypassed);
+    EXPECT_FALSE (editor->getLookState().bypassed);
     editor->timerCallback();
-    EXPECT_TRUE (Zida::isBypassed);
+    EXPECT_TRUE (editor->getLookState().bypassed);
     EXPECT_TRUE (editor->getZidaLookAndFeel().bypassed);
 
     lmtest::setReal (processor, "bypass", 0.0f);
     editor->timerCallback();
-    EXPECT_FALSE (Zida::isBypassed);
+    EXPECT_FALSE (editor->getLookState().bypassed);
     EXPECT_FALSE (editor->getZidaLookAndFeel().bypassed);
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/RenderHarness.h"
 #include "ui/look/ClickShield.h"
+#include "ui/look/LookState.h"
 #include "ui/look/Palette.h"
 #include "ui/look/PillButton.h"
 
@@ -9,11 +10,11 @@ namespace
 {
 const juce::Colour kDark { 0xff000000 };
 
-struct ScopedBypass
+// Stands in for the editor: owns the look state its widgets read.
+struct LookHost : juce::Component, lm::LookStateSource
 {
-    explicit ScopedBypass (bool on) : previous (Zida::isBypassed) { Zida::isBypassed = on; }
-    ~ScopedBypass() { Zida::isBypassed = previous; }
-    bool previous;
+    lm::LookState look;
+    const lm::LookState& getLookState() const noexcept override { return look; }
 };
 
 TEST (LookPills, StyleFollowsTheCaptionIgnoringCase)
@@ -80,7 +81,9 @@ TEST (LookPills, PressFlashesAndCallsTheAction)
 
 TEST (LookPills, BypassFadesEveryPaintTowardsGrey)
 {
+    LookHost editor;
     RandomizeButton button ("RESET");
+    editor.addAndMakeVisible (button);
     button.setSize (110, 30);
     // How blue the outline is on the top edge: RESET's outline is a strong blue, its grey is not.
     const auto outlineBlueness = [&]
@@ -92,7 +95,7 @@ TEST (LookPills, BypassFadesEveryPaintTowardsGrey)
     const int live = outlineBlueness();
     EXPECT_GT (live, 50);
     {
-        ScopedBypass bypass (true);
+        editor.look.bypassed = true;
         float previous = button.activeLevel;
         for (int paint = 0; paint < 40; ++paint)
         {
@@ -101,6 +104,7 @@ TEST (LookPills, BypassFadesEveryPaintTowardsGrey)
             previous = button.activeLevel;
         }
         EXPECT_LT (outlineBlueness(), 25);
+        editor.look.bypassed = false;
     }
     for (int paint = 0; paint < 60; ++paint)
         outlineBlueness();

@@ -32,12 +32,18 @@ LarkmoorAudioProcessorEditor::~LarkmoorAudioProcessorEditor()
 void LarkmoorAudioProcessorEditor::timerCallback()
 {
     const bool bypassed = bypassParameter != nullptr && bypassParameter->load (std::memory_order_relaxed) > 0.5f;
-    Zida::isBypassed = bypassed;
+    look.bypassed = bypassed;
     zidaLookAndFeel.bypassed = bypassed;
 
     auto* peer = getPeer();
     lm::updateWindowInactivity (windowInactive, inactiveSince, peer != nullptr,
                                 peer != nullptr && peer->isFocused(), lm::uiMillis() / 1000.0);
+}
+
+void LarkmoorAudioProcessorEditor::setMoodTint (juce::Colour tint) noexcept
+{
+    look.tint = tint;
+    zidaLookAndFeel.tint = tint;
 }
 
 void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)

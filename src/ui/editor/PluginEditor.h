@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/editor/ProcessorBinding.h"
+#include "ui/look/LookState.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/UiClock.h"
 #include "ui/look/ZidaLookAndFeel.h"
@@ -11,6 +13,7 @@ class LarkmoorAudioProcessor;
 // The plug-in's editor window.
 class LarkmoorAudioProcessorEditor : public juce::AudioProcessorEditor,
                                      public lm::HologramTimeSource,
+                                     public lm::LookStateSource,
                                      private juce::Timer
 {
 public:
@@ -19,13 +22,22 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    // The 33 ms tick: mirrors the whole-plugin bypass into the palette and the
-    // knob look, and keeps windowInactive / inactiveSince up to date.
+    // The 33 ms tick: mirrors the whole-plugin bypass into this editor's look
+    // state and knob look, and keeps windowInactive / inactiveSince up to date.
     void timerCallback() override;
 
     // The hologram drawing freezes while the window is inactive.
     bool isHologramFrozen() const override { return windowInactive; }
     double hologramFrozenAt() const override { return inactiveSince; }
+
+    // This editor's own look state, which its widgets find by walking up to it.
+    const lm::LookState& getLookState() const noexcept override { return look; }
+
+    // Sets the MOOD tint of this editor's widgets and knob look.
+    void setMoodTint (juce::Colour tint) noexcept;
+
+    // The pages' way to the processor: their parameters and the change writer.
+    lm::ProcessorBinding& getBinding() noexcept { return binding; }
 
     ZidaLookAndFeel& getZidaLookAndFeel() noexcept { return zidaLookAndFeel; }
     TerminalPopupLookAndFeel& getTerminalLookAndFeel() noexcept { return terminalLookAndFeel; }
@@ -40,6 +52,8 @@ public:
 private:
     LarkmoorAudioProcessor& processor;
     std::atomic<float>* bypassParameter = nullptr;
+    lm::LookState look;
+    lm::ProcessorBinding binding { processor };
 
     // Declared before every child component, so they outlive them.
     TerminalPopupLookAndFeel terminalLookAndFeel { true };

@@ -3,7 +3,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 // The editor's shared palette. Every colour is a fixed 32-bit ARGB value set
-// when the editor code is loaded; only Zida::isBypassed ever changes.
+// when the editor code is loaded and never changes. The whole-plugin bypass
+// that greys the drawing is not here: it belongs to each editor on its own
+// (lm::lookState in ui/look/LookState.h), so that one bypassed instance does
+// not grey another.
 namespace Zida
 {
     inline const juce::Colour bgDeep       { 0xff050b18 };
@@ -28,9 +31,6 @@ namespace Zida
     inline const juce::Colour engTexture   { 0xffff2288 };
     inline const juce::Colour engHarmonic  { 0xff6666ff };
     inline const juce::Colour engMood      { 0xff4488ff };
-
-    // The whole-plugin bypass state as the editor's last tick saw it.
-    inline bool isBypassed = false;
 
     // The identity colour of an engine by its EngineId (0 DELAY ... 4 MOOD);
     // an index outside 0..4 gives the DELAY colour.

@@ -1,5 +1,6 @@
 #include "ui/look/PillButton.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/LookState.h"
 #include "ui/look/Palette.h"
 
 #include <cmath>
@@ -118,6 +119,6 @@ void RandomizeButton::mouseDown (const juce::MouseEvent&)
 
 void RandomizeButton::paint (juce::Graphics& g)
 {
-    activeLevel = lm::easeActiveLevel (activeLevel, Zida::isBypassed);
+    activeLevel = lm::easeActiveLevel (activeLevel, lm::lookState (*this).bypassed);
     lm::paintPill (g, getWidth(), getHeight(), text, flash, activeLevel, isMouseOver());
 }
