@@ -10,10 +10,11 @@ set(LARKMOOR_JUCE_PCH
     <juce_audio_utils/juce_audio_utils.h>
     <juce_dsp/juce_dsp.h>)
 
-# larkmoor_speed_up(<target> [UNITY] [PCH_FROM <target whose precompiled header to reuse>])
+# larkmoor_speed_up(<target> [UNITY] [NO_PCH | PCH_FROM <target whose precompiled header to reuse>])
 function(larkmoor_speed_up target)
-    cmake_parse_arguments(ARG "UNITY" "PCH_FROM" "" ${ARGN})
-    if(ARG_PCH_FROM)
+    cmake_parse_arguments(ARG "UNITY;NO_PCH" "PCH_FROM" "" ${ARGN})
+    if(ARG_NO_PCH)
+    elseif(ARG_PCH_FROM)
         target_precompile_headers(${target} REUSE_FROM ${ARG_PCH_FROM})
     else()
         target_precompile_headers(${target} PRIVATE ${LARKMOOR_JUCE_PCH})

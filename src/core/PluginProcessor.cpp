@@ -1,7 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "core/ParameterTable.h"
 #include "dsp/harmonic/HarmonicTables.h"
-#include "ui/editor/PluginEditor.h"
 
 LarkmoorAudioProcessor::LarkmoorAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -59,11 +58,6 @@ bool LarkmoorAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
         return false;
     return layouts.getMainInputChannelSet() == out;
-}
-
-juce::AudioProcessorEditor* LarkmoorAudioProcessor::createEditor()
-{
-    return new LarkmoorAudioProcessorEditor (*this);
 }
 
 // The host's plug-in client creates the processor through this.

@@ -11,7 +11,7 @@ namespace
 
     // A decoded file may hold anything: non-finite or absurd values never reach
     // the level and tone states.
-    inline float sanitise (float x) noexcept
+    inline float sanitiseLoopSample (float x) noexcept
     {
         return std::isfinite (x) ? std::clamp (x, -1000.0f, 1000.0f) : 0.0f;
     }
@@ -70,8 +70,8 @@ Frame TextureLayer::process (float volume, float distance) noexcept
             j = 0;   // the loop runs into its first frame
         const float f = (float) (p - i);
 
-        left = sanitise ((1.0f - f) * srcLeft[i] + f * srcLeft[j]);
-        right = sanitise ((1.0f - f) * srcRight[i] + f * srcRight[j]);
+        left = sanitiseLoopSample ((1.0f - f) * srcLeft[i] + f * srcLeft[j]);
+        right = sanitiseLoopSample ((1.0f - f) * srcRight[i] + f * srcRight[j]);
 
         p += step;
         if (p >= (double) frames)

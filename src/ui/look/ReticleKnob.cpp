@@ -10,14 +10,13 @@ namespace lm
 {
 namespace
 {
-using holo::clamp01;
 using holo::hash;
 using holo::valueNoise;
 
 constexpr float kKeep = 0.88f;
 constexpr float kJitter = 1.8f;
 constexpr float kChroma = 1.6f;
-constexpr float kPi = juce::MathConstants<float>::pi;
+constexpr float kKnobPi = juce::MathConstants<float>::pi;
 
 struct Geometry
 {
@@ -40,9 +39,9 @@ std::vector<juce::Point<float>> arcPoints (const Geometry& geo, float from, floa
 
 void fillSquareAndHalo (juce::Graphics& g, juce::Point<float> centre, float squareAlpha, juce::Colour accent, float haloAlpha)
 {
-    g.setColour (kHoloPale.withAlpha (clamp01 (squareAlpha)));
+    g.setColour (kHoloPale.withAlpha (holo::clamp01 (squareAlpha)));
     g.fillRect (juce::Rectangle<float> (2.6f, 2.6f).withCentre (centre));
-    g.setColour (accent.withAlpha (clamp01 (haloAlpha)));
+    g.setColour (accent.withAlpha (holo::clamp01 (haloAlpha)));
     g.fillEllipse (juce::Rectangle<float> (12.0f, 12.0f).withCentre (centre));
 }
 }
@@ -69,8 +68,8 @@ void drawReticleKnob (juce::Graphics& g, float x, float y, float width, float he
     const float r = juce::jmin (content.getWidth(), content.getHeight()) / 2.0f;
     const Geometry geo { content.getCentreX(), content.getCentreY(), r, 0.86f * r };
 
-    const float a0 = params.rotaryStartAngle - kPi / 2.0f;
-    const float a1 = params.rotaryEndAngle - kPi / 2.0f;
+    const float a0 = params.rotaryStartAngle - kKnobPi / 2.0f;
+    const float a1 = params.rotaryEndAngle - kKnobPi / 2.0f;
     const float v = a0 + params.position * (a1 - a0);
 
     const float t = (float) params.time;
@@ -80,11 +79,11 @@ void drawReticleKnob (juce::Graphics& g, float x, float y, float width, float he
     const auto c = reticleAccent (params.tint, params.bypassed);
 
     // Lower and upper brackets.
-    lmhStroke (g, arcPoints (geo, 0.3f, 2.6f, 0.16f), s, kHoloPale, clamp01 (0.55f * L), 1.3f, 3.0f, kChroma, kKeep, kJitter);
-    lmhStroke (g, arcPoints (geo, 3.3f, 5.9f, 0.16f), s, kHoloPale, clamp01 (0.55f * L), 1.3f, 4.0f, kChroma, kKeep, kJitter);
+    lmhStroke (g, arcPoints (geo, 0.3f, 2.6f, 0.16f), s, kHoloPale, holo::clamp01 (0.55f * L), 1.3f, 3.0f, kChroma, kKeep, kJitter);
+    lmhStroke (g, arcPoints (geo, 3.3f, 5.9f, 0.16f), s, kHoloPale, holo::clamp01 (0.55f * L), 1.3f, 4.0f, kChroma, kKeep, kJitter);
 
     // Value arc up to the last step that does not pass the value.
-    lmhStroke (g, arcPoints (geo, a0, v, 0.12f), s, c, clamp01 (0.95f * L), 2.4f, 9.0f, kChroma, kKeep, kJitter);
+    lmhStroke (g, arcPoints (geo, a0, v, 0.12f), s, c, holo::clamp01 (0.95f * L), 2.4f, 9.0f, kChroma, kKeep, kJitter);
 
     // Four ticks: right, bottom, left, top.
     for (int j = 0; j < 4; ++j)
@@ -92,14 +91,14 @@ void drawReticleKnob (juce::Graphics& g, float x, float y, float width, float he
         const float jf = (float) j;
         if (hash (7.7f * jf + std::floor (5.0f * s)) > 0.92f)
             continue;
-        const float theta = jf * kPi / 2.0f + 0.12f * (valueNoise (u + jf) - 0.5f);
+        const float theta = jf * kKnobPi / 2.0f + 0.12f * (valueNoise (u + jf) - 0.5f);
         lmhStroke (g, { geo.at (theta, 1.16f * geo.R), geo.at (theta, 1.3f * geo.R) }, s, c,
-                   clamp01 (0.5f * L), 1.2f, 5.0f * jf, 0.0f, kKeep, kJitter);
+                   holo::clamp01 (0.5f * L), 1.2f, 5.0f * jf, 0.0f, kKeep, kJitter);
     }
 
     // Needle.
     const auto tip = geo.at (v, geo.R);
-    lmhStroke (g, { geo.at (v, 0.42f * geo.R), tip }, s, kHoloPale, clamp01 (0.7f * L), 1.4f, 11.0f, kChroma, kKeep, kJitter);
+    lmhStroke (g, { geo.at (v, 0.42f * geo.R), tip }, s, kHoloPale, holo::clamp01 (0.7f * L), 1.4f, 11.0f, kChroma, kKeep, kJitter);
 
     // Tip and hub.
     const float F = 0.5f + 0.5f * hash (std::floor (13.0f * s));
@@ -112,7 +111,7 @@ void drawReticleKnob (juce::Graphics& g, float x, float y, float width, float he
     {
         const float q = 0.5f + 0.5f * std::sin (2.2f * t);
         const float radius = 2.3f + 0.6f * q;
-        g.setColour (juce::Colours::white.withAlpha (clamp01 (0.55f + 0.35f * q)));
+        g.setColour (juce::Colours::white.withAlpha (holo::clamp01 (0.55f + 0.35f * q)));
         g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre ({ geo.cx + r + 7.0f, geo.cy + 0.55f * r }));
     }
 }
