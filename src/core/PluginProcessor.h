@@ -71,6 +71,12 @@ public:
     bool isChopBankSelected() const;
 
     // Gesture slot access for the pages (message thread; GestureAccess.cpp).
+    // lmModParamId: the parameter identifier of a slot, "" for none (the
+    // table is lm::kGestureSlotParameters). lmModSlotFor: the slot of a host
+    // parameter by its P:: position: its fixed slot, else a tail slot the wet
+    // mode binds it to at the moment, else -1. lmModSlotForId: the same by identifier.
+    static const char* lmModParamId (int slot) noexcept { return lm::gestureSlotParamId (slot); }
+    int lmModSlotFor (int parameterIndex) const;
     int lmModSlotForId (const char* id) const;
     bool lmGestureAutomated (const char* id) const;
     float lmDisplayValue (const char* id) const;
@@ -146,7 +152,6 @@ private:
 
     double preparedSampleRate = 0.0;
     std::array<std::atomic<float>*, lm::kNumHostParameters> rawParameters {};
-    std::array<int, lm::kNumGestureSlots> slotParameterIndex {};
     lm::ParamSnapshot snapshot;
 
     // Order tables as the last block saw them.

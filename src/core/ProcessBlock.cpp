@@ -19,7 +19,7 @@ void LarkmoorAudioProcessor::takeSnapshot (lm::ParamSnapshot& s) const noexcept
 
     // Recordable parameters read through their slots: the gesture while it plays.
     for (int k = 0; k < lm::kNumGestureSlots; ++k)
-        if (const int index = slotParameterIndex[(size_t) k]; index >= 0)
+        if (const int index = lm::kGestureSlotParameters[(size_t) k]; index != lm::kNoGestureParameter)
             s[index] = gestures.read (k);
 
     s[lm::P::moodTailTime] = gestures.read (lm::kMoodTailTimeSlot);
