@@ -96,7 +96,7 @@ Frame OutputStage::process (Frame wet, Frame dry, int indexInBlock) noexcept
     return out;
 }
 
-void OutputStage::publishMeters (const std::array<float, 5>& engineBlockPeaks) noexcept
+void OutputStage::publishMeters (const std::array<float, numEngines>& engineBlockPeaks) noexcept
 {
     relaxedStore (outputPeak[0], std::max (relaxedLoad (outputPeak[0]) * 0.85f, blockPeakL));
     relaxedStore (outputPeak[1], std::max (relaxedLoad (outputPeak[1]) * 0.85f, blockPeakR));

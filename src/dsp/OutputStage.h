@@ -2,6 +2,7 @@
 
 #include "dsp/common/Frame.h"
 #include "dsp/common/LinearSmoother.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 #include <atomic>
@@ -38,7 +39,7 @@ public:
     Frame process (Frame wet, Frame dry, int indexInBlock) noexcept;
 
     // After the last sample: decaying meters.
-    void publishMeters (const std::array<float, 5>& engineBlockPeaks) noexcept;
+    void publishMeters (const std::array<float, numEngines>& engineBlockPeaks) noexcept;
 
     // The values the next sample starts from (the targets once a ramp is done).
     float getOutputGain() const noexcept { return outputGain.getCurrent(); }
@@ -48,7 +49,7 @@ public:
 
     // Published for the editor.
     std::array<std::atomic<float>, 2> outputPeak {};
-    std::array<std::atomic<float>, 5> engineLevels {};
+    std::array<std::atomic<float>, numEngines> engineLevels {};
     std::array<std::atomic<float>, kWaveformRingSize> waveformRing {};
     std::atomic<int> waveformRingPos { 0 };
 

@@ -25,7 +25,7 @@ namespace
     // Keeps a written-back value out of the denormal range once it has decayed.
 }
 
-DelayEngine::DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef)
+DelayEngine::DelayEngine (const SharedTable<float, kNumEqBands * kEqBandFields>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef)
     : feedbackEqBands (feedbackEqBandsRef), feedbackEqSerial (feedbackEqSerialRef)
 {
     static_assert (FeedbackEq::numBands * FeedbackEq::bandFields == 42, "six bands of seven values");

@@ -38,7 +38,7 @@ public:
     // output is heard: the lag, plus the frames that overlap its first sample.
     static constexpr int shifterWarmUp = 2 * PVShifter::frameSize + PVShifter::hopSize;
 
-    DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef);
+    DelayEngine (const SharedTable<float, kNumEqBands * kEqBandFields>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef);
 
     // The two lines; a non-zero length marks the processor as prepared.
     void releaseLines();
@@ -79,7 +79,7 @@ public:
 
     float blockPeak = 0.0f;
 
-    const SharedTable<float, 42>& feedbackEqBands;
+    const SharedTable<float, kNumEqBands * kEqBandFields>& feedbackEqBands;
     const std::atomic<int>& feedbackEqSerial;   // the Delay page's change counter; the engine never reads it
 
     std::vector<float> lineL, lineR;   // the delay lines, one per channel

@@ -13,7 +13,7 @@ namespace
 
 }
 
-HarmonicEngine::HarmonicEngine (SharedTable<bool, 12>& harmNoteMaskRef, const TextureSampleSet& samples)
+HarmonicEngine::HarmonicEngine (SharedTable<bool, kNumPitchClasses>& harmNoteMaskRef, const TextureSampleSet& samples)
     : harmNoteMask (harmNoteMaskRef), textures (samples), texture (samples)
 {
     maskInUse = harmNoteMask.load();

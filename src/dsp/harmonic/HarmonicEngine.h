@@ -9,6 +9,7 @@
 #include "dsp/harmonic/ResonatorBank.h"
 #include "dsp/harmonic/TextureLayer.h"
 #include "dsp/harmonic/VowelColour.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 #include <atomic>
@@ -27,7 +28,7 @@ namespace lm
 class HarmonicEngine
 {
 public:
-    HarmonicEngine (SharedTable<bool, 12>& harmNoteMaskRef, const TextureSampleSet& samples);
+    HarmonicEngine (SharedTable<bool, kNumPitchClasses>& harmNoteMaskRef, const TextureSampleSet& samples);
 
     // After the meters are published: the per-note levels decay.
     void decayNoteLevels() noexcept;
@@ -46,7 +47,7 @@ public:
     // Shared with the Harmonic page. A writer that builds a mask itself stores
     // the key and scale it was built for; storing -1 into harmTuningKey makes
     // the engine rebuild its lines at the next block.
-    SharedTable<bool, 12>& harmNoteMask;
+    SharedTable<bool, kNumPitchClasses>& harmNoteMask;
     const TextureSampleSet& textures;
     std::atomic<int> harmMaskKey { -1 };
     std::atomic<int> harmMaskScale { -1 };
@@ -86,7 +87,7 @@ private:
     float mix = 1.0f, amount = 1.0f, inputWeight = 0.8f;
 
     // The mask as last read consistently, and the tuning the lines were built for.
-    std::array<bool, 12> maskInUse {};
+    std::array<bool, kNumPitchClasses> maskInUse {};
     int harmTuningScale = -1;
     double harmTuningRate = 0.0;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/common/EngineSizes.h"
 #include "dsp/common/Frame.h"
 
 #include <array>
@@ -28,7 +29,7 @@ public:
     void reset() noexcept;
 
     // Builds the lines for a key, a scale row and a note mask at a sample rate.
-    void retune (int key, int scaleRow, const std::array<bool, 12>& mask, double sampleRate) noexcept;
+    void retune (int key, int scaleRow, const std::array<bool, kNumPitchClasses>& mask, double sampleRate) noexcept;
 
     // Per-block coefficients for a sample rate.
     void setBlockRate (double sampleRate) noexcept;

@@ -18,8 +18,8 @@ namespace
     }
 }
 
-MoodEngine::MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, 32>& chopSweepsRef,
-                        const SharedTable<int, 32>& chopGrainsRef)
+MoodEngine::MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, kNumChopSteps>& chopSweepsRef,
+                        const SharedTable<int, kNumChopSteps>& chopGrainsRef)
     : chopUserSeed (chopUserSeedRef), chopSweeps (chopSweepsRef), chopGrains (chopGrainsRef)
 {
     grainModes.fill (grainAuto);

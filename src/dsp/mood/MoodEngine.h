@@ -11,6 +11,7 @@
 #include "dsp/mood/MoodGrains.h"
 #include "dsp/mood/MoodHistory.h"
 #include "dsp/mood/MoodTails.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <atomic>
 
@@ -22,8 +23,8 @@ namespace lm
 class MoodEngine
 {
 public:
-    MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, 32>& chopSweepsRef,
-                const SharedTable<int, 32>& chopGrainsRef);
+    MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, kNumChopSteps>& chopSweepsRef,
+                const SharedTable<int, kNumChopSteps>& chopGrainsRef);
 
     void prepare (double sampleRate);
     void beginBlock (const BlockContext& ctx);
@@ -36,8 +37,8 @@ public:
 
     // Shared with the processor: the pattern seed and the per-step tables.
     std::atomic<int>& chopUserSeed;
-    const SharedTable<int, 32>& chopSweeps;
-    const SharedTable<int, 32>& chopGrains;
+    const SharedTable<int, kNumChopSteps>& chopSweeps;
+    const SharedTable<int, kNumChopSteps>& chopGrains;
 
     // Published for the Mood and Chop page (written on the audio thread).
     ChopLoopBuffer moodLoopBuffer;               // the captured bar
