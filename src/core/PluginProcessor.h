@@ -130,7 +130,6 @@ public:
     // processor object itself stays small wherever it is created.)
     std::unique_ptr<lm::GestureSlotBank> gestureStorage { std::make_unique<lm::GestureSlotBank>() };
     lm::GestureSlotBank& gestures { *gestureStorage };
-    std::atomic<int> gestureBlockCounter { 0 };
 
     // The eight texture recordings, loaded at every preparation.
     lm::TextureSampleSet textureSamples;
@@ -140,10 +139,17 @@ public:
     std::unique_ptr<lm::EngineChain> engineStorage;
     lm::EngineChain& engines;
 
-    // Published by every processed block.
-    std::atomic<float> hostBpm { 120.0f };
-    std::atomic<bool> hostPlaying { false };
-    std::atomic<bool> bypassActive { false };
+    // Published by every processed block for the editor (the audio thread
+    // writes, the editor only reads). What each engine publishes is in
+    // engines.<engine>.published, the meters in engines.output.published.
+    struct BlockPublished
+    {
+        std::atomic<float> hostBpm { 120.0f };
+        std::atomic<bool> hostPlaying { false };
+        std::atomic<bool> bypassActive { false };
+        std::atomic<int> gestureBlockCounter { 0 };   // blocks that advanced the gesture slots
+    };
+    BlockPublished published;
 
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
 

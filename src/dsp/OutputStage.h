@@ -2,6 +2,7 @@
 
 #include "dsp/common/Frame.h"
 #include "dsp/common/LinearSmoother.h"
+#include "dsp/OutputPublished.h"
 #include "dsp/common/EngineSizes.h"
 
 #include <array>
@@ -15,7 +16,7 @@ namespace lm
 class OutputStage
 {
 public:
-    static constexpr int kWaveformRingSize = 512;
+    static constexpr int kWaveformRingSize = OutputPublished::kWaveformRingSize;
 
     struct OutputSpikeFilter
     {
@@ -48,10 +49,7 @@ public:
     OutputSpikeFilter outputSpikeFilter;
 
     // Published for the editor.
-    std::array<std::atomic<float>, 2> outputPeak {};
-    std::array<std::atomic<float>, numEngines> engineLevels {};
-    std::array<std::atomic<float>, kWaveformRingSize> waveformRing {};
-    std::atomic<int> waveformRingPos { 0 };
+    OutputPublished published;
 
 private:
     LinearSmoother outputGain { 1.0f }, mix { 1.0f };

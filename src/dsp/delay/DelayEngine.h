@@ -5,6 +5,7 @@
 #include "dsp/common/LinearSmoother.h"
 #include "dsp/common/SharedTable.h"
 #include "dsp/delay/DelayCircuits.h"
+#include "dsp/delay/DelayPublished.h"
 #include "dsp/delay/DelayTypes.h"
 #include "dsp/delay/FeedbackChain.h"
 #include "dsp/delay/FeedbackEq.h"
@@ -27,7 +28,7 @@ namespace lm
 class DelayEngine
 {
 public:
-    static constexpr int spectrumSize = 1024;
+    static constexpr int spectrumSize = DelayPublished::spectrumSize;
 
     // The pitch shifters hand back what they are fed this many samples later;
     // while pitch bend is on the heard echo is read this much earlier so that
@@ -91,10 +92,7 @@ public:
     int delayRingPos = 0;
 
     // Published for the Delay page.
-    std::atomic<float> duckGain { 1.0f };
-    std::atomic<float> bendDisplay { 0.0f };
-    std::array<std::atomic<float>, spectrumSize> delaySpectrumRing {};
-    std::atomic<int> delaySpectrumPos { 0 };
+    DelayPublished published;
 
     // Engine state, open for inspection by tests.
     float lastDelayMs = 0.0f;

@@ -5,6 +5,7 @@
 #include "dsp/common/LinearSmoother.h"
 #include "dsp/common/SharedTable.h"
 #include "dsp/common/TextureSampleSet.h"
+#include "dsp/harmonic/HarmonicPublished.h"
 #include "dsp/harmonic/OutputStages.h"
 #include "dsp/harmonic/ResonatorBank.h"
 #include "dsp/harmonic/TextureLayer.h"
@@ -57,11 +58,7 @@ public:
     std::atomic<bool> vowelMotionRestart { false };
 
     // Published for the page's timers.
-    std::array<std::atomic<float>, kNumNoteLevels> harmNoteLevels {};
-    std::atomic<float> harmTextureLevel { 0.0f };
-    std::array<std::atomic<float>, 2> vowelMotionPos { { 0.5f, 0.0f } };
-    std::atomic<float> vowelMotionPhase { 0.0f };
-    std::atomic<float> vowelMotionRotation { 0.0f };
+    HarmonicPublished published;
 
     // Read-only views for measurement.
     const ResonatorBank& resonators() const noexcept { return bank; }

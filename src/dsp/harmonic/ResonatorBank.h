@@ -2,6 +2,7 @@
 
 #include "dsp/common/EngineSizes.h"
 #include "dsp/common/Frame.h"
+#include "dsp/harmonic/HarmonicPublished.h"
 
 #include <array>
 #include <cstddef>
@@ -20,7 +21,7 @@ public:
     static constexpr int kMaxLines = 36;
     static constexpr int kLineSize = 1024;
     static constexpr int kShimmerSize = 8192;
-    static constexpr int kNumNoteLevels = 36;   // MIDI 48 .. 83
+    static constexpr int kNumNoteLevels = kNumHarmNoteLevels;   // MIDI 48 .. 83
 
     ResonatorBank() noexcept;
 

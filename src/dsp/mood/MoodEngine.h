@@ -10,6 +10,7 @@
 #include "dsp/mood/ChopVoice.h"
 #include "dsp/mood/MoodGrains.h"
 #include "dsp/mood/MoodHistory.h"
+#include "dsp/mood/MoodPublished.h"
 #include "dsp/mood/MoodTails.h"
 #include "dsp/common/EngineSizes.h"
 
@@ -41,12 +42,7 @@ public:
     const SharedTable<int, kNumChopSteps>& chopGrains;
 
     // Published for the Mood and Chop page (written on the audio thread).
-    ChopLoopBuffer moodLoopBuffer;               // the captured bar
-    std::atomic<int> moodLoopLength { 0 };       // frames in it; 0 outside CHOP mode
-    std::atomic<int> chopStep { 0 };
-    std::atomic<float> chopStepPhase { 0.0f };
-    // Four beats in samples (at least 1024), for the DIFFUSION field capture.
-    std::atomic<int> samplesPerBar { 96000 };
+    MoodPublished published;
 
     // Read-only views of the engine's state.
     int historyFrames() const noexcept { return history.size(); }
