@@ -1,34 +1,19 @@
 #pragma once
 
+#include "dsp/common/EngineSizes.h"
+
 #include <array>
 #include <cstddef>
 
+// The engine sizes and the engine ids live with the engines
+// (dsp/common/EngineSizes.h); the rest here is what the processor, its
+// stored state and the pages add around them.
 namespace lm
 {
-    // Index of an engine in engineOrder, the engine levels, the bypass
-    // parameters and the engine colours.
-    enum EngineId : int
-    {
-        engineDelay = 0,
-        engineDiffusion = 1,
-        engineTexture = 2,
-        engineHarmonic = 3,
-        engineMood = 4,   // MOOD also hosts CHOP
-        numEngines = 5
-    };
-
-    constexpr int kNumDelayStages = 6;
-    constexpr int kNumEqBands = 6;
-    constexpr int kEqBandFields = 7;       // frequency, gain, Q, type, two further values, enabled
-    constexpr int kNumChopSteps = 32;
-    constexpr int kNumPitchClasses = 12;
     constexpr int kThermaeFloats = 7;
     constexpr int kThermaeInts = 8;
     constexpr int kMaxPatternNotes = 128;
 
-    constexpr std::array<int, numEngines> kDefaultEngineOrder { engineHarmonic, engineTexture, engineMood,
-                                                                engineDelay, engineDiffusion };
-    constexpr std::array<int, kNumDelayStages> kDefaultDelayChainOrder { 0, 2, 3, 5, 1, 4 };
     // True when the entries are 0 .. N-1, each once.
     template <std::size_t N>
     constexpr bool isPermutation (const std::array<int, N>& values) noexcept
@@ -65,8 +50,6 @@ namespace lm
         static constexpr float minQ = 0.3f, maxQ = 12.0f;
         static constexpr float maxBandType = 5.0f;
     };
-
-    using EqBandArray = std::array<float, kNumEqBands * kEqBandFields>;
 
     // Six default bands: bell, 0 dB, Q 1, enabled.
     inline EqBandArray defaultFeedbackEqBands()

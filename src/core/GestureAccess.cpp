@@ -1,36 +1,32 @@
 #include "core/PluginProcessor.h"
+#include "core/ParameterTable.h"
 
-#include <cstring>
-
-namespace
+int LarkmoorAudioProcessor::lmModSlotFor (int parameterIndex) const
 {
-// The slot of a parameter: its fixed slot by identifier, else a slot without a
-// fixed identifier that is bound to it at the moment (the MOOD and CHOP tail
-// slots follow the wet modes). -1 when there is none.
-int findSlot (const lm::GestureSlotBank& bank, const juce::AudioProcessorValueTreeState& apvts, const char* id)
-{
-    if (id == nullptr)
+    if (parameterIndex < 0 || parameterIndex >= lm::kNumHostParameters)
         return -1;
 
-    for (int k = 0; k < lm::kNumGestureSlots; ++k)
-        if (std::strcmp (lm::gestureSlotParamId (k), id) == 0)
-            return k;
+    if (const int slot = lm::gestureSlotOf (parameterIndex); slot >= 0)
+        return slot;
 
-    auto* param = apvts.getParameter (id);
+    // The tail slots have no fixed parameter: they are bound to one by the wet modes.
+    auto* param = apvts.getParameter (lm::kParameterTable[(size_t) parameterIndex].id);
     if (param == nullptr)
         return -1;
 
     for (int k = 0; k < lm::kNumGestureSlots; ++k)
-        if (*lm::gestureSlotParamId (k) == '\0'
-            && bank.gestureSlotParam[(size_t) k].load (std::memory_order_relaxed) == param)
+        if (lm::kGestureSlotParameters[(size_t) k] == lm::kNoGestureParameter
+            && gestures.gestureSlotParam[(size_t) k].load (std::memory_order_relaxed) == param)
             return k;
     return -1;
-}
 }
 
 int LarkmoorAudioProcessor::lmModSlotForId (const char* id) const
 {
-    return findSlot (gestures, apvts, id);
+    if (id == nullptr)
+        return -1;
+    const auto* row = lm::findParamSpec (id);
+    return row != nullptr ? lmModSlotFor (row->index) : -1;
 }
 
 bool LarkmoorAudioProcessor::lmGestureAutomated (const char* id) const

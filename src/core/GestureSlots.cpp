@@ -1,4 +1,5 @@
 #include "core/GestureSlots.h"
+#include "core/ParameterTable.h"
 
 #include <cmath>
 
@@ -9,45 +10,57 @@ namespace
     // Slots without a parameter read this value.
     std::atomic<float> lmModDummy { 0.0f };
 
-    // clang-format off
-    const char* const kSlotIds[kNumGestureSlots] = {
-        "delayTime", "feedback", "mix", "saturation", "ducking", "", "", "",
-        "driftRange", "driftRate", "driftGravity", "driftStep1", "", "", "", "", "",
-        "harmDensity", "harmMovement", "harmAmount", "harmDecay", "harmShimmer", "harmMix", "harmTexTone",
-        "harmTone", "harmVowelPos", "harmVowelDepth", "harmVowelMix", "harmVowelMotionRate", "harmVowelMotionSpin",
-        "texSwell", "texWarp", "texDarkness", "texCharacter", "texWidenRate", "", "", "",
-        "texBloomOpen", "texBloomShimmer", "texMix", "", "texFlangManual", "texFlangRate", "texFlangDepth",
-        "texFlangRes", "moodClock", "moodModify", "moodLength", "moodMix", "", "", "moodTone", "",
-        "diffShape", "diffSize", "diffPreDelay", "diffDecay", "diffDamp", "diffMix", "", "",
-        "diffHold", "diffRelease", "diffFieldMix", "diffRain", "diffLofi", "diffDrive", "diffSense", "diffDark",
-        "diffSurge", "chopSize", "chopDensity", "chopShuffle", "chopRepeat", "chopFlip", "chopGate", "chopGrain",
-        "chopDepth", "chopTexture", "chopSpray", "chopBlend", "", "outputGain", "moodShape", "moodSpread",
-        "moodDirection", "moodDamp", "moodWidth", "chopMix", "chopDamp", "chopWidth", "", ""
+    // The wet-mode choices of the tail slots, in groups of three (reverb, delay,
+    // pitch): MOOD time, MOOD amount, CHOP time, CHOP amount.
+    constexpr int kTailParameters[12] = {
+        P::moodTimeRev, P::moodTimeDly, P::moodTimePit, P::moodAmtRev, P::moodAmtDly, P::moodAmtPit,
+        P::chopTimeRev, P::chopTimeDly, P::chopTimePit, P::chopAmtRev, P::chopAmtDly, P::chopAmtPit
     };
-
-    const char* const kTailIds[12] = {
-        "moodTimeRev", "moodTimeDly", "moodTimePit", "moodAmtRev", "moodAmtDly", "moodAmtPit",
-        "chopTimeRev", "chopTimeDly", "chopTimePit", "chopAmtRev", "chopAmtDly", "chopAmtPit"
-    };
-    // clang-format on
 
     constexpr int kTailSlots[4] = { kMoodTailTimeSlot, kMoodTailAmountSlot, kChopTailTimeSlot, kChopTailAmountSlot };
+
+    // Every slot names a host parameter or none, no parameter has two slots,
+    // the tail slots have no fixed parameter, and 74 parameters are recordable.
+    constexpr bool slotTableIsSound() noexcept
+    {
+        int bound = 0;
+        for (int k = 0; k < kNumGestureSlots; ++k)
+        {
+            const int index = kGestureSlotParameters[(size_t) k];
+            if (index == kNoGestureParameter)
+                continue;
+            if (index < 0 || index >= kNumHostParameters || gestureSlotOf (index) != k)
+                return false;
+            ++bound;
+        }
+        for (auto slot : kTailSlots)
+            if (kGestureSlotParameters[(size_t) slot] != kNoGestureParameter)
+                return false;
+        return bound == 74;
+    }
+    static_assert (slotTableIsSound(), "the gesture slot table is out of step with the parameter list");
+
+    const char* parameterId (int index) noexcept { return kParameterTable[(size_t) index].id; }
 }
 
 const char* gestureSlotParamId (int slot) noexcept
 {
-    return slot >= 0 && slot < kNumGestureSlots ? kSlotIds[slot] : "";
+    if (slot < 0 || slot >= kNumGestureSlots)
+        return "";
+    const int index = kGestureSlotParameters[(size_t) slot];
+    return index == kNoGestureParameter ? "" : parameterId (index);
 }
 
 void GestureSlotBank::bind (juce::AudioProcessorValueTreeState& apvts)
 {
     for (int k = 0; k < kNumGestureSlots; ++k)
     {
-        const juce::String id (kSlotIds[k]);
+        const int index = kGestureSlotParameters[(size_t) k];
         std::atomic<float>* raw = nullptr;
         juce::RangedAudioParameter* param = nullptr;
-        if (id.isNotEmpty())
+        if (index != kNoGestureParameter)
         {
+            const juce::String id (parameterId (index));
             param = apvts.getParameter (id);
             raw = param != nullptr ? apvts.getRawParameterValue (id) : nullptr;
             if (raw == nullptr)
@@ -61,11 +74,11 @@ void GestureSlotBank::bind (juce::AudioProcessorValueTreeState& apvts)
 
     for (int i = 0; i < kNumTailTargets; ++i)
     {
-        tailRaw[(size_t) i] = apvts.getRawParameterValue (kTailIds[i]);
-        tailParam[(size_t) i] = apvts.getParameter (kTailIds[i]);
+        tailRaw[(size_t) i] = apvts.getRawParameterValue (parameterId (kTailParameters[i]));
+        tailParam[(size_t) i] = apvts.getParameter (parameterId (kTailParameters[i]));
     }
-    moodWetModeRaw = apvts.getRawParameterValue ("moodWetMode");
-    chopWetModeRaw = apvts.getRawParameterValue ("chopWetMode");
+    moodWetModeRaw = apvts.getRawParameterValue (parameterId (P::moodWetMode));
+    chopWetModeRaw = apvts.getRawParameterValue (parameterId (P::chopWetMode));
     tailBoundMode = { -1, -1, -1, -1 };
     syncTailTargets();
 }

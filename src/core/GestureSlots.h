@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/ParamIndex.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -25,6 +27,52 @@ struct GestureSlot
     std::atomic<double> position { 0.0 };
     std::atomic<bool> playing { false };
 };
+
+constexpr int kNoGestureParameter = -1;
+
+// The host parameter of each slot, by slot: its P:: position, or
+// kNoGestureParameter for a slot without a fixed parameter (the four tail slots
+// follow the wet modes instead). The slot numbers are stored in recorded
+// gestures, so entries never move. This is the table the pages know as
+// `LarkmoorAudioProcessor::lmModParamId(int)::ids` (with identifiers in place
+// of positions: see gestureSlotParamId). Checked at compile time in GestureSlots.cpp.
+// clang-format off
+inline constexpr std::array<int, kNumGestureSlots> kGestureSlotParameters = [] {
+    constexpr int none = kNoGestureParameter;
+    return std::array<int, kNumGestureSlots> {
+        /*  0 */ P::delayTime, P::feedback, P::mix, P::saturation, P::ducking, none, none, none,
+        /*  8 */ P::driftRange, P::driftRate, P::driftGravity, P::driftStep1, none, none, none, none,
+        /* 16 */ none, P::harmDensity, P::harmMovement, P::harmAmount, P::harmDecay, P::harmShimmer, P::harmMix, P::harmTexTone,
+        /* 24 */ P::harmTone, P::harmVowelPos, P::harmVowelDepth, P::harmVowelMix, P::harmVowelMotionRate, P::harmVowelMotionSpin, P::texSwell, P::texWarp,
+        /* 32 */ P::texDarkness, P::texCharacter, P::texWidenRate, none, none, none, P::texBloomOpen, P::texBloomShimmer,
+        /* 40 */ P::texMix, none, P::texFlangManual, P::texFlangRate, P::texFlangDepth, P::texFlangRes, P::moodClock, P::moodModify,
+        /* 48 */ P::moodLength, P::moodMix, none, none, P::moodTone, none, P::diffShape, P::diffSize,
+        /* 56 */ P::diffPreDelay, P::diffDecay, P::diffDamp, P::diffMix, none, none, P::diffHold, P::diffRelease,
+        /* 64 */ P::diffFieldMix, P::diffRain, P::diffLofi, P::diffDrive, P::diffSense, P::diffDark, P::diffSurge, P::chopSize,
+        /* 72 */ P::chopDensity, P::chopShuffle, P::chopRepeat, P::chopFlip, P::chopGate, P::chopGrain, P::chopDepth, P::chopTexture,
+        /* 80 */ P::chopSpray, P::chopBlend, none, P::outputGain, P::moodShape, P::moodSpread, P::moodDirection, P::moodDamp,
+        /* 88 */ P::moodWidth, P::chopMix, P::chopDamp, P::chopWidth, none, none,
+    };
+}();
+// clang-format on
+
+// The fixed slot of each host parameter, by P:: position; -1 for a parameter
+// without one (the inverse of kGestureSlotParameters).
+inline constexpr std::array<int, kNumHostParameters> kParameterGestureSlots = [] {
+    std::array<int, kNumHostParameters> slots {};
+    for (auto& s : slots)
+        s = -1;
+    for (int k = 0; k < kNumGestureSlots; ++k)
+        if (const int index = kGestureSlotParameters[(size_t) k]; index >= 0 && index < kNumHostParameters)
+            slots[(size_t) index] = k;
+    return slots;
+}();
+
+// The fixed slot of a host parameter (P:: position), or -1.
+constexpr int gestureSlotOf (int parameterIndex) noexcept
+{
+    return parameterIndex >= 0 && parameterIndex < kNumHostParameters ? kParameterGestureSlots[(size_t) parameterIndex] : -1;
+}
 
 // The parameter identifier of each slot; "" for a slot without a fixed parameter.
 const char* gestureSlotParamId (int slot) noexcept;

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "dsp/ParamIndex.h"
+
 #include <juce_core/juce_core.h>
 #include <array>
 
-// The one table of host parameters: identifier, name, kind, range, default
-// and text conversions, in host order. The layout, the tests and the preset
-// tools all read this table.
+// The one table of host parameters: position, identifier, name, kind, range,
+// default and text conversions, in host order. The layout, the tests and the
+// preset tools all read this table. Each row carries its P:: position; a
+// compile-time check holds every row against the parameter list
+// (dsp/ParamList.h), from which P:: is made.
 namespace lm
 {
     enum class ParamKind { Float, Int, Bool, Choice };
@@ -15,6 +19,7 @@ namespace lm
 
     struct ParamSpec
     {
+        int          index;                    // the row's P:: position (and host parameter index)
         const char*  id;
         const char*  name;
         ParamKind    kind;
@@ -25,7 +30,8 @@ namespace lm
         const char*  choices;                  // choice labels separated by '|', else nullptr
     };
 
-    constexpr int kNumParameters = 116;
+    constexpr int kNumParameters = kNumHostParameters;
+    static_assert (kNumParameters == 116, "the host sees 116 parameters; saved states depend on it");
 
     extern const std::array<ParamSpec, kNumParameters> kParameterTable;
 

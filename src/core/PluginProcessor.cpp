@@ -23,13 +23,6 @@ LarkmoorAudioProcessor::LarkmoorAudioProcessor()
     presetManager.installFactoryPresets();
 
     gestures.bind (apvts);
-    for (int k = 0; k < lm::kNumGestureSlots; ++k)
-    {
-        slotParameterIndex[(size_t) k] = -1;
-        for (int i = 0; i < lm::kNumHostParameters; ++i)
-            if (juce::String (lm::gestureSlotParamId (k)) == lm::kParameterTable[(size_t) i].id)
-                slotParameterIndex[(size_t) k] = i;
-    }
 
     chopPresetStore.seedGetter = [this] { return chopUserSeed.load (std::memory_order_relaxed); };
     chopPresetStore.seedSetter = [this] (int seed) { chopUserSeed.store (seed, std::memory_order_relaxed); };

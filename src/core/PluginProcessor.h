@@ -71,6 +71,12 @@ public:
     bool isChopBankSelected() const;
 
     // Gesture slot access for the pages (message thread; GestureAccess.cpp).
+    // lmModParamId: the parameter identifier of a slot, "" for none (the
+    // table is lm::kGestureSlotParameters). lmModSlotFor: the slot of a host
+    // parameter by its P:: position: its fixed slot, else a tail slot the wet
+    // mode binds it to at the moment, else -1. lmModSlotForId: the same by identifier.
+    static const char* lmModParamId (int slot) noexcept { return lm::gestureSlotParamId (slot); }
+    int lmModSlotFor (int parameterIndex) const;
     int lmModSlotForId (const char* id) const;
     bool lmGestureAutomated (const char* id) const;
     float lmDisplayValue (const char* id) const;
@@ -124,7 +130,6 @@ public:
     // processor object itself stays small wherever it is created.)
     std::unique_ptr<lm::GestureSlotBank> gestureStorage { std::make_unique<lm::GestureSlotBank>() };
     lm::GestureSlotBank& gestures { *gestureStorage };
-    std::atomic<int> gestureBlockCounter { 0 };
 
     // The eight texture recordings, loaded at every preparation.
     lm::TextureSampleSet textureSamples;
@@ -134,10 +139,17 @@ public:
     std::unique_ptr<lm::EngineChain> engineStorage;
     lm::EngineChain& engines;
 
-    // Published by every processed block.
-    std::atomic<float> hostBpm { 120.0f };
-    std::atomic<bool> hostPlaying { false };
-    std::atomic<bool> bypassActive { false };
+    // Published by every processed block for the editor (the audio thread
+    // writes, the editor only reads). What each engine publishes is in
+    // engines.<engine>.published, the meters in engines.output.published.
+    struct BlockPublished
+    {
+        std::atomic<float> hostBpm { 120.0f };
+        std::atomic<bool> hostPlaying { false };
+        std::atomic<bool> bypassActive { false };
+        std::atomic<int> gestureBlockCounter { 0 };   // blocks that advanced the gesture slots
+    };
+    BlockPublished published;
 
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
 
@@ -146,7 +158,6 @@ private:
 
     double preparedSampleRate = 0.0;
     std::array<std::atomic<float>*, lm::kNumHostParameters> rawParameters {};
-    std::array<int, lm::kNumGestureSlots> slotParameterIndex {};
     lm::ParamSnapshot snapshot;
 
     // Order tables as the last block saw them.

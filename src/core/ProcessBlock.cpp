@@ -19,7 +19,7 @@ void LarkmoorAudioProcessor::takeSnapshot (lm::ParamSnapshot& s) const noexcept
 
     // Recordable parameters read through their slots: the gesture while it plays.
     for (int k = 0; k < lm::kNumGestureSlots; ++k)
-        if (const int index = slotParameterIndex[(size_t) k]; index >= 0)
+        if (const int index = lm::kGestureSlotParameters[(size_t) k]; index != lm::kNoGestureParameter)
             s[index] = gestures.read (k);
 
     s[lm::P::moodTailTime] = gestures.read (lm::kMoodTailTimeSlot);
@@ -59,8 +59,8 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
             }
         }
     }
-    hostBpm.store ((float) ctx.tempo, std::memory_order_relaxed);
-    hostPlaying.store (ctx.playing, std::memory_order_relaxed);
+    published.hostBpm.store ((float) ctx.tempo, std::memory_order_relaxed);
+    published.hostPlaying.store (ctx.playing, std::memory_order_relaxed);
 
     float* left = buffer.getWritePointer (0);
     float* right = numInputs >= 2 && buffer.getNumChannels() >= 2 ? buffer.getWritePointer (1) : nullptr;
@@ -72,7 +72,7 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     gestures.syncTailTargets();
     gestures.advance (n, preparedSampleRate);
-    gestureBlockCounter.fetch_add (1);
+    published.gestureBlockCounter.fetch_add (1);
 
     takeSnapshot (snapshot);
     ctx.params = &snapshot;
@@ -85,7 +85,7 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     }
 
     const bool bypassed = snapshot.on (lm::P::bypass);
-    bypassActive.store (bypassed, std::memory_order_relaxed);
+    published.bypassActive.store (bypassed, std::memory_order_relaxed);
     if (engines.holdBypass (bypassed))
         return;   // the input passes untouched once the bypass has faded in
 

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "dsp/ParamIndex.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 
 namespace lm
 {
-constexpr int kNumDelayStageKinds = 6;
+constexpr int kNumDelayStageKinds = kNumDelayStages;
 
 // What the frame hands every engine for one block.
 struct BlockContext
@@ -20,7 +21,7 @@ struct BlockContext
 
     const ParamSnapshot* params = nullptr;
 
-    std::array<int, 5> engineOrder {};
+    std::array<int, numEngines> engineOrder {};
     std::array<int, kNumDelayStageKinds> delayChainOrder {};
     std::array<bool, kNumDelayStageKinds> delayStageDisabled {};
 

@@ -6,7 +6,7 @@ namespace lm
 {
 namespace
 {
-    constexpr int kBypassParam[5] = { P::bypassDelay, P::bypassDiffusion, P::bypassTexture, P::bypassHarmonic,
+    constexpr int kBypassParam[numEngines] = { P::bypassDelay, P::bypassDiffusion, P::bypassTexture, P::bypassHarmonic,
                                       P::bypassMood };
 
     bool outOfBounds (Frame y) noexcept
@@ -62,17 +62,17 @@ void EngineChain::releaseResources()
 Frame EngineChain::runEngine (int engine, Frame x, float active) noexcept
 {
     // A fully bypassed engine does no work and its state stands still.
-    if (engine < 0 || engine > 4 || active <= 0.0f)
+    if (engine < 0 || engine >= numEngines || active <= 0.0f)
         return x;
 
     Frame y = x;
     switch (engine)
     {
-        case 0: y = delay.process (x); break;
-        case 1: y = diffusion.process (x); break;
-        case 2: y = texture.process (x); break;
-        case 3: y = harmonic.process (x); break;
-        case 4: y = mood.process (x); break;
+        case engineDelay: y = delay.process (x); break;
+        case engineDiffusion: y = diffusion.process (x); break;
+        case engineTexture: y = texture.process (x); break;
+        case engineHarmonic: y = harmonic.process (x); break;
+        case engineMood: y = mood.process (x); break;
         default: break;
     }
     y = guardOutput (y, x);
@@ -83,7 +83,7 @@ Frame EngineChain::runEngine (int engine, Frame x, float active) noexcept
     return y;
 }
 
-std::array<float, 5> EngineChain::blockPeaks() const noexcept
+std::array<float, numEngines> EngineChain::blockPeaks() const noexcept
 {
     return { delay.blockPeak, diffusion.blockPeak, texture.blockPeak, harmonic.blockPeak, mood.blockPeak };
 }
@@ -133,19 +133,19 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
             mood.tick();
             harmonic.tick();
 
-            std::array<float, 5> active;
+            std::array<float, numEngines> active;
             for (size_t e = 0; e < active.size(); ++e)
                 active[e] = engineActive[e].next();
 
             const Frame dry { left[i], right != nullptr ? right[i] : left[i] };
             Frame x = dry;
 
-            for (int pass = 0; pass < 5; ++pass)
+            for (int pass = 0; pass < numEngines; ++pass)
             {
                 const int e = ctx.engineOrder[(size_t) pass];
-                const Frame y = runEngine (e, x, e >= 0 && e <= 4 ? active[(size_t) e] : 0.0f);
+                const Frame y = runEngine (e, x, e >= 0 && e < numEngines ? active[(size_t) e] : 0.0f);
 
-                if (probe && e >= 0 && e <= 4)
+                if (probe && e >= 0 && e < numEngines)
                 {
                     gainProbeInEnergy[(size_t) e] += (double) x.l * x.l + (double) x.r * x.r;
                     gainProbeOutEnergy[(size_t) e] += (double) y.l * y.l + (double) y.r * y.r;

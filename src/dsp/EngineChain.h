@@ -8,6 +8,7 @@
 #include "dsp/harmonic/KeyDetector.h"
 #include "dsp/mood/MoodEngine.h"
 #include "dsp/texture/TextureEngine.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 #include <atomic>
@@ -22,12 +23,12 @@ class EngineChain
 public:
     struct SharedInputs
     {
-        const SharedTable<float, 42>& feedbackEqBands;
+        const SharedTable<float, kNumEqBands * kEqBandFields>& feedbackEqBands;
         const std::atomic<int>& feedbackEqSerial;
         std::atomic<int>& chopUserSeed;
-        const SharedTable<int, 32>& chopSweeps;
-        const SharedTable<int, 32>& chopGrains;
-        SharedTable<bool, 12>& harmNoteMask;
+        const SharedTable<int, kNumChopSteps>& chopSweeps;
+        const SharedTable<int, kNumChopSteps>& chopGrains;
+        SharedTable<bool, kNumPitchClasses>& harmNoteMask;
         const TextureSampleSet& textureSamples;
     };
 
@@ -61,7 +62,7 @@ public:
 
     // Developer gain probe: summed squares in and out of each engine.
     std::atomic<bool> gainProbeActive { false };
-    std::array<double, 5> gainProbeInEnergy {}, gainProbeOutEnergy {};
+    std::array<double, numEngines> gainProbeInEnergy {}, gainProbeOutEnergy {};
     double gainProbeSamples = 0.0;
 
     // Switching an engine or the whole plug-in in or out cross-fades over this long.
@@ -69,11 +70,11 @@ public:
 
 private:
     Frame runEngine (int engine, Frame x, float active) noexcept;
-    std::array<float, 5> blockPeaks() const noexcept;
+    std::array<float, numEngines> blockPeaks() const noexcept;
 
     // How far each engine is switched in (1 running, 0 bypassed), and how far
     // the whole plug-in is (1 processing, 0 passing the input through).
-    std::array<LinearSmoother, 5> engineActive;
+    std::array<LinearSmoother, numEngines> engineActive;
     LinearSmoother pluginActive { 1.0f };
     bool enginesSettled = false, pluginSettled = false;
 };

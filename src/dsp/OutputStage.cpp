@@ -24,9 +24,9 @@ void OutputStage::prepare (double sampleRate) noexcept
     mix.reset (sampleRate, kRampSeconds);
     rampsSettled = false;
 
-    for (auto& v : waveformRing)
+    for (auto& v : published.waveformRing)
         v.exchange (0.0f);
-    waveformRingPos.exchange (0);
+    published.waveformRingPos.exchange (0);
 }
 
 void OutputStage::setBlockValues (float outputGainDb, float globalMixPercent) noexcept
@@ -89,19 +89,19 @@ Frame OutputStage::process (Frame wet, Frame dry, int indexInBlock) noexcept
 
     if ((indexInBlock & 3) == 0)
     {
-        auto pos = waveformRingPos.load (std::memory_order_relaxed);
-        relaxedStore (waveformRing[(size_t) pos], (out.l + out.r) * 0.5f);
-        waveformRingPos.store ((pos + 1) % kWaveformRingSize, std::memory_order_relaxed);
+        auto pos = published.waveformRingPos.load (std::memory_order_relaxed);
+        relaxedStore (published.waveformRing[(size_t) pos], (out.l + out.r) * 0.5f);
+        published.waveformRingPos.store ((pos + 1) % kWaveformRingSize, std::memory_order_relaxed);
     }
     return out;
 }
 
-void OutputStage::publishMeters (const std::array<float, 5>& engineBlockPeaks) noexcept
+void OutputStage::publishMeters (const std::array<float, numEngines>& engineBlockPeaks) noexcept
 {
-    relaxedStore (outputPeak[0], std::max (relaxedLoad (outputPeak[0]) * 0.85f, blockPeakL));
-    relaxedStore (outputPeak[1], std::max (relaxedLoad (outputPeak[1]) * 0.85f, blockPeakR));
+    relaxedStore (published.outputPeak[0], std::max (relaxedLoad (published.outputPeak[0]) * 0.85f, blockPeakL));
+    relaxedStore (published.outputPeak[1], std::max (relaxedLoad (published.outputPeak[1]) * 0.85f, blockPeakR));
 
-    for (size_t e = 0; e < engineLevels.size(); ++e)
-        relaxedStore (engineLevels[e], std::max (relaxedLoad (engineLevels[e]) * 0.88f, engineBlockPeaks[e]));
+    for (size_t e = 0; e < published.engineLevels.size(); ++e)
+        relaxedStore (published.engineLevels[e], std::max (relaxedLoad (published.engineLevels[e]) * 0.88f, engineBlockPeaks[e]));
 }
 }

@@ -2,6 +2,8 @@
 
 #include "dsp/common/Frame.h"
 #include "dsp/common/LinearSmoother.h"
+#include "dsp/OutputPublished.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 #include <atomic>
@@ -14,7 +16,7 @@ namespace lm
 class OutputStage
 {
 public:
-    static constexpr int kWaveformRingSize = 512;
+    static constexpr int kWaveformRingSize = OutputPublished::kWaveformRingSize;
 
     struct OutputSpikeFilter
     {
@@ -38,7 +40,7 @@ public:
     Frame process (Frame wet, Frame dry, int indexInBlock) noexcept;
 
     // After the last sample: decaying meters.
-    void publishMeters (const std::array<float, 5>& engineBlockPeaks) noexcept;
+    void publishMeters (const std::array<float, numEngines>& engineBlockPeaks) noexcept;
 
     // The values the next sample starts from (the targets once a ramp is done).
     float getOutputGain() const noexcept { return outputGain.getCurrent(); }
@@ -47,10 +49,7 @@ public:
     OutputSpikeFilter outputSpikeFilter;
 
     // Published for the editor.
-    std::array<std::atomic<float>, 2> outputPeak {};
-    std::array<std::atomic<float>, 5> engineLevels {};
-    std::array<std::atomic<float>, kWaveformRingSize> waveformRing {};
-    std::atomic<int> waveformRingPos { 0 };
+    OutputPublished published;
 
 private:
     LinearSmoother outputGain { 1.0f }, mix { 1.0f };

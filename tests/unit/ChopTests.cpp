@@ -73,7 +73,7 @@ struct ChopRig
                 const float x = in[(size_t) (done + i)];
                 out[(size_t) (done + i)] = engine.process ({ x, x });
                 if (steps != nullptr)
-                    steps->push_back (engine.chopStep.load());
+                    steps->push_back (engine.published.chopStep.load());
             }
             engine.endBlock (ctx);
             if (playing && hasPosition)
@@ -329,9 +329,9 @@ TEST (ChopClock, BarLengthsFollowTempoAndRate)
         ChopRig rig (k.rate);
         rig.tempo = k.tempo;
         rig.run (std::vector<float> (64, 0.0f));
-        EXPECT_EQ (rig.engine.samplesPerBar.load(), k.samplesPerBar) << k.rate << " " << k.tempo;
+        EXPECT_EQ (rig.engine.published.samplesPerBar.load(), k.samplesPerBar) << k.rate << " " << k.tempo;
         EXPECT_EQ (rig.engine.chopBarSamples(), k.chopBar) << k.rate << " " << k.tempo;
-        EXPECT_EQ (rig.engine.moodLoopLength.load(), k.chopBar);
+        EXPECT_EQ (rig.engine.published.moodLoopLength.load(), k.chopBar);
     }
 }
 
@@ -427,7 +427,7 @@ TEST (ChopClock, RunsFromTheTempoWhenThePlayingHostGivesNoPosition)
         for (size_t i = 1; i < starts.size(); ++i)
             EXPECT_NEAR (starts[i] - starts[i - 1], k.stepLength, 1.0) << k.tempo;
         EXPECT_EQ (std::set<int> (steps.begin(), steps.end()).size(), (size_t) n) << k.tempo;   // every step visited
-        EXPECT_EQ (rig.engine.moodLoopLength.load(), rig.engine.chopBarSamples());
+        EXPECT_EQ (rig.engine.published.moodLoopLength.load(), rig.engine.chopBarSamples());
     }
 }
 
@@ -470,7 +470,7 @@ TEST (ChopClock, ProcessorFollowsThePlayHead)
             juce::AudioBuffer<float> b (2, 512);
             b.clear();
             p.processBlock (b, midi);
-            seen.insert (p.engines.mood.chopStep.load());
+            seen.insert (p.engines.mood.published.chopStep.load());
             if (withPosition)
                 head.ppq += 512.0 / 48000.0 * 2.0;
         }
@@ -480,7 +480,7 @@ TEST (ChopClock, ProcessorFollowsThePlayHead)
         if (withPosition)
         {
             // 6 + 102400 samples of 1/24000 beat: beat 10.2667, bar 2, 2.27 beats in.
-            EXPECT_EQ (p.engines.mood.chopStep.load(), 4);
+            EXPECT_EQ (p.engines.mood.published.chopStep.load(), 4);
             EXPECT_NEAR (p.engines.mood.chopClock().beat, 6.0 + 102400.0 / 24000.0, 0.01);
         }
     }
@@ -493,7 +493,7 @@ TEST (ChopClock, PreRollBeforeTheFirstBarPassesTheLiveInput)
     rig.position = -3.5;
     const auto in = lmtest::sine (48000, 440.0, 48000.0, 0.4f);
     const auto out = rig.run (in);
-    EXPECT_EQ (rig.engine.moodLoopLength.load(), 0);
+    EXPECT_EQ (rig.engine.published.moodLoopLength.load(), 0);
     for (size_t i = 2000; i < in.size(); ++i)   // after the mix has glided in
         ASSERT_NEAR (out[i].l, std::tanh (in[i]), 1.0e-6f) << i;
 }
@@ -506,14 +506,14 @@ TEST (ChopClock, SeedAndPublishedValues)
     rig.run (std::vector<float> (30000, 0.0f), &steps);
     EXPECT_EQ (rig.engine.currentPattern().patternNumber, 16);
     EXPECT_EQ (rig.engine.latchedStep().patternNumber, 16);
-    EXPECT_EQ (rig.engine.moodLoopLength.load(), 96000);
+    EXPECT_EQ (rig.engine.published.moodLoopLength.load(), 96000);
     EXPECT_EQ (steps.back(), 2);   // 30000 samples into 1/8 steps of 12000
-    EXPECT_NEAR (rig.engine.chopStepPhase.load(), 6000.0 / 12000.0, 1.0e-3);
+    EXPECT_NEAR (rig.engine.published.chopStepPhase.load(), 6000.0 / 12000.0, 1.0e-3);
 
     rig.snap[P::moodMode] = 0.0f;
     rig.run (std::vector<float> (16, 0.0f));
-    EXPECT_EQ (rig.engine.moodLoopLength.load(), 0);
-    EXPECT_EQ (rig.engine.chopStep.load(), 2);   // the page keeps the last step
+    EXPECT_EQ (rig.engine.published.moodLoopLength.load(), 0);
+    EXPECT_EQ (rig.engine.published.chopStep.load(), 2);   // the page keeps the last step
 }
 
 //==============================================================================

@@ -355,13 +355,13 @@ TEST (DelayChain, DuckingHoldsTheEchoDownWhileTheInputPlays)
     // Long after the input stopped the envelope has fallen (150 ms) and a
     // new click comes back at nearly full level.
     EXPECT_NEAR (ducked[(size_t) duckRig.samples (1600.0)].l, std::tanh (0.1f), 0.006f);
-    EXPECT_GT (duckRig.engine->duckGain.load(), 0.99f);
+    EXPECT_GT (duckRig.engine->published.duckGain.load(), 0.99f);
 
     // The published gain reads the ducked level while the input plays.
     DelayRig probe;
     probe.snap[P::ducking] = 100.0f;
     probe.run (sineFrames (probe.samples (50.0), 300.0, 48000.0, 0.5f));
-    EXPECT_FLOAT_EQ (probe.engine->duckGain.load(), 0.05f);
+    EXPECT_FLOAT_EQ (probe.engine->published.duckGain.load(), 0.05f);
 }
 
 TEST (DelayChain, DisabledStagesAreInert)
@@ -395,7 +395,7 @@ TEST (DelayEngine, PitchBendOffShowsNoBend)
     DelayRig rig;
     rig.snap[P::driftMode] = 0.0f;
     rig.silence (0.1);
-    EXPECT_EQ (rig.engine->bendDisplay.load(), 0.0f);
+    EXPECT_EQ (rig.engine->published.bendDisplay.load(), 0.0f);
 }
 
 TEST (DelayEngine, ShiftedEchoFollowsThePilotsBend)
@@ -413,7 +413,7 @@ TEST (DelayEngine, ShiftedEchoFollowsThePilotsBend)
 
     const float target = rig.engine->pitchBendPilot.targetSemitones;
     ASSERT_TRUE (rig.engine->pitchBendPilot.bending);
-    EXPECT_NEAR (rig.engine->bendDisplay.load(), target * 10.0f, 1.0e-4f);
+    EXPECT_NEAR (rig.engine->published.bendDisplay.load(), target * 10.0f, 1.0e-4f);
 
     // Count zero crossings over the last 300 ms.
     const size_t from = out.size() - (size_t) rig.samples (300.0);
@@ -484,17 +484,17 @@ TEST (DelayEngine, PublishesTheEchoSpectrumRing)
     DelayRig rig;
     rig.silence (0.1);
     rig.engine->prepare (48000.0);
-    EXPECT_EQ (rig.engine->delaySpectrumPos.load(), 0);
+    EXPECT_EQ (rig.engine->published.delaySpectrumPos.load(), 0);
 
     rig.run (sineFrames (3000, 1000.0, 48000.0, 0.5f));
-    EXPECT_EQ (rig.engine->delaySpectrumPos.load(), 3000 % 1024);
+    EXPECT_EQ (rig.engine->published.delaySpectrumPos.load(), 3000 % 1024);
     // The ring holds the echo before the wet gain: zero until the first echo at 4800.
-    for (const auto& v : rig.engine->delaySpectrumRing)
+    for (const auto& v : rig.engine->published.delaySpectrumRing)
         EXPECT_EQ (v.load(), 0.0f);
 
     rig.run (sineFrames (6000, 1000.0, 48000.0, 0.5f));
     float m = 0.0f;
-    for (const auto& v : rig.engine->delaySpectrumRing)
+    for (const auto& v : rig.engine->published.delaySpectrumRing)
         m = std::max (m, std::abs (v.load()));
     EXPECT_GT (m, 0.3f);
 }

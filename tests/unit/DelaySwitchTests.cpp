@@ -151,7 +151,7 @@ TEST (DelayStageSwitches, DisabledEqAndPitchBendAreInert)
         rig.disabled = disabled;
         rig.silence (0.05);
         auto out = rig.run (sineFrames (rig.samples (700.0), 1500.0, 48000.0, 0.3f));
-        return std::make_pair (out, rig.engine->bendDisplay.load());
+        return std::make_pair (out, rig.engine->published.bendDisplay.load());
     };
     auto differs = [] (const std::vector<lm::Frame>& a, const std::vector<lm::Frame>& b)
     {

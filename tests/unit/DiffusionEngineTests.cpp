@@ -164,7 +164,7 @@ TEST (DiffusionEngine, MixZeroWithFreezeOnRunsAndReturnsTheInput)
     const auto out = rig.run (in);
     for (size_t i = 0; i < in.size(); ++i)
         ASSERT_EQ (out[i].l, in[i]);
-    EXPECT_EQ (rig.engine->diffCaptureState.load(), 2);   // the engine ran: it is capturing
+    EXPECT_EQ (rig.engine->published.diffCaptureState.load(), 2);   // the engine ran: it is capturing
 }
 
 TEST (DiffusionEngine, PreDelayShiftsTheTankByItsLength)
@@ -270,7 +270,7 @@ TEST (DiffusionEngine, DampDarkAndDriveShapeTheWetSignal)
         rig.snap[P::diffDrive] = drive;
         rig.silence (4800);
         const auto y = rig.run (noise (48000, 0.3f, 5));
-        return std::pair { roughness (y, 24000, 48000) / energy (y, 24000, 48000), rig.engine->diffMeterLevels[1].load() };
+        return std::pair { roughness (y, 24000, 48000) / energy (y, 24000, 48000), rig.engine->published.diffMeterLevels[1].load() };
     };
     const auto plain = render (0.0f, 0.0f, 0.0f);
     EXPECT_LT (render (100.0f, 0.0f, 0.0f).first, 0.5 * plain.first);
@@ -305,9 +305,9 @@ TEST (DiffusionEngine, MetersFollowGateAndLevels)
     rig.snap[P::diffSurge] = 100.0f;
     rig.snap[P::diffSense] = 100.0f;
     rig.run (noise (9600, 0.5f, 8));
-    const float gate = rig.engine->diffMeterLevels[0].load();
-    const float pre = rig.engine->diffMeterLevels[2].load();
-    const float post = rig.engine->diffMeterLevels[3].load();
+    const float gate = rig.engine->published.diffMeterLevels[0].load();
+    const float pre = rig.engine->published.diffMeterLevels[2].load();
+    const float post = rig.engine->published.diffMeterLevels[3].load();
     EXPECT_GT (gate, 0.9f);
     EXPECT_GT (pre, 0.05f);
     EXPECT_LE (post, pre * 1.0001f);
@@ -315,10 +315,10 @@ TEST (DiffusionEngine, MetersFollowGateAndLevels)
 
     // Silence: the envelope falls below the threshold and the gate meter decays.
     rig.silence (48000);
-    EXPECT_LT (rig.engine->diffMeterLevels[0].load(), gate * 0.01f);
+    EXPECT_LT (rig.engine->published.diffMeterLevels[0].load(), gate * 0.01f);
 
     rig.engine->prepare (48000.0);
-    for (auto& m : rig.engine->diffMeterLevels)
+    for (auto& m : rig.engine->published.diffMeterLevels)
         EXPECT_EQ (m.load(), 0.0f);
 }
 
@@ -393,8 +393,8 @@ TEST (DiffusionEngine, SurvivesOddRatesAndBlockSizes)
     auto ctx = lmtest::makeContext (rig.snap, 192000.0, 0);
     rig.engine->beginBlock (ctx);
     rig.engine->endBlock (ctx);
-    EXPECT_EQ (rig.engine->diffCaptureState.load(), 0);
-    EXPECT_FLOAT_EQ (rig.engine->diffCaptureSeconds.load(), 2.0f);
+    EXPECT_EQ (rig.engine->published.diffCaptureState.load(), 0);
+    EXPECT_FLOAT_EQ (rig.engine->published.diffCaptureSeconds.load(), 2.0f);
     rig.blockSize = 1;
     const auto out = rig.run (noise (2000, 0.3f, 12));
     for (const auto& f : out)

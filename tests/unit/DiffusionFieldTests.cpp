@@ -59,7 +59,7 @@ struct Rig
     }
 
     const lm::diffusion::FieldCapture& field() const { return engine->field(); }
-    int state() const { return engine->diffCaptureState.load(); }
+    int state() const { return engine->published.diffCaptureState.load(); }
 
     std::unique_ptr<lm::DiffusionEngine> engine = std::make_unique<lm::DiffusionEngine>();
     lm::ParamSnapshot snap = lmtest::defaultSnapshot();
@@ -112,7 +112,7 @@ TEST (DiffusionField, CaptureLengthFollowsBarsTempoAndRate)
         rig.snap[P::diffFreezeLen] = (float) c.bars;
         rig.run (256, constant);
         EXPECT_EQ (rig.field().fieldLength, c.expected) << c.rate << " Hz, " << c.tempo << " bpm";
-        EXPECT_FLOAT_EQ (rig.engine->diffCaptureSeconds.load(), (float) (c.expected / c.rate));
+        EXPECT_FLOAT_EQ (rig.engine->published.diffCaptureSeconds.load(), (float) (c.expected / c.rate));
         EXPECT_EQ (rig.state(), 2);
     }
 }
@@ -128,14 +128,14 @@ TEST (DiffusionField, CaptureCompletesAfterExactlyOneLoop)
         // Silence first: armed. The capture starts on the first sample above the threshold.
         rig.run (1000);
         EXPECT_EQ (rig.state(), 1);
-        EXPECT_EQ (rig.engine->diffCaptureProgress.load(), 0.0f);
+        EXPECT_EQ (rig.engine->published.diffCaptureProgress.load(), 0.0f);
         rig.blockSize = 1000;
         rig.run (n - 1, constant);
         EXPECT_EQ (rig.state(), 2);
-        EXPECT_FLOAT_EQ (rig.engine->diffCaptureProgress.load(), (float) (n - 1) / (float) n);
+        EXPECT_FLOAT_EQ (rig.engine->published.diffCaptureProgress.load(), (float) (n - 1) / (float) n);
         rig.run (1, constant);
         EXPECT_EQ (rig.state(), 3);
-        EXPECT_EQ (rig.engine->diffCaptureProgress.load(), 1.0f);
+        EXPECT_EQ (rig.engine->published.diffCaptureProgress.load(), 1.0f);
     }
 }
 
@@ -173,8 +173,8 @@ TEST (DiffusionField, LoopPlaysOverTheDryInputAndFadesOutWhenReleased)
         e += (double) playing[i].l * playing[i].l;
     EXPECT_NEAR (std::sqrt (e / 24000.0), 0.25 / std::sqrt (2.0), 0.02);
     EXPECT_GT (rig.engine->controls().fieldLevel, 0.999f);
-    EXPECT_GT (rig.engine->diffPlayPosition.load(), 0.0f);
-    EXPECT_LE (rig.engine->diffPlayPosition.load(), 1.0f);
+    EXPECT_GT (rig.engine->published.diffPlayPosition.load(), 0.0f);
+    EXPECT_LE (rig.engine->published.diffPlayPosition.load(), 1.0f);
 
     // Freeze off: idle at once, the field fades out, then the engine passes its input untouched.
     rig.snap[P::diffFreeze] = 0.0f;
@@ -193,8 +193,8 @@ TEST (DiffusionField, SilenceKeepsTheFieldArmed)
     rig.snap[P::diffMix] = 50.0f;
     rig.run (96000);
     EXPECT_EQ (rig.state(), 1);
-    EXPECT_EQ (rig.engine->diffCaptureProgress.load(), 0.0f);
-    for (float bin : rig.engine->diffCaptureOverview.load())
+    EXPECT_EQ (rig.engine->published.diffCaptureProgress.load(), 0.0f);
+    for (float bin : rig.engine->published.diffCaptureOverview.load())
         EXPECT_EQ (bin, 0.0f);
 }
 
@@ -211,7 +211,7 @@ TEST (DiffusionField, AbortClearsTheCaptureOnTheNextRunningSample)
     rig.run (1);
     EXPECT_FALSE (rig.engine->diffCaptureAbort.load());
     EXPECT_EQ (rig.state(), 0);
-    EXPECT_EQ (rig.engine->diffCaptureProgress.load(), 0.0f);
+    EXPECT_EQ (rig.engine->published.diffCaptureProgress.load(), 0.0f);
     // The abort clears by its mark alone: the captured samples stay in memory
     // (nothing is swept on the audio thread) but every read yields silence.
     EXPECT_EQ (rig.field().fieldWritePos, 0);
@@ -224,7 +224,7 @@ TEST (DiffusionField, AbortClearsTheCaptureOnTheNextRunningSample)
         peak = std::max ({ peak, std::abs (f.l), std::abs (f.r) });
     }
     EXPECT_EQ (peak, 0.0f);
-    for (float bin : rig.engine->diffCaptureOverview.load())
+    for (float bin : rig.engine->published.diffCaptureOverview.load())
         EXPECT_EQ (bin, 0.0f);
 
     // While the engine does not run (mix 0, no freeze, no field) the request waits.
@@ -313,7 +313,7 @@ TEST (DiffusionField, LoopShrinkingBelowTheWritePositionCompletesTheCapture)
     EXPECT_EQ (rig.field().fieldWritePos, 150000);
     EXPECT_EQ (rig.field().fieldLeft[95999], 0.0f);         // the new loop's end is faded
     EXPECT_EQ (rig.field().fieldLeft[150000], 0.0f);        // nothing written past what was captured
-    EXPECT_EQ (rig.engine->diffCaptureProgress.load(), 1.0f);
+    EXPECT_EQ (rig.engine->published.diffCaptureProgress.load(), 1.0f);
 }
 
 TEST (DiffusionField, EightBarsBelowSixtyFourBpmFillTheWholeBuffer)
@@ -351,16 +351,16 @@ TEST (DiffusionField, OverviewBuiltIncrementallyMatchesAFullRecompute)
             if (++blocks % std::max (1, 4000 / c.block) == 0 || rig.state() == 3)
             {
                 ++compared;
-                const auto published = rig.engine->diffCaptureOverview.load();
+                const auto published = rig.engine->published.diffCaptureOverview.load();
                 ASSERT_EQ (published, rig.field().recomputeOverview()) << c.rate << " Hz, block " << c.block;
             }
         }
         EXPECT_GE (compared, 8);
 
-        const auto done = rig.engine->diffCaptureOverview.load();
+        const auto done = rig.engine->published.diffCaptureOverview.load();
         EXPECT_GT (*std::max_element (done.begin(), done.end()), 0.3f);
         rig.run (c.block * 3, wobble);
-        EXPECT_EQ (rig.engine->diffCaptureOverview.load(), done);   // unchanged while looping
+        EXPECT_EQ (rig.engine->published.diffCaptureOverview.load(), done);   // unchanged while looping
     }
 }
 
@@ -369,13 +369,13 @@ TEST (DiffusionField, OverviewBinsHoldHalfThePeakOfBothChannels)
     Rig rig (48000.0);
     rig.run (48000, constant);
     // Halfway: the captured half reads 0.5 × (0.25 + 0.25); the rest is empty.
-    const auto half = rig.engine->diffCaptureOverview.load();
+    const auto half = rig.engine->published.diffCaptureOverview.load();
     EXPECT_EQ (half[0], 0.25f);
     EXPECT_EQ (half[100], 0.25f);
     EXPECT_EQ (half[120], 0.0f);
     EXPECT_EQ (half[219], 0.0f);
     captureLoop (rig, constant);
-    for (float bin : rig.engine->diffCaptureOverview.load())
+    for (float bin : rig.engine->published.diffCaptureOverview.load())
         EXPECT_EQ (bin, 0.25f);
 }
 
@@ -386,9 +386,9 @@ TEST (DiffusionField, RainDropsAreCountedAtTheirRate)
         Rig rig (48000.0);
         rig.snap[P::diffRain] = rain;
         captureLoop (rig, wobble);
-        const int before = rig.engine->diffDropCounter.load();
+        const int before = rig.engine->published.diffDropCounter.load();
         rig.run (48000 * seconds);
-        return rig.engine->diffDropCounter.load() - before;
+        return rig.engine->published.diffDropCounter.load() - before;
     };
     EXPECT_EQ (dropsIn (0.0f, 2), 0);
     // RAIN 100: a drop every 17 to 68 ms, 42.5 ms on average.
@@ -398,9 +398,9 @@ TEST (DiffusionField, RainDropsAreCountedAtTheirRate)
     EXPECT_NEAR (6000.0 / drops, 42.5, 6.0);
 
     Rig rig (48000.0);
-    rig.engine->diffDropCounter.store (12);
+    rig.engine->published.diffDropCounter.store (12);
     rig.engine->prepare (48000.0);
-    EXPECT_EQ (rig.engine->diffDropCounter.load(), 0);
+    EXPECT_EQ (rig.engine->published.diffDropCounter.load(), 0);
 }
 
 TEST (DiffusionField, RainAndHissFollowTheSeed)

@@ -60,14 +60,14 @@ TEST (Frame, UnpreparedProcessorLeavesTheBufferAndPublishesNothing)
     const auto input = b;
     run (p, b);
     EXPECT_TRUE (sameBuffers (b, input));
-    EXPECT_EQ (p.gestureBlockCounter.load(), 0);
+    EXPECT_EQ (p.published.gestureBlockCounter.load(), 0);
 
     p.prepareToPlay (48000.0, 64);
     EXPECT_EQ (p.engines.delay.delayRingLength, 120001);
     p.releaseResources();
     run (p, b);
     EXPECT_TRUE (sameBuffers (b, input));
-    EXPECT_EQ (p.gestureBlockCounter.load(), 0);
+    EXPECT_EQ (p.published.gestureBlockCounter.load(), 0);
 }
 
 TEST (Frame, BypassIsBitExactOnceFadedAndTheCounterStillRuns)
@@ -76,7 +76,7 @@ TEST (Frame, BypassIsBitExactOnceFadedAndTheCounterStillRuns)
     p.prepareToPlay (44100.0, 128);
     auto loud = noise (2, 128);
     run (p, loud);
-    EXPECT_GT (p.engines.output.outputPeak[0].load(), 0.0f);
+    EXPECT_GT (p.engines.output.published.outputPeak[0].load(), 0.0f);
 
     // Switching the bypass on fades the processed sound out over a few blocks
     // (882 samples at 44.1 kHz); the blocks during the fade are not the input yet.
@@ -91,7 +91,7 @@ TEST (Frame, BypassIsBitExactOnceFadedAndTheCounterStillRuns)
         fadeAltersTheInput = fadeAltersTheInput || ! sameBuffers (b, input);
     }
     EXPECT_TRUE (fadeAltersTheInput);
-    const float level = p.engines.output.outputPeak[0].load();
+    const float level = p.engines.output.published.outputPeak[0].load();
     EXPECT_GT (level, 0.0f);
 
     for (int block = 0; block < 3; ++block)
@@ -101,9 +101,9 @@ TEST (Frame, BypassIsBitExactOnceFadedAndTheCounterStillRuns)
         run (p, b);
         EXPECT_TRUE (sameBuffers (b, input));
     }
-    EXPECT_EQ (p.gestureBlockCounter.load(), 1 + fadeBlocks + 3);
-    EXPECT_TRUE (p.bypassActive.load());
-    EXPECT_FLOAT_EQ (p.engines.output.outputPeak[0].load(), level);   // meters stand still
+    EXPECT_EQ (p.published.gestureBlockCounter.load(), 1 + fadeBlocks + 3);
+    EXPECT_TRUE (p.published.bypassActive.load());
+    EXPECT_FLOAT_EQ (p.engines.output.published.outputPeak[0].load(), level);   // meters stand still
 }
 
 TEST (Frame, BypassSetBeforeTheFirstBlockHoldsAtOnce)
@@ -213,19 +213,19 @@ TEST (Frame, ZeroSampleBlocksLetTheMetersDecay)
     p.prepareToPlay (48000.0, 64);
     auto loud = noise (2, 64);
     run (p, loud);
-    const float out0 = p.engines.output.outputPeak[0].load();
+    const float out0 = p.engines.output.published.outputPeak[0].load();
     std::array<float, 5> levels;
     for (size_t e = 0; e < 5; ++e)
-        levels[e] = p.engines.output.engineLevels[e].load();
+        levels[e] = p.engines.output.published.engineLevels[e].load();
     ASSERT_GT (out0, 0.0f);
 
     for (int k = 1; k <= 3; ++k)
     {
         juce::AudioBuffer<float> empty (2, 0);
         run (p, empty);
-        EXPECT_FLOAT_EQ (p.engines.output.outputPeak[0].load(), out0 * std::pow (0.85f, (float) k)) << k;
+        EXPECT_FLOAT_EQ (p.engines.output.published.outputPeak[0].load(), out0 * std::pow (0.85f, (float) k)) << k;
         for (size_t e = 0; e < 5; ++e)
-            EXPECT_FLOAT_EQ (p.engines.output.engineLevels[e].load(), levels[e] * std::pow (0.88f, (float) k)) << e;
+            EXPECT_FLOAT_EQ (p.engines.output.published.engineLevels[e].load(), levels[e] * std::pow (0.88f, (float) k)) << e;
     }
 }
 
@@ -235,19 +235,19 @@ TEST (Frame, PlayHeadValues)
     p.prepareToPlay (48000.0, 32);
     auto b = noise (2, 32);
     run (p, b);
-    EXPECT_FLOAT_EQ (p.hostBpm.load(), 120.0f);
-    EXPECT_FALSE (p.hostPlaying.load());
+    EXPECT_FLOAT_EQ (p.published.hostBpm.load(), 120.0f);
+    EXPECT_FALSE (p.published.hostPlaying.load());
 
     FakePlayHead head;
     p.setPlayHead (&head);
     run (p, b);
-    EXPECT_FLOAT_EQ (p.hostBpm.load(), 90.0f);
-    EXPECT_TRUE (p.hostPlaying.load());
+    EXPECT_FLOAT_EQ (p.published.hostBpm.load(), 90.0f);
+    EXPECT_TRUE (p.published.hostPlaying.load());
 
     head.hasPosition = false;
     run (p, b);
-    EXPECT_FLOAT_EQ (p.hostBpm.load(), 120.0f);
-    EXPECT_FALSE (p.hostPlaying.load());
+    EXPECT_FLOAT_EQ (p.published.hostBpm.load(), 120.0f);
+    EXPECT_FALSE (p.published.hostPlaying.load());
     p.setPlayHead (nullptr);
 }
 
@@ -366,11 +366,11 @@ TEST (Frame, WaveformRingTakesEveryFourthSample)
     stage.outputSpikeFilter = { 0.3f, 0.3f, 0.3f, 0.3f, 0.3f };
     for (int i = 0; i < 3; ++i)
         stage.process ({ 0.3f, 0.1f }, {}, i);
-    EXPECT_EQ (stage.waveformRingPos.load(), 1);
-    EXPECT_FLOAT_EQ (stage.waveformRing[0].load(), 0.2f);
+    EXPECT_EQ (stage.published.waveformRingPos.load(), 1);
+    EXPECT_FLOAT_EQ (stage.published.waveformRing[0].load(), 0.2f);
     for (int i = 0; i < 9; ++i)
         stage.process ({ 0.3f, 0.1f }, {}, i);
-    EXPECT_EQ (stage.waveformRingPos.load(), 4);
+    EXPECT_EQ (stage.published.waveformRingPos.load(), 4);
 }
 
 TEST (Frame, MetersDecay)
@@ -381,13 +381,13 @@ TEST (Frame, MetersDecay)
     stage.beginSamples();
     stage.process ({ 0.8f, 0.4f }, {}, 0);
     stage.publishMeters ({ 1.0f, 0, 0, 0, 0 });
-    EXPECT_FLOAT_EQ (stage.outputPeak[0].load(), 0.8f);
-    EXPECT_FLOAT_EQ (stage.engineLevels[0].load(), 1.0f);
+    EXPECT_FLOAT_EQ (stage.published.outputPeak[0].load(), 0.8f);
+    EXPECT_FLOAT_EQ (stage.published.engineLevels[0].load(), 1.0f);
     stage.beginSamples();
     stage.publishMeters ({});
-    EXPECT_FLOAT_EQ (stage.outputPeak[0].load(), 0.8f * 0.85f);
-    EXPECT_FLOAT_EQ (stage.outputPeak[1].load(), 0.4f * 0.85f);
-    EXPECT_FLOAT_EQ (stage.engineLevels[0].load(), 0.88f);
+    EXPECT_FLOAT_EQ (stage.published.outputPeak[0].load(), 0.8f * 0.85f);
+    EXPECT_FLOAT_EQ (stage.published.outputPeak[1].load(), 0.4f * 0.85f);
+    EXPECT_FLOAT_EQ (stage.published.engineLevels[0].load(), 0.88f);
 }
 
 TEST (Frame, NoAllocationOnTheAudioThread)

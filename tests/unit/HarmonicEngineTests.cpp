@@ -447,18 +447,18 @@ TEST (HarmonicResonators, NoteLevelsFollowTheTunedNotesAndDecay)
     rig.render (lmtest::impulse (2048, 0, 0.5f));
 
     // E minor: E4 (MIDI 64, entry 16) rings, F4 (entry 17) has no line.
-    EXPECT_GT (rig.engine->harmNoteLevels[16].load(), 0.0f);
-    EXPECT_EQ (rig.engine->harmNoteLevels[17].load(), 0.0f);
-    EXPECT_GT (rig.engine->harmNoteLevels[18].load(), 0.0f);   // F#4
+    EXPECT_GT (rig.engine->published.harmNoteLevels[16].load(), 0.0f);
+    EXPECT_EQ (rig.engine->published.harmNoteLevels[17].load(), 0.0f);
+    EXPECT_GT (rig.engine->published.harmNoteLevels[18].load(), 0.0f);   // F#4
 
     // A level of 1.0 that is no longer raised reaches 0 in the 83rd block.
     Rig quiet (48000.0);
-    quiet.engine->harmNoteLevels[5] = 1.0f;
+    quiet.engine->published.harmNoteLevels[5] = 1.0f;
     for (int b = 0; b < 82; ++b)
         quiet.engine->decayNoteLevels();
-    EXPECT_GT (quiet.engine->harmNoteLevels[5].load(), 0.0f);
+    EXPECT_GT (quiet.engine->published.harmNoteLevels[5].load(), 0.0f);
     quiet.engine->decayNoteLevels();
-    EXPECT_EQ (quiet.engine->harmNoteLevels[5].load(), 0.0f);
+    EXPECT_EQ (quiet.engine->published.harmNoteLevels[5].load(), 0.0f);
 }
 
 TEST (HarmonicResonators, BypassPassesTheInputButTuningAndMotionGoOn)

@@ -199,18 +199,18 @@ TEST (HarmonicTexture, LevelIsPublishedWhileTheLayerRunsAndKeptAfter)
     rig.prepare();
     rig.params[P::harmTexture] = 5.0f;
     rig.silence (2000);
-    const float level = rig.engine->harmTextureLevel.load();
+    const float level = rig.engine->published.harmTextureLevel.load();
     EXPECT_EQ (level, rig.engine->textureLayer().meanSquare());
     EXPECT_GT (level, 0.1f);
 
     rig.params[P::harmTexture] = 0.0f;
     rig.silence (2000);
-    EXPECT_EQ (rig.engine->harmTextureLevel.load(), level);
+    EXPECT_EQ (rig.engine->published.harmTextureLevel.load(), level);
 
     // A sample that is not loaded (or an index above 8) plays silence: the level falls.
     rig.params[P::harmTexture] = 8.0f;
     rig.silence (4000);
-    EXPECT_LT (rig.engine->harmTextureLevel.load(), level * 0.1f);
+    EXPECT_LT (rig.engine->published.harmTextureLevel.load(), level * 0.1f);
 }
 
 TEST (HarmonicTexture, DirectPathFollowsTheMixAndNeedsNoBank)

@@ -186,10 +186,10 @@ TEST (HarmonicVowel, RestartPutsTheCircleBackAtItsStart)
     const double phi = 2.0 * kPi * f * 256.0 / 48000.0;
     EXPECT_NEAR (rig.engine->vowelMotion().phase(), phi, 1e-12);
     EXPECT_EQ (rig.engine->vowelMotion().spin(), 0.0);
-    EXPECT_NEAR (rig.engine->vowelMotionPos[0].load(), 0.5f + 0.2f * (float) std::cos (phi), 1e-6f);
-    EXPECT_NEAR (rig.engine->vowelMotionPos[1].load(), 0.3f + 0.35f * (float) std::sin (phi), 1e-6f);
-    EXPECT_NEAR (rig.engine->vowelMotionPhase.load(), (float) (phi / (2.0 * kPi)), 1e-7f);
-    EXPECT_EQ (rig.engine->vowelMotionRotation.load(), 0.0f);
+    EXPECT_NEAR (rig.engine->published.vowelMotionPos[0].load(), 0.5f + 0.2f * (float) std::cos (phi), 1e-6f);
+    EXPECT_NEAR (rig.engine->published.vowelMotionPos[1].load(), 0.3f + 0.35f * (float) std::sin (phi), 1e-6f);
+    EXPECT_NEAR (rig.engine->published.vowelMotionPhase.load(), (float) (phi / (2.0 * kPi)), 1e-7f);
+    EXPECT_EQ (rig.engine->published.vowelMotionRotation.load(), 0.0f);
 
     // A zero-sample block does not move it.
     rig.blocks (1, 0);

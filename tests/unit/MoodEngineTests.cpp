@@ -365,11 +365,11 @@ TEST (MoodEngine, ModeSwitchLeavesMoodGrainsWhereTheyWere)
     rig.run (constant (9600, 0.2f));
     for (size_t i = 0; i < 8; ++i)
         EXPECT_EQ (rig.engine.grainLooper().voices[i].age, ages[i]);
-    EXPECT_GT (rig.engine.moodLoopLength.load(), 0);
+    EXPECT_GT (rig.engine.published.moodLoopLength.load(), 0);
 
     rig.snap[P::moodMode] = 0.0f;
     rig.run (constant (1, 0.2f), constant (1, 0.2f), 1);
-    EXPECT_EQ (rig.engine.moodLoopLength.load(), 0);
+    EXPECT_EQ (rig.engine.published.moodLoopLength.load(), 0);
     int advanced = 0;
     for (size_t i = 0; i < 8; ++i)
         advanced += rig.engine.grainLooper().voices[i].age == ages[i] + 1.0 ? 1 : 0;

@@ -25,7 +25,7 @@ namespace
     // Keeps a written-back value out of the denormal range once it has decayed.
 }
 
-DelayEngine::DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef)
+DelayEngine::DelayEngine (const SharedTable<float, kNumEqBands * kEqBandFields>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef)
     : feedbackEqBands (feedbackEqBandsRef), feedbackEqSerial (feedbackEqSerialRef)
 {
     static_assert (FeedbackEq::numBands * FeedbackEq::bandFields == 42, "six bands of seven values");
@@ -73,10 +73,10 @@ void DelayEngine::prepare (double newSampleRate)
     analog.prepare (newSampleRate);
     tape.prepare (newSampleRate);
 
-    for (auto& v : delaySpectrumRing)
+    for (auto& v : published.delaySpectrumRing)
         v.store (0.0f, std::memory_order_relaxed);
     spectrumWrite = 0;
-    delaySpectrumPos.exchange (0);
+    published.delaySpectrumPos.exchange (0);
 
     settleSmoother (delayTimeSmoother, newSampleRate, 0.08, 350.0f);
     settleSmoother (feedbackSmoother, newSampleRate, 0.02, 0.4f);
@@ -86,7 +86,7 @@ void DelayEngine::prepare (double newSampleRate)
 
     chain.prepare (newSampleRate);
     pitchBendPilot.freeAccumulator = 0.0f;
-    bendDisplay.exchange (0.0f);
+    published.bendDisplay.exchange (0.0f);
     pitch.prepare();
     heardAnalog = analog;
     heardTape = tape;
@@ -178,7 +178,7 @@ void DelayEngine::beginBlock (const BlockContext& ctx)
     bend.rate = p.fraction (P::driftRate);
     bend.gravity = p[P::driftGravity];
     pitchBendPilot.runBlock (bend, ctx.tempo, ctx.playing, ctx.position, ctx.numSamples, sampleRate);
-    bendDisplay.store (pitchBendPilot.bendSemitones * 10.0f, std::memory_order_relaxed);
+    published.bendDisplay.store (pitchBendPilot.bendSemitones * 10.0f, std::memory_order_relaxed);
     bendWanted = pitchBendPilot.enabled;
     if (! switchesSettled && bendWanted)
     {
@@ -318,7 +318,7 @@ Frame DelayEngine::process (Frame x) noexcept
     }
 
     // 4. The feedback chain.
-    w = chain.process (w, in, saturation, duckAmount, firstSampleOfBlock, duckGain);
+    w = chain.process (w, in, saturation, duckAmount, firstSampleOfBlock, published.duckGain);
     firstSampleOfBlock = false;
 
     // 5. Write-back: straight, or crossed with the input entering the left
@@ -381,9 +381,9 @@ Frame DelayEngine::process (Frame x) noexcept
     }
 
     // 7. Spectrum display.
-    delaySpectrumRing[(size_t) spectrumWrite].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
+    published.delaySpectrumRing[(size_t) spectrumWrite].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
     spectrumWrite = (spectrumWrite + 1) & (spectrumSize - 1);
-    delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
+    published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
     // 8. EQ. Its filters run even while its stage is switched off, so that
     // switching it back on fades in a filter already in step with the echo.

@@ -5,6 +5,7 @@
 #include "dsp/common/LinearSmoother.h"
 #include "dsp/common/SharedTable.h"
 #include "dsp/delay/DelayCircuits.h"
+#include "dsp/delay/DelayPublished.h"
 #include "dsp/delay/DelayTypes.h"
 #include "dsp/delay/FeedbackChain.h"
 #include "dsp/delay/FeedbackEq.h"
@@ -27,7 +28,7 @@ namespace lm
 class DelayEngine
 {
 public:
-    static constexpr int spectrumSize = 1024;
+    static constexpr int spectrumSize = DelayPublished::spectrumSize;
 
     // The pitch shifters hand back what they are fed this many samples later;
     // while pitch bend is on the heard echo is read this much earlier so that
@@ -38,7 +39,7 @@ public:
     // output is heard: the lag, plus the frames that overlap its first sample.
     static constexpr int shifterWarmUp = 2 * PVShifter::frameSize + PVShifter::hopSize;
 
-    DelayEngine (const SharedTable<float, 42>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef);
+    DelayEngine (const SharedTable<float, kNumEqBands * kEqBandFields>& feedbackEqBandsRef, const std::atomic<int>& feedbackEqSerialRef);
 
     // The two lines; a non-zero length marks the processor as prepared.
     void releaseLines();
@@ -79,7 +80,7 @@ public:
 
     float blockPeak = 0.0f;
 
-    const SharedTable<float, 42>& feedbackEqBands;
+    const SharedTable<float, kNumEqBands * kEqBandFields>& feedbackEqBands;
     const std::atomic<int>& feedbackEqSerial;   // the Delay page's change counter; the engine never reads it
 
     std::vector<float> lineL, lineR;   // the delay lines, one per channel
@@ -91,10 +92,7 @@ public:
     int delayRingPos = 0;
 
     // Published for the Delay page.
-    std::atomic<float> duckGain { 1.0f };
-    std::atomic<float> bendDisplay { 0.0f };
-    std::array<std::atomic<float>, spectrumSize> delaySpectrumRing {};
-    std::atomic<int> delaySpectrumPos { 0 };
+    DelayPublished published;
 
     // Engine state, open for inspection by tests.
     float lastDelayMs = 0.0f;

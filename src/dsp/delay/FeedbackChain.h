@@ -2,13 +2,14 @@
 
 #include "dsp/common/Frame.h"
 #include "dsp/delay/DelayTypes.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 #include <atomic>
 
 namespace lm
 {
-constexpr int kNumDelayStageEntries = 6;
+constexpr int kNumDelayStageEntries = kNumDelayStages;
 
 // The saturation stage's per-sample controls, derived from the smoothed amount s.
 struct SaturationControls

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/common/Frame.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 
@@ -26,10 +27,10 @@ struct FeedbackEqCoefficients
 class FeedbackEq
 {
 public:
-    static constexpr int numBands = 6;
-    static constexpr int bandFields = 7;
+    static constexpr int numBands = kNumEqBands;
+    static constexpr int bandFields = kEqBandFields;
     static constexpr int maxSections = 4;
-    using BandTable = std::array<float, numBands * bandFields>;
+    using BandTable = EqBandArray;
 
     // Zeroes every filter state (preparation); the coefficients stay.
     void reset() noexcept;

@@ -40,14 +40,14 @@ void DiffusionEngine::prepare (double newSampleRate)
     surgeDown = poleCoefficient (0.11, sampleRate);
 
     // Published values, reset so the page never reads a torn value.
-    for (auto& m : diffMeterLevels)
+    for (auto& m : published.diffMeterLevels)
         m.exchange (0.0f);
-    diffCaptureState.exchange (0);
-    diffCaptureProgress.exchange (0.0f);
-    diffPlayPosition.exchange (0.0f);
-    diffDropCounter.exchange (0);
-    diffCaptureSeconds.exchange ((float) ((double) capture.fieldLength / std::max (sampleRate, 1.0)));
-    diffCaptureOverview.store ({});
+    published.diffCaptureState.exchange (0);
+    published.diffCaptureProgress.exchange (0.0f);
+    published.diffPlayPosition.exchange (0.0f);
+    published.diffDropCounter.exchange (0);
+    published.diffCaptureSeconds.exchange ((float) ((double) capture.fieldLength / std::max (sampleRate, 1.0)));
+    published.diffCaptureOverview.store ({});
     overviewPending = false;
 
     prepared = true;
@@ -263,7 +263,7 @@ Frame DiffusionEngine::process (Frame x) noexcept
     const Frame mixed { in.l * dryGain + wet.l * wetGain, in.r * dryGain + wet.r * wetGain };
 
     const Frame field = capture.process (mode == diffShatter ? mixed : wet, freezeOn, diffCaptureAbort,
-                                         diffControls.fieldLevel, colour, diffDropCounter);
+                                         diffControls.fieldLevel, colour, published.diffDropCounter);
     const float g = diffControls.fieldLevel * diffControls.fieldMix;
     const Frame out { mixed.l + g * field.l, mixed.r + g * field.r };
 
@@ -278,17 +278,17 @@ void DiffusionEngine::endBlock (const BlockContext&)
         return;
 
     for (size_t i = 0; i < meters.size(); ++i)
-        diffMeterLevels[i].store (meters[i], std::memory_order_relaxed);
+        published.diffMeterLevels[i].store (meters[i], std::memory_order_relaxed);
 
     const auto pub = capture.publish();
-    diffCaptureState.store (pub.state, std::memory_order_relaxed);
-    diffCaptureSeconds.store (pub.seconds, std::memory_order_relaxed);
-    diffCaptureProgress.store (pub.progress, std::memory_order_relaxed);
-    diffPlayPosition.store (pub.playPosition, std::memory_order_relaxed);
+    published.diffCaptureState.store (pub.state, std::memory_order_relaxed);
+    published.diffCaptureSeconds.store (pub.seconds, std::memory_order_relaxed);
+    published.diffCaptureProgress.store (pub.progress, std::memory_order_relaxed);
+    published.diffPlayPosition.store (pub.playPosition, std::memory_order_relaxed);
     // The audio thread never waits for the page: when the table is being
     // written elsewhere the new overview goes out with a later block.
     overviewPending = overviewPending || pub.overviewChanged;
-    if (overviewPending && diffCaptureOverview.tryStore (capture.overview()))
+    if (overviewPending && published.diffCaptureOverview.tryStore (capture.overview()))
         overviewPending = false;
 }
 }

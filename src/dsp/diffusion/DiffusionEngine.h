@@ -4,6 +4,7 @@
 #include "dsp/common/Frame.h"
 #include "dsp/common/LinearSmoother.h"
 #include "dsp/common/SharedTable.h"
+#include "dsp/diffusion/DiffusionPublished.h"
 #include "dsp/diffusion/DiffusionReverb.h"
 #include "dsp/diffusion/DiffusionTables.h"
 #include "dsp/diffusion/FieldCapture.h"
@@ -61,14 +62,10 @@ public:
     float blockPeak = 0.0f;
 
     // Published for the Diffusion page.
-    std::atomic<int> diffCaptureState { 0 };
-    std::atomic<float> diffCaptureProgress { 0.0f };
-    std::atomic<float> diffPlayPosition { 0.0f };
-    std::atomic<float> diffCaptureSeconds { 4.0f };
-    SharedTable<float, diffusion::kOverviewBins> diffCaptureOverview;
-    std::atomic<int> diffDropCounter { 0 };
-    std::array<std::atomic<float>, diffusion::kNumMeters> diffMeterLevels {};
-    std::atomic<bool> diffCaptureAbort { false };   // set by the page, taken here by exchange
+    DiffusionPublished published;
+
+    // Set by the page, taken here by exchange.
+    std::atomic<bool> diffCaptureAbort { false };
 
     // Inspection (audio-thread state; read it only while no block runs).
     const diffusion::DiffControls& controls() const noexcept { return diffControls; }

@@ -13,7 +13,7 @@ namespace
 
 }
 
-HarmonicEngine::HarmonicEngine (SharedTable<bool, 12>& harmNoteMaskRef, const TextureSampleSet& samples)
+HarmonicEngine::HarmonicEngine (SharedTable<bool, kNumPitchClasses>& harmNoteMaskRef, const TextureSampleSet& samples)
     : harmNoteMask (harmNoteMaskRef), textures (samples), texture (samples)
 {
     maskInUse = harmNoteMask.load();
@@ -21,8 +21,8 @@ HarmonicEngine::HarmonicEngine (SharedTable<bool, 12>& harmNoteMaskRef, const Te
 
 void HarmonicEngine::decayNoteLevels() noexcept
 {
-    bank.flushNoteLevels (harmNoteLevels);
-    for (auto& level : harmNoteLevels)
+    bank.flushNoteLevels (published.harmNoteLevels);
+    for (auto& level : published.harmNoteLevels)
     {
         const float v = level.load (std::memory_order_relaxed) * 0.92f;
         level.store (v < 0.001f ? 0.0f : v, std::memory_order_relaxed);
@@ -39,7 +39,7 @@ void HarmonicEngine::prepare (double newSampleRate)
     harmTuningRate = 0.0;
 
     texture.reset();
-    harmTextureLevel.store (0.0f, std::memory_order_relaxed);
+    published.harmTextureLevel.store (0.0f, std::memory_order_relaxed);
 
     settleSmoother (density, sampleRate, kSmootherRamp, 0.5f);
     settleSmoother (movement, sampleRate, kSmootherRamp, 0.4f);
@@ -107,7 +107,7 @@ void HarmonicEngine::updateMaskAndTuning (int key, int scaleRow, double sr, int)
     if (! retune || ! maskCurrent)
         return;
 
-    bank.flushNoteLevels (harmNoteLevels);
+    bank.flushNoteLevels (published.harmNoteLevels);
     bank.retune (key, scaleRow, maskInUse, sr);
     harmTuningScale = scaleRow;
     harmTuningRate = sr;
@@ -131,10 +131,10 @@ void HarmonicEngine::advanceMotion (const ParamSnapshot& p, int numSamples, doub
     const bool restart = vowelMotionRestart.exchange (false, std::memory_order_acq_rel);
     const auto point = motion.advance (s, numSamples, sr, restart);
 
-    vowelMotionPos[0].store (point.x, std::memory_order_relaxed);
-    vowelMotionPos[1].store (point.y, std::memory_order_relaxed);
-    vowelMotionRotation.store (point.rotation, std::memory_order_relaxed);
-    vowelMotionPhase.store (point.phase, std::memory_order_relaxed);
+    published.vowelMotionPos[0].store (point.x, std::memory_order_relaxed);
+    published.vowelMotionPos[1].store (point.y, std::memory_order_relaxed);
+    published.vowelMotionRotation.store (point.rotation, std::memory_order_relaxed);
+    published.vowelMotionPhase.store (point.phase, std::memory_order_relaxed);
 
     vowel.setBlockTargets (point.x, point.y, p.fraction (P::harmVowelMix), sr);
 }
@@ -167,7 +167,7 @@ Frame HarmonicEngine::process (Frame in) noexcept
     if (textureOn)
     {
         tex = texture.process (vol, dist);
-        harmTextureLevel.store (texture.meanSquare(), std::memory_order_relaxed);
+        published.harmTextureLevel.store (texture.meanSquare(), std::memory_order_relaxed);
     }
 
     const float direct = (1.0f - mix) * 0.55f;
@@ -190,6 +190,6 @@ Frame HarmonicEngine::process (Frame in) noexcept
 
 void HarmonicEngine::endBlock (const BlockContext&)
 {
-    bank.flushNoteLevels (harmNoteLevels);
+    bank.flushNoteLevels (published.harmNoteLevels);
 }
 }

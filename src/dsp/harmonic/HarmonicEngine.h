@@ -5,10 +5,12 @@
 #include "dsp/common/LinearSmoother.h"
 #include "dsp/common/SharedTable.h"
 #include "dsp/common/TextureSampleSet.h"
+#include "dsp/harmonic/HarmonicPublished.h"
 #include "dsp/harmonic/OutputStages.h"
 #include "dsp/harmonic/ResonatorBank.h"
 #include "dsp/harmonic/TextureLayer.h"
 #include "dsp/harmonic/VowelColour.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <array>
 #include <atomic>
@@ -27,7 +29,7 @@ namespace lm
 class HarmonicEngine
 {
 public:
-    HarmonicEngine (SharedTable<bool, 12>& harmNoteMaskRef, const TextureSampleSet& samples);
+    HarmonicEngine (SharedTable<bool, kNumPitchClasses>& harmNoteMaskRef, const TextureSampleSet& samples);
 
     // After the meters are published: the per-note levels decay.
     void decayNoteLevels() noexcept;
@@ -46,7 +48,7 @@ public:
     // Shared with the Harmonic page. A writer that builds a mask itself stores
     // the key and scale it was built for; storing -1 into harmTuningKey makes
     // the engine rebuild its lines at the next block.
-    SharedTable<bool, 12>& harmNoteMask;
+    SharedTable<bool, kNumPitchClasses>& harmNoteMask;
     const TextureSampleSet& textures;
     std::atomic<int> harmMaskKey { -1 };
     std::atomic<int> harmMaskScale { -1 };
@@ -56,11 +58,7 @@ public:
     std::atomic<bool> vowelMotionRestart { false };
 
     // Published for the page's timers.
-    std::array<std::atomic<float>, kNumNoteLevels> harmNoteLevels {};
-    std::atomic<float> harmTextureLevel { 0.0f };
-    std::array<std::atomic<float>, 2> vowelMotionPos { { 0.5f, 0.0f } };
-    std::atomic<float> vowelMotionPhase { 0.0f };
-    std::atomic<float> vowelMotionRotation { 0.0f };
+    HarmonicPublished published;
 
     // Read-only views for measurement.
     const ResonatorBank& resonators() const noexcept { return bank; }
@@ -86,7 +84,7 @@ private:
     float mix = 1.0f, amount = 1.0f, inputWeight = 0.8f;
 
     // The mask as last read consistently, and the tuning the lines were built for.
-    std::array<bool, 12> maskInUse {};
+    std::array<bool, kNumPitchClasses> maskInUse {};
     int harmTuningScale = -1;
     double harmTuningRate = 0.0;
 

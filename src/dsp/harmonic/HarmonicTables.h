@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/common/EngineSizes.h"
+
 #include <array>
 #include <cstddef>
 
@@ -23,9 +25,9 @@ inline constexpr std::array<std::array<int, 12>, kNumHarmScales> scaleIntervals 
 
 // The pitch classes of a key and scale: (interval + key) mod 12 for each of the
 // scale's notes. A scale outside 0..4 counts as row 0; the key is taken mod 12.
-inline std::array<bool, 12> buildHarmNoteMask (int key, int scale) noexcept
+inline std::array<bool, kNumPitchClasses> buildHarmNoteMask (int key, int scale) noexcept
 {
-    std::array<bool, 12> mask {};
+    std::array<bool, kNumPitchClasses> mask {};
     const int s = scale >= 0 && scale < kNumHarmScales ? scale : 0;
     const int k = ((key % 12) + 12) % 12;
     for (int i = 0; i < scaleNoteCounts[(size_t) s]; ++i)

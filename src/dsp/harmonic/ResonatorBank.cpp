@@ -109,7 +109,7 @@ void ResonatorBank::reset() noexcept
     harmShimmerFeedback = {};
 }
 
-void ResonatorBank::retune (int key, int scaleRow, const std::array<bool, 12>& mask, double sr) noexcept
+void ResonatorBank::retune (int key, int scaleRow, const std::array<bool, kNumPitchClasses>& mask, double sr) noexcept
 {
     const int s = scaleRow >= 0 && scaleRow < kNumHarmScales ? scaleRow : 0;
     sampleRate = sr;

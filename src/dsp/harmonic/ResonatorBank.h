@@ -1,6 +1,8 @@
 #pragma once
 
+#include "dsp/common/EngineSizes.h"
 #include "dsp/common/Frame.h"
+#include "dsp/harmonic/HarmonicPublished.h"
 
 #include <array>
 #include <cstddef>
@@ -19,7 +21,7 @@ public:
     static constexpr int kMaxLines = 36;
     static constexpr int kLineSize = 1024;
     static constexpr int kShimmerSize = 8192;
-    static constexpr int kNumNoteLevels = 36;   // MIDI 48 .. 83
+    static constexpr int kNumNoteLevels = kNumHarmNoteLevels;   // MIDI 48 .. 83
 
     ResonatorBank() noexcept;
 
@@ -28,7 +30,7 @@ public:
     void reset() noexcept;
 
     // Builds the lines for a key, a scale row and a note mask at a sample rate.
-    void retune (int key, int scaleRow, const std::array<bool, 12>& mask, double sampleRate) noexcept;
+    void retune (int key, int scaleRow, const std::array<bool, kNumPitchClasses>& mask, double sampleRate) noexcept;
 
     // Per-block coefficients for a sample rate.
     void setBlockRate (double sampleRate) noexcept;

@@ -18,8 +18,8 @@ namespace
     }
 }
 
-MoodEngine::MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, 32>& chopSweepsRef,
-                        const SharedTable<int, 32>& chopGrainsRef)
+MoodEngine::MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, kNumChopSteps>& chopSweepsRef,
+                        const SharedTable<int, kNumChopSteps>& chopGrainsRef)
     : chopUserSeed (chopUserSeedRef), chopSweeps (chopSweepsRef), chopGrains (chopGrainsRef)
 {
     grainModes.fill (grainAuto);
@@ -47,7 +47,7 @@ void MoodEngine::allocateForRate (double rate)
     const int frames = historyFramesFor (rate);
     if (frames != history.size())
         history.allocate (frames);
-    moodLoopBuffer.allocate (frames);
+    published.moodLoopBuffer.allocate (frames);
     grains.prepare (rate, frames);
     tails.prepare (rate);
 }
@@ -58,8 +58,8 @@ void MoodEngine::resetLooper() noexcept
     grains.reset();
     tails.reset();
     clock.prepare();
-    moodLoopBuffer.abandon();
-    moodLoopLength.store (0, std::memory_order_relaxed);
+    published.moodLoopBuffer.abandon();
+    published.moodLoopLength.store (0, std::memory_order_relaxed);
     toneState = {};
     holdValue = {};
     holdCounter = 0.0;
@@ -84,7 +84,7 @@ void MoodEngine::prepare (double newSampleRate)
     clockDirty = modifyDirty = lengthDirty = tailsDirty = toneDirty = true;
     tailCtl.invalidate();
 
-    samplesPerBar.store (std::max (ChopClock::barSamples (sampleRate, 120.0), mood::kShortestPublishedBar),
+    published.samplesPerBar.store (std::max (ChopClock::barSamples (sampleRate, 120.0), mood::kShortestPublishedBar),
                          std::memory_order_relaxed);
     chopBar = std::clamp (ChopClock::barSamples (sampleRate, 120.0), mood::kShortestChopBar, history.size());
 }
@@ -132,14 +132,14 @@ void MoodEngine::beginBlock (const BlockContext& ctx)
 
     // CHOP: bar lengths every block, the clock and the pattern while it runs.
     const int bar = ChopClock::barSamples (sampleRate, ctx.tempo);
-    samplesPerBar.store (std::max (bar, mood::kShortestPublishedBar), std::memory_order_relaxed);
+    published.samplesPerBar.store (std::max (bar, mood::kShortestPublishedBar), std::memory_order_relaxed);
     chopBar = std::clamp (bar, mood::kShortestChopBar, history.size());
 
     if (bypassed || ! chopMode)
     {
         clock.stop();
-        moodLoopBuffer.abandon();
-        moodLoopLength.store (0, std::memory_order_relaxed);
+        published.moodLoopBuffer.abandon();
+        published.moodLoopLength.store (0, std::memory_order_relaxed);
         return;
     }
 
@@ -264,18 +264,18 @@ Frame MoodEngine::chopSample (Frame x) noexcept
 {
     if (clock.advance())
     {
-        moodLoopBuffer.capture (history, chopBar);
+        published.moodLoopBuffer.capture (history, chopBar);
         clock.captured = true;
-        clock.captureLength = moodLoopBuffer.captureLength();
-        moodLoopLength.store (clock.captureLength, std::memory_order_relaxed);
+        clock.captureLength = published.moodLoopBuffer.captureLength();
+        published.moodLoopLength.store (clock.captureLength, std::memory_order_relaxed);
     }
 
     ChopStepContext c;
     if (clock.captured)
     {
         c = clock.locate (pattern.steps, clock.captureLength);
-        chopStep.store (c.step, std::memory_order_relaxed);
-        chopStepPhase.store (c.phase, std::memory_order_relaxed);
+        published.chopStep.store (c.step, std::memory_order_relaxed);
+        published.chopStepPhase.store (c.phase, std::memory_order_relaxed);
         if (c.step != clock.lastStep)
         {
             clock.lastStep = c.step;
@@ -283,7 +283,7 @@ Frame MoodEngine::chopSample (Frame x) noexcept
             clock.latched = latchChopStep (pattern, effects, c.step, sweep, chopDepth);
         }
     }
-    return voice.process (c, clock.latched, x, moodLoopBuffer, history);
+    return voice.process (c, clock.latched, x, published.moodLoopBuffer, history);
 }
 
 Frame MoodEngine::process (Frame x) noexcept
@@ -293,7 +293,7 @@ Frame MoodEngine::process (Frame x) noexcept
         return x;
 
     if (chopMode)
-        moodLoopBuffer.advanceCopy (history);   // keeps the copy ahead of the write
+        published.moodLoopBuffer.advanceCopy (history);   // keeps the copy ahead of the write
     history.write (x);
 
     Frame v = chopMode ? chopSample (x) : grains.process (history, grainCtl);

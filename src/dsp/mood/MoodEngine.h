@@ -10,7 +10,9 @@
 #include "dsp/mood/ChopVoice.h"
 #include "dsp/mood/MoodGrains.h"
 #include "dsp/mood/MoodHistory.h"
+#include "dsp/mood/MoodPublished.h"
 #include "dsp/mood/MoodTails.h"
+#include "dsp/common/EngineSizes.h"
 
 #include <atomic>
 
@@ -22,8 +24,8 @@ namespace lm
 class MoodEngine
 {
 public:
-    MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, 32>& chopSweepsRef,
-                const SharedTable<int, 32>& chopGrainsRef);
+    MoodEngine (std::atomic<int>& chopUserSeedRef, const SharedTable<int, kNumChopSteps>& chopSweepsRef,
+                const SharedTable<int, kNumChopSteps>& chopGrainsRef);
 
     void prepare (double sampleRate);
     void beginBlock (const BlockContext& ctx);
@@ -36,16 +38,11 @@ public:
 
     // Shared with the processor: the pattern seed and the per-step tables.
     std::atomic<int>& chopUserSeed;
-    const SharedTable<int, 32>& chopSweeps;
-    const SharedTable<int, 32>& chopGrains;
+    const SharedTable<int, kNumChopSteps>& chopSweeps;
+    const SharedTable<int, kNumChopSteps>& chopGrains;
 
     // Published for the Mood and Chop page (written on the audio thread).
-    ChopLoopBuffer moodLoopBuffer;               // the captured bar
-    std::atomic<int> moodLoopLength { 0 };       // frames in it; 0 outside CHOP mode
-    std::atomic<int> chopStep { 0 };
-    std::atomic<float> chopStepPhase { 0.0f };
-    // Four beats in samples (at least 1024), for the DIFFUSION field capture.
-    std::atomic<int> samplesPerBar { 96000 };
+    MoodPublished published;
 
     // Read-only views of the engine's state.
     int historyFrames() const noexcept { return history.size(); }

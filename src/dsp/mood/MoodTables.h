@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/common/EngineSizes.h"
+
 #include <array>
 
 namespace lm
@@ -69,7 +71,7 @@ namespace mood
 
     //==========================================================================
     // CHOP.
-    constexpr int kChopTableSize = 32;
+    constexpr int kChopTableSize = kNumChopSteps;
     constexpr std::array<int, 4> kChopGridSteps { 4, 8, 12, 16 };   // "1/4", "1/8", "1/8T", "1/16"
     constexpr int kShortestChopBar = 4096;
     constexpr int kShortestPublishedBar = 1024;

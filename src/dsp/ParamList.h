@@ -1,0 +1,127 @@
+#pragma once
+
+// Every host parameter, in host order, once; an entry's name is its
+// identifier. The parameter positions (P::) and the identifier list that the
+// parameter table's rows are checked against are both made from this list,
+// so a parameter cannot sit at one place in the enum and another in the table.
+//
+// Use: #define X(name) ...  then LM_HOST_PARAMETERS (X).
+// clang-format off
+#define LM_HOST_PARAMETERS(X) \
+    X (delayMode)              \
+    X (syncMode)               \
+    X (noteDivision)           \
+    X (delayTime)              \
+    X (feedback)               \
+    X (mix)                    \
+    X (saturation)             \
+    X (pingPong)               \
+    X (diffShape)              \
+    X (diffSize)               \
+    X (diffDecay)              \
+    X (diffDamp)               \
+    X (diffMix)                \
+    X (diffPreDelay)           \
+    X (diffMode)               \
+    X (diffHold)               \
+    X (diffRelease)            \
+    X (diffDrive)              \
+    X (diffSurge)              \
+    X (diffSense)              \
+    X (diffDark)               \
+    X (diffFreeze)             \
+    X (diffFreezeLen)          \
+    X (diffFieldMix)           \
+    X (diffRain)               \
+    X (diffLofi)               \
+    X (ducking)                \
+    X (texSwell)               \
+    X (texWarp)                \
+    X (texDarkness)            \
+    X (texCharacter)           \
+    X (texWidenRate)           \
+    X (texFlangManual)         \
+    X (texFlangRate)           \
+    X (texFlangDepth)          \
+    X (texFlangRes)            \
+    X (texBloomOpen)           \
+    X (texBloomShimmer)        \
+    X (texMix)                 \
+    X (harmKey)                \
+    X (harmScale)              \
+    X (harmAmount)             \
+    X (harmMix)                \
+    X (harmTexture)            \
+    X (harmTexVolume)          \
+    X (harmTexTone)            \
+    X (harmDensity)            \
+    X (harmMovement)           \
+    X (harmDecay)              \
+    X (harmShimmer)            \
+    X (harmVowelPos)           \
+    X (harmVowelDepth)         \
+    X (harmVowelMix)           \
+    X (harmVowelMotion)        \
+    X (harmVowelMotionRate)    \
+    X (harmVowelMotionWidth)   \
+    X (harmVowelMotionHeight)  \
+    X (harmVowelMotionAngle)   \
+    X (harmVowelMotionSpin)    \
+    X (harmTone)               \
+    X (outputGain)             \
+    X (globalMix)              \
+    X (bypass)                 \
+    X (moodClock)              \
+    X (moodShape)              \
+    X (moodSpread)             \
+    X (moodDamp)               \
+    X (moodWidth)              \
+    X (moodClockSync)          \
+    X (moodDelaySync)          \
+    X (moodDirection)          \
+    X (moodMix)                \
+    X (moodLength)             \
+    X (moodModify)             \
+    X (moodTimeRev)            \
+    X (moodTimeDly)            \
+    X (moodTimePit)            \
+    X (moodAmtRev)             \
+    X (moodAmtDly)             \
+    X (moodAmtPit)             \
+    X (moodWetMode)            \
+    X (moodMode)               \
+    X (chopSize)               \
+    X (chopDensity)            \
+    X (chopShuffle)            \
+    X (chopRepeat)             \
+    X (chopFlip)               \
+    X (chopGate)               \
+    X (chopGrain)              \
+    X (chopDepth)              \
+    X (chopTexture)            \
+    X (chopSpray)              \
+    X (chopBlend)              \
+    X (chopGrid)               \
+    X (moodTone)               \
+    X (bypassDelay)            \
+    X (bypassDiffusion)        \
+    X (bypassTexture)          \
+    X (bypassHarmonic)         \
+    X (bypassMood)             \
+    X (driftMode)              \
+    X (driftRange)             \
+    X (driftRate)              \
+    X (driftGravity)           \
+    X (driftPilot)             \
+    X (driftStep1)             \
+    X (chopMix)                \
+    X (chopWetMode)            \
+    X (chopDamp)               \
+    X (chopWidth)              \
+    X (chopTimeRev)            \
+    X (chopTimeDly)            \
+    X (chopTimePit)            \
+    X (chopAmtRev)             \
+    X (chopAmtDly)             \
+    X (chopAmtPit)
+// clang-format on
