@@ -8,12 +8,12 @@ LarkmoorAudioProcessor::LarkmoorAudioProcessor()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "PARAMETERS", createParameterLayout()),
-      presetManager (apvts),
-      texturePresetStore (apvts),
-      harmonicPresetStore (apvts),
-      moodPresetStore (apvts, false),
-      chopPresetStore (apvts, true),
-      delayPresetStore (apvts, *this),
+      presetManager (*this),
+      texturePresetStore (*this, lm::engineKinds::texture),
+      harmonicPresetStore (*this, lm::engineKinds::harmonic),
+      moodPresetStore (*this, lm::engineKinds::mood),
+      chopPresetStore (*this, lm::engineKinds::chop),
+      delayPresetStore (*this, lm::engineKinds::delay),
       engineStorage (std::make_unique<lm::EngineChain> (lm::EngineChain::SharedInputs {
           feedbackEqBands, feedbackEqSerial, chopUserSeed, chopSweeps, chopGrains, harmNoteMask, textureSamples })),
       engines (*engineStorage)
