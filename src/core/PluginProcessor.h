@@ -16,7 +16,7 @@
 
 // The plug-in's processor: host answers, the parameter tree, the state that
 // lives beside the parameters, and the audio callback. The preset code reaches
-// it only as a PresetHost (PresetHostAccess.cpp).
+// it only as a PresetHost.
 class LarkmoorAudioProcessor : public juce::AudioProcessor,
                                public lm::PresetHost
 {
@@ -146,7 +146,7 @@ public:
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
 
 private:
-    // lm::PresetHost (PresetHostAccess.cpp).
+    // lm::PresetHost.
     juce::AudioProcessorValueTreeState& parameterTree() noexcept override;
     float shownValue (const char* id) const override;
     void noteStateLoaded() override;

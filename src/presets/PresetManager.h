@@ -29,6 +29,8 @@ public:
         bool delay = false, diffusion = false, texture = false, harmonic = false, mood = false;
     };
 
+    // Keeps the host for its whole life and takes its parameter tree at once,
+    // so the host's tree must exist before the library is made.
     explicit PresetManager (lm::PresetHost& host);
     ~PresetManager();
 
