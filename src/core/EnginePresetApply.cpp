@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "presets/LibraryTables.h"
 #include "presets/engine/EngineFactoryPresets.h"
 #include "presets/engine/EnginePresetFiles.h"
 
@@ -7,13 +8,6 @@ namespace
 bool validFactoryIndex (int index) noexcept
 {
     return (unsigned) index < (unsigned) lm::kNumFactoryPresets;
-}
-
-// Sets a parameter to an already normalised value (switches are passed as 0 or 1).
-void setNormalised (juce::AudioProcessorValueTreeState& apvts, const char* id, float normalised)
-{
-    if (auto* p = apvts.getParameter (id))
-        p->setValueNotifyingHost (normalised);
 }
 
 // Column k of a row, looked up by identifier.
@@ -35,30 +29,34 @@ void LarkmoorAudioProcessor::applyDelayPreset (int index)
         return;
 
     const auto& r = lm::kDelayFactoryPresets[(size_t) index];
-    auto locked = [this] (int group) { return delayLockGroups.get ((size_t) group); };
-    auto set = [this] (const char* id, float value) { lm::setParameterReal (apvts, id, value); };
-
-    if (! locked (2))
-        set ("delayMode", (float) r.delayMode);
-
-    if (! locked (1))
+    // A parameter of a locked tile keeps its value; the pitch-bend settings
+    // follow every factory preset, locked or not.
+    auto locked = [this] (const char* id)
     {
-        setNormalised (apvts, "syncMode", r.syncMode == 1 ? 1.0f : 0.0f);
-        set ("noteDivision", (float) r.noteDivision);
-        set ("delayTime", r.delayTime);
-        setNormalised (apvts, "pingPong", r.pingPong == 1 ? 1.0f : 0.0f);
-    }
+        const int group = lm::delayLockGroupOf (id);
+        return group >= 0 && group != lm::kDelayPitchBendLockGroup && delayLockGroups.get ((size_t) group);
+    };
+    auto set = [this, &locked] (const char* id, float value)
+    {
+        if (! locked (id))
+            lm::setParameterReal (apvts, id, value);
+    };
+    auto setSwitch = [this, &locked] (const char* id, bool on)
+    {
+        if (! locked (id))
+            lm::setParameterNormalised (apvts, id, on ? 1.0f : 0.0f);
+    };
 
-    if (! locked (10))
-        set ("feedback", r.feedback);
-    if (! locked (11))
-        set ("mix", r.mix);
-    if (! locked (4))
-        set ("saturation", r.saturation);
-    if (! locked (7))
-        set ("ducking", r.ducking);
+    set ("delayMode", (float) r.delayMode);
+    setSwitch ("syncMode", r.syncMode == 1);
+    set ("noteDivision", (float) r.noteDivision);
+    set ("delayTime", r.delayTime);
+    setSwitch ("pingPong", r.pingPong == 1);
+    set ("feedback", r.feedback);
+    set ("mix", r.mix);
+    set ("saturation", r.saturation);
+    set ("ducking", r.ducking);
 
-    // The pitch-bend settings follow every factory preset, locked or not.
     set ("driftMode", (float) r.driftMode);
     set ("driftRange", r.driftRange);
     set ("driftRate", r.driftRate);

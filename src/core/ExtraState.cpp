@@ -75,18 +75,6 @@ juce::String nameOrDefault (const juce::ValueTree& tree, const juce::Identifier&
     return name.isEmpty() ? juce::String ("Default") : name;
 }
 
-float clampEqField (int field, float value)
-{
-    using L = lm::EqLimits;
-    switch (field)
-    {
-        case 0: return juce::jlimit (L::minFrequency, L::maxFrequency, value);
-        case 1: return juce::jlimit (L::minGainDb, L::maxGainDb, value);
-        case 2: return juce::jlimit (L::minQ, L::maxQ, value);
-        case 3: return juce::jlimit (0.0f, L::maxBandType, value);
-        default: return value;
-    }
-}
 }
 
 void LarkmoorAudioProcessor::writeExtraState (juce::ValueTree& tree) const
@@ -243,22 +231,9 @@ void LarkmoorAudioProcessor::readExtraState (const juce::ValueTree& tree, bool i
     // 11. Feedback EQ: a field that is not a finite number keeps its value;
     // the rest stay inside the ranges the EQ editor offers.
     {
-        const auto bandTexts = tokens (text (keys::feedbackEQ), ";");
-        if (! bandTexts.isEmpty())
-        {
-            auto bands = feedbackEqBands.load();
-            for (int b = 0; b < juce::jmin (bandTexts.size(), lm::kNumEqBands); ++b)
-            {
-                const auto fields = tokens (bandTexts[b], ":");
-                for (int f = 0; f < juce::jmin (fields.size(), lm::kEqBandFields); ++f)
-                {
-                    const auto v = (float) numberValue (fields[f]);
-                    if (std::isfinite (v))
-                        bands[(size_t) (b * lm::kEqBandFields + f)] = clampEqField (f, v);
-                }
-            }
+        auto bands = feedbackEqBands.load();
+        if (lm::readFeedbackEqText (text (keys::feedbackEQ), bands))
             feedbackEqBands.store (bands);
-        }
         feedbackEqSerial.fetch_add (1);
     }
 

@@ -8,13 +8,17 @@
 #include "dsp/common/TextureSampleSet.h"
 #include "dsp/common/SharedTable.h"
 #include "presets/EnginePresetStores.h"
+#include "presets/LibraryTables.h"
+#include "presets/PresetHost.h"
 #include "presets/PresetManager.h"
 
 #include <atomic>
 
 // The plug-in's processor: host answers, the parameter tree, the state that
-// lives beside the parameters, and the audio callback.
-class LarkmoorAudioProcessor : public juce::AudioProcessor
+// lives beside the parameters, and the audio callback. The preset code reaches
+// it only as a PresetHost.
+class LarkmoorAudioProcessor : public juce::AudioProcessor,
+                               public lm::PresetHost
 {
 public:
     LarkmoorAudioProcessor();
@@ -52,11 +56,11 @@ public:
     static const juce::StringArray& getNoteDivisionNames();
 
     // The extra keys stored beside the parameters in a host state or a preset.
-    void writeExtraState (juce::ValueTree& tree) const;
-    void readExtraState (const juce::ValueTree& tree, bool isPresetLoad);
+    void writeExtraState (juce::ValueTree& tree) const override;
+    void readExtraState (const juce::ValueTree& tree, bool isPresetLoad) override;
 
     // Makes the HARMONIC engine rebuild its resonator lines at its next block.
-    void requestHarmonicRetune() noexcept;
+    void requestHarmonicRetune() noexcept override;
 
     // Engine factory presets (message thread; EnginePresetApply.cpp).
     void applyDelayPreset (int index);
@@ -123,7 +127,7 @@ public:
 
     // Delay page stage switches (not saved) and lock flags (the engine never reads them).
     lm::SharedTable<bool, lm::kNumDelayStages> delayStageDisabled;
-    lm::SharedTable<bool, 13> delayLockGroups;
+    lm::SharedTable<bool, lm::kNumDelayLockGroups> delayLockGroups;
 
     // Recorded gesture lanes and their playback.
     // (The slot bank and the engines are large: they live on the heap so the
@@ -154,6 +158,21 @@ public:
     double getPreparedSampleRate() const noexcept { return preparedSampleRate; }
 
 private:
+    // lm::PresetHost.
+    juce::AudioProcessorValueTreeState& parameterTree() noexcept override;
+    float shownValue (const char* id) const override;
+    void noteStateLoaded() override;
+    lm::EqBandArray feedbackEq() const override;
+    void publishFeedbackEq (const lm::EqBandArray& bands) override;
+    void noteFeedbackEqChanged() override;
+    ChainOrder delayChain() const override;
+    void publishDelayChain (const ChainOrder& order) override;
+    bool isDelayGroupLocked (int group) const override;
+    NoteMask harmonicNoteMask() const override;
+    void publishHarmonicNoteMask (const NoteMask& mask) override;
+    juce::String diffusionPresetName() const override;
+    void setDiffusionPresetName (const juce::String& name) override;
+
     void takeSnapshot (lm::ParamSnapshot& snapshot) const noexcept;
 
     double preparedSampleRate = 0.0;

@@ -3,125 +3,75 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <functional>
 
+#include "presets/PresetHost.h"
 #include "presets/engine/EnginePresetFiles.h"
 #include "presets/engine/EnginePresetIds.h"
 
-class LarkmoorAudioProcessor;
-
 // The processor's stores of engine user presets, one folder per engine under
-// the library root. They cache nothing: every call goes to disk, on the
-// message thread. Every name passes the shared name check before it becomes
-// a file name; a refused name writes, renames, deletes and reads nothing.
-
-// TEXTURE presets: `presetName` and the 12 ids of kTexturePresetIds.
-class TexturePresetStore
+// the library root, one store per kind of file. They cache nothing: every call
+// goes to disk, on the message thread. Every name passes the shared name check
+// before it becomes a file name; a refused name writes, renames, deletes and
+// reads nothing.
+//
+// A file holds `presetName`, then the kind's parameter ids in file order, then
+// the kind's extra keys:
+//   TEXTURE   the 12 ids of kTexturePresetIds
+//   HARMONIC  the 19 ids of kHarmonicPresetIds (on loading, a file without
+//             `harmVowelMix` but with `harmVowelDepth` sets both from the depth;
+//             loading does not retune)
+//   MOOD      the 20 ids of kMoodPresetIds
+//   CHOP      the 23 ids of kChopPresetIds, then `chopUserSeed`
+//   DELAY     the 15 ids of kDelayPresetIds, then `gestureDelay` (the state
+//             text; the caller refreshes it before saving), `feedbackEQ` and
+//             `chainOrder`
+// Loading accepts any root element and applies what the file holds; absent
+// keys leave their values alone.
+class EnginePresetStore
 {
 public:
-    explicit TexturePresetStore (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
+    // `kind` is one of lm::engineKinds other than DIFFUSION (which keeps its
+    // own slot bank).
+    EnginePresetStore (lm::PresetHost& host, const lm::EnginePresetKind& kind);
 
-    juce::File getDir() const;
-    juce::StringArray getUserPresetNames() const;
-    bool exists (const juce::String& name) const;
-
-    // Writes the preset from the current parameter values, replacing any file of that name.
-    bool save (const juce::String& name);
-    bool remove (const juce::String& name);
-    bool rename (const juce::String& oldName, const juce::String& newName);
-
-    // Applies a user file's TEXTURE attributes (any root element); false when unreadable.
-    bool load (const juce::String& name);
-
-private:
-    juce::AudioProcessorValueTreeState& apvts;
-    JUCE_DECLARE_NON_COPYABLE (TexturePresetStore)
-};
-
-// HARMONIC presets: `presetName` and the 19 ids of kHarmonicPresetIds.
-class HarmonicPresetStore
-{
-public:
-    explicit HarmonicPresetStore (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
-
-    juce::File getDir() const;
-    juce::StringArray getUserPresetNames() const;
-    bool exists (const juce::String& name) const;
-
-    bool save (const juce::String& name);
-    bool remove (const juce::String& name);
-    bool rename (const juce::String& oldName, const juce::String& newName);
-
-    // Applies a user file's HARMONIC attributes; a file without `harmVowelMix`
-    // but with `harmVowelDepth` sets both from the depth. Does not retune.
-    bool load (const juce::String& name);
-
-private:
-    juce::AudioProcessorValueTreeState& apvts;
-    JUCE_DECLARE_NON_COPYABLE (HarmonicPresetStore)
-};
-
-// MOOD or CHOP presets (one store per bank): `presetName`, the bank's ids and,
-// for CHOP, `chopUserSeed`.
-class MoodPresetStore
-{
-public:
-    MoodPresetStore (juce::AudioProcessorValueTreeState& state, bool isChopBank)
-        : apvts (state), chopBank (isChopBank) {}
-
-    ~MoodPresetStore()
+    ~EnginePresetStore()
     {
         seedSetter = nullptr;
         seedGetter = nullptr;
     }
 
-    bool isChopBank() const noexcept { return chopBank; }
-    const lm::EnginePresetKind& kind() const noexcept;
+    const lm::EnginePresetKind& kind() const noexcept { return presetKind; }
+    bool isChopBank() const noexcept;
 
     juce::File getDir() const;
     juce::StringArray getUserPresetNames() const;
     bool exists (const juce::String& name) const;
 
+    // Writes the preset from the current values, replacing any file of that name.
     bool save (const juce::String& name);
     bool remove (const juce::String& name);
     bool rename (const juce::String& oldName, const juce::String& newName);
 
-    // Applies a user file of this bank (any root element): the bank's ids, and
-    // for CHOP the seed through seedSetter when the file carries one.
+    // Applies a user file of this kind; false when it is unreadable.
     bool load (const juce::String& name);
 
-    // Filled by the processor for the CHOP bank only.
+    // The CHOP pattern seed, filled by the processor for the CHOP store only.
     std::function<int()> seedGetter;
     std::function<void (int)> seedSetter;
 
 private:
-    juce::AudioProcessorValueTreeState& apvts;
-    const bool chopBank;
-    JUCE_DECLARE_NON_COPYABLE (MoodPresetStore)
+    void addExtraKeys (juce::XmlElement& e) const;
+    void applyExtraKeys (const juce::XmlElement& e);
+
+    lm::PresetHost& host;
+    const lm::EnginePresetKind presetKind;
+    const char* const* ids;
+    int numIds;
+
+    JUCE_DECLARE_NON_COPYABLE (EnginePresetStore)
 };
 
-// DELAY presets: `presetName`, the 15 ids of kDelayPresetIds, then
-// `gestureDelay`, `feedbackEQ` and `chainOrder`.
-class DelayPresetStore
-{
-public:
-    DelayPresetStore (juce::AudioProcessorValueTreeState& state, LarkmoorAudioProcessor& p)
-        : apvts (state), processor (p) {}
-
-    juce::File getDir() const;
-    juce::StringArray getUserPresetNames() const;
-    bool exists (const juce::String& name) const;
-
-    // Writes the parameters, the `gestureDelay` state text, the feedback-EQ
-    // bands and the chain order (the caller refreshes the gesture text first).
-    bool save (const juce::String& name);
-    bool remove (const juce::String& name);
-    bool rename (const juce::String& oldName, const juce::String& newName);
-
-    // Applies a DELAY file: parameters, the `gestureDelay` state text, the
-    // feedback-EQ bands and the chain order. False when the file is unreadable.
-    bool load (const juce::String& name);
-
-private:
-    juce::AudioProcessorValueTreeState& apvts;
-    LarkmoorAudioProcessor& processor;
-    JUCE_DECLARE_NON_COPYABLE (DelayPresetStore)
-};
+// The names the processor's stores go by.
+using TexturePresetStore = EnginePresetStore;
+using HarmonicPresetStore = EnginePresetStore;
+using MoodPresetStore = EnginePresetStore;
+using DelayPresetStore = EnginePresetStore;

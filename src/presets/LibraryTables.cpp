@@ -1,5 +1,7 @@
 #include "presets/LibraryTables.h"
 
+#include <cstring>
+
 namespace lm
 {
 // clang-format off
@@ -136,4 +138,15 @@ const std::array<std::array<const char*, 8>, kNumDelayLockGroups> kDelayLockGrou
     {},
 } };
 // clang-format on
+
+int delayLockGroupOf (const char* id) noexcept
+{
+    if (id == nullptr)
+        return -1;
+    for (int g = 0; g < kNumDelayLockGroups; ++g)
+        for (auto* member : kDelayLockGroups[(size_t) g])
+            if (member != nullptr && std::strcmp (member, id) == 0)
+                return g;
+    return -1;
+}
 }

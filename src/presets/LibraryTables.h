@@ -21,7 +21,14 @@ namespace lm
     // Retired category folders, removed when empty.
     constexpr std::array<const char*, 5> kLegacyFolders { "Doubler", "Phaser", "Pitch Bend", "Saturation", "Harmonic Delay" };
 
-    // Parameters a preset load keeps for each locked DELAY group.
+    // The DELAY page's lock tiles: the parameters each group keeps while its
+    // tile is locked. A whole-plugin preset load keeps every locked group; a
+    // DELAY factory preset sets the pitch-bend group's parameters even when
+    // that group is locked.
     constexpr int kNumDelayLockGroups = 13;
+    constexpr int kDelayPitchBendLockGroup = 9;
     extern const std::array<std::array<const char*, 8>, kNumDelayLockGroups> kDelayLockGroups;
+
+    // The lock group that holds a parameter, or -1 when none does.
+    int delayLockGroupOf (const char* id) noexcept;
 }

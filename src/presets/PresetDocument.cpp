@@ -1,7 +1,5 @@
 #include "presets/PresetDocument.h"
 
-#include "core/PluginProcessor.h"
-
 namespace lm
 {
 namespace
@@ -23,10 +21,10 @@ void setPresetAttributes (juce::XmlElement& root, const PresetAttributes& a)
     root.setAttribute ("presetPack", a.pack);
 }
 
-std::unique_ptr<juce::XmlElement> buildPresetDocument (LarkmoorAudioProcessor& processor,
+std::unique_ptr<juce::XmlElement> buildPresetDocument (PresetHost& processor,
                                                        const PresetAttributes& attributes, PresetDocumentKind kind)
 {
-    auto tree = processor.apvts.copyState();
+    auto tree = processor.parameterTree().copyState();
     processor.writeExtraState (tree);
 
     if (kind == PresetDocumentKind::factory)

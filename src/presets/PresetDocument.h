@@ -2,9 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
-#include <memory>
+#include "presets/PresetHost.h"
 
-class LarkmoorAudioProcessor;
+#include <memory>
 
 namespace lm
 {
@@ -29,7 +29,7 @@ namespace lm
     // Builds a whole-plugin preset document from the processor's live state: a
     // copy of the parameter tree, the processor's extra keys on its root, then
     // the seven preset attributes in the file's order. Message thread only.
-    std::unique_ptr<juce::XmlElement> buildPresetDocument (LarkmoorAudioProcessor& processor,
+    std::unique_ptr<juce::XmlElement> buildPresetDocument (PresetHost& processor,
                                                            const PresetAttributes& attributes,
                                                            PresetDocumentKind kind = PresetDocumentKind::user);
 

@@ -1,7 +1,6 @@
 #include "presets/PresetManager.h"
 #include "presets/LibraryPaths.h"
 #include "presets/LibraryTables.h"
-#include "core/PluginProcessor.h"
 
 #include <sys/stat.h>
 
@@ -36,7 +35,7 @@ bool isReservedTopFolder (const juce::String& name)
 }
 }
 
-PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state) : apvts (state) {}
+PresetManager::PresetManager (lm::PresetHost& h) : host (h), apvts (h.parameterTree()) {}
 
 PresetManager::~PresetManager() = default;
 
@@ -135,8 +134,6 @@ bool PresetManager::loadPreset (const juce::String& folder, const juce::String& 
     if (xml == nullptr || xml->getTagName() != apvts.state.getType().toString())
         return false;
 
-    auto* processor = dynamic_cast<LarkmoorAudioProcessor*> (&apvts.processor);
-
     auto realValue = [this] (const char* id) -> float
     {
         auto* p = apvts.getParameter (id);
@@ -148,12 +145,12 @@ bool PresetManager::loadPreset (const juce::String& folder, const juce::String& 
             p->setValueNotifyingHost (p->convertTo0to1 (value));
     };
 
+    // What a preset load leaves alone: the bypass switch, the key, the scale
+    // and its note mask, and the parameters of every locked DELAY group.
     const bool bypassWasOn = realValue ("bypass") > 0.5f;
     const float key = realValue ("harmKey");
     const float scale = realValue ("harmScale");
-    std::array<bool, 12> mask {};
-    if (processor != nullptr)
-        mask = processor->harmNoteMask.load();
+    const auto mask = host.harmonicNoteMask();
 
     struct SavedParam
     {
@@ -161,12 +158,11 @@ bool PresetManager::loadPreset (const juce::String& folder, const juce::String& 
         float value;
     };
     std::vector<SavedParam> saved;
-    if (processor != nullptr)
-        for (int g = 0; g < lm::kNumDelayLockGroups; ++g)
-            if (processor->delayLockGroups.get ((size_t) g))
-                for (auto* id : lm::kDelayLockGroups[(size_t) g])
-                    if (id != nullptr && apvts.getParameter (id) != nullptr)
-                        saved.push_back ({ id, realValue (id) });
+    for (int g = 0; g < lm::kNumDelayLockGroups; ++g)
+        if (host.isDelayGroupLocked (g))
+            for (auto* id : lm::kDelayLockGroups[(size_t) g])
+                if (id != nullptr && apvts.getParameter (id) != nullptr)
+                    saved.push_back ({ id, realValue (id) });
 
     juce::XmlElement copy (*xml);
     for (auto* attribute : kPresetAttributes)
@@ -180,23 +176,17 @@ bool PresetManager::loadPreset (const juce::String& folder, const juce::String& 
     setReal ("harmKey", key);
     setReal ("harmScale", scale);
 
-    if (processor != nullptr)
-    {
-        processor->harmNoteMask.store (mask);
-        processor->requestHarmonicRetune();
-    }
+    host.publishHarmonicNoteMask (mask);
+    host.requestHarmonicRetune();
 
     for (auto& p : saved)
         setReal (p.id, p.value);
 
-    if (processor != nullptr)
-    {
-        if (tree.isValid())
-            processor->readExtraState (apvts.state, true);
-        processor->feedbackEqSerial.fetch_add (1);
-        // The tree now carries the preset's gesture texts: have the editor re-read them.
-        processor->stateLoadCounter.fetch_add (1);
-    }
+    if (tree.isValid())
+        host.readExtraState (apvts.state, true);
+    host.noteFeedbackEqChanged();
+    // The tree now carries the preset's gesture texts: have the editor re-read them.
+    host.noteStateLoaded();
 
     currentFolder = folder;
     currentName = name;

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetHost.h"
+
 #include <array>
 #include <map>
 #include <vector>
@@ -27,7 +29,9 @@ public:
         bool delay = false, diffusion = false, texture = false, harmonic = false, mood = false;
     };
 
-    explicit PresetManager (juce::AudioProcessorValueTreeState& state);
+    // Keeps the host for its whole life and takes its parameter tree at once,
+    // so the host's tree must exist before the library is made.
+    explicit PresetManager (lm::PresetHost& host);
     ~PresetManager();
 
     //==============================================================================
@@ -87,6 +91,7 @@ public:
 private:
     std::unique_ptr<juce::XmlElement> readPresetXml (const juce::String& folder, const juce::String& name) const;
 
+    lm::PresetHost& host;
     juce::AudioProcessorValueTreeState& apvts;
     mutable std::map<juce::String, bool> favCache;
     mutable std::map<juce::String, PresetInfo> infoCache;

@@ -3,6 +3,7 @@
 #include "support/ProcessorFixture.h"
 #include "core/ParameterTable.h"
 #include "presets/LibraryPaths.h"
+#include "presets/LibraryTables.h"
 #include "presets/engine/EngineFactoryPresets.h"
 #include "presets/engine/EnginePrefs.h"
 
@@ -316,6 +317,25 @@ TEST_F (EnginePresetFactoryTest, DelayFactoryPresetKeepsLockedGroupsOnly)
     EXPECT_FLOAT_EQ (realValue (p(), "feedback"), 58.0f);
     EXPECT_FLOAT_EQ (realValue (p(), "mix"), 76.0f);
     EXPECT_EQ (p().delayPresetName, "Resonant Chamber");
+}
+
+// Factory presets and whole-plugin loads both find a parameter's tile through
+// the one lock table: each entry must name a parameter, and no parameter may
+// sit in two tiles.
+TEST_F (EnginePresetFactoryTest, LockTableNamesEachParameterInOneGroup)
+{
+    int entries = 0;
+    for (int g = 0; g < lm::kNumDelayLockGroups; ++g)
+        for (auto* id : lm::kDelayLockGroups[(size_t) g])
+            if (id != nullptr)
+            {
+                ++entries;
+                EXPECT_NE (p().apvts.getParameter (id), nullptr) << id;
+                EXPECT_EQ (lm::delayLockGroupOf (id), g) << id;
+            }
+    EXPECT_EQ (entries, 15);
+    EXPECT_EQ (lm::delayLockGroupOf ("feedbackEQ"), -1);
+    EXPECT_EQ (lm::delayLockGroupOf (nullptr), -1);
 }
 
 TEST_F (EnginePresetFactoryTest, DelayFactoryIndexOutsideTheTableChangesNothing)

@@ -1,5 +1,5 @@
 #include "CategoryArt.h"
-#include "Palette.h"
+#include "ui/look/Palette.h"
 
 #include <cmath>
 #include <tuple>
@@ -9,7 +9,7 @@ namespace lmart
 {
 namespace
 {
-    using namespace palette;
+    using namespace Zida;
     using juce::Colour;
     using juce::Path;
     using juce::Point;

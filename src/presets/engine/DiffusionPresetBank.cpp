@@ -1,5 +1,4 @@
 #include "presets/engine/DiffusionPresetBank.h"
-#include "core/PluginProcessor.h"
 #include "presets/LibraryPaths.h"
 #include "presets/engine/EngineFactoryPresets.h"
 #include "presets/engine/EnginePrefs.h"
@@ -57,12 +56,6 @@ void fixFactoryFavouriteCase()
     prefs->saveIfNeeded();
 }
 
-void setNormalised (juce::AudioProcessorValueTreeState& apvts, const char* id, float value)
-{
-    if (auto* p = apvts.getParameter (id))
-        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, value));
-}
-
 void setMode (juce::AudioProcessorValueTreeState& apvts, int mode)
 {
     if (auto* p = apvts.getParameter ("diffMode"))
@@ -100,7 +93,7 @@ void resetDiffusionOnceFlag()
 }
 
 //==============================================================================
-DiffusionPresetBank::DiffusionPresetBank (LarkmoorAudioProcessor& p) : processor (p) {}
+DiffusionPresetBank::DiffusionPresetBank (lm::PresetHost& h) : host (h) {}
 
 juce::String DiffusionPresetBank::getUserSlotDisplayName (int slot) const
 {
@@ -157,7 +150,7 @@ int DiffusionPresetBank::currentCombined() const
 //==============================================================================
 void DiffusionPresetBank::loadCombinedPreset (int combined)
 {
-    auto& apvts = processor.apvts;
+    auto& apvts = host.parameterTree();
 
     if (combined >= 0 && combined < firstUserIndex)
     {
@@ -166,24 +159,24 @@ void DiffusionPresetBank::loadCombinedPreset (int combined)
         currentSlot = -1;
 
         const auto& v = lm::kDiffFactoryValues[(size_t) combined];
-        setNormalised (apvts, "diffShape", v.shape);
-        setNormalised (apvts, "diffSize", v.size);
-        setNormalised (apvts, "diffDecay", v.decay);
-        setNormalised (apvts, "diffDamp", v.damp);
-        setNormalised (apvts, "diffHold", v.hold);
-        setNormalised (apvts, "diffMix", v.mix);
-        setNormalised (apvts, "diffRelease", v.release);
-        setNormalised (apvts, "diffPreDelay", v.pre);
-        setNormalised (apvts, "diffDrive", v.drive);
-        setNormalised (apvts, "diffSurge", v.surge);
-        setNormalised (apvts, "diffSense", v.sense);
-        setNormalised (apvts, "diffDark", v.dark);
-        setNormalised (apvts, "diffFieldMix", 1.0f);
-        setNormalised (apvts, "diffRain", 0.0f);
-        setNormalised (apvts, "diffLofi", 0.0f);
-        setNormalised (apvts, "diffFreeze", 0.0f);
+        lm::setParameterNormalised (apvts, "diffShape", v.shape);
+        lm::setParameterNormalised (apvts, "diffSize", v.size);
+        lm::setParameterNormalised (apvts, "diffDecay", v.decay);
+        lm::setParameterNormalised (apvts, "diffDamp", v.damp);
+        lm::setParameterNormalised (apvts, "diffHold", v.hold);
+        lm::setParameterNormalised (apvts, "diffMix", v.mix);
+        lm::setParameterNormalised (apvts, "diffRelease", v.release);
+        lm::setParameterNormalised (apvts, "diffPreDelay", v.pre);
+        lm::setParameterNormalised (apvts, "diffDrive", v.drive);
+        lm::setParameterNormalised (apvts, "diffSurge", v.surge);
+        lm::setParameterNormalised (apvts, "diffSense", v.sense);
+        lm::setParameterNormalised (apvts, "diffDark", v.dark);
+        lm::setParameterNormalised (apvts, "diffFieldMix", 1.0f);
+        lm::setParameterNormalised (apvts, "diffRain", 0.0f);
+        lm::setParameterNormalised (apvts, "diffLofi", 0.0f);
+        lm::setParameterNormalised (apvts, "diffFreeze", 0.0f);
         setMode (apvts, v.mode);
-        processor.diffPresetName = lm::kDiffFactoryNames[(size_t) combined];
+        host.setDiffusionPresetName (lm::kDiffFactoryNames[(size_t) combined]);
         return;
     }
 
@@ -196,24 +189,24 @@ void DiffusionPresetBank::loadCombinedPreset (int combined)
     currentFactory = -1;
 
     const auto& v = slots[(size_t) s];
-    setNormalised (apvts, "diffShape", v.shape);
-    setNormalised (apvts, "diffSize", v.size);
-    setNormalised (apvts, "diffPreDelay", v.pre);
-    setNormalised (apvts, "diffDecay", v.decay);
-    setNormalised (apvts, "diffDamp", v.damp);
-    setNormalised (apvts, "diffMix", v.mix);
-    setNormalised (apvts, "diffHold", v.hold);
-    setNormalised (apvts, "diffRelease", v.release);
-    setNormalised (apvts, "diffDrive", v.drive);
-    setNormalised (apvts, "diffSurge", v.surge);
-    setNormalised (apvts, "diffSense", v.sense);
-    setNormalised (apvts, "diffDark", v.dark);
-    setNormalised (apvts, "diffFieldMix", v.field);
-    setNormalised (apvts, "diffRain", v.rain);
-    setNormalised (apvts, "diffLofi", v.lofi);
-    setNormalised (apvts, "diffFreeze", 0.0f);
+    lm::setParameterNormalised (apvts, "diffShape", v.shape);
+    lm::setParameterNormalised (apvts, "diffSize", v.size);
+    lm::setParameterNormalised (apvts, "diffPreDelay", v.pre);
+    lm::setParameterNormalised (apvts, "diffDecay", v.decay);
+    lm::setParameterNormalised (apvts, "diffDamp", v.damp);
+    lm::setParameterNormalised (apvts, "diffMix", v.mix);
+    lm::setParameterNormalised (apvts, "diffHold", v.hold);
+    lm::setParameterNormalised (apvts, "diffRelease", v.release);
+    lm::setParameterNormalised (apvts, "diffDrive", v.drive);
+    lm::setParameterNormalised (apvts, "diffSurge", v.surge);
+    lm::setParameterNormalised (apvts, "diffSense", v.sense);
+    lm::setParameterNormalised (apvts, "diffDark", v.dark);
+    lm::setParameterNormalised (apvts, "diffFieldMix", v.field);
+    lm::setParameterNormalised (apvts, "diffRain", v.rain);
+    lm::setParameterNormalised (apvts, "diffLofi", v.lofi);
+    lm::setParameterNormalised (apvts, "diffFreeze", 0.0f);
     setMode (apvts, v.mode);
-    processor.diffPresetName = getUserSlotDisplayName (s);
+    host.setDiffusionPresetName (getUserSlotDisplayName (s));
 }
 
 void DiffusionPresetBank::cyclePreset (int step)
@@ -234,7 +227,7 @@ void DiffusionPresetBank::cyclePreset (int step)
 void DiffusionPresetBank::syncSelectionFromName()
 {
     selectionSynced = true;
-    const auto& name = processor.diffPresetName;
+    const auto name = host.diffusionPresetName();
     if (name.isEmpty())
         return;
 
@@ -295,10 +288,10 @@ DiffUserSlot DiffusionPresetBank::captureCurrentValues() const
     // What the page shows: a playing gesture's value, else the parameter's, normalised.
     auto norm = [this] (const char* id)
     {
-        auto* p = processor.apvts.getParameter (id);
+        auto* p = host.parameterTree().getParameter (id);
         if (p == nullptr)
             return 0.0f;
-        return juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (processor.lmDisplayValue (id)));
+        return juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (host.shownValue (id)));
     };
 
     DiffUserSlot s;
@@ -310,7 +303,7 @@ DiffUserSlot DiffusionPresetBank::captureCurrentValues() const
     s.mix = norm ("diffMix");
     s.density = fixedDensity;
     s.drift = fixedDrift;
-    if (auto* mode = processor.apvts.getParameter ("diffMode"))
+    if (auto* mode = host.parameterTree().getParameter ("diffMode"))
         s.mode = juce::roundToInt (mode->convertFrom0to1 (mode->getValue()));
     s.hold = norm ("diffHold");
     s.release = norm ("diffRelease");
@@ -352,7 +345,7 @@ bool DiffusionPresetBank::writeSlot (int slot, const juce::String& name, const D
     userActive = true;
     currentSlot = slot;
     currentFactory = -1;
-    processor.diffPresetName = getUserSlotDisplayName (slot);
+    host.setDiffusionPresetName (getUserSlotDisplayName (slot));
     saveUserBankToDisk();
     return true;
 }
@@ -385,7 +378,7 @@ DiffusionPresetBank::RenameResult DiffusionPresetBank::renameSlot (int slot, con
     saveUserBankToDisk();
     lmMoveEngineFav (kTag, oldName, n);
     if (currentSlot == slot)
-        processor.diffPresetName = n;
+        host.setDiffusionPresetName (n);
     return RenameResult::renamed;
 }
 

@@ -2,9 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <array>
+#include "presets/PresetHost.h"
 
-class LarkmoorAudioProcessor;
+#include <array>
 
 // <documents>/"Lark Moor Presets"/"Diffusion", created when missing.
 juce::File lmDiffusionDir();
@@ -35,7 +35,7 @@ public:
     static constexpr float fixedDensity = 0.54f;    // the page's density and drift have no parameters
     static constexpr float fixedDrift = 0.22f;
 
-    explicit DiffusionPresetBank (LarkmoorAudioProcessor& processor);
+    explicit DiffusionPresetBank (lm::PresetHost& host);
 
     std::array<DiffUserSlot, numSlots> slots;
     bool userActive = false;     // the current preset is a user slot
@@ -136,7 +136,7 @@ private:
     juce::File fileForSlot (const juce::File& dir, int slot) const;
     void migrateLegacyBank();
 
-    LarkmoorAudioProcessor& processor;
+    lm::PresetHost& host;
     juce::Array<juce::File> knownFiles;   // files this bank loaded or wrote
 
     JUCE_DECLARE_NON_COPYABLE (DiffusionPresetBank)

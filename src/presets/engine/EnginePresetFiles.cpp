@@ -189,6 +189,12 @@ void setParameterReal (juce::AudioProcessorValueTreeState& apvts, const char* id
         p->setValueNotifyingHost (p->convertTo0to1 (realValue));
 }
 
+void setParameterNormalised (juce::AudioProcessorValueTreeState& apvts, const char* id, float normalised)
+{
+    if (auto* p = apvts.getParameter (id))
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+}
+
 double parameterRealValue (const juce::RangedAudioParameter& parameter)
 {
     return (double) parameter.convertFrom0to1 (parameter.getValue());

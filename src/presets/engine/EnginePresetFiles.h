@@ -87,6 +87,10 @@ bool enginePresetExists (const juce::File& dir, const char* tag, const juce::Str
 // a missing identifier is skipped.
 void setParameterReal (juce::AudioProcessorValueTreeState& apvts, const char* id, float realValue);
 
+// Sets a parameter to a normalised value, kept inside 0..1, through the
+// host-notifying setter; a missing identifier is skipped.
+void setParameterNormalised (juce::AudioProcessorValueTreeState& apvts, const char* id, float normalised);
+
 // The real value of a parameter as written into preset files.
 double parameterRealValue (const juce::RangedAudioParameter& parameter);
 
