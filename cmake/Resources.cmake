@@ -13,13 +13,13 @@
 #                 plug-in formats, the tests and the benchmark link; the
 #                 generators link a stub of that function instead.
 #
-# A build configured with LARKMOOR_RESOURCES_FROM=<release build folder> embeds
+# A build configured with LARKMOOR_REUSE_FROM=<release build folder> embeds
 # that build's generated files and builds no generator (the sanitizer pass).
 
 include(cmake/EmbedResources.cmake)
 
-if(LARKMOOR_RESOURCES_FROM)
-    set(LARKMOOR_GENERATED_DIR "${LARKMOOR_RESOURCES_FROM}/generated")
+if(LARKMOOR_REUSE_FROM)
+    set(LARKMOOR_GENERATED_DIR "${LARKMOOR_REUSE_FROM}/generated")
 else()
     set(LARKMOOR_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 endif()
@@ -47,7 +47,7 @@ foreach(name Echo Tape_Echo Reverb Ambient Modulation Pitch Harmonizer Drive Rhy
     list(APPEND LARKMOOR_CATEGORY_PICTURES "${LARKMOOR_FACTORY_DIR}/pictures/${name}.png")
 endforeach()
 
-if(LARKMOOR_RESOURCES_FROM)
+if(LARKMOOR_REUSE_FROM)
     foreach(file IN LISTS LARKMOOR_FONTS LARKMOOR_HOUSING_IMAGES LARKMOOR_TEXTURE_WAVS
                           LARKMOOR_FACTORY_BANK LARKMOOR_CATEGORY_PICTURES)
         if(NOT EXISTS "${file}")

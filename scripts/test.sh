@@ -14,7 +14,7 @@ cmake --build build
 # This build compiles only the unit tests and what they link, every source file
 # on its own, and embeds the resources the release build generated.
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Release -DLARKMOOR_SANITIZE=ON \
-    -DLARKMOOR_UNITY=OFF -DLARKMOOR_RESOURCES_FROM="$PWD/build"
+    -DLARKMOOR_UNITY=OFF -DLARKMOOR_REUSE_FROM="$PWD/build"
 cmake --build build-sanitize --target larkmoor_tests
 bash tests/run_sharded.sh "$jobs" build-sanitize/tests/larkmoor_tests
 
