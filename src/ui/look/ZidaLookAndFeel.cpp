@@ -1,10 +1,10 @@
 #include "ui/look/ZidaLookAndFeel.h"
 #include "ui/look/Fonts.h"
-#include "ui/look/NumericValueLabel.h"
+#include "ui/widgets/NumericValueLabel.h"
 #include "ui/look/Palette.h"
-#include "ui/look/ReticleKnob.h"
+#include "ui/draw/ReticleKnob.h"
 #include "ui/look/UiClock.h"
-#include "ui/look/ZidaSlider.h"
+#include "ui/widgets/ZidaSlider.h"
 
 ZidaLookAndFeel::ZidaLookAndFeel() = default;
 ZidaLookAndFeel::~ZidaLookAndFeel() = default;

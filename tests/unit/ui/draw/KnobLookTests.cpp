@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "support/RenderHarness.h"
-#include "ui/look/NumericValueLabel.h"
+#include "ui/widgets/NumericValueLabel.h"
 #include "ui/look/Palette.h"
-#include "ui/look/ReticleKnob.h"
+#include "ui/draw/ReticleKnob.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/ZidaLookAndFeel.h"
 #include "ui/look/UiClock.h"
-#include "ui/look/ZidaSlider.h"
+#include "ui/widgets/ZidaSlider.h"
 
 #include <cmath>
 

@@ -8,18 +8,18 @@
 #include <gtest/gtest.h>
 
 #include "support/RenderHarness.h"
-#include "ui/look/EngineHousing.h"
+#include "ui/draw/EngineHousing.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/GlassPopupLookAndFeel.h"
-#include "ui/look/HoloStroke.h"
+#include "ui/draw/HoloStroke.h"
 #include "ui/look/HousingArt.h"
 #include "ui/look/Palette.h"
-#include "ui/look/PillButton.h"
-#include "ui/look/SymbolGlyphs.h"
+#include "ui/widgets/PillButton.h"
+#include "ui/draw/SymbolGlyphs.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/ZidaLookAndFeel.h"
 #include "ui/look/ZidaPopupLookAndFeel.h"
-#include "ui/look/ZidaSlider.h"
+#include "ui/widgets/ZidaSlider.h"
 
 #include <iostream>
 

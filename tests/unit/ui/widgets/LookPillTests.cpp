@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "support/RenderHarness.h"
-#include "ui/look/ClickShield.h"
+#include "ui/widgets/ClickShield.h"
 #include "ui/look/LookState.h"
 #include "ui/look/Palette.h"
-#include "ui/look/PillButton.h"
+#include "ui/widgets/PillButton.h"
 
 namespace
 {

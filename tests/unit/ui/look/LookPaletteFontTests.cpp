@@ -3,7 +3,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
 #include "ui/look/SharedUiResources.h"
-#include "ui/look/SymbolGlyphs.h"
+#include "ui/draw/SymbolGlyphs.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include "support/RenderHarness.h"
 #include "ui/look/GlassPopupLookAndFeel.h"
 #include "ui/look/MenuPresenter.h"
-#include "ui/look/NumericValueLabel.h"
+#include "ui/widgets/NumericValueLabel.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 
 #include <cstdlib>

@@ -1,5 +1,5 @@
-#include "ui/look/ZidaSlider.h"
-#include "ui/look/KnobLogic.h"
+#include "ui/widgets/ZidaSlider.h"
+#include "ui/widgets/KnobLogic.h"
 
 ZidaSlider::ZidaSlider() = default;
 ZidaSlider::~ZidaSlider() = default;

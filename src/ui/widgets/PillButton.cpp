@@ -1,4 +1,4 @@
-#include "ui/look/PillButton.h"
+#include "ui/widgets/PillButton.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/LookState.h"
 #include "ui/look/Palette.h"

@@ -1,4 +1,4 @@
-#include "ui/look/ClickShield.h"
+#include "ui/widgets/ClickShield.h"
 
 LmClickShield::LmClickShield() = default;
 LmClickShield::~LmClickShield() = default;

@@ -1,4 +1,4 @@
-#include "ui/look/KnobLogic.h"
+#include "ui/widgets/KnobLogic.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "support/RenderHarness.h"
-#include "ui/look/EngineHousing.h"
-#include "ui/look/HoloStroke.h"
+#include "ui/draw/EngineHousing.h"
+#include "ui/draw/HoloStroke.h"
 #include "ui/look/HousingArt.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ScaledImageCache.h"

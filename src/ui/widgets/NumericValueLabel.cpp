@@ -1,4 +1,4 @@
-#include "ui/look/NumericValueLabel.h"
+#include "ui/widgets/NumericValueLabel.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/MenuPresenter.h"
 

@@ -1,4 +1,4 @@
-#include "ui/look/SymbolGlyphs.h"
+#include "ui/draw/SymbolGlyphs.h"
 
 namespace lm
 {

@@ -7,9 +7,9 @@
 #include "ui/editor/PluginEditor.h"
 #include "ui/look/LookState.h"
 #include "ui/look/Palette.h"
-#include "ui/look/PillButton.h"
+#include "ui/widgets/PillButton.h"
 #include "ui/look/ZidaLookAndFeel.h"
-#include "ui/look/ZidaSlider.h"
+#include "ui/widgets/ZidaSlider.h"
 
 namespace
 {

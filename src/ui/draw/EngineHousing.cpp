@@ -1,6 +1,6 @@
-#include "ui/look/EngineHousing.h"
+#include "ui/draw/EngineHousing.h"
 #include "ui/look/HousingArt.h"
-#include "ui/look/HoloMath.h"
+#include "ui/draw/HoloMath.h"
 #include "ui/look/ScaledImageCache.h"
 
 #include <array>
@@ -10,7 +10,6 @@ namespace lm
 {
 namespace
 {
-using holo::clamp01;
 using holo::fract;
 
 constexpr float kHalfPi = 1.5708f;
@@ -42,12 +41,12 @@ void drawChase (juce::Graphics& g, juce::Rectangle<float> area, float chasePhase
         const auto colour = chaseColour (u, chasePhase);
         const float b = 0.5f + 0.5f * std::sin (2.0f * 6.2832f * u - 0.35f * chasePhase);
 
-        g.setColour (colour.withAlpha (clamp01 (0.5f * b + 0.14f)));
+        g.setColour (colour.withAlpha (holo::clamp01 (0.5f * b + 0.14f)));
         g.drawLine ({ from, to }, 3.0f);
 
         if (b > 0.72f)
         {
-            g.setColour (colour.brighter (0.3f).withAlpha (clamp01 ((b - 0.72f) * 0.5f)));
+            g.setColour (colour.brighter (0.3f).withAlpha (holo::clamp01 ((b - 0.72f) * 0.5f)));
             g.drawLine ({ from, to }, 5.0f);
         }
     }
@@ -56,7 +55,7 @@ void drawChase (juce::Graphics& g, juce::Rectangle<float> area, float chasePhase
 void drawStatusLed (juce::Graphics& g, float ix, float iy, double time)
 {
     const float px = ix + 14.0f, py = iy + 25.0f;
-    const float a = clamp01 ((float) (0.55 * (0.6 + 0.4 * std::sin (2.0 * time))));
+    const float a = holo::clamp01 ((float) (0.55 * (0.6 + 0.4 * std::sin (2.0 * time))));
     const juce::Colour led (0xff66eb8c);
 
     g.setGradientFill (juce::ColourGradient (led.withAlpha (a), px, py, transparent (led), px, py - 15.0f, true));
@@ -180,8 +179,6 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
                         float chasePhase, juce::Rectangle<int> cutout, float innerGlow, float outerGlow,
                         float hazeOpacity, bool statusLed)
 {
-    using lm::holo::clamp01;
-
     if (! layersLoaded)
     {
         layersLoaded = true;
@@ -222,9 +219,9 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
     {
         juce::Graphics::ScopedSaveState state (g);
         lm::clipToHousing (g, outline, cutout);
-        juce::ColourGradient glow (colour.withAlpha (clamp01 (0.14f * innerGlow)), cx, cy,
+        juce::ColourGradient glow (colour.withAlpha (lm::holo::clamp01 (0.14f * innerGlow)), cx, cy,
                                    colour.withAlpha (0.0f), cx + R, cy, true);
-        glow.addColour (0.55, colour.withAlpha (clamp01 (0.05f * innerGlow)));
+        glow.addColour (0.55, colour.withAlpha (lm::holo::clamp01 (0.05f * innerGlow)));
         g.setGradientFill (glow);
         g.fillRect (inner);
     }
@@ -256,9 +253,9 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
 
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (band);
-        juce::ColourGradient glow (colour.withAlpha (clamp01 (0.55f * outerGlow)), cx, cy,
+        juce::ColourGradient glow (colour.withAlpha (lm::holo::clamp01 (0.55f * outerGlow)), cx, cy,
                                    colour.withAlpha (0.0f), cx + R2, cy, true);
-        glow.addColour (0.55, colour.withAlpha (clamp01 (0.16f * outerGlow)));
+        glow.addColour (0.55, colour.withAlpha (lm::holo::clamp01 (0.16f * outerGlow)));
         g.setGradientFill (glow);
         g.fillRect (expanded);
     }

@@ -1,6 +1,6 @@
-#include "ui/look/ReticleKnob.h"
-#include "ui/look/HoloMath.h"
-#include "ui/look/HoloStroke.h"
+#include "ui/draw/ReticleKnob.h"
+#include "ui/draw/HoloMath.h"
+#include "ui/draw/HoloStroke.h"
 #include "ui/look/Palette.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "ui/look/HoloStroke.h"
-#include "ui/look/HoloMath.h"
+#include "ui/draw/HoloStroke.h"
+#include "ui/draw/HoloMath.h"
 #include "ui/look/Palette.h"
 
 namespace lm

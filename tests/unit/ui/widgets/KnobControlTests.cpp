@@ -2,12 +2,12 @@
 
 #include "core/PluginProcessor.h"
 #include "support/RenderHarness.h"
-#include "ui/look/KnobLogic.h"
+#include "ui/widgets/KnobLogic.h"
 #include "ui/look/MenuPresenter.h"
-#include "ui/look/NumericValueLabel.h"
+#include "ui/widgets/NumericValueLabel.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/ZidaLookAndFeel.h"
-#include "ui/look/ZidaSlider.h"
+#include "ui/widgets/ZidaSlider.h"
 
 namespace
 {
