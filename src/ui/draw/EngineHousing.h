@@ -34,6 +34,31 @@ namespace lm
         float cachedRimHue = 0.0f;
     };
 
+    // How a page wants its housing drawn: the painter's settings in one place
+    // (see the list above for what each does).
+    struct HousingStyle
+    {
+        juce::Colour colour;
+        double time = 0.0;
+        bool drawRim = true;
+        bool tintRim = false;
+        float chasePhase = -1.0f;
+        juce::Rectangle<int> cutout;
+        float innerGlow = 1.0f;
+        float outerGlow = 1.0f;
+        float hazeOpacity = 1.0f;
+        bool statusLed = false;
+    };
+
+    inline void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, HousingLayers& layers,
+                                   const HousingStyle& style)
+    {
+        ::drawEngineHousing (g, area, style.colour, style.time, layers.layersLoaded, layers.hazeImage,
+                             layers.grainImage, layers.rimImage, layers.tintedRimImage, layers.cachedRimHue,
+                             style.drawRim, style.tintRim, style.chasePhase, style.cutout, style.innerGlow,
+                             style.outerGlow, style.hazeOpacity, style.statusLed);
+    }
+
     inline void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, double time,
                                    HousingLayers& layers, bool drawRim, bool tintRim, float chasePhase,
                                    juce::Rectangle<int> cutout, float innerGlow, float outerGlow,

@@ -389,6 +389,39 @@ TEST_F (LookHousing, ZeroSizedHousingPaintsNothing)
     }
 }
 
+TEST (LookHousingStyle, StyleFormPaintsAsTheFullArgumentList)
+{
+    lm::HousingStyle style;
+    style.colour = juce::Colour (0xff35c8ff);
+    style.time = 0.7;
+    style.tintRim = true;
+    style.chasePhase = 0.3f;
+    style.cutout = { 40, 40, 30, 20 };
+    style.innerGlow = 0.8f;
+    style.outerGlow = 0.6f;
+    style.hazeOpacity = 0.5f;
+    style.statusLed = true;
+
+    lm::HousingLayers first, second;
+    const juce::Rectangle<float> area (10, 10, 180, 150);
+    const auto viaStyle = lmtest::renderDrawing (200, 180, 1.0f, kDark, [&] (juce::Graphics& g)
+    {
+        lm::drawEngineHousing (g, area, first, style);
+    });
+    const auto viaArguments = lmtest::renderDrawing (200, 180, 1.0f, kDark, [&] (juce::Graphics& g)
+    {
+        lm::drawEngineHousing (g, area, style.colour, style.time, second, style.drawRim, style.tintRim,
+                               style.chasePhase, style.cutout, style.innerGlow, style.outerGlow,
+                               style.hazeOpacity, style.statusLed);
+    });
+    int differing = 0;
+    for (int y = 0; y < viaStyle.getHeight(); ++y)
+        for (int x = 0; x < viaStyle.getWidth(); ++x)
+            differing += viaStyle.getPixelAt (x, y) != viaArguments.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+    EXPECT_GT (lmtest::countPixels (viaStyle, viaStyle.getBounds(), [] (juce::Colour c) { return c != kDark; }), 1000);
+}
+
 TEST (LookHousingChase, PathRunsClockwiseAndCloses)
 {
     const lm::ChasePath path ({ 0.0f, 0.0f, 500.0f, 300.0f });
