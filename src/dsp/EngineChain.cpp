@@ -38,19 +38,17 @@ void EngineChain::prepare (double sampleRate)
     output.prepare (sampleRate);
 
     for (auto& fade : engineActive)
+    {
         fade.reset (sampleRate, kBypassFadeSeconds);
+        fade.snapToNextTarget();
+    }
     pluginActive.reset (sampleRate, kBypassFadeSeconds);
-    enginesSettled = pluginSettled = false;
+    pluginActive.snapToNextTarget();
 }
 
 bool EngineChain::holdBypass (bool bypassed) noexcept
 {
-    const float target = bypassed ? 0.0f : 1.0f;
-    if (pluginSettled)
-        pluginActive.setTarget (target);
-    else
-        pluginActive.setCurrentAndTarget (target);
-    pluginSettled = true;
+    pluginActive.setTarget (bypassed ? 0.0f : 1.0f);
     return bypassed && ! pluginActive.isSmoothing();
 }
 
@@ -101,14 +99,7 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
     output.setBlockValues (p[P::outputGain], p[P::globalMix]);
 
     for (size_t e = 0; e < engineActive.size(); ++e)
-    {
-        const float target = p.on (kBypassParam[e]) ? 0.0f : 1.0f;
-        if (enginesSettled)
-            engineActive[e].setTarget (target);
-        else
-            engineActive[e].setCurrentAndTarget (target);
-    }
-    enginesSettled = true;
+        engineActive[e].setTarget (p.on (kBypassParam[e]) ? 0.0f : 1.0f);
 
     // Every peak starts the block at zero, so an empty block lets the meters decay.
     const int n = ctx.numSamples;

@@ -76,6 +76,5 @@ private:
     // the whole plug-in is (1 processing, 0 passing the input through).
     std::array<LinearSmoother, numEngines> engineActive;
     LinearSmoother pluginActive { 1.0f };
-    bool enginesSettled = false, pluginSettled = false;
 };
 }

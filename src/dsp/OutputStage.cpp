@@ -22,7 +22,8 @@ void OutputStage::prepare (double sampleRate) noexcept
 {
     outputGain.reset (sampleRate, kRampSeconds);
     mix.reset (sampleRate, kRampSeconds);
-    rampsSettled = false;
+    outputGain.snapToNextTarget();
+    mix.snapToNextTarget();
 
     for (auto& v : published.waveformRing)
         v.exchange (0.0f);
@@ -33,17 +34,8 @@ void OutputStage::setBlockValues (float outputGainDb, float globalMixPercent) no
 {
     const float gain = outputGainDb <= -59.9f ? 0.0f : std::pow (10.0f, outputGainDb / 20.0f);
     const float mixFraction = std::clamp (globalMixPercent / 100.0f, 0.0f, 1.0f);
-    if (rampsSettled)
-    {
-        outputGain.setTarget (gain);
-        mix.setTarget (mixFraction);
-    }
-    else
-    {
-        outputGain.setCurrentAndTarget (gain);
-        mix.setCurrentAndTarget (mixFraction);
-        rampsSettled = true;
-    }
+    outputGain.setTarget (gain);
+    mix.setTarget (mixFraction);
 }
 
 Frame OutputStage::process (Frame wet, Frame dry, int indexInBlock) noexcept

@@ -53,7 +53,6 @@ public:
 
 private:
     LinearSmoother outputGain { 1.0f }, mix { 1.0f };
-    bool rampsSettled = false;
     float blockPeakL = 0.0f, blockPeakR = 0.0f;
 };
 }

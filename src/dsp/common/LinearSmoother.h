@@ -30,8 +30,19 @@ public:
         stepsLeft = 0;
     }
 
+    // The next target is taken at once instead of ramped to: for the first
+    // block after a preparation, which has nothing to glide from.
+    void snapToNextTarget() noexcept { snapNext = true; }
+
     void setTarget (float newTarget) noexcept
     {
+        if (snapNext)
+        {
+            snapNext = false;
+            setCurrentAndTarget (newTarget);
+            return;
+        }
+
         if (approximatelyEqual (newTarget, target))
             return;
 
@@ -86,6 +97,7 @@ public:
 private:
     float current = 0.0f, target = 0.0f, step = 0.0f;
     int stepsLeft = 0, rampLength = 0;
+    bool snapNext = false;
 };
 
 // Resets a smoother for a preparation and leaves it settled at `start`:

@@ -41,6 +41,20 @@ TEST (LinearSmoother, RetargetStartsFromTheCurrentValue)
     EXPECT_FLOAT_EQ (s.next(), 4.5f);
 }
 
+TEST (LinearSmoother, SnapTakesOnlyTheNextTargetAtOnce)
+{
+    lm::LinearSmoother s (1.0f);
+    s.reset (100.0, 0.1);   // 10 steps
+    s.snapToNextTarget();
+    s.setTarget (0.0f);
+    EXPECT_FALSE (s.isSmoothing());
+    EXPECT_FLOAT_EQ (s.next(), 0.0f);
+
+    s.setTarget (1.0f);     // later targets ramp again
+    EXPECT_TRUE (s.isSmoothing());
+    EXPECT_FLOAT_EQ (s.next(), 0.1f);
+}
+
 TEST (SharedTable, StoresAndReadsWholeTables)
 {
     lm::SharedTable<int, 5> t ({ 3, 2, 4, 0, 1 });
