@@ -12,6 +12,9 @@ packages=(
 if [ "${1:-}" = "--tests" ]; then
     packages+=(lilv-utils jalv jackd2 jack-tools xvfb xauth)
 fi
+if [ "${1:-}" = "--bench" ]; then
+    packages+=(calf-plugins)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

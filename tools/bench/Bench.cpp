@@ -1,28 +1,31 @@
-// Renders a test signal through the processor and prints, per case, the
-// real-time factor, the worst block against the mean block, the cost of
+// Renders a test signal through the processor and prints, per case, the share
+// of one core it costs, that cost as a ratio to a plain stereo reverb measured
+// in the same run, the worst block against the mean block, the cost of
 // silence after loud input, and the memory an instance takes.
 //
-//   larkmoor_bench                      every case
+//   larkmoor_bench                      every case, five interleaved repeats
 //   larkmoor_bench --case delay         cases whose name contains "delay"
+//   larkmoor_bench --repeats 3          three repeats
 //   larkmoor_bench --engine delay --set delayMode=3 --set saturation=80
 //                                       one engine alone with extra settings
+//   larkmoor_bench --render DIR         writes each case's output (see Renders.h)
+//   larkmoor_bench --compare OLD NEW    compares two sets of renders
 
-#include "core/PluginProcessor.h"
+#include "BenchCases.h"
+#include "Reference.h"
+#include "Renders.h"
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
 #include <map>
-#include <string>
-#include <vector>
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 256;
-constexpr double kSeconds = 20.0;
+using namespace bench;
 
 double threadSeconds()
 {
@@ -31,140 +34,28 @@ double threadSeconds()
     return (double) ts.tv_sec + (double) ts.tv_nsec * 1.0e-9;
 }
 
-long residentKilobytes()
+long statusKilobytes (const char* key)
 {
     std::ifstream status ("/proc/self/status");
     std::string line;
     while (std::getline (status, line))
-        if (line.rfind ("VmRSS:", 0) == 0)
-            return std::stol (line.substr (6));
+        if (line.rfind (key, 0) == 0)
+            return std::stol (line.substr (std::strlen (key)));
     return 0;
 }
 
-long peakKilobytes()
+struct Run
 {
-    std::ifstream status ("/proc/self/status");
-    std::string line;
-    while (std::getline (status, line))
-        if (line.rfind ("VmHWM:", 0) == 0)
-            return std::stol (line.substr (6));
-    return 0;
-}
-
-// 20 s: noise bursts (0-6 s), a sustained chord (6-14 s), silence (14-20 s).
-juce::AudioBuffer<float> testSignal()
-{
-    const int total = (int) (kSeconds * kRate);
-    juce::AudioBuffer<float> b (2, total);
-    juce::Random random (1234);
-    const double chord[] = { 220.0, 277.18, 329.63, 440.0 };
-    for (int i = 0; i < total; ++i)
-    {
-        const double t = i / kRate;
-        float l = 0.0f, r = 0.0f;
-        if (t < 6.0)
-        {
-            const double phase = std::fmod (t, 0.5);
-            const float env = phase < 0.2 ? (float) std::exp (-phase * 20.0) : 0.0f;
-            l = env * (random.nextFloat() * 2.0f - 1.0f) * 0.7f;
-            r = env * (random.nextFloat() * 2.0f - 1.0f) * 0.7f;
-        }
-        else if (t < 14.0)
-        {
-            for (auto f : chord)
-            {
-                l += 0.15f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * f * t);
-                r += 0.15f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * f * 1.003 * t);
-            }
-        }
-        b.setSample (0, i, l);
-        b.setSample (1, i, r);
-    }
-    return b;
-}
-
-struct Case
-{
-    std::string name;
-    int engine;                                        // -1: the whole chain
-    std::vector<std::pair<std::string, float>> settings;
+    double seconds = 0.0;          // CPU time of all blocks
+    double worstOverMean = 0.0;
+    double silenceOverSignal = 0.0;
+    double memoryMB = 0.0;
 };
 
-const char* const kEngineNames[5] = { "delay", "diffusion", "texture", "harmonic", "mood" };
-const char* const kBypassIds[5] = { "bypassDelay", "bypassDiffusion", "bypassTexture", "bypassHarmonic", "bypassMood" };
-
-// The most expensive settings of each engine.
-std::vector<Case> defaultCases()
+// Times one prepared processor over the whole signal, block by block.
+Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal, FixedPlayHead* head)
 {
-    std::vector<Case> cases;
-    cases.push_back ({ "chain defaults (all five on)", -1, {} });
-    for (int e = 0; e < 5; ++e)
-        cases.push_back ({ std::string (kEngineNames[e]) + " alone, defaults", e, {} });
-
-    cases.push_back ({ "delay heavy (tape, bends, saturation, ducking, EQ)", 0,
-                       { { "delayMode", 2.0f }, { "driftMode", 2.0f }, { "saturation", 80.0f }, { "ducking", 60.0f },
-                         { "feedback", 85.0f }, { "pingPong", 1.0f } } });
-    cases.push_back ({ "delay heavy (reverse)", 0, { { "delayMode", 3.0f }, { "driftMode", 2.0f }, { "feedback", 85.0f } } });
-    cases.push_back ({ "diffusion heavy (storm, rain, lo-fi, drive)", 1,
-                       { { "diffMode", 1.0f }, { "diffRain", 100.0f }, { "diffLofi", 100.0f }, { "diffDrive", 80.0f },
-                         { "diffSurge", 80.0f }, { "diffPreDelay", 100.0f }, { "diffFreeze", 1.0f } } });
-    cases.push_back ({ "diffusion heavy (shatter)", 1,
-                       { { "diffMode", 2.0f }, { "diffRain", 100.0f }, { "diffLofi", 100.0f }, { "diffFreeze", 1.0f } } });
-    cases.push_back ({ "diffusion ambient", 1, { { "diffMode", 0.0f } } });
-    cases.push_back ({ "texture heavy (every stage on)", 2,
-                       { { "texSwell", 80.0f }, { "texWarp", 80.0f }, { "texDarkness", 80.0f }, { "texCharacter", 80.0f },
-                         { "texWidenRate", 100.0f }, { "texFlangDepth", 80.0f }, { "texBloomOpen", 100.0f },
-                         { "texBloomShimmer", 100.0f } } });
-    cases.push_back ({ "harmonic heavy (chromatic, texture, motion)", 3,
-                       { { "harmScale", 4.0f }, { "harmTexture", 3.0f }, { "harmShimmer", 100.0f }, { "harmMovement", 100.0f },
-                         { "harmDensity", 100.0f }, { "harmVowelDepth", 100.0f }, { "harmVowelMotion", 3.0f } } });
-    cases.push_back ({ "mood heavy (pitch tail)", 4, { { "moodWetMode", 2.0f }, { "moodClock", 100.0f } } });
-    cases.push_back ({ "chop heavy (1/16, grains, sweeps)", 4,
-                       { { "moodMode", 1.0f }, { "chopGrid", 3.0f }, { "chopGrain", 100.0f }, { "chopRepeat", 80.0f },
-                         { "chopWetMode", 0.0f } } });
-    return cases;
-}
-
-struct FixedPlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (true);
-        info.setPpqPosition (ppq);
-        return info;
-    }
-    double ppq = 0.0;
-};
-
-void runCase (const Case& c, const juce::AudioBuffer<float>& signal)
-{
-    const long before = residentKilobytes();
-    auto processor = std::make_unique<LarkmoorAudioProcessor>();
-    auto& p = *processor;
-
-    auto set = [&p] (const std::string& id, float value)
-    {
-        if (auto* param = p.apvts.getParameter (id))
-            param->setValueNotifyingHost (param->convertTo0to1 (value));
-        else
-            std::fprintf (stderr, "unknown parameter %s\n", id.c_str());
-    };
-
-    set ("bypassHarmonic", 0.0f);
-    if (c.engine >= 0)
-        for (int e = 0; e < 5; ++e)
-            set (kBypassIds[e], e == c.engine ? 0.0f : 1.0f);
-    for (auto& [id, value] : c.settings)
-        set (id, value);
-
-    FixedPlayHead head;
-    p.setPlayHead (&head);
-    p.prepareToPlay (kRate, kBlock);
-    const long afterPrepare = residentKilobytes();
-
-    juce::AudioBuffer<float> block (2, kBlock);
+    juce::AudioBuffer<float> block (std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels())), kBlock);
     juce::MidiBuffer midi;
     const int total = signal.getNumSamples();
     std::vector<double> costs;
@@ -174,9 +65,12 @@ void runCase (const Case& c, const juce::AudioBuffer<float>& signal)
 
     for (int start = 0; start + kBlock <= total; start += kBlock)
     {
+        block.clear();
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, signal, ch, start, kBlock);
-        head.ppq = start / kRate * 2.0;
+        if (head != nullptr)
+            head->ppq = start / kRate * 2.0;
+        midi.clear();
         const double t0 = threadSeconds();
         p.processBlock (block, midi);
         const double cost = threadSeconds() - t0;
@@ -195,22 +89,56 @@ void runCase (const Case& c, const juce::AudioBuffer<float>& signal)
     }
 
     // The first blocks warm the caches; the worst block is taken after them.
-    double sum = 0.0, worst = 0.0;
+    Run run;
+    double worst = 0.0;
     for (size_t i = 0; i < costs.size(); ++i)
     {
-        sum += costs[i];
+        run.seconds += costs[i];
         if (i >= 4)
             worst = std::max (worst, costs[i]);
     }
-    const double mean = sum / (double) costs.size();
-    const double audioSeconds = (double) costs.size() * kBlock / kRate;
-    const double rtf = audioSeconds / sum;
-    const double silenceRatio = (silenceCost / std::max (1, silenceBlocks)) / std::max (1e-12, signalCost / std::max (1, signalBlocks));
+    run.worstOverMean = worst / (run.seconds / (double) costs.size());
+    run.silenceOverSignal = (silenceCost / std::max (1, silenceBlocks)) / std::max (1.0e-12, signalCost / std::max (1, signalBlocks));
+    return run;
+}
 
-    std::printf ("%-52s  RTF %8.1f  CPU %6.3f %%  worst/mean %5.2f  silence/signal %5.2f  memory %6.1f MB\n",
-                 c.name.c_str(), rtf, 100.0 / rtf, worst / mean, silenceRatio, (double) (afterPrepare - before) / 1024.0);
-    std::fflush (stdout);
-    p.setPlayHead (nullptr);
+Run runCase (const Case& c, const juce::AudioBuffer<float>& signal)
+{
+    const long before = statusKilobytes ("VmRSS:");
+    FixedPlayHead head;
+    auto processor = makeProcessor (c, head);
+    const long afterPrepare = statusKilobytes ("VmRSS:");
+    auto run = timeBlocks (*processor, signal, &head);
+    run.memoryMB = (double) (afterPrepare - before) / 1024.0;
+    processor->setPlayHead (nullptr);
+    return run;
+}
+
+double median (std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort (v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+struct Row
+{
+    std::string name;
+    std::vector<double> share, ratio, worst, silence;
+    double memoryMB = -1.0;
+};
+
+void printRow (const Row& r, bool withRatio)
+{
+    char ratio[32] = "     -";
+    if (withRatio)
+        std::snprintf (ratio, sizeof (ratio), "%6.2f", median (r.ratio));
+    std::printf ("%-52s  %6.3f %%  %s   %5.2f       %5.2f", r.name.c_str(), median (r.share), ratio, median (r.worst), median (r.silence));
+    if (r.memoryMB >= 0.0)
+        std::printf ("      %6.1f MB", r.memoryMB);
+    std::printf ("\n");
 }
 }
 
@@ -223,14 +151,23 @@ int main (int argc, char** argv)
     scratch.createDirectory();
     setenv ("HOME", scratch.getFullPathName().toRawUTF8(), 1);
 
-    std::string filter;
-    int engine = -2;
+    std::string filter, renderDir, compareOld, compareNew;
+    int engine = -2, repeats = 5;
     std::vector<std::pair<std::string, float>> extra;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--case" && i + 1 < argc)
             filter = argv[++i];
+        else if (arg == "--repeats" && i + 1 < argc)
+            repeats = std::max (1, std::atoi (argv[++i]));
+        else if (arg == "--render" && i + 1 < argc)
+            renderDir = argv[++i];
+        else if (arg == "--compare" && i + 2 < argc)
+        {
+            compareOld = argv[++i];
+            compareNew = argv[++i];
+        }
         else if (arg == "--engine" && i + 1 < argc)
         {
             const std::string name = argv[++i];
@@ -249,17 +186,94 @@ int main (int argc, char** argv)
         }
     }
 
-    const auto signal = testSignal();
-    std::printf ("48 kHz stereo, %d-sample blocks, %.0f s per case\n", kBlock, kSeconds);
-
-    if (engine != -2)
-        runCase ({ "custom", engine, extra }, signal);
+    int status = 0;
+    if (! compareOld.empty())
+        status = compareRenders (juce::File (compareOld), juce::File (compareNew)) == 0 ? 0 : 1;
     else
-        for (auto& c : defaultCases())
-            if (filter.empty() || c.name.find (filter) != std::string::npos)
-                runCase (c, signal);
+    {
+        std::vector<Case> cases;
+        if (engine != -2)
+            cases.push_back ({ "custom", engine, extra });
+        else
+            for (auto& c : defaultCases())
+                if (filter.empty() || c.name.find (filter) != std::string::npos)
+                    cases.push_back (c);
 
-    std::printf ("peak resident memory of the run: %.1f MB\n", (double) peakKilobytes() / 1024.0);
+        const auto signal = testSignal();
+        if (! renderDir.empty())
+        {
+            const juce::File folder (renderDir);
+            folder.createDirectory();
+            const auto all = defaultCases();
+            for (size_t i = 0; i < all.size(); ++i)
+                if (filter.empty() || all[i].name.find (filter) != std::string::npos)
+                {
+                    const auto file = folder.getChildFile (caseSlug ((int) i, all[i]) + ".f32");
+                    renderCase (all[i], signal, file);
+                    std::printf ("%s\n", file.getFullPathName().toRawUTF8());
+                }
+        }
+        else
+        {
+            Reference reference;
+            // A first instance of each pays the process's one-time costs
+            // (libraries, tables), which are not an instance's own.
+            {
+                auto warm = reference.create (kRate, kBlock);
+                FixedPlayHead head;
+                auto warmProcessor = makeProcessor ({ "warm-up", -1, {} }, head);
+                warmProcessor->setPlayHead (nullptr);
+            }
+
+            std::printf ("48 kHz stereo, %d-sample blocks, %.0f s per case, %d interleaved repeats (medians)\n", kBlock, kSeconds, repeats);
+            Row referenceRow { kReferenceName, {}, {}, {}, {}, -1.0 };
+            std::vector<Row> rows;
+            for (auto& c : cases)
+                rows.push_back ({ c.name, {}, {}, {}, {}, -1.0 });
+
+            const double audioSeconds = (double) (signal.getNumSamples() / kBlock * kBlock) / kRate;
+            bool haveReference = true;
+            for (int r = 0; r < repeats; ++r)
+            {
+                double referenceSeconds = 0.0;
+                if (auto instance = reference.create (kRate, kBlock))
+                {
+                    const auto run = timeBlocks (*instance, signal, nullptr);
+                    referenceSeconds = run.seconds;
+                    referenceRow.share.push_back (100.0 * run.seconds / audioSeconds);
+                    referenceRow.ratio.push_back (1.0);
+                    referenceRow.worst.push_back (run.worstOverMean);
+                    referenceRow.silence.push_back (run.silenceOverSignal);
+                    instance->releaseResources();
+                }
+                else
+                    haveReference = false;
+
+                for (size_t i = 0; i < cases.size(); ++i)
+                {
+                    const auto run = runCase (cases[i], signal);
+                    auto& row = rows[i];
+                    row.share.push_back (100.0 * run.seconds / audioSeconds);
+                    if (referenceSeconds > 0.0)
+                        row.ratio.push_back (run.seconds / referenceSeconds);
+                    row.worst.push_back (run.worstOverMean);
+                    row.silence.push_back (run.silenceOverSignal);
+                    if (row.memoryMB < 0.0)
+                        row.memoryMB = run.memoryMB;
+                }
+            }
+
+            std::printf ("%-52s  %8s  %6s   %10s  %14s  %9s\n", "case", "of core", "x ref", "worst/mean", "silence/signal", "memory");
+            if (haveReference)
+                printRow (referenceRow, true);
+            else
+                std::printf ("%-52s  not measured: %s\n", kReferenceName, reference.error().toRawUTF8());
+            for (auto& row : rows)
+                printRow (row, haveReference);
+            std::printf ("peak resident memory of the run: %.1f MB\n", (double) statusKilobytes ("VmHWM:") / 1024.0);
+        }
+    }
+
     scratch.deleteRecursively();
-    return 0;
+    return status;
 }
