@@ -85,14 +85,15 @@ double spectrumDifference (const std::vector<float>& a, const std::vector<float>
 int compareRenders (const juce::File& oldFolder, const juce::File& newFolder)
 {
     int failures = 0;
-    auto oldFiles = oldFolder.findChildFiles (juce::File::findFiles, false, "*.f32");
-    oldFiles.sort();
-    for (const auto& oldFile : oldFiles)
+    // Every render in the new folder against its namesake in the old one.
+    auto newFiles = newFolder.findChildFiles (juce::File::findFiles, false, "*.f32");
+    newFiles.sort();
+    for (const auto& newFile : newFiles)
     {
-        const auto newFile = newFolder.getChildFile (oldFile.getFileName());
-        if (! newFile.existsAsFile())
+        const auto oldFile = oldFolder.getChildFile (newFile.getFileName());
+        if (! oldFile.existsAsFile())
         {
-            std::printf ("%-56s  missing in %s\n", oldFile.getFileNameWithoutExtension().toRawUTF8(), newFolder.getFullPathName().toRawUTF8());
+            std::printf ("%-56s  missing in %s\n", oldFile.getFileNameWithoutExtension().toRawUTF8(), oldFolder.getFullPathName().toRawUTF8());
             ++failures;
             continue;
         }

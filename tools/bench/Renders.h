@@ -2,7 +2,8 @@
 // code leaves its sound as it was.
 //
 //   larkmoor_bench --render DIR [--case NAME]   writes DIR/<case>.f32 (float, L/R interleaved)
-//   larkmoor_bench --compare OLD NEW            the largest sample difference per case, and
+//   larkmoor_bench --compare OLD NEW            per render in NEW, the largest sample difference
+//                                               from its namesake in OLD, and
 //                                               where it is larger than 1e-4, how far the two
 //                                               long-term spectra lie apart
 #pragma once
