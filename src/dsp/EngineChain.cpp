@@ -63,17 +63,7 @@ Frame EngineChain::runEngine (int engine, Frame x, float active) noexcept
     if (engine < 0 || engine >= numEngines || active <= 0.0f)
         return x;
 
-    Frame y = x;
-    switch (engine)
-    {
-        case engineDelay: y = delay.process (x); break;
-        case engineDiffusion: y = diffusion.process (x); break;
-        case engineTexture: y = texture.process (x); break;
-        case engineHarmonic: y = harmonic.process (x); break;
-        case engineMood: y = mood.process (x); break;
-        default: break;
-    }
-    y = guardOutput (y, x);
+    Frame y = runFullyActive (engine, x);
 
     // Half-way through a switch: blend the engine's output with its input.
     if (active < 1.0f)
@@ -116,48 +106,10 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
 
         const bool probe = gainProbeActive.load (std::memory_order_relaxed);
 
-        for (int i = 0; i < n; ++i)
-        {
-            delay.tick();
-            diffusion.tick();
-            texture.tick();
-            mood.tick();
-            harmonic.tick();
-
-            std::array<float, numEngines> active;
-            for (size_t e = 0; e < active.size(); ++e)
-                active[e] = engineActive[e].next();
-
-            const Frame dry { left[i], right != nullptr ? right[i] : left[i] };
-            Frame x = dry;
-
-            for (int pass = 0; pass < numEngines; ++pass)
-            {
-                const int e = ctx.engineOrder[(size_t) pass];
-                const Frame y = runEngine (e, x, e >= 0 && e < numEngines ? active[(size_t) e] : 0.0f);
-
-                if (probe && e >= 0 && e < numEngines)
-                {
-                    gainProbeInEnergy[(size_t) e] += (double) x.l * x.l + (double) x.r * x.r;
-                    gainProbeOutEnergy[(size_t) e] += (double) y.l * y.l + (double) y.r * y.r;
-                }
-                x = y;
-            }
-            if (probe)
-                gainProbeSamples += 1.0;
-
-            Frame out = output.process (x, dry, i);
-
-            // While the whole-plugin bypass fades, blend toward (or back from) the input.
-            if (const float a = pluginActive.next(); a < 1.0f)
-                out = { dry.l + (out.l - dry.l) * a, dry.r + (out.r - dry.r) * a };
-
-            left[i] = out.l;
-            if (right != nullptr)
-                right[i] = out.r;
-
-            delay.advanceRing();
-        }
+        if (! probe && ! isFading())
+            processSteady (ctx, left, right);
+        else
+            processFading (ctx, left, right, probe);
     }
 
     output.publishMeters (blockPeaks());
@@ -168,5 +120,112 @@ void EngineChain::process (const BlockContext& ctx, float* left, float* right) n
     texture.endBlock (ctx);
     mood.endBlock (ctx);
     harmonic.endBlock (ctx);
+}
+
+bool EngineChain::isFading() const noexcept
+{
+    // A plug-in bypass that is not fading has a target of 1 here (a finished
+    // bypass never reaches the chain).
+    if (pluginActive.isSmoothing() || pluginActive.getTarget() < 1.0f)
+        return true;
+    for (const auto& fade : engineActive)
+        if (fade.isSmoothing())
+            return true;
+    return false;
+}
+
+Frame EngineChain::runFullyActive (int engine, Frame x) noexcept
+{
+    switch (engine)
+    {
+        case engineDelay: return guardOutput (delay.process (x), x);
+        case engineDiffusion: return guardOutput (diffusion.process (x), x);
+        case engineTexture: return guardOutput (texture.process (x), x);
+        case engineHarmonic: return guardOutput (harmonic.process (x), x);
+        case engineMood: return guardOutput (mood.process (x), x);
+        default: return x;
+    }
+}
+
+void EngineChain::processSteady (const BlockContext& ctx, float* left, float* right) noexcept
+{
+    // No switch is fading: every engine is fully in or fully out for the
+    // whole block, so the running ones are listed once, in order.
+    std::array<int, numEngines> running {};
+    int numRunning = 0;
+    for (int pass = 0; pass < numEngines; ++pass)
+    {
+        const int e = ctx.engineOrder[(size_t) pass];
+        if (e >= 0 && e < numEngines && engineActive[(size_t) e].getTarget() > 0.0f)
+            running[(size_t) numRunning++] = e;
+    }
+
+    for (int i = 0; i < ctx.numSamples; ++i)
+    {
+        delay.tick();
+        diffusion.tick();
+        texture.tick();
+        mood.tick();
+        harmonic.tick();
+
+        const Frame dry { left[i], right != nullptr ? right[i] : left[i] };
+        Frame x = dry;
+        for (int k = 0; k < numRunning; ++k)
+            x = runFullyActive (running[(size_t) k], x);
+
+        const Frame out = output.process (x, dry, i);
+        left[i] = out.l;
+        if (right != nullptr)
+            right[i] = out.r;
+
+        delay.advanceRing();
+    }
+}
+
+void EngineChain::processFading (const BlockContext& ctx, float* left, float* right, bool probe) noexcept
+{
+    const int n = ctx.numSamples;
+    for (int i = 0; i < n; ++i)
+    {
+        delay.tick();
+        diffusion.tick();
+        texture.tick();
+        mood.tick();
+        harmonic.tick();
+
+        std::array<float, numEngines> active;
+        for (size_t e = 0; e < active.size(); ++e)
+            active[e] = engineActive[e].next();
+
+        const Frame dry { left[i], right != nullptr ? right[i] : left[i] };
+        Frame x = dry;
+
+        for (int pass = 0; pass < numEngines; ++pass)
+        {
+            const int e = ctx.engineOrder[(size_t) pass];
+            const Frame y = runEngine (e, x, e >= 0 && e < numEngines ? active[(size_t) e] : 0.0f);
+
+            if (probe && e >= 0 && e < numEngines)
+            {
+                gainProbeInEnergy[(size_t) e] += (double) x.l * x.l + (double) x.r * x.r;
+                gainProbeOutEnergy[(size_t) e] += (double) y.l * y.l + (double) y.r * y.r;
+            }
+            x = y;
+        }
+        if (probe)
+            gainProbeSamples += 1.0;
+
+        Frame out = output.process (x, dry, i);
+
+        // While the whole-plugin bypass fades, blend toward (or back from) the input.
+        if (const float a = pluginActive.next(); a < 1.0f)
+            out = { dry.l + (out.l - dry.l) * a, dry.r + (out.r - dry.r) * a };
+
+        left[i] = out.l;
+        if (right != nullptr)
+            right[i] = out.r;
+
+        delay.advanceRing();
+    }
 }
 }

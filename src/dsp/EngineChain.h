@@ -70,6 +70,13 @@ public:
 
 private:
     Frame runEngine (int engine, Frame x, float active) noexcept;
+    Frame runFullyActive (int engine, Frame x) noexcept;
+    bool isFading() const noexcept;
+
+    // The sample loop: the plain one while no switch fades and the gain
+    // probe is off, the general one otherwise. Both give the same output.
+    void processSteady (const BlockContext& ctx, float* left, float* right) noexcept;
+    void processFading (const BlockContext& ctx, float* left, float* right, bool probe) noexcept;
     std::array<float, numEngines> blockPeaks() const noexcept;
 
     // How far each engine is switched in (1 running, 0 bypassed), and how far
