@@ -114,6 +114,12 @@ Run runCase (const Case& c, const juce::AudioBuffer<float>& signal)
     return run;
 }
 
+// A folder given on the command line, relative to where the benchmark runs.
+juce::File inWorkingDirectory (const std::string& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (path));
+}
+
 double median (std::vector<double> v)
 {
     if (v.empty())
@@ -188,7 +194,7 @@ int main (int argc, char** argv)
 
     int status = 0;
     if (! compareOld.empty())
-        status = compareRenders (juce::File (compareOld), juce::File (compareNew)) == 0 ? 0 : 1;
+        status = compareRenders (inWorkingDirectory (compareOld), inWorkingDirectory (compareNew)) == 0 ? 0 : 1;
     else
     {
         std::vector<Case> cases;
@@ -202,7 +208,7 @@ int main (int argc, char** argv)
         const auto signal = testSignal();
         if (! renderDir.empty())
         {
-            const juce::File folder (renderDir);
+            const auto folder = inWorkingDirectory (renderDir);
             folder.createDirectory();
             const auto all = defaultCases();
             for (size_t i = 0; i < all.size(); ++i)
