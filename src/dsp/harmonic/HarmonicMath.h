@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -84,5 +85,31 @@ inline float harmTanhLanes (float x) noexcept
     const int32_t useSmall = (ab - kSmallLimitBits) >> 31;   // all ones below 0.55
     const int32_t magnitude = (bitsOf (tanhSmall (floatOf (ab))) & useSmall) | (bitsOf (tanhLarge (ab)) & ~useSmall);
     return floatOf (magnitude | sign);
+}
+
+// harmTanhLanes over an array, element for element the same results. Most
+// arguments of the resonator lines stay below 0.55: when all of them do, the
+// exponential branch is not computed at all.
+inline void harmTanhArray (const float* in, float* out, int n) noexcept
+{
+    using namespace harmmath;
+    int32_t largest = 0;
+    for (int k = 0; k < n; ++k)
+        largest = std::max (largest, bitsOf (in[k]) & ~kSignBit);
+
+    if (largest < kSmallLimitBits)
+    {
+        for (int k = 0; k < n; ++k)
+        {
+            const int32_t sign = bitsOf (in[k]) & kSignBit;
+            const int32_t ab = bitsOf (in[k]) & ~kSignBit;
+            out[k] = floatOf (bitsOf (tanhSmall (floatOf (ab))) | sign);
+        }
+    }
+    else
+    {
+        for (int k = 0; k < n; ++k)
+            out[k] = harmTanhLanes (in[k]);
+    }
 }
 }

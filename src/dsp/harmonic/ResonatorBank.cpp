@@ -52,16 +52,6 @@ namespace
         const float b = ring[(size_t) ((i0 + 1) & (int) (N - 1))];
         return a + frac * (b - a);
     }
-
-    // The same for both channels of an interleaved line.
-    inline Frame readLine (const std::array<float, 2 * ResonatorBank::kLineSize>& line, float pos) noexcept
-    {
-        constexpr int mask = ResonatorBank::kLineSize - 1;
-        const int i0 = (int) pos;
-        const float frac = pos - (float) i0;
-        const auto a = (size_t) (2 * (i0 & mask)), b = (size_t) (2 * ((i0 + 1) & mask));
-        return { line[a] + frac * (line[b] - line[a]), line[a + 1] + frac * (line[b + 1] - line[a + 1]) };
-    }
 }
 
 ResonatorBank::ResonatorBank() noexcept
@@ -75,7 +65,7 @@ ResonatorBank::ResonatorBank() noexcept
 
 void ResonatorBank::clearLine (int i) noexcept
 {
-    lines[(size_t) i].fill (0.0f);
+    std::fill_n (lineData (i), (size_t) kLineStride, 0.0f);
     dampLeft[(size_t) i] = dampRight[(size_t) i] = 0.0f;
 }
 
@@ -90,6 +80,7 @@ void ResonatorBank::reset() noexcept
     tapFrac.fill (0.0f);
     noteIndex.fill (-1);
     glide.fill ({});
+    glideParked = false;
     pendingLevel.fill (0.0f);
     harmLineCount = 0;
     writeIndex = 0;
@@ -233,30 +224,19 @@ Frame ResonatorBank::process (Frame drive, float decay, float glideAmount, float
     const float fb = feedback;
 
     const bool gliding = glideAmount > 0.002f && harmNoteCount > 0;
-    const float maxMove = 0.055f - 0.05f * glideAmount;
+    const int n = harmLineCount;
+    constexpr int mask = kLineSize - 1;
 
     // Each line reads at least two samples behind the shared write position, so
     // all reads can come before all writes.
     const int w = writeIndex;
-    float sumL = 0.0f, sumR = 0.0f;
-
-    auto ring = [&] (int i, float tapL, float tapR) noexcept
-    {
-        auto& dl = dampLeft[(size_t) i];
-        auto& dr = dampRight[(size_t) i];
-        dl += kLineDamping * (tapL - dl);
-        dr += kLineDamping * (tapR - dr);
-        saturatorIn[(size_t) (2 * i)] = 0.5f * (excL + fb * dl);
-        saturatorIn[(size_t) (2 * i + 1)] = 0.5f * (excR + fb * dr);
-
-        sumL += tapL;
-        sumR += tapR;
-        pendingLevel[(size_t) i] = std::max (pendingLevel[(size_t) i], 4.0f * std::abs (tapR));
-    };
 
     if (gliding)
     {
-        for (int i = 0; i < harmLineCount; ++i)
+        glideParked = false;
+        const float maxMove = 0.055f - 0.05f * glideAmount;
+
+        for (int i = 0; i < n; ++i)
         {
             auto& g = glide[(size_t) i];
 
@@ -275,33 +255,78 @@ Frame ResonatorBank::process (Frame drive, float decay, float glideAmount, float
             if (r < 0.0f)
                 r += (float) kLineSize;
 
-            const Frame tap = readLine (lines[(size_t) i], r);
-            ring (i, tap.l, tap.r);
+            // Linear interpolation towards the next newer sample.
+            const int i0 = (int) r;
+            const float* line = lineData (i);
+            const auto a = (size_t) (2 * (i0 & mask)), b = (size_t) (2 * ((i0 + 1) & mask));
+            nearLeft[(size_t) i] = line[a];
+            nearRight[(size_t) i] = line[a + 1];
+            farLeft[(size_t) i] = line[b];
+            farRight[(size_t) i] = line[b + 1];
+            readFrac[(size_t) i] = r - (float) i0;
         }
     }
     else
     {
-        // Every line sits on its own tuned delay, whose split was worked out at the retune.
-        for (int i = 0; i < harmLineCount; ++i)
+        // Every line sits on its own tuned delay, whose split was worked out at
+        // the retune: the fraction reaches one sample further back.
+        if (! glideParked)
         {
-            glide[(size_t) i].currentDelay = lineDelays[(size_t) i];
+            for (int i = 0; i < n; ++i)
+                glide[(size_t) i].currentDelay = lineDelays[(size_t) i];
+            glideParked = true;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
             const int whole = tapWhole[(size_t) i];
-            const float frac = tapFrac[(size_t) i];
-            const auto& line = lines[(size_t) i];
-            const auto a = (size_t) (2 * ((w - whole) & (kLineSize - 1)));
-            const auto b = (size_t) (2 * ((w - whole - 1) & (kLineSize - 1)));
-            ring (i, line[a] + frac * (line[b] - line[a]), line[a + 1] + frac * (line[b + 1] - line[a + 1]));
+            const float* line = lineData (i);
+            const auto a = (size_t) (2 * ((w - whole) & mask));
+            const auto b = (size_t) (2 * ((w - whole - 1) & mask));
+            nearLeft[(size_t) i] = line[a];
+            nearRight[(size_t) i] = line[a + 1];
+            farLeft[(size_t) i] = line[b];
+            farRight[(size_t) i] = line[b + 1];
+            readFrac[(size_t) i] = tapFrac[(size_t) i];
         }
     }
 
-    const int n = 2 * harmLineCount;
-    for (int k = 0; k < n; ++k)
-        saturatorOut[(size_t) k] = 2.0f * harmTanhLanes (saturatorIn[(size_t) k]);
-
-    for (int i = 0; i < harmLineCount; ++i)
+    // The loops below run across the lines, four at a time.
+    float* satIn = saturatorIn.data();
+    for (int i = 0; i < n; ++i)
     {
-        lines[(size_t) i][(size_t) (2 * w)] = saturatorOut[(size_t) (2 * i)];
-        lines[(size_t) i][(size_t) (2 * w + 1)] = saturatorOut[(size_t) (2 * i + 1)];
+        const auto k = (size_t) i;
+        const float f = readFrac[k];
+        const float tapL = nearLeft[k] + f * (farLeft[k] - nearLeft[k]);
+        const float tapR = nearRight[k] + f * (farRight[k] - nearRight[k]);
+        tapLeft[k] = tapL;
+        tapRight[k] = tapR;
+
+        const float dl = dampLeft[k] + kLineDamping * (tapL - dampLeft[k]);
+        const float dr = dampRight[k] + kLineDamping * (tapR - dampRight[k]);
+        dampLeft[k] = dl;
+        dampRight[k] = dr;
+        satIn[k] = 0.5f * (excL + fb * dl);
+        satIn[k + (size_t) n] = 0.5f * (excR + fb * dr);
+
+        pendingLevel[k] = std::max (pendingLevel[k], 4.0f * std::abs (tapR));
+    }
+
+    // The bank's sum, line after line.
+    float sumL = 0.0f, sumR = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        sumL += tapLeft[(size_t) i];
+        sumR += tapRight[(size_t) i];
+    }
+
+    harmTanhArray (satIn, saturatorOut.data(), 2 * n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        float* line = lineData (i);
+        line[2 * w] = 2.0f * saturatorOut[(size_t) i];
+        line[2 * w + 1] = 2.0f * saturatorOut[(size_t) (i + n)];
     }
     writeIndex = (w + 1) & (kLineSize - 1);
 

@@ -46,8 +46,9 @@ public:
     // What line i wrote into its loop at the last sample (left, right).
     Frame lastWritten (int i) const noexcept
     {
+        const float* line = lineData (i);
         const auto at = (size_t) (2 * ((writeIndex - 1) & (kLineSize - 1)));
-        return { lines[(size_t) i][at], lines[(size_t) i][at + 1] };
+        return { line[at], line[at + 1] };
     }
     float currentDelay (int i) const noexcept { return glide[(size_t) i].currentDelay; }
     float targetDelay (int i) const noexcept { return glide[(size_t) i].targetDelay; }
@@ -69,7 +70,15 @@ private:
     // samples are stored interleaved (left, right), so one read fetches both
     // taps; every line in use is cleared at the same retune and written once a
     // sample, so all of them share one write index.
-    using LineBuffer = std::array<float, 2 * kLineSize>;
+    //
+    // The lines sit one after another in one buffer, each followed by a cache
+    // line of padding: all of them are written at the same index every sample,
+    // and with a power-of-two stride those writes would all land in the same
+    // cache set and evict each other.
+    static constexpr int kLineStride = 2 * kLineSize + 16;
+
+    float* lineData (int i) noexcept { return lineStore.data() + (size_t) i * (size_t) kLineStride; }
+    const float* lineData (int i) const noexcept { return lineStore.data() + (size_t) i * (size_t) kLineStride; }
 
     struct LineGlideState
     {
@@ -83,7 +92,7 @@ private:
     void clearLine (int i) noexcept;
     Frame runShimmer (Frame y, float shimmerAmount) noexcept;
 
-    std::array<LineBuffer, kMaxLines> lines {};
+    std::array<float, (size_t) kMaxLines * (size_t) kLineStride> lineStore {};
     std::array<int, kMaxLines> lineLengths {};
     std::array<int, kMaxLines> lineNotes {};
 
@@ -98,13 +107,19 @@ private:
     std::array<int, kMaxLines> noteIndex {};   // into the note levels, -1 outside MIDI 48..83
     std::array<float, kMaxLines> dampLeft {}, dampRight {};
     std::array<LineGlideState, kMaxLines> glide {};
+    bool glideParked = false;   // every currentDelay is its line's tuned delay
     std::array<float, kMaxLines> pendingLevel {};
     int harmLineCount = 0;
     int writeIndex = 0;
 
-    // Saturator arguments and results of one sample, left and right of each line
-    // interleaved: the saturation runs over them as one vectorisable loop.
-    std::array<float, 2 * kMaxLines> saturatorIn {}, saturatorOut {};
+    // One sample's work, one array per quantity with a lane per line, so that
+    // everything after fetching the two neighbouring samples of each tap runs
+    // as loops the compiler turns into vector code: the samples at the read
+    // position and one further (left and right), the fraction between them,
+    // and the saturator arguments and results (all left lines, then all right).
+    alignas (16) std::array<float, kMaxLines> nearLeft {}, nearRight {}, farLeft {}, farRight {}, readFrac {};
+    alignas (16) std::array<float, kMaxLines> tapLeft {}, tapRight {};
+    alignas (16) std::array<float, 2 * kMaxLines> saturatorIn {}, saturatorOut {};
 
     std::array<float, kMaxLines> harmNoteList {};
     int harmNoteCount = 0;

@@ -87,14 +87,15 @@ void VowelFilter::FormantBand::design (float centre, float q, float rate) noexce
     const float a0 = 1.0f + alpha;
     b0 = (sinW / 2.0f) / a0;
     b1 = 0.0f;
-    b2 = -(sinW / 2.0f) / a0;
+    b2 = -b0;   // the same value as -(sinW / 2) / a0: division rounds symmetrically
     a1 = -2.0f * cosW / a0;
     a2 = (1.0f - alpha) / a0;
 }
 
 float VowelFilter::FormantBand::run (float in) noexcept
 {
-    const float out = b0 * in + b1 * in1 + b2 * in2 - a1 * out1 - a2 * out2;
+    // b1 is always 0 for these band-passes.
+    const float out = b0 * in + b2 * in2 - a1 * out1 - a2 * out2;
     in2 = in1;
     in1 = in;
     out2 = out1;
@@ -114,9 +115,16 @@ Frame VowelFilter::process (Frame sig) noexcept
 
     const auto& T = kHarmFormants;
     const float x = padX;
-    const float f1 = interpolate (T.fmtF1, x), f2 = interpolate (T.fmtF2, x), f3 = interpolate (T.fmtF3, x);
-    const float q1 = interpolate (T.fmtQ1, x), q2 = interpolate (T.fmtQ2, x);
-    const float g2 = interpolate (T.fmtG2, x), g3 = interpolate (T.fmtG3, x);
+    // The same blend as interpolate(), its position worked out once for all seven tables.
+    const float t = 4.0f * x;
+    const int at = std::clamp ((int) t, 0, 3);
+    const float frac = t - (float) at;
+    const float sm = frac * frac * (3.0f - 2.0f * frac);
+    auto blend = [at, sm] (const std::array<float, 5>& table) noexcept
+    { return table[(size_t) at] * (1.0f - sm) + table[(size_t) at + 1] * sm; };
+    const float f1 = blend (T.fmtF1), f2 = blend (T.fmtF2), f3 = blend (T.fmtF3);
+    const float q1 = blend (T.fmtQ1), q2 = blend (T.fmtQ2);
+    const float g2 = blend (T.fmtG2), g3 = blend (T.fmtG3);
 
     const float qScale = 0.45f + 0.85f * y;
     const float spread = 8.0f + 12.0f * y;

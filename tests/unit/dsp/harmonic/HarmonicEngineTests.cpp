@@ -647,3 +647,31 @@ TEST (HarmonicMath, TanhStaysWithinTwoUlpOfTheExactValue)
     EXPECT_EQ (lm::harmTanh (-std::numeric_limits<float>::infinity()), -1.0f);
     EXPECT_EQ (lm::harmTanh (1.0e-30f), 1.0e-30f);
 }
+
+TEST (HarmonicMath, ArrayTanhMatchesTheLaneFormWithAndWithoutLargeArguments)
+{
+    // The array form skips the exponential branch when every argument is below
+    // 0.55: arrays just under that edge, with one argument at or past it, and
+    // lengths that do not fill whole vectors.
+    const float edge = 0.55f, below = std::nextafter (edge, 0.0f);
+    const std::vector<std::vector<float>> cases {
+        { 0.1f, -0.2f, below, -below, 0.0f, -0.0f, 1.0e-30f },
+        { 0.1f, -0.2f, below, -below, edge, 0.3f, -0.4f },
+        { 0.1f, -edge, 0.2f },
+        { 0.5f, 3.0f, -12.0f, 0.01f, -0.3f },
+        { -0.7f },
+        {},
+    };
+    for (const auto& in : cases)
+    {
+        std::vector<float> out (in.size() + 1, 99.0f);
+        lm::harmTanhArray (in.data(), out.data(), (int) in.size());
+        for (size_t k = 0; k < in.size(); ++k)
+        {
+            const float expected = lm::harmTanhLanes (in[k]);
+            EXPECT_EQ (out[k], expected) << "argument " << in[k];
+            EXPECT_EQ (std::signbit (out[k]), std::signbit (expected)) << "argument " << in[k];
+        }
+        EXPECT_EQ (out.back(), 99.0f);   // nothing written past the end
+    }
+}
