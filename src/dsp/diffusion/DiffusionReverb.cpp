@@ -407,8 +407,10 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         tankTrack[(size_t) ch] += (o[ch] - tankTrack[(size_t) ch]) * glide;
         o[ch] = o[ch] * (1.0f - k3) + tankTrack[(size_t) ch] * k3 * 1.4f;
     }
-    wet.l = 2.0f * tanhFloat (0.5f * o[0]);
-    wet.r = 2.0f * tanhFloat (0.5f * o[1]);
+    alignas (16) float half[4] = { 0.5f * o[0], 0.5f * o[1], 0.0f, 0.0f };
+    tanhInPlace<4> (half);
+    wet.l = 2.0f * half[0];
+    wet.r = 2.0f * half[1];
     return wet;
 }
 }
