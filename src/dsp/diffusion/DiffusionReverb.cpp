@@ -149,13 +149,14 @@ void DiffusionReverb::setBlockValues (double sr, int preDelaySamples, bool preDe
     r40 = sr > 0.0 ? (float) std::exp (-kTwoPi * 40.0 / sr) : 0.0f;
 }
 
-float DiffusionReverb::readDiffuser (const float* buffer, float delay) const noexcept
+inline float DiffusionReverb::readDiffuser (const float* buffer, float delay) const noexcept
 {
+    // The pair at `at` and `at` + 1 is contiguous: each ring keeps a copy of
+    // its first sample just past its end.
     const int i = (int) delay;
     const float f = delay - (float) i;
-    const float a = buffer[(diffuserWriteIndex - i) & diffuserMask];
-    const float b = buffer[(diffuserWriteIndex - i - 1) & diffuserMask];
-    return (1.0f - f) * a + f * b;
+    const float* pair = buffer + ((diffuserWriteIndex - i - 1) & diffuserMask);
+    return (1.0f - f) * pair[1] + f * pair[0];
 }
 
 void DiffusionReverb::updateDampCoefficient (float damp) noexcept
@@ -212,6 +213,11 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserStride;
         left[diffuserWriteIndex] = finiteOrZero (writeBack[2 * k]);
         left[diffuserStride + diffuserWriteIndex] = finiteOrZero (writeBack[2 * k + 1]);
+        if (diffuserWriteIndex == 0)
+        {
+            left[diffuserSize] = left[0];
+            left[diffuserStride + diffuserSize] = left[diffuserStride];
+        }
     }
     diffuserWriteIndex = (diffuserWriteIndex + 1) & diffuserMask;
 
