@@ -74,11 +74,19 @@ inline void tanhInPlace (float* v) noexcept
         const __m128 ax = _mm_andnot_ps (signMask, x);
 
         const __m128 z = _mm_mul_ps (x, x);
+        const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (0.625f));
         __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (-5.70498872745e-3f), z), _mm_set1_ps (2.06390887954e-2f));
         p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-5.37397155531e-2f));
         p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.33314422036e-1f));
         p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-3.33332819422e-1f));
         const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), x), x);
+
+        // Four small values (the usual case inside the reverb) need no exponential.
+        if (_mm_movemask_ps (isSmall) == 0xF)
+        {
+            _mm_storeu_ps (v + i, small);
+            continue;
+        }
 
         const __m128 t = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (ax, _mm_set1_ps (10.0f)));
         const __m128i fxi = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (1.44269504088896341f)),
@@ -97,7 +105,6 @@ inline void tanhInPlace (float* v) noexcept
                                        _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), _mm_set1_ps (1.0f))));
         const __m128 bigSigned = _mm_or_ps (_mm_andnot_ps (signMask, big), _mm_and_ps (signMask, x));
 
-        const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (0.625f));
         const __m128 isBig = _mm_cmpge_ps (ax, _mm_set1_ps (0.625f));
         const __m128 neither = _mm_andnot_ps (_mm_or_ps (isSmall, isBig), x);
         _mm_storeu_ps (v + i, _mm_or_ps (_mm_or_ps (_mm_and_ps (isSmall, small), _mm_and_ps (isBig, bigSigned)), neither));

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace lm::diffusion
 {
@@ -69,9 +74,16 @@ void DiffusionReverb::prepare (double newSampleRate)
     allpassMask = allpassSize - 1;
     preDelayMask = preDelaySize - 1;
 
-    diffuserBuffers.assign ((size_t) (kDiffuserStages * 2 * diffuserSize), 0.0f);
-    tankBuffers.assign ((size_t) (kTankLines * tankSize), 0.0f);
-    tankAllpass.assign ((size_t) (kTankLines * allpassSize), 0.0f);
+    // Rings of one kind sit one after another, each a cache line further on
+    // than its power-of-two size: all of them are written at the same index
+    // every sample, and at power-of-two distances those writes would all fall
+    // into the same cache set and evict one another.
+    diffuserStride = diffuserSize + kRingPad;
+    tankStride = tankSize + kRingPad;
+    allpassStride = allpassSize + kRingPad;
+    diffuserBuffers.assign ((size_t) (kDiffuserStages * 2 * diffuserStride), 0.0f);
+    tankBuffers.assign ((size_t) (kTankLines * tankStride), 0.0f);
+    tankAllpass.assign ((size_t) (kTankLines * allpassStride), 0.0f);
     preDelayL.assign ((size_t) preDelaySize, 0.0f);
     preDelayR.assign ((size_t) preDelaySize, 0.0f);
 
@@ -104,6 +116,8 @@ void DiffusionReverb::prepare (double newSampleRate)
     diffuserWriteIndex = 0;
     tankWriteIndex = 0;
     tankAllpassIndex = 0;
+    for (int line = 0; line < kTankLines; ++line)
+        allpassRead[(size_t) line] = (allpassSize - allpassLength[(size_t) line]) & allpassMask;
     dampState.fill (0.0f);
     targetWeight.fill (0.0f);
 
@@ -135,13 +149,14 @@ void DiffusionReverb::setBlockValues (double sr, int preDelaySamples, bool preDe
     r40 = sr > 0.0 ? (float) std::exp (-kTwoPi * 40.0 / sr) : 0.0f;
 }
 
-float DiffusionReverb::readDiffuser (const float* buffer, float delay) const noexcept
+inline float DiffusionReverb::readDiffuser (const float* buffer, float delay) const noexcept
 {
+    // The pair at `at` and `at` + 1 is contiguous: each ring keeps a copy of
+    // its first sample just past its end.
     const int i = (int) delay;
     const float f = delay - (float) i;
-    const float a = buffer[(diffuserWriteIndex - i) & diffuserMask];
-    const float b = buffer[(diffuserWriteIndex - i - 1) & diffuserMask];
-    return (1.0f - f) * a + f * b;
+    const float* pair = buffer + ((diffuserWriteIndex - i - 1) & diffuserMask);
+    return (1.0f - f) * pair[1] + f * pair[0];
 }
 
 void DiffusionReverb::updateDampCoefficient (float damp) noexcept
@@ -182,8 +197,8 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         const float w = (float) diffuserLfo.s[k];
         const float dL = clampf (diffuserLengthL[(size_t) k] + diffuserSwing * w, diffuserMin, diffuserMax);
         const float dR = clampf (diffuserLengthR[(size_t) k] - diffuserSwing * w, diffuserMin, diffuserMax);
-        const float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserSize;
-        const float* right = left + diffuserSize;
+        const float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserStride;
+        const float* right = left + diffuserStride;
 
         const float yL = readDiffuser (left, dL) - g1 * uL;
         const float yR = readDiffuser (right, dR) - g1 * uR;
@@ -195,9 +210,14 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     tanhInPlace<2 * kDiffuserStages> (writeBack);
     for (int k = 0; k < kDiffuserStages; ++k)
     {
-        float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserSize;
+        float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserStride;
         left[diffuserWriteIndex] = finiteOrZero (writeBack[2 * k]);
-        left[diffuserSize + diffuserWriteIndex] = finiteOrZero (writeBack[2 * k + 1]);
+        left[diffuserStride + diffuserWriteIndex] = finiteOrZero (writeBack[2 * k + 1]);
+        if (diffuserWriteIndex == 0)
+        {
+            left[diffuserSize] = left[0];
+            left[diffuserStride + diffuserSize] = left[diffuserStride];
+        }
     }
     diffuserWriteIndex = (diffuserWriteIndex + 1) & diffuserMask;
 
@@ -222,47 +242,106 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     // distance between the two delays, but rises by at most one step per
     // sample: a size jump would otherwise switch the read to a far part of
     // the line within a few samples, and the tail would click.
-    alignas (16) float readT[kTankLines], readC[kTankLines], fade[kTankLines];
+    // Each read interpolates between the samples at `at` (further back) and
+    // `at` + 1; the ring's copy of its first sample past its end makes the
+    // pair contiguous even where the ring wraps.
+    alignas (16) float fade[kTankLines], fracT[kTankLines], fracC[kTankLines];
+    alignas (16) int atT[kTankLines], atC[kTankLines];
+#if defined(__SSE2__)
+    // Four lines at a time; each step is the scalar loop's below, in its
+    // order, so both give the same bits.
+    {
+        const __m128 vScale = _mm_set1_ps (sizeScale), vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
+        const __m128 vSpan = _mm_set1_ps (crossfadeSpan), vOne = _mm_set1_ps (1.0f), vSlew = _mm_set1_ps (maxReadSlew);
+        const __m128 vStep = _mm_set1_ps (jumpFadeStep), vGlide = _mm_set1_ps (glide);
+        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128i vWrite = _mm_set1_epi32 (tankWriteIndex - 1), vMask = _mm_set1_epi32 (tankMask);
+        for (int line = 0; line < kTankLines; line += 4)
+        {
+            const __m128 t = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (&lineLength[(size_t) line]), vScale),
+                                                     _mm_load_ps (&lineOffset[(size_t) line])),
+                                         _mm_load_ps (swing + line));
+            const __m128 target = _mm_max_ps (_mm_min_ps (vMax, t), vMin);
+            const __m128 g = _mm_load_ps (&glided[(size_t) line]);
+            const __m128 cur = _mm_max_ps (_mm_min_ps (vMax, g), vMin);
+            const __m128 distance = _mm_div_ps (_mm_and_ps (_mm_sub_ps (target, cur), absMask), vSpan);
+            const __m128 byDistance = _mm_min_ps (distance, vOne);
+            const __m128 racing = _mm_cmpgt_ps (_mm_and_ps (_mm_sub_ps (target, _mm_load_ps (&lastTarget[(size_t) line])), absMask), vSlew);
+            const __m128 risen = _mm_add_ps (_mm_load_ps (&targetWeight[(size_t) line]), _mm_andnot_ps (racing, vStep));
+            const __m128 f = _mm_min_ps (risen, byDistance);
+            _mm_store_ps (&lastTarget[(size_t) line], target);
+            _mm_store_ps (fade + line, f);
+            _mm_store_ps (&targetWeight[(size_t) line], f);
+            const __m128 held = _mm_load_ps (&glidedRead[(size_t) line]);
+            const __m128 slewed = _mm_max_ps (_mm_min_ps (_mm_add_ps (held, vSlew), cur), _mm_sub_ps (held, vSlew));
+            const __m128 snap = _mm_cmpge_ps (f, vOne);
+            const __m128 readC = _mm_or_ps (_mm_and_ps (snap, cur), _mm_andnot_ps (snap, slewed));
+            _mm_store_ps (&glidedRead[(size_t) line], readC);
+            _mm_store_ps (&glided[(size_t) line], _mm_add_ps (g, _mm_mul_ps (_mm_sub_ps (t, g), vGlide)));
+
+            const __m128i iT = _mm_cvttps_epi32 (target), iC = _mm_cvttps_epi32 (readC);
+            _mm_store_ps (fracT + line, _mm_sub_ps (target, _mm_cvtepi32_ps (iT)));
+            _mm_store_ps (fracC + line, _mm_sub_ps (readC, _mm_cvtepi32_ps (iC)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (atT + line), _mm_and_si128 (_mm_sub_epi32 (vWrite, iT), vMask));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (atC + line), _mm_and_si128 (_mm_sub_epi32 (vWrite, iC), vMask));
+        }
+    }
+#else
+    alignas (16) float readT[kTankLines], readC[kTankLines];
     for (int line = 0; line < kTankLines; ++line)
     {
+        // Plain selects throughout (no std::min/max, no bool): the loop
+        // then runs four lines at a time.
         const float t = lineLength[(size_t) line] * sizeScale + lineOffset[(size_t) line] + swing[line];
-        readT[line] = std::max (tankMin, std::min (t, tankMax));
-        const float cur = std::max (tankMin, std::min (glided[(size_t) line], tankMax));
-        const float byDistance = std::min (1.0f, std::abs (readT[line] - cur) / crossfadeSpan);
+        const float tLow = tankMax < t ? tankMax : t;
+        const float target = tankMin < tLow ? tLow : tankMin;
+        const float g = glided[(size_t) line];
+        const float gLow = tankMax < g ? tankMax : g;
+        const float cur = tankMin < gLow ? gLow : tankMin;
+        const float distance = std::abs (target - cur) / crossfadeSpan;
+        const float byDistance = distance < 1.0f ? distance : 1.0f;
         // While the target itself still races (the size control is moving
         // fast) its read would scrub across the line: it does not fade in yet.
-        const bool racing = std::abs (readT[line] - lastTarget[(size_t) line]) > maxReadSlew;
-        lastTarget[(size_t) line] = readT[line];
-        fade[line] = std::min (byDistance, targetWeight[(size_t) line] + (racing ? 0.0f : jumpFadeStep));
-        targetWeight[(size_t) line] = fade[line];
+        const float rise = std::abs (target - lastTarget[(size_t) line]) > maxReadSlew ? 0.0f : jumpFadeStep;
+        const float risen = targetWeight[(size_t) line] + rise;
+        const float f = risen < byDistance ? risen : byDistance;
+        readT[line] = target;
+        lastTarget[(size_t) line] = target;
+        fade[line] = f;
+        targetWeight[(size_t) line] = f;
         // The glided read is heard while the target fades in; right after a
         // jump the glided delay races toward the target, so the heard read
         // follows it at a limited speed, and snaps to it once it is silent.
         const float held = glidedRead[(size_t) line];
-        readC[line] = fade[line] >= 1.0f ? cur : std::max (held - maxReadSlew, std::min (cur, held + maxReadSlew));
-        glidedRead[(size_t) line] = readC[line];
-        glided[(size_t) line] += (t - glided[(size_t) line]) * glide;
+        const float up = held + maxReadSlew, down = held - maxReadSlew;
+        const float curUp = up < cur ? up : cur;
+        const float slewed = down < curUp ? curUp : down;
+        const float c0 = f >= 1.0f ? cur : slewed;
+        readC[line] = c0;
+        glidedRead[(size_t) line] = c0;
+        glided[(size_t) line] = g + (t - g) * glide;
     }
 
-    alignas (16) float fracT[kTankLines], fracC[kTankLines];
-    alignas (16) int indexT[kTankLines], indexC[kTankLines];
     for (int line = 0; line < kTankLines; ++line)
     {
         const int iT = (int) readT[line], iC = (int) readC[line];
         fracT[line] = readT[line] - (float) iT;
         fracC[line] = readC[line] - (float) iC;
-        indexT[line] = (tankWriteIndex - iT) & tankMask;
-        indexC[line] = (tankWriteIndex - iC) & tankMask;
+        atT[line] = (tankWriteIndex - iT - 1) & tankMask;
+        atC[line] = (tankWriteIndex - iC - 1) & tankMask;
     }
+#endif
 
     alignas (16) float aT[kTankLines], bT[kTankLines], aC[kTankLines], bC[kTankLines];
-    for (int line = 0; line < kTankLines; ++line)
+    const float* lineStart = tankBuffers.data();
+    for (int line = 0; line < kTankLines; ++line, lineStart += tankStride)
     {
-        const float* buffer = tankBuffers.data() + (size_t) line * (size_t) tankSize;
-        aT[line] = buffer[indexT[line]];
-        bT[line] = buffer[(indexT[line] - 1) & tankMask];
-        aC[line] = buffer[indexC[line]];
-        bC[line] = buffer[(indexC[line] - 1) & tankMask];
+        const float* pT = lineStart + atT[line];
+        const float* pC = lineStart + atC[line];
+        bT[line] = pT[0];
+        aT[line] = pT[1];
+        bC[line] = pC[0];
+        aC[line] = pC[1];
     }
 
     // A target more than 200 samples from its glided delay is read alone
@@ -285,9 +364,9 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     hadamard8 (tap + kTankPairs, mixed + kTankPairs);
 
     alignas (16) float fromAllpass[kTankLines];
-    for (int line = 0; line < kTankLines; ++line)
-        fromAllpass[line] = tankAllpass[(size_t) line * (size_t) allpassSize
-                                        + (size_t) ((tankAllpassIndex + allpassSize - allpassLength[(size_t) line]) & allpassMask)];
+    const float* allpassStart = tankAllpass.data();
+    for (int line = 0; line < kTankLines; ++line, allpassStart += allpassStride)
+        fromAllpass[line] = allpassStart[allpassRead[(size_t) line]];
 
     // Arguments of the 32 tanh writes: allpass lines 0..15, then tank lines 0..15.
     alignas (16) float writes[2 * kTankLines];
@@ -300,13 +379,24 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         writes[kTankLines + line] = fb * y + (line < kTankPairs ? uL : uR);
     }
     tanhInPlace<2 * kTankLines> (writes);
-    for (int line = 0; line < kTankLines; ++line)
+    for (int i = 0; i < 2 * kTankLines; ++i)
+        writes[i] = std::abs (writes[i]) <= std::numeric_limits<float>::max() ? writes[i] : 0.0f;   // NaN to 0
+
+    float* allpassWrite = tankAllpass.data() + tankAllpassIndex;
+    float* tankWrite = tankBuffers.data() + tankWriteIndex;
+    for (int line = 0; line < kTankLines; ++line, allpassWrite += allpassStride, tankWrite += tankStride)
     {
-        tankAllpass[(size_t) line * (size_t) allpassSize + (size_t) tankAllpassIndex] = finiteOrZero (writes[line]);
-        tankBuffers[(size_t) line * (size_t) tankSize + (size_t) tankWriteIndex] = finiteOrZero (writes[kTankLines + line]);
+        *allpassWrite = writes[line];
+        *tankWrite = writes[kTankLines + line];
     }
+    if (tankWriteIndex == 0)
+        for (int line = 0; line < kTankLines; ++line)
+            tankBuffers[(size_t) line * (size_t) tankStride + (size_t) tankSize] = writes[kTankLines + line];
+
     tankAllpassIndex = (tankAllpassIndex + 1) & allpassMask;
     tankWriteIndex = (tankWriteIndex + 1) & tankMask;
+    for (int line = 0; line < kTankLines; ++line)
+        allpassRead[(size_t) line] = (allpassRead[(size_t) line] + 1) & allpassMask;
 
     // Tank output.
     float sumL = 0.0f, sumR = 0.0f;
@@ -323,8 +413,10 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         tankTrack[(size_t) ch] += (o[ch] - tankTrack[(size_t) ch]) * glide;
         o[ch] = o[ch] * (1.0f - k3) + tankTrack[(size_t) ch] * k3 * 1.4f;
     }
-    wet.l = 2.0f * tanhFloat (0.5f * o[0]);
-    wet.r = 2.0f * tanhFloat (0.5f * o[1]);
+    alignas (16) float half[4] = { 0.5f * o[0], 0.5f * o[1], 0.0f, 0.0f };
+    tanhInPlace<4> (half);
+    wet.l = 2.0f * half[0];
+    wet.r = 2.0f * half[1];
     return wet;
 }
 }

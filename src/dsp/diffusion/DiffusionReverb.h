@@ -57,6 +57,9 @@ private:
     int tankSize = 0, tankMask = 0;
     int allpassSize = 0, allpassMask = 0;
     int preDelaySize = 0, preDelayMask = 0;
+    // Distance from one ring to the next in the shared buffers (see prepare).
+    static constexpr int kRingPad = 16;
+    int diffuserStride = 0, tankStride = 0, allpassStride = 0;
 
     // The table's lengths at the prepared rate.
     std::array<float, kDiffuserStages> diffuserLengthL {}, diffuserLengthR {};
@@ -64,6 +67,8 @@ private:
     alignas (16) std::array<float, kTankLines> lineLength {};
     alignas (16) std::array<float, kTankLines> lineOffset {};
     std::array<int, kTankLines> allpassLength {};
+    // Where each line's allpass is read: its length behind the write index.
+    alignas (16) std::array<int, kTankLines> allpassRead {};
     float tankMin = kTankMinDelay, tankMax = kTankMaxDelay, depthScale = 18.0f;
     float glide = kTankGlide, crossfadeSpan = kTankCrossfadeSpan, jumpFadeStep = 1.0f, maxReadSlew = kTankReadSlew;
 
@@ -72,8 +77,9 @@ private:
     int diffuserWriteIndex = 0;
     SineBank<kDiffuserStages> diffuserLfo;
 
-    // Tank: [line][tankSize] and [line][allpassSize]; all lines advance
-    // together. Per-line state is held by line (left k, right 8 + k) so the
+    // Tank: [line][tankStride] and [line][allpassStride]; all lines advance
+    // together. Each tank ring keeps a copy of its first sample just past its
+    // end. Per-line state is held by line (left k, right 8 + k) so the
     // per-line arithmetic runs as plain loops the compiler vectorises.
     std::vector<float> tankBuffers, tankAllpass;
     int tankWriteIndex = 0, tankAllpassIndex = 0;

@@ -163,8 +163,11 @@ Frame ShatterStage::process (Frame x) noexcept
     dcIn = x;
 
     // History write, fed back from the previous output.
-    historyL[(size_t) writeIndex] = tanhFloat (shatterOut.l * regen + dcOut.l);
-    historyR[(size_t) writeIndex] = tanhFloat (shatterOut.r * regen + dcOut.r);
+    // Both channels' tanh in one vector step (the same bits as tanhFloat).
+    alignas (16) float fed[4] = { shatterOut.l * regen + dcOut.l, shatterOut.r * regen + dcOut.r, 0.0f, 0.0f };
+    tanhInPlace<4> (fed);
+    historyL[(size_t) writeIndex] = fed[0];
+    historyR[(size_t) writeIndex] = fed[1];
     writeIndex = writeIndex + 1 < kShatterHistory ? writeIndex + 1 : 0;
     filled = std::min (filled + 1, kShatterHistory);
 
@@ -191,9 +194,11 @@ Frame ShatterStage::process (Frame x) noexcept
         while (p >= kHistory)
             p -= kHistory;
 
-        // p now lies in [0, 480000), so its integer part needs no further reduction.
-        const int i = std::min ((int) p, kShatterHistory - 1);
-        const float frac = (float) (p - std::floor (p));
+        // p now lies in [0, 480000), so its integer part needs no further
+        // reduction, and truncation is its floor.
+        const int whole = (int) p;
+        const int i = std::min (whole, kShatterHistory - 1);
+        const float frac = (float) (p - (double) whole);
         int j = i + g.rightOffset;   // within one history length of the range
         j += j < 0 ? kShatterHistory : (j >= kShatterHistory ? -kShatterHistory : 0);
         const int i1 = i + 1 < kShatterHistory ? i + 1 : 0;
@@ -228,8 +233,9 @@ Frame ShatterStage::process (Frame x) noexcept
     const float k = s * s * s;
     const float drive = 1.0f + 3.5f * k;
     const float norm = 1.0f + 1.6f * k;
-    Frame y { (1.0f - k) * sumL + k * tanhFloat (drive * sumL) / norm,
-              (1.0f - k) * sumR + k * tanhFloat (drive * sumR) / norm };
+    alignas (16) float driven[4] = { drive * sumL, drive * sumR, 0.0f, 0.0f };
+    tanhInPlace<4> (driven);
+    Frame y { (1.0f - k) * sumL + k * driven[0] / norm, (1.0f - k) * sumR + k * driven[1] / norm };
 
     y = runCrusher (y);
 
