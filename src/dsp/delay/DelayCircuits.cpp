@@ -1,5 +1,6 @@
 #include "dsp/delay/DelayCircuits.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/delay/DelayTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ void AnalogCircuit::prepare (double sampleRate) noexcept
 {
     analogLowpass[0] = analogLowpass[1] = 0.0f;
     coefficient = onePole (2500.0, sampleRate);
-    tanh11 = std::tanh (1.1f);
+    tanh11 = delayTanh (1.1f);
 }
 
 Frame AnalogCircuit::process (Frame w) noexcept
@@ -38,7 +39,7 @@ Frame AnalogCircuit::process (Frame w) noexcept
         float& lp = analogLowpass[ch];
         lp = flushTiny (lp + (in[ch] - lp) * coefficient);
         const float v = lp + 0.15f * lp * std::abs (lp);
-        in[ch] = std::tanh (1.1f * v) / tanh11;
+        in[ch] = delayTanh (1.1f * v) / tanh11;
     }
     return { in[0], in[1] };
 }
@@ -84,7 +85,7 @@ Frame TapeCircuit::process (Frame w) noexcept
         float& lp = tapeLowpass[ch];
         lp = flushTiny (lp + (in[ch] - lp) * k);
         const float u = lp * q * 1.6f;
-        float v = u >= 0.0f ? std::tanh (u) : 0.77f * std::tanh (1.3f * u);
+        float v = u >= 0.0f ? delayTanh (u) : 0.77f * delayTanh (1.3f * u);
         v = v + 0.05f * v * v + 0.025f * v * v * v;
         in[ch] = v * tapeDropoutGain * 0.82f;
     }

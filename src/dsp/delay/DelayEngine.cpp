@@ -1,5 +1,6 @@
 #include "dsp/delay/DelayEngine.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/delay/DelayTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,6 +114,7 @@ void DelayEngine::prepare (double newSampleRate)
     saturation.set (saturationSmoother.getCurrent());
     duckAmount = duckingSmoother.getCurrent();
     firstSampleOfBlock = true;
+    controlsSettled = false;
 }
 
 void DelayEngine::beginBlock (const BlockContext& ctx)
@@ -166,6 +168,7 @@ void DelayEngine::beginBlock (const BlockContext& ctx)
 
     chain.setBlock (ctx.delayChainOrder, ctx.delayStageDisabled);
     firstSampleOfBlock = true;
+    controlsSettled = false;
 
     // Pitch-bend pilot.
     pitchBendMix = p.fraction (P::driftStep1);
@@ -215,6 +218,11 @@ void DelayEngine::updateMixGains (float m) noexcept
 
 void DelayEngine::tick() noexcept
 {
+    // With every smoother at its target the derived controls stand still:
+    // nothing to do until the next block sets new targets.
+    if (controlsSettled)
+        return;
+
     timeMs = delayTimeSmoother.next();
     feedbackGain = feedbackSmoother.next();
     updateMixGains (mixSmoother.next());
@@ -232,6 +240,9 @@ void DelayEngine::tick() noexcept
     if (s != saturation.amount)
         saturation.set (s);
     duckAmount = duckingSmoother.next();
+
+    controlsSettled = ! (delayTimeSmoother.isSmoothing() || feedbackSmoother.isSmoothing() || mixSmoother.isSmoothing()
+                         || saturationSmoother.isSmoothing() || duckingSmoother.isSmoothing());
 }
 
 Frame DelayEngine::readLines (double d) const noexcept
@@ -328,13 +339,13 @@ Frame DelayEngine::process (Frame x) noexcept
     float writeL = 0.0f, writeR = 0.0f;
     if (ping < 1.0f)
     {
-        writeL = std::tanh (G * w.l + in.l);
-        writeR = std::tanh (G * w.r + in.r);
+        writeL = delayTanh (G * w.l + in.l);
+        writeR = delayTanh (G * w.r + in.r);
     }
     if (ping > 0.0f)
     {
-        writeL = blend (writeL, std::tanh (G * w.r + (in.l + in.r) * 0.5f), ping);
-        writeR = blend (writeR, std::tanh (G * w.l), ping);
+        writeL = blend (writeL, delayTanh (G * w.r + (in.l + in.r) * 0.5f), ping);
+        writeR = blend (writeR, delayTanh (G * w.l), ping);
     }
     lineL[(size_t) p] = flushTiny (writeL);
     lineR[(size_t) p] = flushTiny (writeR);

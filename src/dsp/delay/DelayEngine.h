@@ -150,6 +150,7 @@ private:
     float pingFrom = -1.0f;
     SaturationControls saturation;
     float duckAmount = 0.0f;
+    bool controlsSettled = false;   // every smoother at its target since the last tick: tick() has nothing to do
 
     int spectrumWrite = 0;
 };

@@ -1,4 +1,5 @@
 #include "dsp/delay/FeedbackChain.h"
+#include "dsp/delay/DelayTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,10 +33,10 @@ Frame FeedbackChain::saturate (Frame w, const SaturationControls& sat) noexcept
         {
             const float u = sat.drive * c;
             const float shaped = u + sat.shape * u * std::abs (u);
-            const float t = std::tanh (shaped);
+            const float t = delayTanh (shaped);
             c = std::clamp (t / (1.0f + sat.amount * std::abs (t)) * sat.makeup, -0.95f, 0.95f);
         }
-        c = 0.833f * std::tanh (1.2f * c);
+        c = 0.833f * delayTanh (1.2f * c);
     }
     return { v[0], v[1] };
 }

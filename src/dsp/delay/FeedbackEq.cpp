@@ -46,6 +46,15 @@ bool FeedbackEq::bandStateFinite (int band) const noexcept
     return true;
 }
 
+bool FeedbackEq::bandStateSilent (int band) const noexcept
+{
+    for (int ch = 0; ch < 2; ++ch)
+        for (int s = 0; s < maxSections; ++s)
+            if (feedbackEqState[ch][band][s][0] != 0.0f || feedbackEqState[ch][band][s][1] != 0.0f)
+                return false;
+    return true;
+}
+
 FeedbackEqCoefficients FeedbackEq::designBand (const float* r, double sr) noexcept
 {
     FeedbackEqCoefficients c;
@@ -157,9 +166,15 @@ FeedbackEqCoefficients FeedbackEq::designBand (const float* r, double sr) noexce
 
 void FeedbackEq::design (const BandTable& bands, double sampleRate) noexcept
 {
-    if (sampleRate >= 1000.0)
+    // The design is a pure function of the table and the rate: an unchanged
+    // table keeps its coefficients.
+    if (sampleRate >= 1000.0 && (sampleRate != designedRate || bands != designedBands))
+    {
         for (int b = 0; b < numBands; ++b)
             feedbackEqCoefficients[(size_t) b] = designBand (bands.data() + b * bandFields, sampleRate);
+        designedBands = bands;
+        designedRate = sampleRate;
+    }
 
     for (int b = 0; b < numBands; ++b)
     {
@@ -174,7 +189,15 @@ void FeedbackEq::design (const BandTable& bands, double sampleRate) noexcept
         {
             clearBand (b);
             runBand[(size_t) b] = false;
+            continue;
         }
+
+        // A band at exactly 0 dB (a bell or shelf) is b0 = 1, b1 = a1,
+        // b2 = a2: from a silent state it hands back each input unchanged and
+        // its state stays exactly 0, so it need not run. One still ringing
+        // from an earlier setting runs until the next block finds it silent.
+        if (c.sections == 1 && c.b0 == 1.0f && c.b1 == c.a1 && c.b2 == c.a2 && bandStateSilent (b))
+            runBand[(size_t) b] = false;
     }
 }
 

@@ -52,7 +52,12 @@ public:
 private:
     void clearBand (int band) noexcept;
     bool bandStateFinite (int band) const noexcept;
+    bool bandStateSilent (int band) const noexcept;
 
-    std::array<bool, numBands> runBand {};   // enabled and sound for this block
+    std::array<bool, numBands> runBand {};   // enabled, sound and not a silent pass-through for this block
+
+    // The table and rate the coefficients were last designed from.
+    BandTable designedBands {};
+    double designedRate = 0.0;
 };
 }

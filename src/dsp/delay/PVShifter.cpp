@@ -1,5 +1,6 @@
 #include "dsp/delay/PVShifter.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/delay/DelayVectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,18 @@ void PVShifter::prepare() noexcept
         bitReverse[i] = r;
     }
 
+    for (int half = 1; half < frameSize; half <<= 1)
+    {
+        const int stride = frameSize / (2 * half);
+        for (int i = 0; i < half; ++i)
+        {
+            spanCos[half + i] = cosTable[i * stride];
+            spanSin[half + i] = sinTable[i * stride];
+        }
+    }
+    for (int k = 0; k < paddedBins; ++k)
+        binTurns[k] = quarterTurns ((float) k);
+
     std::fill (std::begin (inputRing), std::end (inputRing), 0.0f);
     std::fill (std::begin (lastPhase), std::end (lastPhase), 0.0f);
     std::fill (std::begin (sumPhase), std::end (sumPhase), 0.0f);
@@ -57,70 +70,214 @@ void PVShifter::prepare() noexcept
     fifoRead = fifoWrite = fifoCount = 0;
 }
 
+// Radix-2 butterflies over data already in bit-reversed order, spans 2 to
+// 1024; the inverse uses the conjugate twiddle. The vector path does the very
+// same operations on each value in the same order, so both paths give the
+// same bits.
 void PVShifter::transform (bool inverse) noexcept
 {
-    for (int i = 0; i < frameSize; ++i)
+    float* const re = fftRe;
+    float* const im = fftIm;
+#if LM_DELAY_SSE2
+    const auto twiddle = [inverse] (__m128 xr, __m128 xi, __m128 c, __m128 s, __m128& tr, __m128& ti)
     {
-        const int j = bitReverse[i];
-        if (i < j)
+        if (inverse)
         {
-            std::swap (fftRe[i], fftRe[j]);
-            std::swap (fftIm[i], fftIm[j]);
+            tr = _mm_add_ps (_mm_mul_ps (xr, c), _mm_mul_ps (xi, s));
+            ti = _mm_sub_ps (_mm_mul_ps (xi, c), _mm_mul_ps (xr, s));
+        }
+        else
+        {
+            tr = _mm_sub_ps (_mm_mul_ps (xr, c), _mm_mul_ps (xi, s));
+            ti = _mm_add_ps (_mm_mul_ps (xr, s), _mm_mul_ps (xi, c));
+        }
+    };
+
+    // Span 2: pairs (0 1) (2 3) ..., four pairs at a time.
+    {
+        const __m128 c = _mm_set1_ps (spanCos[1]), s = _mm_set1_ps (spanSin[1]);
+        for (int g = 0; g < frameSize; g += 8)
+        {
+            const __m128 r0 = _mm_load_ps (re + g), r1 = _mm_load_ps (re + g + 4);
+            const __m128 i0 = _mm_load_ps (im + g), i1 = _mm_load_ps (im + g + 4);
+            const __m128 topR = _mm_shuffle_ps (r0, r1, _MM_SHUFFLE (2, 0, 2, 0)), botR = _mm_shuffle_ps (r0, r1, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m128 topI = _mm_shuffle_ps (i0, i1, _MM_SHUFFLE (2, 0, 2, 0)), botI = _mm_shuffle_ps (i0, i1, _MM_SHUFFLE (3, 1, 3, 1));
+            __m128 tr, ti;
+            twiddle (botR, botI, c, s, tr, ti);
+            const __m128 nbR = _mm_sub_ps (topR, tr), nbI = _mm_sub_ps (topI, ti);
+            const __m128 ntR = _mm_add_ps (topR, tr), ntI = _mm_add_ps (topI, ti);
+            _mm_store_ps (re + g, _mm_unpacklo_ps (ntR, nbR));
+            _mm_store_ps (re + g + 4, _mm_unpackhi_ps (ntR, nbR));
+            _mm_store_ps (im + g, _mm_unpacklo_ps (ntI, nbI));
+            _mm_store_ps (im + g + 4, _mm_unpackhi_ps (ntI, nbI));
         }
     }
 
-    // Radix-2 butterflies, span 2 to 1024; the inverse uses the conjugate twiddle.
-    for (int span = 2; span <= frameSize; span <<= 1)
+    // Span 4: groups [t0 t1 b0 b1], two groups at a time.
     {
-        const int half = span >> 1;
-        const int stride = frameSize / span;
-        for (int g = 0; g < frameSize; g += span)
+        const __m128 c = _mm_setr_ps (spanCos[2], spanCos[3], spanCos[2], spanCos[3]);
+        const __m128 s = _mm_setr_ps (spanSin[2], spanSin[3], spanSin[2], spanSin[3]);
+        for (int g = 0; g < frameSize; g += 8)
+        {
+            const __m128 r0 = _mm_load_ps (re + g), r1 = _mm_load_ps (re + g + 4);
+            const __m128 i0 = _mm_load_ps (im + g), i1 = _mm_load_ps (im + g + 4);
+            const __m128 topR = _mm_shuffle_ps (r0, r1, _MM_SHUFFLE (1, 0, 1, 0)), botR = _mm_shuffle_ps (r0, r1, _MM_SHUFFLE (3, 2, 3, 2));
+            const __m128 topI = _mm_shuffle_ps (i0, i1, _MM_SHUFFLE (1, 0, 1, 0)), botI = _mm_shuffle_ps (i0, i1, _MM_SHUFFLE (3, 2, 3, 2));
+            __m128 tr, ti;
+            twiddle (botR, botI, c, s, tr, ti);
+            const __m128 nbR = _mm_sub_ps (topR, tr), nbI = _mm_sub_ps (topI, ti);
+            const __m128 ntR = _mm_add_ps (topR, tr), ntI = _mm_add_ps (topI, ti);
+            _mm_store_ps (re + g, _mm_shuffle_ps (ntR, nbR, _MM_SHUFFLE (1, 0, 1, 0)));
+            _mm_store_ps (re + g + 4, _mm_shuffle_ps (ntR, nbR, _MM_SHUFFLE (3, 2, 3, 2)));
+            _mm_store_ps (im + g, _mm_shuffle_ps (ntI, nbI, _MM_SHUFFLE (1, 0, 1, 0)));
+            _mm_store_ps (im + g + 4, _mm_shuffle_ps (ntI, nbI, _MM_SHUFFLE (3, 2, 3, 2)));
+        }
+    }
+
+    for (int half = 4; half < frameSize; half <<= 1)
+    {
+        const float* const cs = spanCos + half;
+        const float* const sn = spanSin + half;
+        for (int g = 0; g < frameSize; g += 2 * half)
+        {
+            float* const tR = re + g;
+            float* const tI = im + g;
+            float* const bR = re + g + half;
+            float* const bI = im + g + half;
+            for (int i = 0; i < half; i += 4)
+            {
+                __m128 tr, ti;
+                twiddle (_mm_load_ps (bR + i), _mm_load_ps (bI + i), _mm_load_ps (cs + i), _mm_load_ps (sn + i), tr, ti);
+                const __m128 topR = _mm_load_ps (tR + i), topI = _mm_load_ps (tI + i);
+                _mm_store_ps (bR + i, _mm_sub_ps (topR, tr));
+                _mm_store_ps (bI + i, _mm_sub_ps (topI, ti));
+                _mm_store_ps (tR + i, _mm_add_ps (topR, tr));
+                _mm_store_ps (tI + i, _mm_add_ps (topI, ti));
+            }
+        }
+    }
+#else
+    for (int half = 1; half < frameSize; half <<= 1)
+    {
+        for (int g = 0; g < frameSize; g += 2 * half)
         {
             for (int i = 0; i < half; ++i)
             {
-                const float c = cosTable[i * stride];
-                const float s = sinTable[i * stride];
+                const float c = spanCos[half + i];
+                const float s = spanSin[half + i];
                 const int top = g + i, bottom = g + half + i;
-                const float xr = fftRe[bottom], xi = fftIm[bottom];
+                const float xr = re[bottom], xi = im[bottom];
                 const float tr = inverse ? xr * c + xi * s : xr * c - xi * s;
                 const float ti = inverse ? xi * c - xr * s : xr * s + xi * c;
-                fftRe[bottom] = fftRe[top] - tr;
-                fftIm[bottom] = fftIm[top] - ti;
-                fftRe[top] += tr;
-                fftIm[top] += ti;
+                re[bottom] = re[top] - tr;
+                im[bottom] = im[top] - ti;
+                re[top] += tr;
+                im[top] += ti;
             }
+        }
+    }
+#endif
+}
+
+// Magnitude and true frequency (in bins) of every bin. A bin-centred
+// sinusoid advances by k × pi/2 over one hop.
+void PVShifter::analyse() noexcept
+{
+    float phase alignas (16)[paddedBins];
+    delaymath::atan2Block (fftIm, fftRe, phase, paddedBins);
+#if LM_DELAY_SSE2
+    const __m128 pi = _mm_set1_ps (kPiF), twoPi = _mm_set1_ps (kTwoPiF), minusPi = _mm_set1_ps (-kPiF);
+    const __m128 halfPi = _mm_set1_ps (kHalfPi);
+    for (int k = 0; k < paddedBins; k += 4)
+    {
+        const __m128 re = _mm_load_ps (fftRe + k), im = _mm_load_ps (fftIm + k);
+        _mm_store_ps (anaMagnitude + k, _mm_sqrt_ps (_mm_add_ps (_mm_mul_ps (re, re), _mm_mul_ps (im, im))));
+        const __m128 ph = _mm_load_ps (phase + k);
+        const __m128 delta = _mm_sub_ps (ph, _mm_load_ps (lastPhase + k));
+        _mm_store_ps (lastPhase + k, ph);
+        __m128 dev = _mm_sub_ps (delta, _mm_load_ps (binTurns + k));
+        dev = _mm_sub_ps (dev, _mm_and_ps (_mm_cmpgt_ps (dev, pi), twoPi));
+        dev = _mm_sub_ps (dev, _mm_and_ps (_mm_cmpgt_ps (dev, pi), twoPi));
+        dev = _mm_add_ps (dev, _mm_and_ps (_mm_cmplt_ps (dev, minusPi), twoPi));
+        dev = _mm_add_ps (dev, _mm_and_ps (_mm_cmplt_ps (dev, minusPi), twoPi));
+        const __m128 bins = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (k), _mm_setr_epi32 (0, 1, 2, 3)));
+        _mm_store_ps (anaFrequency + k, _mm_add_ps (_mm_div_ps (dev, halfPi), bins));
+    }
+#else
+    for (int k = 0; k < paddedBins; ++k)
+    {
+        const float re = fftRe[k], im = fftIm[k];
+        anaMagnitude[k] = std::sqrt (re * re + im * im);
+        const float delta = phase[k] - lastPhase[k];
+        lastPhase[k] = phase[k];
+        const float dev = wrapPhase (delta - binTurns[k]);
+        anaFrequency[k] = dev / kHalfPi + (float) k;
+    }
+#endif
+}
+
+// Accumulates each bin's phase by its frequency and writes the bins (and
+// their mirror images) in bit-reversed order, ready for the inverse transform.
+void PVShifter::synthesise() noexcept
+{
+    float sine alignas (16)[paddedBins];
+    float cosine alignas (16)[paddedBins];
+#if LM_DELAY_SSE2
+    const __m128 pi = _mm_set1_ps (kPiF), twoPi = _mm_set1_ps (kTwoPiF), minusPi = _mm_set1_ps (-kPiF);
+    const __m128 halfPi = _mm_set1_ps (kHalfPi), one = _mm_set1_ps (1.0f);
+    for (int j = 0; j < paddedBins; j += 4)
+    {
+        const __m128 v = _mm_load_ps (synFrequency + j);
+        const __m128 q = _mm_mul_ps (v, _mm_set1_ps (0.25f));
+        __m128 fl = _mm_cvtepi32_ps (_mm_cvttps_epi32 (q));
+        fl = _mm_sub_ps (fl, _mm_and_ps (_mm_cmpgt_ps (fl, q), one));   // floor
+        const __m128 turns = _mm_mul_ps (_mm_sub_ps (v, _mm_mul_ps (_mm_set1_ps (4.0f), fl)), halfPi);
+        __m128 x = _mm_add_ps (_mm_load_ps (sumPhase + j), turns);
+        x = _mm_sub_ps (x, _mm_and_ps (_mm_cmpgt_ps (x, pi), twoPi));
+        x = _mm_sub_ps (x, _mm_and_ps (_mm_cmpgt_ps (x, pi), twoPi));
+        x = _mm_add_ps (x, _mm_and_ps (_mm_cmplt_ps (x, minusPi), twoPi));
+        x = _mm_add_ps (x, _mm_and_ps (_mm_cmplt_ps (x, minusPi), twoPi));
+        _mm_store_ps (sumPhase + j, x);
+    }
+#else
+    for (int j = 0; j < paddedBins; ++j)
+        sumPhase[j] = wrapPhase (sumPhase[j] + quarterTurns (synFrequency[j]));
+#endif
+    delaymath::sinCosBlock (sumPhase, sine, cosine, paddedBins);
+
+    for (int j = 0; j < numBins; ++j)
+    {
+        const float m = synMagnitude[j];
+        const float re = m * cosine[j], im = m * sine[j];
+        const int at = bitReverse[j];
+        fftRe[at] = re;
+        fftIm[at] = im;
+        if (j > 0 && j < frameSize / 2)
+        {
+            const int mirror = bitReverse[frameSize - j];
+            fftRe[mirror] = re;
+            fftIm[mirror] = -im;
         }
     }
 }
 
 void PVShifter::processFrame (float ratio) noexcept
 {
-    // Windowed frame, oldest sample first (inputPos is the oldest).
+    // Windowed frame, oldest sample first (inputPos is the oldest), laid out
+    // in bit-reversed order for the transform.
     for (int i = 0; i < frameSize; ++i)
     {
-        fftRe[i] = window[i] * inputRing[(inputPos + i) & (frameSize - 1)];
-        fftIm[i] = 0.0f;
+        const int at = bitReverse[i];
+        fftRe[at] = window[i] * inputRing[(inputPos + i) & (frameSize - 1)];
+        fftIm[at] = 0.0f;
     }
 
     transform (false);
-
-    // Analysis: magnitude and true frequency (in bins) of every bin. A
-    // bin-centred sinusoid advances by k × pi/2 over one hop.
-    for (int k = 0; k < numBins; ++k)
-    {
-        const float re = fftRe[k], im = fftIm[k];
-        anaMagnitude[k] = std::sqrt (re * re + im * im);
-        const float phase = std::atan2 (im, re);
-        const float delta = phase - lastPhase[k];
-        lastPhase[k] = phase;
-
-        const float dev = wrapPhase (delta - quarterTurns ((float) k));
-        anaFrequency[k] = dev / kHalfPi + (float) k;
-    }
+    analyse();
 
     // Remapping: several sources landing on one target add their magnitudes,
     // the last of them sets its frequency; targets beyond the top bin drop.
-    for (int k = 0; k < numBins; ++k)
+    for (int k = 0; k < paddedBins; ++k)
     {
         synMagnitude[k] = 0.0f;
         synFrequency[k] = (float) k;
@@ -135,28 +292,7 @@ void PVShifter::processFrame (float ratio) noexcept
         }
     }
 
-    // Synthesis: accumulate each bin's phase by its frequency.
-    for (int j = 0; j < numBins; ++j)
-    {
-        sumPhase[j] = wrapPhase (sumPhase[j] + quarterTurns (synFrequency[j]));
-        const float m = synMagnitude[j];
-        if (m != 0.0f)
-        {
-            fftRe[j] = m * std::cos (sumPhase[j]);
-            fftIm[j] = m * std::sin (sumPhase[j]);
-        }
-        else
-        {
-            fftRe[j] = fftIm[j] = 0.0f;
-        }
-    }
-
-    for (int k = 1; k < frameSize / 2; ++k)
-    {
-        fftRe[frameSize - k] = fftRe[k];
-        fftIm[frameSize - k] = -fftIm[k];
-    }
-
+    synthesise();
     transform (true);
 
     constexpr float scale = 1.0f / (float) frameSize;

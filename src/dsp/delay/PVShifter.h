@@ -15,6 +15,7 @@ public:
     static constexpr int frameSize = 1024;
     static constexpr int hopSize = 256;
     static constexpr int numBins = frameSize / 2 + 1;
+    static constexpr int paddedBins = numBins + 3;   // the per-bin arrays, to a multiple of four
 
     // Builds the tables and empties the rings, queue and phases.
     void prepare() noexcept;
@@ -55,30 +56,37 @@ public:
 
     int queuedSamples() const noexcept { return fifoCount; }
 
-    float window[frameSize] {};
+    alignas (16) float window[frameSize] {};
     int bitReverse[frameSize] {};
     float cosTable[frameSize / 2] {};
     float sinTable[frameSize / 2] {};
+    // The same twiddles laid out per butterfly span: entry half + i is the
+    // twiddle of butterfly i in the spans of 2 × half.
+    alignas (16) float spanCos[frameSize] {};
+    alignas (16) float spanSin[frameSize] {};
+    alignas (16) float binTurns[paddedBins] {};   // k × pi/2 modulo 2 pi, per bin
 
-    float inputRing[frameSize] {};
+    alignas (16) float inputRing[frameSize] {};
     int inputPos = 0;
     int hopCounter = 0;
 
-    float fftRe[frameSize] {};
-    float fftIm[frameSize] {};
+    alignas (16) float fftRe[frameSize] {};
+    alignas (16) float fftIm[frameSize] {};
 
-    float lastPhase[numBins] {};
-    float sumPhase[numBins] {};
-    float anaMagnitude[numBins] {};
-    float anaFrequency[numBins] {};
-    float synMagnitude[numBins] {};
-    float synFrequency[numBins] {};
+    alignas (16) float lastPhase[paddedBins] {};
+    alignas (16) float sumPhase[paddedBins] {};
+    alignas (16) float anaMagnitude[paddedBins] {};
+    alignas (16) float anaFrequency[paddedBins] {};
+    alignas (16) float synMagnitude[paddedBins] {};
+    alignas (16) float synFrequency[paddedBins] {};
 
-    float outputAccum[frameSize] {};
+    alignas (16) float outputAccum[frameSize] {};
     float outputFifo[frameSize] {};
     int fifoRead = 0, fifoWrite = 0, fifoCount = 0;
 
 private:
     void transform (bool inverse) noexcept;
+    void analyse() noexcept;
+    void synthesise() noexcept;
 };
 }

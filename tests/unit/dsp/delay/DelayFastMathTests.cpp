@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "core/EngineTypes.h"
+#include "dsp/delay/DelayTanh.h"
+#include "dsp/delay/DelayVectorMath.h"
+#include "dsp/delay/FeedbackEq.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+uint32_t bitsOf (float x)
+{
+    uint32_t u;
+    std::memcpy (&u, &x, sizeof u);
+    return u;
+}
+
+// A float grid over [lo, hi] with `n` steps, plus the ends.
+std::vector<float> grid (float lo, float hi, int n)
+{
+    std::vector<float> v;
+    for (int i = 0; i <= n; ++i)
+        v.push_back (lo + (hi - lo) * (float) i / (float) n);
+    return v;
+}
+}
+
+// The inline tanh must be the library's own result, since the pitch shifters
+// downstream of it turn rounding differences into audible phase changes.
+TEST (DelayFastMath, TanhMatchesTheLibraryOverTheRangeTheEngineFeedsIt)
+{
+    std::vector<float> xs = grid (-30.0f, 30.0f, 600011);
+    for (float x : { 0.0f, -0.0f, 1.0e-30f, -1.0e-20f, 2.0e-8f, 0.3465f, 0.5f, 0.52f, 1.0f, -1.0f, 9.0f, 21.99f, 22.0f, 1.0e30f,
+                     std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                     std::numeric_limits<float>::denorm_min() })
+        xs.push_back (x);
+
+    int worstUlp = 0;
+    for (float x : xs)
+    {
+        const float mine = lm::delayTanh (x);
+        const float exact = (float) std::tanh ((double) x);
+        worstUlp = std::max (worstUlp, (int) std::abs ((int64_t) bitsOf (mine) - (int64_t) bitsOf (exact)));
+#if defined(__GLIBC__)
+        ASSERT_EQ (bitsOf (mine), bitsOf (std::tanh (x))) << "x = " << x;
+#endif
+    }
+    EXPECT_LE (worstUlp, 2);
+    EXPECT_TRUE (std::isnan (lm::delayTanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+TEST (DelayFastMath, PhaseAndSineCosineStayWithinTheirStatedBounds)
+{
+    // atan2 over a polar grid (every quadrant, the axes and the diagonals) and
+    // magnitudes from tiny to large, plus the signed zeros.
+    alignas (16) float ys[8], xs[8], out[8];
+    double worst = 0.0;
+    for (float magnitude : { 1.0e-30f, 3.0e-7f, 0.01f, 1.0f, 517.0f })
+    {
+        for (int i = 0; i < 4096; i += 8)
+        {
+            for (int j = 0; j < 8; ++j)
+            {
+                const double a = -3.14159265358979 + 6.28318530717959 * (double) (i + j) / 4096.0;
+                ys[j] = magnitude * (float) std::sin (a);
+                xs[j] = magnitude * (float) std::cos (a);
+            }
+            lm::delaymath::atan2Block (ys, xs, out, 8);
+            for (int j = 0; j < 8; ++j)
+            {
+                double d = std::abs ((double) out[j] - std::atan2 ((double) ys[j], (double) xs[j]));
+                worst = std::max (worst, std::min (d, std::abs (d - 6.283185307179586)));
+                EXPECT_NEAR (out[j], lm::delaymath::atan2Scalar (ys[j], xs[j]), 3.0e-7f);
+            }
+        }
+    }
+    EXPECT_LT (worst, 3.0e-7);
+
+    const float zeros[][3] = { { 0.0f, 1.0f, 0.0f }, { -0.0f, 1.0f, -0.0f }, { 0.0f, -1.0f, 3.14159265f }, { -0.0f, -1.0f, -3.14159265f },
+                               { 0.0f, 0.0f, 0.0f }, { 0.0f, -0.0f, 3.14159265f }, { -0.0f, -0.0f, -3.14159265f } };
+    for (const auto& z : zeros)
+    {
+        alignas (16) float y4[4] = { z[0], z[0], z[0], z[0] }, x4[4] = { z[1], z[1], z[1], z[1] }, r4[4];
+        lm::delaymath::atan2Block (y4, x4, r4, 4);
+        EXPECT_EQ (r4[0], z[2]);
+        EXPECT_EQ (std::signbit (r4[0]), std::signbit (std::atan2 (z[0], z[1])));
+    }
+
+    // Sine and cosine over the wrapped phase range and a little beyond.
+    alignas (16) float angles[4], s[4], c[4];
+    double worstSin = 0.0, worstCos = 0.0;
+    for (int i = 0; i < 200000; i += 4)
+    {
+        for (int j = 0; j < 4; ++j)
+            angles[j] = -6.2831853f + 12.5663706f * (float) (i + j) / 200000.0f;
+        lm::delaymath::sinCosBlock (angles, s, c, 4);
+        for (int j = 0; j < 4; ++j)
+        {
+            worstSin = std::max (worstSin, std::abs ((double) s[j] - std::sin ((double) angles[j])));
+            worstCos = std::max (worstCos, std::abs ((double) c[j] - std::cos ((double) angles[j])));
+        }
+    }
+    EXPECT_LT (worstSin, 2.0e-7);
+    EXPECT_LT (worstCos, 2.0e-7);
+}
+
+// A 0 dB bell is skipped only from a silent state; one moved to 0 dB while
+// still ringing keeps ringing out, exactly as if it ran.
+TEST (DelayFastMath, ZeroDecibelBandsPassUnchangedAndRingOutAfterAChange)
+{
+    auto flat = lm::defaultFeedbackEqBands();   // six bells at 0 dB
+    lm::FeedbackEq eq;
+    eq.design (flat, 48000.0);
+    for (int i = 0; i < 64; ++i)
+    {
+        const float x = std::sin (0.1f * (float) i);
+        const auto y = eq.process ({ x, -x });
+        ASSERT_EQ (y.l, x);
+        ASSERT_EQ (y.r, -x);
+    }
+
+    // Ring band 0 with a boost, then flatten it: the tail must match a band
+    // that is run sample by sample through the same coefficients.
+    auto boosted = flat;
+    boosted[1] = 12.0f;
+    eq.design (boosted, 48000.0);
+    for (int i = 0; i < 100; ++i)
+        eq.process ({ i == 0 ? 1.0f : 0.0f, 0.0f });
+    ASSERT_NE (eq.feedbackEqState[0][0][0][0], 0.0f);
+
+    eq.design (flat, 48000.0);
+    const auto c = eq.feedbackEqCoefficients[0];
+    float s1 = eq.feedbackEqState[0][0][0][0], s2 = eq.feedbackEqState[0][0][0][1];
+    for (int i = 0; i < 256; ++i)
+    {
+        const float y = c.b0 * 0.0f + s1;
+        s1 = c.b1 * 0.0f - c.a1 * y + s2;
+        s2 = c.b2 * 0.0f - c.a2 * y;
+        ASSERT_EQ (eq.process ({ 0.0f, 0.0f }).l, y) << "sample " << i;
+    }
+}
