@@ -83,6 +83,9 @@ void MoodGrains::startGrain (int index, const MoodHistory& history, const MoodGr
     lanes.inverseLength[k] = (float) v.inverseLength;
     lanes.gainL[k] = v.gainL;
     lanes.gainR[k] = v.gainR;
+    lanes.gains[2 * k] = v.gainL;
+    lanes.gains[2 * k + 1] = v.gainR;
+    lanes.live[k] = lanes.liveTwice[2 * k] = lanes.liveTwice[2 * k + 1] = -1;
 
     v.active = true;
     nextVoice = (index + 1) % mood::kNumGrainVoices;
@@ -188,8 +191,61 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
     }
 #endif
 
+    // The reads, two voices (four channels) at a time, and the steps on.
     float sumL = 0.0f, sumR = 0.0f;
     int count = 0;
+#if defined(LM_MOOD_SSE2)
+    {
+        const auto frameAt = [&history] (std::int32_t i)
+        { return reinterpret_cast<const __m64*> (&history.at (i)); };
+        __m128 acc = _mm_setzero_ps();
+        for (size_t k = 0; k < (size_t) kLanes; k += 4)
+        {
+            const __m128 f4 = _mm_load_ps (L.mixFraction.data() + k), amp4 = _mm_load_ps (L.amp.data() + k);
+            for (size_t h = 0; h < 4; h += 2)
+            {
+                const size_t j = k + h;
+                if ((L.live[j] | L.live[j + 1]) == 0)
+                    continue;
+                const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
+                const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+                const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (L.read0[j])), frameAt (L.read0[j + 1]));
+                const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (L.read1[j])), frameAt (L.read1[j + 1]));
+                const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
+                const __m128 y = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
+                // A silent voice adds nothing, whatever stands where it would read.
+                acc = _mm_add_ps (acc, _mm_and_ps (y, _mm_load_ps (reinterpret_cast<const float*> (L.liveTwice.data() + 2 * j))));
+            }
+
+            const __m128i live = _mm_load_si128 (reinterpret_cast<const __m128i*> (L.live.data() + k));
+            auto* fraction = reinterpret_cast<__m128i*> (L.fraction.data() + k);
+            auto* whole = reinterpret_cast<__m128i*> (L.whole.data() + k);
+            auto* age = reinterpret_cast<__m128i*> (L.age.data() + k);
+            const __m128i moved = _mm_add_epi32 (_mm_load_si128 (fraction),
+                                                 _mm_and_si128 (_mm_load_si128 (reinterpret_cast<const __m128i*> (L.step.data() + k)), live));
+            _mm_store_si128 (whole, _mm_add_epi32 (_mm_load_si128 (whole), _mm_srai_epi32 (moved, kFractionBits)));
+            _mm_store_si128 (fraction, _mm_and_si128 (moved, _mm_set1_epi32 (kFractionMask)));
+            _mm_store_si128 (age, _mm_sub_epi32 (_mm_load_si128 (age), live));   // all ones is −1
+        }
+        float lanesSum[4];
+        _mm_storeu_ps (lanesSum, acc);
+        sumL = lanesSum[0] + lanesSum[2];
+        sumR = lanesSum[1] + lanesSum[3];
+    }
+    for (size_t k = 0; k < (size_t) kLanes; ++k)
+    {
+        auto& v = voices[k];
+        if (! v.active)
+            continue;
+        ++count;
+        v.age += 1.0;
+        if (v.age >= (double) v.length)
+        {
+            v.active = false;
+            L.live[k] = L.liveTwice[2 * k] = L.liveTwice[2 * k + 1] = 0;
+        }
+    }
+#else
     for (size_t k = 0; k < (size_t) kLanes; ++k)
     {
         auto& v = voices[k];
@@ -211,8 +267,12 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
         ++L.age[k];
         v.age += 1.0;
         if (v.age >= (double) v.length)
+        {
             v.active = false;
+            L.live[k] = L.liveTwice[2 * k] = L.liveTwice[2 * k + 1] = 0;
+        }
     }
+#endif
 
     const float target = countGain[(size_t) count];
     voiceGain += (target - voiceGain) * 0.002f;

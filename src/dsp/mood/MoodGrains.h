@@ -96,6 +96,9 @@ private:
         alignas (16) std::array<std::int32_t, kLanes> age {};
         alignas (16) std::array<float, kLanes> inverseLength {};
         alignas (16) std::array<float, kLanes> gainL {}, gainR {};
+        alignas (16) std::array<float, 2 * kLanes> gains {};          // gainL, gainR of each voice in turn
+        alignas (16) std::array<std::int32_t, kLanes> live {};        // all ones while the voice sounds
+        alignas (16) std::array<std::int32_t, 2 * kLanes> liveTwice {};
         // Per sample: where to read, the fraction between the two frames, the level.
         alignas (16) std::array<std::int32_t, kLanes> read0 {}, read1 {};
         alignas (16) std::array<float, kLanes> mixFraction {}, amp {};
