@@ -82,6 +82,7 @@ void MoodEngine::prepare (double newSampleRate)
     clockValue = mood::kStartClock;
     toneValue = mood::kStartTone;
     clockDirty = modifyDirty = lengthDirty = tailsDirty = toneDirty = true;
+    controlsAtRest = false;
     tailCtl.invalidate();
 
     published.samplesPerBar.store (std::max (ChopClock::barSamples (sampleRate, 120.0), mood::kShortestPublishedBar),
@@ -93,6 +94,7 @@ void MoodEngine::beginBlock (const BlockContext& ctx)
 {
     const auto& p = ctx.p();
     const bool bypassed = p.on (P::bypassMood);
+    controlsAtRest = false;   // set again by blockCoefficients when nothing moves
     chopMode = p[P::moodMode] > 0.5f;
 
     const float mix = bypassed ? 0.0f : (chopMode ? p.fraction (P::chopMix) : p.fraction (P::moodMix));
@@ -172,6 +174,17 @@ void MoodEngine::blockCoefficients (const BlockContext& ctx)
 {
     tailCtl.dampCoefficient = moodTailDampCoefficient (damp, sampleRate);
     voice.setBlock (sampleRate, ctx.p()[P::chopGate]);
+
+    // With no smoother moving, every tick of the block would give the same
+    // values: work them out here once and let the ticks do nothing.
+    controlsAtRest = false;
+    if (! (clockSmoother.isSmoothing() || modifySmoother.isSmoothing() || lengthSmoother.isSmoothing()
+           || mixSmoother.isSmoothing() || timeSmoother.isSmoothing() || amountSmoother.isSmoothing()
+           || toneSmoother.isSmoothing()))
+    {
+        tickControls();
+        controlsAtRest = true;
+    }
 }
 
 void MoodEngine::updateClockControls (float c) noexcept
@@ -215,7 +228,7 @@ void MoodEngine::updateToneControls (float t) noexcept
                           : 1.0f;
 }
 
-void MoodEngine::tick() noexcept
+void MoodEngine::tickControls() noexcept
 {
     clockValue = clockSmoother.next();
     const float m = modifySmoother.next();
@@ -297,7 +310,7 @@ Frame MoodEngine::process (Frame x) noexcept
     history.write (x);
 
     Frame v = chopMode ? chopSample (x) : grains.process (history, grainCtl);
-    moodTanhPair (v.l, v.r);   // soft clip
+    moodFastTanhPair (v.l, v.r);   // soft clip
 
     Frame u = tails.process (v, tailCtl);
 

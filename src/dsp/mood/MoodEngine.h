@@ -30,7 +30,13 @@ public:
     void prepare (double sampleRate);
     void beginBlock (const BlockContext& ctx);
     void blockCoefficients (const BlockContext& ctx);
-    void tick() noexcept;
+    // Per sample: the smoothed controls. A block that starts with every
+    // smoother at rest works them out once, in blockCoefficients.
+    void tick() noexcept
+    {
+        if (! controlsAtRest)
+            tickControls();
+    }
     Frame process (Frame in) noexcept;
     void endBlock (const BlockContext& ctx);
 
@@ -58,6 +64,7 @@ public:
     int decimationPeriod() const noexcept { return decimation; }
 
 private:
+    void tickControls() noexcept;
     void allocateForRate (double rate);
     void resetLooper() noexcept;
     void updateClockControls (float c) noexcept;
@@ -89,6 +96,7 @@ private:
     MoodTailControls tailCtl;
     float toneCoefficient = 1.0f;
     int decimation = 1;
+    bool controlsAtRest = false;   // this block's ticks have nothing to do
     bool clockDirty = true, modifyDirty = true, lengthDirty = true, tailsDirty = true, toneDirty = true;
     struct UsedValues
     {

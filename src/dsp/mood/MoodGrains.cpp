@@ -1,24 +1,16 @@
 #include "dsp/mood/MoodGrains.h"
 #include "dsp/common/DspMath.h"
+#include "dsp/mood/MoodMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace lm
 {
-namespace
-{
-}
-
 MoodGrains::MoodGrains()
 {
-    // The envelope is read with linear interpolation from a fine table; the
-    // largest difference to the formula stays below one float step of 1.
-    for (int i = 0; i <= kEnvelopeSegments + 1; ++i)
-    {
-        const double y = (double) i / kEnvelopeSegments;
-        envelopeTable[(size_t) i] = (float) ((1.0 - std::cos (kTwoPi * y)) * 0.5);
-    }
+    for (int count = 0; count <= mood::kNumGrainVoices; ++count)
+        countGain[(size_t) count] = count >= 2 ? 1.0f / std::sqrt ((float) count) : 1.0f;
     reset();
 }
 
@@ -36,19 +28,12 @@ void MoodGrains::reset() noexcept
 {
     for (auto& v : voices)
         v = MoodGrainVoice {};
+    lanes = Lanes {};
     countdown = 0;
     nextVoice = 0;
     generator = mood::kGrainSeed;
     lfoPhase = 0.0;
     voiceGain = 1.0f;
-}
-
-float MoodGrains::envelope (float y) const noexcept
-{
-    const float x = std::clamp (y, 0.0f, 1.0f) * (float) kEnvelopeSegments;
-    const int i = (int) x;
-    const float f = x - (float) i;
-    return envelopeTable[(size_t) i] + f * (envelopeTable[(size_t) i + 1] - envelopeTable[(size_t) i]);
 }
 
 float MoodGrains::draw() noexcept
@@ -86,6 +71,21 @@ void MoodGrains::startGrain (int index, const MoodHistory& history, const MoodGr
     back = std::min (back, size / 2);
     const int room = std::max (back - need, 1);
     v.start = history.wrap (history.head() - back + (int) (lfo * (float) room));
+    // rate is a float of at least 0.1 and below 4: a whole number of
+    // fraction steps, below 2^29.
+    const auto k = (size_t) index;
+    const auto steps = (std::int64_t) ((double) rate * (double) (1 << kFractionBits));
+    const std::int64_t position = ((std::int64_t) v.start << kFractionBits) + (v.reversed ? (std::int64_t) v.length * steps : 0);
+    lanes.whole[k] = (std::int32_t) (position >> kFractionBits);
+    lanes.fraction[k] = (std::int32_t) (position & kFractionMask);
+    lanes.step[k] = (std::int32_t) (v.reversed ? -steps : steps);
+    lanes.age[k] = 0;
+    lanes.inverseLength[k] = (float) v.inverseLength;
+    lanes.gainL[k] = v.gainL;
+    lanes.gainR[k] = v.gainR;
+    lanes.gains[2 * k] = v.gainL;
+    lanes.gains[2 * k + 1] = v.gainR;
+    lanes.live[k] = lanes.liveTwice[2 * k] = lanes.liveTwice[2 * k + 1] = -1;
 
     v.active = true;
     nextVoice = (index + 1) % mood::kNumGrainVoices;
@@ -120,56 +120,161 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
     const int w = history.head();
     const float s = c.shape;
     const float riseScale = 0.5f / s, fallScale = 0.5f / (1.0f - s);
+    constexpr float fractionScale = 1.0f / (float) (1 << kFractionBits);
+    constexpr float guardScale = 1.0f / (float) mood::kWriteGuardFrames;
 
-    float sumL = 0.0f, sumR = 0.0f;
-    int count = 0;
-
-    for (auto& v : voices)
+    // Every lane at once (silent ones too; their results go unused): where
+    // each voice reads, and its level from the envelope and the write guard
+    // (grains fade when they come close to the write head).
+    auto& L = lanes;
+#if defined(LM_MOOD_SSE2)
+    const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), halfV = _mm_set1_epi32 (half);
+    const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), wV = _mm_set1_epi32 (w);
+    const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames);
+    const __m128 sV = _mm_set1_ps (s), riseV = _mm_set1_ps (riseScale), fallV = _mm_set1_ps (fallScale);
+    const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
+    for (size_t k = 0; k < (size_t) kLanes; k += 4)
     {
-        if (! v.active)
-            continue;
+        const auto loadInt = [k] (const std::array<std::int32_t, kLanes>& a)
+        { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a.data() + k)); };
+        const auto storeInt = [k] (std::array<std::int32_t, kLanes>& a, __m128i x)
+        { _mm_store_si128 (reinterpret_cast<__m128i*> (a.data() + k), x); };
 
-        const float p = (float) (v.age * v.inverseLength);
+        const __m128i whole = loadInt (L.whole);
+        const __m128i i0 = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastV), sizeV));
+        const __m128i next = _mm_add_epi32 (i0, oneV);
+        storeInt (L.read0, i0);
+        storeInt (L.read1, _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
+        _mm_store_ps (L.mixFraction.data() + k,
+                      _mm_mul_ps (_mm_cvtepi32_ps (loadInt (L.fraction)), _mm_set1_ps (fractionScale)));
+
+        const __m128 p = _mm_mul_ps (_mm_cvtepi32_ps (loadInt (L.age)), _mm_load_ps (L.inverseLength.data() + k));
+        const __m128 rise = _mm_mul_ps (p, riseV);
+        const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
+        const __m128 isRise = _mm_cmplt_ps (p, sV);
+        __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
+        y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
+        const __m128 u = _mm_mul_ps (y, y);
+        __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
+        for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
+            e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
+        const __m128 env = _mm_mul_ps (e, e);
+
+        __m128i dist = _mm_sub_epi32 (wV, i0);
+        dist = _mm_add_epi32 (dist, _mm_and_si128 (_mm_cmplt_epi32 (dist, zeroV), sizeV));
+        const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
+        dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
+        const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
+        const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
+        const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, oneF));
+        _mm_store_ps (L.amp.data() + k, _mm_mul_ps (guard, env));
+    }
+#else
+    for (size_t k = 0; k < (size_t) kLanes; ++k)
+    {
+        int i0 = L.whole[k];
+        i0 = i0 >= size ? i0 - size : i0;
+        L.read0[k] = i0;
+        L.read1[k] = i0 + 1 < size ? i0 + 1 : 0;
+        L.mixFraction[k] = (float) L.fraction[k] * fractionScale;
+
+        const float p = (float) L.age[k] * L.inverseLength[k];
         const float y = p < s ? p * riseScale : 0.5f + (p - s) * fallScale;
         const float env = envelope (y);
 
-        // Reads stay within two turns of the ring: start < size, and a grain
-        // never reaches further than the grain reach, which is below the size.
-        const double pos = v.reversed ? ((double) v.length - v.age) * v.rate : v.age * v.rate;
-        const double index = (double) v.start + pos;
-        int i0 = (int) index;
-        const float f = (float) (index - (double) i0);
-        while (i0 >= size)
-            i0 -= size;
-        const int i1 = i0 + 1 < size ? i0 + 1 : 0;
-        const Frame& a = history.at (i0);
-        const Frame& b = history.at (i1);
-        const float sl = (1.0f - f) * a.l + f * b.l;
-        const float sr = (1.0f - f) * a.r + f * b.r;
-
         int dist = w - i0;
-        if (dist < 0)
-            dist += size;
-        if (dist > half)
-            dist = size - dist;
-        float guard = 1.0f;
-        if (dist < mood::kWriteGuardFrames)
+        dist = dist < 0 ? dist + size : dist;
+        dist = dist > half ? size - dist : dist;
+        const float g = (float) dist * guardScale;
+        const float guard = dist < mood::kWriteGuardFrames ? g * g : 1.0f;
+        L.amp[k] = guard * env;
+    }
+#endif
+
+    // The reads, two voices (four channels) at a time, and the steps on.
+    float sumL = 0.0f, sumR = 0.0f;
+    int count = 0;
+#if defined(LM_MOOD_SSE2)
+    {
+        const auto frameAt = [&history] (std::int32_t i)
+        { return reinterpret_cast<const __m64*> (&history.at (i)); };
+        __m128 acc = _mm_setzero_ps();
+        for (size_t k = 0; k < (size_t) kLanes; k += 4)
         {
-            const float g = (float) dist / (float) mood::kWriteGuardFrames;
-            guard = g * g;
+            const __m128 f4 = _mm_load_ps (L.mixFraction.data() + k), amp4 = _mm_load_ps (L.amp.data() + k);
+            for (size_t h = 0; h < 4; h += 2)
+            {
+                const size_t j = k + h;
+                if ((L.live[j] | L.live[j + 1]) == 0)
+                    continue;
+                const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
+                const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+                const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (L.read0[j])), frameAt (L.read0[j + 1]));
+                const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (L.read1[j])), frameAt (L.read1[j + 1]));
+                const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
+                const __m128 y = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
+                // A silent voice adds nothing, whatever stands where it would read.
+                acc = _mm_add_ps (acc, _mm_and_ps (y, _mm_load_ps (reinterpret_cast<const float*> (L.liveTwice.data() + 2 * j))));
+            }
+
+            const __m128i live = _mm_load_si128 (reinterpret_cast<const __m128i*> (L.live.data() + k));
+            auto* fraction = reinterpret_cast<__m128i*> (L.fraction.data() + k);
+            auto* whole = reinterpret_cast<__m128i*> (L.whole.data() + k);
+            auto* age = reinterpret_cast<__m128i*> (L.age.data() + k);
+            const __m128i moved = _mm_add_epi32 (_mm_load_si128 (fraction),
+                                                 _mm_and_si128 (_mm_load_si128 (reinterpret_cast<const __m128i*> (L.step.data() + k)), live));
+            _mm_store_si128 (whole, _mm_add_epi32 (_mm_load_si128 (whole), _mm_srai_epi32 (moved, kFractionBits)));
+            _mm_store_si128 (fraction, _mm_and_si128 (moved, _mm_set1_epi32 (kFractionMask)));
+            _mm_store_si128 (age, _mm_sub_epi32 (_mm_load_si128 (age), live));   // all ones is −1
         }
-
-        const float amp = guard * env;
-        sumL += amp * sl * v.gainL;
-        sumR += amp * sr * v.gainR;
+        float lanesSum[4];
+        _mm_storeu_ps (lanesSum, acc);
+        sumL = lanesSum[0] + lanesSum[2];
+        sumR = lanesSum[1] + lanesSum[3];
+    }
+    for (size_t k = 0; k < (size_t) kLanes; ++k)
+    {
+        auto& v = voices[k];
+        if (! v.active)
+            continue;
         ++count;
-
         v.age += 1.0;
         if (v.age >= (double) v.length)
+        {
             v.active = false;
+            L.live[k] = L.liveTwice[2 * k] = L.liveTwice[2 * k + 1] = 0;
+        }
     }
+#else
+    for (size_t k = 0; k < (size_t) kLanes; ++k)
+    {
+        auto& v = voices[k];
+        if (! v.active)
+            continue;
 
-    const float target = count >= 2 ? 1.0f / std::sqrt ((float) count) : 1.0f;
+        const float f = L.mixFraction[k];
+        const Frame& a = history.at (L.read0[k]);
+        const Frame& b = history.at (L.read1[k]);
+        const float sl = (1.0f - f) * a.l + f * b.l;
+        const float sr = (1.0f - f) * a.r + f * b.r;
+        sumL += L.amp[k] * sl * L.gainL[k];
+        sumR += L.amp[k] * sr * L.gainR[k];
+        ++count;
+
+        const std::int32_t moved = L.fraction[k] + L.step[k];
+        L.whole[k] += moved >> kFractionBits;   // arithmetic shift: floor, also going back
+        L.fraction[k] = moved & kFractionMask;
+        ++L.age[k];
+        v.age += 1.0;
+        if (v.age >= (double) v.length)
+        {
+            v.active = false;
+            L.live[k] = L.liveTwice[2 * k] = L.liveTwice[2 * k + 1] = 0;
+        }
+    }
+#endif
+
+    const float target = countGain[(size_t) count];
     voiceGain += (target - voiceGain) * 0.002f;
     return { sumL * voiceGain, sumR * voiceGain };
 }

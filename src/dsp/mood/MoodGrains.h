@@ -4,6 +4,7 @@
 #include "dsp/mood/MoodHistory.h"
 #include "dsp/mood/MoodTables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -58,15 +59,52 @@ public:
 
     std::array<MoodGrainVoice, mood::kNumGrainVoices> voices {};
 
-    // The grain envelope, (1 − cos 2πy) / 2 for y in 0..1.
-    float envelope (float y) const noexcept;
+    // The grain envelope, (1 − cos 2πy) / 2 = sin²(πy) for y in 0..1 (clamped),
+    // from a polynomial of cos(π(y − ½)); within 3e-7 of the formula.
+    static float envelope (float y) noexcept
+    {
+        const float c = std::clamp (y, 0.0f, 1.0f) - 0.5f;
+        const float u = c * c;
+        float k = kEnvelopeCos[0];
+        for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
+            k = k * u + kEnvelopeCos[i];
+        return k * k;
+    }
 
 private:
     float draw() noexcept;
     void startGrain (int index, const MoodHistory& history, const MoodGrainControls& c) noexcept;
 
-    static constexpr int kEnvelopeSegments = 8192;
-    std::array<float, kEnvelopeSegments + 2> envelopeTable {};
+    // cos(πt) = Σ (−1)^n π^2n t^2n / (2n)!, highest power first; |t| <= ½.
+    static constexpr std::array<float, 7> kEnvelopeCos { 0.001929574309403922f, -0.02580689139001405f,
+                                                         0.23533063035889312f, -1.3352627688545893f,
+                                                         4.058712126416768f, -4.934802200544679f, 1.0f };
+
+    // The voices again, one array per quantity, so the per-sample work runs
+    // over all eight at once. A read position is kept as a whole part and a
+    // fraction in steps of 2^-27: every rate (0.1 and more, a float) is a
+    // whole number of those steps, so the position advances exactly and lands
+    // where start + age × rate (or start + (length − age) × rate) puts it.
+    static constexpr int kFractionBits = 27;
+    static constexpr std::int32_t kFractionMask = (1 << kFractionBits) - 1;
+    static constexpr int kLanes = mood::kNumGrainVoices;
+    struct Lanes
+    {
+        alignas (16) std::array<std::int32_t, kLanes> whole {};      // not yet wrapped: below two turns of the ring
+        alignas (16) std::array<std::int32_t, kLanes> fraction {};
+        alignas (16) std::array<std::int32_t, kLanes> step {};       // rate in fraction steps, negative when reversed
+        alignas (16) std::array<std::int32_t, kLanes> age {};
+        alignas (16) std::array<float, kLanes> inverseLength {};
+        alignas (16) std::array<float, kLanes> gainL {}, gainR {};
+        alignas (16) std::array<float, 2 * kLanes> gains {};          // gainL, gainR of each voice in turn
+        alignas (16) std::array<std::int32_t, kLanes> live {};        // all ones while the voice sounds
+        alignas (16) std::array<std::int32_t, 2 * kLanes> liveTwice {};
+        // Per sample: where to read, the fraction between the two frames, the level.
+        alignas (16) std::array<std::int32_t, kLanes> read0 {}, read1 {};
+        alignas (16) std::array<float, kLanes> mixFraction {}, amp {};
+    } lanes;
+    // The level the voice sum glides to with n voices sounding: 1 / √n from two on.
+    std::array<float, mood::kNumGrainVoices + 1> countGain {};
 
     int countdown = 0;
     int nextVoice = 0;

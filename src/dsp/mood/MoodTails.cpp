@@ -357,34 +357,43 @@ Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
         z[ch] += sanitise (y);
     }
 
+    // The diffusers in series. What each stores back into its line is not
+    // on the signal path to the next one, so the saturation of all the
+    // stored values (and of the tail itself) runs at the end, four at a time.
+    static_assert (mood::kNumDiffusers == 3, "the saturation below packs three diffusers and the tail");
+    float saturate[8];
+    const float coefficient = c.diffusion;
     for (size_t k = 0; k < diffusers.size(); ++k)
     {
         auto& d = diffusers[k];
-        const float coefficient = c.diffusion;
         const float lowpass = c.diffuserLowpass[k];
-        float y[2], stored[2];
         for (int ch = 0; ch < 2; ++ch)
         {
             const auto& buffer = d.buffer[(size_t) ch];
             const int delay = c.diffuserDelay[k][(size_t) ch];
             const float dv = sanitise (buffer[(size_t) ((d.write + diffuserSize - delay) & diffuserMask)]);
-            y[ch] = dv - coefficient * z[ch];
-            stored[ch] = z[ch] + coefficient * y[ch];
-        }
-        moodTanhPair (stored[0], stored[1]);
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            d.buffer[(size_t) ch][(size_t) d.write] = stored[ch];
+            const float y = dv - coefficient * z[ch];
+            saturate[2 * k + (size_t) ch] = z[ch] + coefficient * y;
             float& state = d.lowpass[(size_t) ch];
             state = sanitise (state);
-            state = state + (y[ch] - state) * lowpass;
+            state = state + (y - state) * lowpass;
             z[ch] = state;
         }
+    }
+    saturate[6] = z[0];
+    saturate[7] = z[1];
+    moodFastTanh4 (saturate);
+    moodFastTanh4 (saturate + 4);
+
+    for (size_t k = 0; k < diffusers.size(); ++k)
+    {
+        auto& d = diffusers[k];
+        d.buffer[0][(size_t) d.write] = saturate[2 * k];
+        d.buffer[1][(size_t) d.write] = saturate[2 * k + 1];
         d.write = (d.write + 1) & diffuserMask;
     }
 
-    float revL = z[0], revR = z[1];
-    moodTanhPair (revL, revR);
+    const float revL = saturate[6], revR = saturate[7];
     reverbLoop[0][(size_t) reverbWrite] = sanitise (0.995f * revL);
     reverbLoop[1][(size_t) reverbWrite] = sanitise (0.995f * revR);
     reverbWrite = (reverbWrite + 1) & loopMask;
