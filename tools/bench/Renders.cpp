@@ -40,7 +40,10 @@ std::vector<float> readFloats (const juce::File& f)
     return v;
 }
 
-// Welch-averaged power spectrum of one channel (4096-point Hann frames, half overlap), in dB.
+// Welch-averaged power spectrum of one channel (4096-point Hann frames, half
+// overlap), summed into third-octave bands from 20 Hz to 20 kHz, in dB. Bands
+// rather than single bins: two renders whose phases drift apart have the same
+// sound but single bins that scatter by tenths of a dB.
 std::vector<double> longTermSpectrum (const std::vector<float>& interleaved, int channel)
 {
     constexpr int order = 12, size = 1 << order;
@@ -60,13 +63,22 @@ std::vector<double> longTermSpectrum (const std::vector<float>& interleaved, int
         for (int k = 0; k <= size / 2; ++k)
             power[(size_t) k] += (double) frame[(size_t) k] * frame[(size_t) k];
     }
-    for (auto& p : power)
-        p = 10.0 * std::log10 (p / std::max (1, count) + 1.0e-30);
-    return power;
+    std::vector<double> bands;
+    const double binHz = kRate / size;
+    for (double low = 20.0; low < 20000.0; low *= std::pow (2.0, 1.0 / 3.0))
+    {
+        const double high = low * std::pow (2.0, 1.0 / 3.0);
+        double sum = 0.0;
+        for (int k = 1; k <= size / 2; ++k)
+            if (k * binHz >= low && k * binHz < high)
+                sum += power[(size_t) k];
+        bands.push_back (10.0 * std::log10 (sum / std::max (1, count) + 1.0e-30));
+    }
+    return bands;
 }
 
-// The largest difference in dB between two spectra, over the bins within
-// 60 dB of the louder one's peak (below that lies rounding noise).
+// The largest difference in dB between two spectra, over the bands within
+// 60 dB of the louder one's loudest band (below that lies rounding noise).
 double spectrumDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
     double worst = 0.0;

@@ -5,7 +5,7 @@
 //   larkmoor_bench --compare OLD NEW            per render in NEW, the largest sample difference
 //                                               from its namesake in OLD, and
 //                                               where it is larger than 1e-4, how far the two
-//                                               long-term spectra lie apart
+//                                               long-term spectra (third-octave bands) lie apart
 #pragma once
 
 #include "BenchCases.h"
