@@ -127,6 +127,51 @@ Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRat
     ringR.write (writeIndex, x.r + c.bloomFeedback * feedbackR);
 
     static_assert (kBloomVoices == 4, "the voices' drift is computed four at a time");
+    const int n = ringL.length();
+    float sumL = 0.0f, sumR = 0.0f;
+
+#if LM_TEXTURE_SSE2
+    // The four voices side by side, lane by lane the same arithmetic as the
+    // one-voice-at-a-time form below; the sums keep the voices' order.
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 ph = _mm_add_ps (_mm_loadu_ps (phases.data()), _mm_loadu_ps (k.bloomPhaseStep.data()));
+    ph = _mm_sub_ps (ph, _mm_and_ps (_mm_cmpge_ps (ph, one), one));
+    _mm_storeu_ps (phases.data(), ph);
+    __m128 sines, cosines;
+    texSinCos2Pi4 (ph, sines, cosines);
+
+    const __m128 base = _mm_loadu_ps (blBaseMs.data());
+    const __m128 spread = _mm_set1_ps (c.bloomSpreadMs);
+    const __m128 toSamples = _mm_set1_ps (0.001f), sr = _mm_set1_ps (k.sampleRate);
+    const __m128 dL = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (base, _mm_mul_ps (spread, sines)), toSamples), sr);
+    const __m128 dR = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (base, _mm_mul_ps (spread, cosines)), toSamples), sr);
+
+    TextureRing::Taps4 tapsL, tapsR;
+    if (TextureRing::place4 (writeIndex, dL, n, tapsL) && TextureRing::place4 (writeIndex, dR, n, tapsR))
+    {
+        alignas (16) float readL[4], readR[4];
+        _mm_store_ps (readL, ringL.read4 (tapsL));
+        _mm_store_ps (readR, ringR.read4 (tapsR));
+        for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+        {
+            sumL += readL[v];
+            sumR += readR[v];
+        }
+    }
+    else
+    {
+        alignas (16) float s[4], co[4];
+        _mm_store_ps (s, sines);
+        _mm_store_ps (co, cosines);
+        for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+        {
+            const float vL = (blBaseMs[v] + c.bloomSpreadMs * s[v]) * 0.001f * k.sampleRate;
+            const float vR = (blBaseMs[v] + c.bloomSpreadMs * co[v]) * 0.001f * k.sampleRate;
+            sumL += ringL.read (TextureRing::place (writeIndex, vL, n));
+            sumR += ringR.read (TextureRing::place (writeIndex, vR, n));
+        }
+    }
+#else
     for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
     {
         const float ph = phases[v] + k.bloomPhaseStep[v];
@@ -135,8 +180,6 @@ Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRat
     std::array<float, kBloomVoices> sines, cosines;
     texSinCos2Pi4 (phases.data(), sines.data(), cosines.data());
 
-    const int n = ringL.length();
-    float sumL = 0.0f, sumR = 0.0f;
     for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
     {
         const float dL = (blBaseMs[v] + c.bloomSpreadMs * sines[v]) * 0.001f * k.sampleRate;
@@ -144,13 +187,14 @@ Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRat
         sumL += ringL.read (TextureRing::place (writeIndex, dL, n));
         sumR += ringR.read (TextureRing::place (writeIndex, dR, n));
     }
+#endif
 
     const float bloomL = 0.25f * sumL;
     const float bloomR = 0.25f * sumR;
     feedbackL = feedbackL + 0.35f * (bloomL - feedbackL);
     feedbackR = feedbackR + 0.35f * (bloomR - feedbackR);
 
-    if (++writeIndex >= ringL.length())
+    if (++writeIndex >= n)
         writeIndex = 0;
 
     return { c.bloomDry * x.l + c.bloomWet * bloomL, c.bloomDry * x.r + c.bloomWet * bloomR };
