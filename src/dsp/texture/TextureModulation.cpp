@@ -21,28 +21,17 @@ void TextureWarp::clear() noexcept
     ringR.clear();
     writeIndex = 0;
     phase = 0.0f;
-    channels = {};
-}
-
-float TextureWarp::smoothTap (Channel& ch, float tap) noexcept
-{
-    ch.t1 = ch.t1 + 0.55f * (tap - ch.t1);
-    const float wet = ch.t1 - 0.45f * (ch.t1 - ch.t2);
-    ch.t2 = ch.t2 + 0.55f * (ch.t1 - ch.t2);
-    return wet;
+    emphasis = t1 = t2 = TexPair {};
 }
 
 Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
-    auto emphasise = [] (Channel& ch, float in) noexcept
-    {
-        const float v = in + 0.45f * (in - ch.emphasis);
-        ch.emphasis = ch.emphasis + 0.55f * (in - ch.emphasis);
-        return v;
-    };
-
-    ringL.write (writeIndex, emphasise (channels[0], x.l));
-    ringR.write (writeIndex, emphasise (channels[1], x.r));
+    // Both channels side by side, each through the same steps as alone.
+    const TexPair in = TexPair::of (x.l, x.r);
+    const TexPair emphasised = in + 0.45f * (in - emphasis);
+    emphasis = emphasis + 0.55f * (in - emphasis);
+    ringL.write (writeIndex, emphasised.left());
+    ringR.write (writeIndex, emphasised.right());
 
     phase = phase + c.warpPhaseStep;
     if (phase >= 1.0f)
@@ -51,13 +40,18 @@ Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRate
 
     const float d = (7.5f + tri * c.warpDepthMs) * 0.001f * k.sampleRate;
     const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const float wetL = smoothTap (channels[0], ringL.read (tap));
-    const float wetR = smoothTap (channels[1], ringR.read (tap));
+    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
+
+    // Two gentle smoothing steps with a little lift in between.
+    t1 = t1 + 0.55f * (tapped - t1);
+    const TexPair wet = t1 - 0.45f * (t1 - t2);
+    t2 = t2 + 0.55f * (t1 - t2);
 
     if (++writeIndex >= ringL.length())
         writeIndex = 0;
 
-    return { c.warpDry * x.l + c.warpWet * wetL, c.warpDry * x.r + c.warpWet * wetR };
+    const TexPair y = c.warpDry * in + c.warpWet * wet;
+    return { y.left(), y.right() };
 }
 
 //==============================================================================
@@ -91,16 +85,17 @@ Frame TextureFlanger::process (Frame x, const TextureControls& c, const TextureR
     const float d = delaySeconds (delayMs) * k.sampleRate;
 
     const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const float tapL = ringL.read (tap);
-    const float tapR = ringR.read (tap);
-    ringL.write (writeIndex, x.l + c.flangerFeedback * tapL);
-    ringR.write (writeIndex, x.r + c.flangerFeedback * tapR);
+    const TexPair in = TexPair::of (x.l, x.r);
+    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
+    const TexPair fed = in + c.flangerFeedback * tapped;
+    ringL.write (writeIndex, fed.left());
+    ringR.write (writeIndex, fed.right());
 
     if (++writeIndex >= ringL.length())
         writeIndex = 0;
 
-    const float e = c.flangerEngage;
-    return { x.l + e * ((0.5f * x.l + 0.5f * tapL) - x.l), x.r + e * ((0.5f * x.r + 0.5f * tapR) - x.r) };
+    const TexPair y = in + c.flangerEngage * ((0.5f * in + 0.5f * tapped) - in);
+    return { y.left(), y.right() };
 }
 
 //==============================================================================
