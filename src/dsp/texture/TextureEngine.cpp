@@ -6,10 +6,6 @@
 
 namespace lm
 {
-namespace
-{
-}
-
 void TextureEngine::prepare (double newSampleRate)
 {
     runnable = newSampleRate > 0.0 && newSampleRate <= kTextureMaxSampleRate;
@@ -39,6 +35,7 @@ void TextureEngine::prepare (double newSampleRate)
 void TextureEngine::clearSignalState() noexcept
 {
     fades = {};
+    fadesDone = false;
     pitch.clear();
     swell.reset();
     crunch.reset();
@@ -67,11 +64,8 @@ void TextureEngine::beginBlock (const BlockContext& ctx)
 
 void TextureEngine::blockCoefficients (const BlockContext&) {}
 
-void TextureEngine::tick() noexcept
+void TextureEngine::advanceSmoothers() noexcept
 {
-    if (! smoothing)
-        return;
-
     std::array<float, kNumTextureControls> values;
     for (size_t c = 0; c < smoothers.size(); ++c)
         values[c] = smoothers[c].next();
@@ -89,8 +83,13 @@ Frame TextureEngine::process (Frame in) noexcept
     // envelopes and feedback lines until the next preparation.
     Frame x { finiteOrZero (in.l), finiteOrZero (in.r) };
 
-    for (auto& f : fades)
-        f = std::min (f + rate.fadeStep, 1.0f);
+    // Once every fade has arrived at 1 it stays there.
+    if (! fadesDone)
+    {
+        for (auto& f : fades)
+            f = std::min (f + rate.fadeStep, 1.0f);
+        fadesDone = std::all_of (fades.begin(), fades.end(), [] (float f) { return f == 1.0f; });
+    }
 
     auto faded = [] (Frame from, Frame y, float f) noexcept
     {

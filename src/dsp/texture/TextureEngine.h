@@ -25,7 +25,13 @@ public:
     // Audio thread, in the frame's order.
     void beginBlock (const BlockContext& ctx);
     void blockCoefficients (const BlockContext& ctx);
-    void tick() noexcept;
+    // Inline: the chain calls it every sample, bypassed or not, and with no
+    // ramp under way (the usual case) there is nothing to do.
+    void tick() noexcept
+    {
+        if (smoothing)
+            advanceSmoothers();
+    }
     Frame process (Frame in) noexcept;
     void endBlock (const BlockContext& ctx);
 
@@ -41,6 +47,7 @@ public:
 
 private:
     void clearSignalState() noexcept;
+    void advanceSmoothers() noexcept;
 
     bool runnable = false;   // a usable prepared rate
     TextureRateConstants rate;
@@ -50,6 +57,7 @@ private:
     bool smoothing = false;   // a ramp is under way in this block
 
     std::array<float, kNumFadedTextureStages> fades {};
+    bool fadesDone = false;   // every fade at 1
 
     TexturePitch pitch;
     TextureSwell swell;

@@ -18,6 +18,8 @@ Frame TextureSwell::process (Frame x, const TextureControls& c, const TextureRat
     slowEnv = c2 * slowEnv + (1.0f - c2) * fastEnv;
 
     const float swell = c[texSwellAmount];
+    if (swell == 0.0f)
+        return x;   // the gain is exactly 1 whatever the curve
 
     // curve = 0.5 - 0.5 cos φ with φ = π × clamp(e2 / e1, 0, 1), or π while
     // the fast envelope is at rest. At φ = π the curve is exactly 1, so the
@@ -39,6 +41,7 @@ void TextureCrunch::reset() noexcept
 {
     lp = band = prevSat = dc = p1 = p2 = TexPair {};
     level = 1.0f;
+    appliedFor = applied = 1.0f;
 }
 
 TexPair TextureCrunch::saturate (TexPair v, TexPair drive) noexcept
@@ -72,7 +75,14 @@ Frame TextureCrunch::process (Frame x, const TextureControls& c, const TextureRa
     lp = 0.985f * lp + (1.0f - 0.985f) * u;
 
     const TexPair pre = h + 0.15f * band;
-    const TexPair s = 0.5f * (saturate (pre, drive) + saturate (0.5f * (pre + lp), drive));
+    const TexPair mid = 0.5f * (pre + lp);
+#if LM_TEXTURE_SSE2
+    // Both saturator inputs of both channels in one register.
+    const TexPair both = saturate (TexPair { _mm_movelh_ps (pre.v, mid.v) }, drive);
+    const TexPair s = 0.5f * (both + TexPair { _mm_movehl_ps (_mm_setzero_ps(), both.v) });
+#else
+    const TexPair s = 0.5f * (saturate (pre, drive) + saturate (mid, drive));
+#endif
 
     dc = 0.995f * dc + (s - prevSat);
     prevSat = s;
@@ -91,7 +101,13 @@ Frame TextureCrunch::process (Frame x, const TextureControls& c, const TextureRa
     level = coeff * level + (1.0f - coeff) * target;
 
     // Only 40 % of the reduction, in decibels, is applied (1^0.4 is 1).
-    const float applied = level == 1.0f ? 1.0f : std::pow (std::max (level, 0.05f), 0.4f);
+    // The level often rests (at 1, or stuck a step below it in silence):
+    // the power of an unchanged level is the one already taken.
+    if (level != appliedFor)
+    {
+        appliedFor = level;
+        applied = level == 1.0f ? 1.0f : std::pow (std::max (level, 0.05f), 0.4f);
+    }
 
     const float character = c[texCharacterAmount];
     return { character * applied * zl + (1.0f - character) * x.l,
@@ -104,6 +120,7 @@ void TextureDarkness::reset() noexcept
     b0 = 1.0f;
     b1 = b2 = a1 = a2 = 0.0f;
     coeffFrequency = -1.0f;
+    flat = false;
     x1 = x2 = y1 = y2 = TexPair {};
 }
 
@@ -127,6 +144,10 @@ void TextureDarkness::computeCoefficients (float frequency, float A, float sr) n
     b2 = nb2 / na0;
     a1 = na1 / na0;
     a2 = na2 / na0;
+
+    // At no darkening the numerator equals the denominator: the shelf passes
+    // its input (up to rounding) and need not be computed.
+    flat = b0 == 1.0f && b1 == a1 && b2 == a2;
 }
 
 Frame TextureDarkness::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
@@ -140,6 +161,15 @@ Frame TextureDarkness::process (Frame x, const TextureControls& c, const Texture
 
     // Direct form I on both channels.
     const TexPair in = TexPair::of (x.l, x.r);
+    if (flat)
+    {
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = in;
+        return x;
+    }
+
     const TexPair y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
     x2 = x1;
     x1 = in;

@@ -43,6 +43,7 @@ private:
     // DC blocker and the two smoothing states.
     TexPair lp, band, prevSat, dc, p1, p2;
     float level = 1.0f;
+    float appliedFor = 1.0f, applied = 1.0f;   // the last level and its share
 };
 
 // High shelf that darkens the top end; its coefficients follow the shelf
@@ -60,6 +61,7 @@ private:
 
     float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
     float coeffFrequency = -1.0f;
+    bool flat = false;   // the coefficients pass the input through
     TexPair x1, x2, y1, y2;   // both channels
 };
 

@@ -42,12 +42,11 @@ inline TexSinCos texSinCos2Pi (float phase) noexcept
     return { (nearest & 2) != 0 ? -sv : sv, ((nearest + 1) & 2) != 0 ? -cv : cv };
 }
 
-// Four phases at once (BLOOM's voices, PITCH's heads): the same operations
-// in the same order as texSinCos2Pi, so every lane gives the same bits.
-inline void texSinCos2Pi4 (const float* phase, float* sinOut, float* cosOut) noexcept
-{
 #if LM_TEXTURE_SSE2
-    const __m128 p = _mm_loadu_ps (phase);
+// Four phases at once in registers: the same operations in the same order
+// as texSinCos2Pi, so every lane gives the same bits.
+inline void texSinCos2Pi4 (__m128 p, __m128& sinOut, __m128& cosOut) noexcept
+{
     const __m128i nearest = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (p, _mm_set1_ps (4.0f)), _mm_set1_ps (0.5f)));
     const __m128 r = _mm_sub_ps (p, _mm_mul_ps (_mm_cvtepi32_ps (nearest), _mm_set1_ps (0.25f)));
     const __m128 x = _mm_mul_ps (r, _mm_set1_ps (6.28318530717958647692f));
@@ -71,8 +70,20 @@ inline void texSinCos2Pi4 (const float* phase, float* sinOut, float* cosOut) noe
     const __m128 signBit = _mm_set1_ps (-0.0f);
     const __m128 negS = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (nearest, two), two));
     const __m128 negC = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (_mm_add_epi32 (nearest, one), two), two));
-    _mm_storeu_ps (sinOut, _mm_xor_ps (sv, _mm_and_ps (negS, signBit)));
-    _mm_storeu_ps (cosOut, _mm_xor_ps (cv, _mm_and_ps (negC, signBit)));
+    sinOut = _mm_xor_ps (sv, _mm_and_ps (negS, signBit));
+    cosOut = _mm_xor_ps (cv, _mm_and_ps (negC, signBit));
+}
+#endif
+
+// Four phases at once (BLOOM's voices, PITCH's heads), lane-exact with
+// texSinCos2Pi.
+inline void texSinCos2Pi4 (const float* phase, float* sinOut, float* cosOut) noexcept
+{
+#if LM_TEXTURE_SSE2
+    __m128 s, c;
+    texSinCos2Pi4 (_mm_loadu_ps (phase), s, c);
+    _mm_storeu_ps (sinOut, s);
+    _mm_storeu_ps (cosOut, c);
 #else
     for (int i = 0; i < 4; ++i)
     {

@@ -21,28 +21,17 @@ void TextureWarp::clear() noexcept
     ringR.clear();
     writeIndex = 0;
     phase = 0.0f;
-    channels = {};
-}
-
-float TextureWarp::smoothTap (Channel& ch, float tap) noexcept
-{
-    ch.t1 = ch.t1 + 0.55f * (tap - ch.t1);
-    const float wet = ch.t1 - 0.45f * (ch.t1 - ch.t2);
-    ch.t2 = ch.t2 + 0.55f * (ch.t1 - ch.t2);
-    return wet;
+    emphasis = t1 = t2 = TexPair {};
 }
 
 Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
-    auto emphasise = [] (Channel& ch, float in) noexcept
-    {
-        const float v = in + 0.45f * (in - ch.emphasis);
-        ch.emphasis = ch.emphasis + 0.55f * (in - ch.emphasis);
-        return v;
-    };
-
-    ringL.write (writeIndex, emphasise (channels[0], x.l));
-    ringR.write (writeIndex, emphasise (channels[1], x.r));
+    // Both channels side by side, each through the same steps as alone.
+    const TexPair in = TexPair::of (x.l, x.r);
+    const TexPair emphasised = in + 0.45f * (in - emphasis);
+    emphasis = emphasis + 0.55f * (in - emphasis);
+    ringL.write (writeIndex, emphasised.left());
+    ringR.write (writeIndex, emphasised.right());
 
     phase = phase + c.warpPhaseStep;
     if (phase >= 1.0f)
@@ -51,13 +40,18 @@ Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRate
 
     const float d = (7.5f + tri * c.warpDepthMs) * 0.001f * k.sampleRate;
     const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const float wetL = smoothTap (channels[0], ringL.read (tap));
-    const float wetR = smoothTap (channels[1], ringR.read (tap));
+    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
+
+    // Two gentle smoothing steps with a little lift in between.
+    t1 = t1 + 0.55f * (tapped - t1);
+    const TexPair wet = t1 - 0.45f * (t1 - t2);
+    t2 = t2 + 0.55f * (t1 - t2);
 
     if (++writeIndex >= ringL.length())
         writeIndex = 0;
 
-    return { c.warpDry * x.l + c.warpWet * wetL, c.warpDry * x.r + c.warpWet * wetR };
+    const TexPair y = c.warpDry * in + c.warpWet * wet;
+    return { y.left(), y.right() };
 }
 
 //==============================================================================
@@ -91,16 +85,17 @@ Frame TextureFlanger::process (Frame x, const TextureControls& c, const TextureR
     const float d = delaySeconds (delayMs) * k.sampleRate;
 
     const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const float tapL = ringL.read (tap);
-    const float tapR = ringR.read (tap);
-    ringL.write (writeIndex, x.l + c.flangerFeedback * tapL);
-    ringR.write (writeIndex, x.r + c.flangerFeedback * tapR);
+    const TexPair in = TexPair::of (x.l, x.r);
+    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
+    const TexPair fed = in + c.flangerFeedback * tapped;
+    ringL.write (writeIndex, fed.left());
+    ringR.write (writeIndex, fed.right());
 
     if (++writeIndex >= ringL.length())
         writeIndex = 0;
 
-    const float e = c.flangerEngage;
-    return { x.l + e * ((0.5f * x.l + 0.5f * tapL) - x.l), x.r + e * ((0.5f * x.r + 0.5f * tapR) - x.r) };
+    const TexPair y = in + c.flangerEngage * ((0.5f * in + 0.5f * tapped) - in);
+    return { y.left(), y.right() };
 }
 
 //==============================================================================
@@ -127,6 +122,51 @@ Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRat
     ringR.write (writeIndex, x.r + c.bloomFeedback * feedbackR);
 
     static_assert (kBloomVoices == 4, "the voices' drift is computed four at a time");
+    const int n = ringL.length();
+    float sumL = 0.0f, sumR = 0.0f;
+
+#if LM_TEXTURE_SSE2
+    // The four voices side by side, lane by lane the same arithmetic as the
+    // one-voice-at-a-time form below; the sums keep the voices' order.
+    const __m128 one = _mm_set1_ps (1.0f);
+    __m128 ph = _mm_add_ps (_mm_loadu_ps (phases.data()), _mm_loadu_ps (k.bloomPhaseStep.data()));
+    ph = _mm_sub_ps (ph, _mm_and_ps (_mm_cmpge_ps (ph, one), one));
+    _mm_storeu_ps (phases.data(), ph);
+    __m128 sines, cosines;
+    texSinCos2Pi4 (ph, sines, cosines);
+
+    const __m128 base = _mm_loadu_ps (blBaseMs.data());
+    const __m128 spread = _mm_set1_ps (c.bloomSpreadMs);
+    const __m128 toSamples = _mm_set1_ps (0.001f), sr = _mm_set1_ps (k.sampleRate);
+    const __m128 dL = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (base, _mm_mul_ps (spread, sines)), toSamples), sr);
+    const __m128 dR = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (base, _mm_mul_ps (spread, cosines)), toSamples), sr);
+
+    TextureRing::Taps4 tapsL, tapsR;
+    if (TextureRing::place4 (writeIndex, dL, n, tapsL) && TextureRing::place4 (writeIndex, dR, n, tapsR))
+    {
+        alignas (16) float readL[4], readR[4];
+        _mm_store_ps (readL, ringL.read4 (tapsL));
+        _mm_store_ps (readR, ringR.read4 (tapsR));
+        for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+        {
+            sumL += readL[v];
+            sumR += readR[v];
+        }
+    }
+    else
+    {
+        alignas (16) float s[4], co[4];
+        _mm_store_ps (s, sines);
+        _mm_store_ps (co, cosines);
+        for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+        {
+            const float vL = (blBaseMs[v] + c.bloomSpreadMs * s[v]) * 0.001f * k.sampleRate;
+            const float vR = (blBaseMs[v] + c.bloomSpreadMs * co[v]) * 0.001f * k.sampleRate;
+            sumL += ringL.read (TextureRing::place (writeIndex, vL, n));
+            sumR += ringR.read (TextureRing::place (writeIndex, vR, n));
+        }
+    }
+#else
     for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
     {
         const float ph = phases[v] + k.bloomPhaseStep[v];
@@ -135,8 +175,6 @@ Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRat
     std::array<float, kBloomVoices> sines, cosines;
     texSinCos2Pi4 (phases.data(), sines.data(), cosines.data());
 
-    const int n = ringL.length();
-    float sumL = 0.0f, sumR = 0.0f;
     for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
     {
         const float dL = (blBaseMs[v] + c.bloomSpreadMs * sines[v]) * 0.001f * k.sampleRate;
@@ -144,13 +182,14 @@ Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRat
         sumL += ringL.read (TextureRing::place (writeIndex, dL, n));
         sumR += ringR.read (TextureRing::place (writeIndex, dR, n));
     }
+#endif
 
     const float bloomL = 0.25f * sumL;
     const float bloomR = 0.25f * sumR;
     feedbackL = feedbackL + 0.35f * (bloomL - feedbackL);
     feedbackR = feedbackR + 0.35f * (bloomR - feedbackR);
 
-    if (++writeIndex >= ringL.length())
+    if (++writeIndex >= n)
         writeIndex = 0;
 
     return { c.bloomDry * x.l + c.bloomWet * bloomL, c.bloomDry * x.r + c.bloomWet * bloomR };

@@ -3,6 +3,7 @@
 #include "dsp/common/Frame.h"
 #include "dsp/texture/TextureControls.h"
 #include "dsp/texture/TextureRing.h"
+#include "dsp/texture/TextureStereo.h"
 
 #include <array>
 
@@ -21,17 +22,10 @@ public:
     float lfoPhase() const noexcept { return phase; }
 
 private:
-    struct Channel
-    {
-        float emphasis = 0.0f, t1 = 0.0f, t2 = 0.0f;
-    };
-
-    static float smoothTap (Channel& ch, float tap) noexcept;
-
     TextureRing ringL, ringR;
     int writeIndex = 0;
     float phase = 0.0f;
-    std::array<Channel, 2> channels {};
+    TexPair emphasis, t1, t2;   // pre-emphasis and the two tap smoothers, both channels
 };
 
 class TextureFlanger

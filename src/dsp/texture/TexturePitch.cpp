@@ -43,6 +43,13 @@ void TexturePitch::prepare (double sampleRate)
     matchLength = std::max (0, (int) (kPitchMatchSeconds * sampleRate));
     coarseStep = std::max (1, (int) std::lround (sampleRate / kPitchCoarseSearchRate));
     fineStep = std::max (1, (int) std::lround (sampleRate / kPitchFineSearchRate));
+
+    // The search reads from the reference (the sounding head, at most a step
+    // past the splice delay) back over the match length, and from there up to
+    // the longest splice nearer the present.
+    const size_t recentLength = (size_t) ((int) std::floor (longestSplice) + matchLength + 1);
+    recentL.assign (recentLength, 0.0);
+    recentR.assign (recentLength, 0.0);
     clear();
 }
 
@@ -79,37 +86,81 @@ Frame TexturePitch::at (int delay) const noexcept
     return { left.at (i), right.at (i) };
 }
 
+void TexturePitch::gatherRecent (int fromDelay) noexcept
+{
+    recentFrom = fromDelay;
+    const int n = left.length();
+    int i = writeIndex - fromDelay;
+    while (i < 0)
+        i += n;
+    while (i >= n)
+        i -= n;
+    for (size_t k = 0; k < recentL.size(); ++k)
+    {
+        recentL[k] = (double) left.at (i);
+        recentR[k] = (double) right.at (i);
+        if (--i < 0)
+            i = n - 1;
+    }
+}
+
 double TexturePitch::similarity (int reference, int lag, int step) const noexcept
 {
     // Both channels count, so material that cancels in a mono sum still
     // lines up. Normalised by the candidate's energy only: the reference's
     // is the same for every lag.
+    const size_t a = (size_t) (reference - recentFrom), b = (size_t) (reference - lag - recentFrom);
     double product = 0.0, energy = 0.0;
-    for (int m = 0; m < matchLength; m += step)
+    for (size_t m = 0; m < (size_t) matchLength; m += (size_t) step)
     {
-        const Frame a = at (reference + m), b = at (reference - lag + m);
-        product += (double) a.l * b.l + (double) a.r * b.r;
-        energy += (double) b.l * b.l + (double) b.r * b.r;
+        product += recentL[a + m] * recentL[b + m] + recentR[a + m] * recentR[b + m];
+        energy += recentL[b + m] * recentL[b + m] + recentR[b + m] * recentR[b + m];
     }
     return product / std::sqrt (energy + 1.0e-12);
 }
 
+void TexturePitch::similarityPair (int reference, int lagA, int lagB, int step, double& scoreA, double& scoreB) const noexcept
+{
+#if LM_TEXTURE_SSE2
+    // Lane 0 is lag A, lane 1 lag B: each lane runs the sums of similarity()
+    // in the same order, so the scores are the same bits.
+    const double* l = recentL.data();
+    const double* r = recentR.data();
+    const size_t a = (size_t) (reference - recentFrom);
+    const size_t bA = (size_t) (reference - lagA - recentFrom), bB = (size_t) (reference - lagB - recentFrom);
+    __m128d product = _mm_setzero_pd(), energy = _mm_setzero_pd();
+    for (size_t m = 0; m < (size_t) matchLength; m += (size_t) step)
+    {
+        const __m128d al = _mm_set1_pd (l[a + m]), ar = _mm_set1_pd (r[a + m]);
+        const __m128d bl = _mm_set_pd (l[bB + m], l[bA + m]), br = _mm_set_pd (r[bB + m], r[bA + m]);
+        product = _mm_add_pd (product, _mm_add_pd (_mm_mul_pd (al, bl), _mm_mul_pd (ar, br)));
+        energy = _mm_add_pd (energy, _mm_add_pd (_mm_mul_pd (bl, bl), _mm_mul_pd (br, br)));
+    }
+    const __m128d score = _mm_div_pd (product, _mm_sqrt_pd (_mm_add_pd (energy, _mm_set1_pd (1.0e-12))));
+    scoreA = _mm_cvtsd_f64 (score);
+    scoreB = _mm_cvtsd_f64 (_mm_unpackhi_pd (score, score));
+#else
+    scoreA = similarity (reference, lagA, step);
+    scoreB = similarity (reference, lagB, step);
+#endif
+}
+
 float TexturePitch::correlation (int reference, int lag) const noexcept
 {
+    const size_t a = (size_t) (reference - recentFrom), b = (size_t) (reference - lag - recentFrom);
     double product = 0.0, a2 = 0.0, b2 = 0.0;
-    for (int m = 0; m < matchLength; m += fineStep)
+    for (size_t m = 0; m < (size_t) matchLength; m += (size_t) fineStep)
     {
-        const Frame a = at (reference + m), b = at (reference - lag + m);
-        product += (double) a.l * b.l + (double) a.r * b.r;
-        a2 += (double) a.l * a.l + (double) a.r * a.r;
-        b2 += (double) b.l * b.l + (double) b.r * b.r;
+        product += recentL[a + m] * recentL[b + m] + recentR[a + m] * recentR[b + m];
+        a2 += recentL[a + m] * recentL[a + m] + recentR[a + m] * recentR[a + m];
+        b2 += recentL[b + m] * recentL[b + m] + recentR[b + m] * recentR[b + m];
     }
     // Opposed material counts as unrelated (and anything not a number too).
     const double r = product / std::sqrt (a2 * b2 + 1.0e-24);
     return r > 0.0 ? (float) std::min (r, 1.0) : 0.0f;
 }
 
-TexturePitch::Splice TexturePitch::chooseSplice (double soundingDelay) const noexcept
+TexturePitch::Splice TexturePitch::chooseSplice (double soundingDelay) noexcept
 {
     const int longest = (int) std::floor (longestSplice);
     const int shortest = (int) std::ceil (shortestSplice);
@@ -128,38 +179,49 @@ TexturePitch::Splice TexturePitch::chooseSplice (double soundingDelay) const noe
     if (level < 1.0e-6)
         return { longestSplice, 1.0f };
 
+    // Every lag's material, from the longest splice nearer the present to
+    // the end of the reference's match, laid out once for the search.
+    gatherRecent (reference - longest);
+
     // Coarse search from the longest splice down, then every lag around the
     // best one, then a parabola through the best and its neighbours for the
-    // fraction of a sample.
+    // fraction of a sample. Lags are scored two at a time and taken in the
+    // same order as one at a time.
     int best = longest;
     double bestScore = -1.0e300;
-    for (int lag = longest; lag >= shortest; lag -= coarseStep)
+    auto consider = [&best, &bestScore] (int lag, double score) noexcept
     {
-        const double score = similarity (reference, lag, coarseStep);
         if (score > bestScore)
         {
             bestScore = score;
             best = lag;
         }
-    }
+    };
+    auto search = [&] (int high, int low, int lagStep, int step) noexcept
+    {
+        int lag = high;
+        for (; lag - lagStep >= low; lag -= 2 * lagStep)
+        {
+            double first = 0.0, second = 0.0;
+            similarityPair (reference, lag, lag - lagStep, step, first, second);
+            consider (lag, first);
+            consider (lag - lagStep, second);
+        }
+        if (lag >= low)
+            consider (lag, similarity (reference, lag, step));
+    };
+
+    search (longest, shortest, coarseStep, coarseStep);
 
     const int from = std::max (shortest, best - coarseStep), to = std::min (longest, best + coarseStep);
     bestScore = -1.0e300;
-    for (int lag = to; lag >= from; --lag)
-    {
-        const double score = similarity (reference, lag, fineStep);
-        if (score > bestScore)
-        {
-            bestScore = score;
-            best = lag;
-        }
-    }
+    search (to, from, 1, fineStep);
 
     double length = (double) best;
     if (best > shortest && best < longest)
     {
-        const double below = similarity (reference, best - 1, fineStep);
-        const double above = similarity (reference, best + 1, fineStep);
+        double below = 0.0, above = 0.0;
+        similarityPair (reference, best - 1, best + 1, fineStep, below, above);
         const double curve = below - 2.0 * bestScore + above;
         if (curve < 0.0)
             length += std::clamp (0.5 * (below - above) / curve, -0.5, 0.5);

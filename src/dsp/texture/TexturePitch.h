@@ -5,6 +5,7 @@
 #include "dsp/texture/TextureRing.h"
 
 #include <array>
+#include <vector>
 
 namespace lm
 {
@@ -38,12 +39,18 @@ private:
         double length = 0.0;
         float correlation = 1.0f;   // of the two heads' material, 0..1
     };
-    Splice chooseSplice (double soundingDelay) const noexcept;
+    Splice chooseSplice (double soundingDelay) noexcept;
     // How well the input `lag` samples nearer the present matches the one at
     // `reference` delay, over the match length read every `step` samples.
+    // Reads the stretch gathered by gatherRecent.
     double similarity (int reference, int lag, int step) const noexcept;
+    // Two lags at once, each the very number similarity() gives.
+    void similarityPair (int reference, int lagA, int lagB, int step, double& scoreA, double& scoreB) const noexcept;
     float correlation (int reference, int lag) const noexcept;
     Frame at (int delay) const noexcept;   // both rings, a whole number of samples back
+    // Copies both rings from `fromDelay` back over the search's stretch, in
+    // double, ordered by delay, so the search reads them without wrapping.
+    void gatherRecent (int fromDelay) noexcept;
 
     TextureRing left, right;
     int writeIndex = 0;
@@ -55,6 +62,11 @@ private:
     double spliceDelay = 0.5;
     double longestSplice = 0.5, shortestSplice = 0.5;
     int matchLength = 0, coarseStep = 1, fineStep = 1;
+
+    // The searched stretch (sized by preparation): recentL[k] is the left
+    // channel `recentFrom + k` samples back.
+    std::vector<double> recentL, recentR;
+    int recentFrom = 0;
 
     std::array<double, 2> heads {};
     int newer = 0;          // the head fading in; the other one fades out

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/texture/TextureMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -71,6 +73,44 @@ public:
     {
         return (1.0f - t.frac) * data[(size_t) t.first] + t.frac * data[(size_t) t.second];
     }
+
+#if LM_TEXTURE_SSE2
+    // Four taps placed at once, lane by lane the same bits as place().
+    struct Taps4
+    {
+        alignas (16) int first[4];
+        alignas (16) int second[4];
+        __m128 frac;
+    };
+
+    // False when a lane lands outside the ring after one fold (only at
+    // degenerate rates); the caller then places those taps one by one.
+    static bool place4 (int writeIndex, __m128 delay, int length, Taps4& t) noexcept
+    {
+        const __m128 fn = _mm_set1_ps ((float) length);
+        __m128 pos = _mm_sub_ps (_mm_set1_ps ((float) writeIndex), delay);
+        pos = _mm_add_ps (pos, _mm_and_ps (_mm_cmplt_ps (pos, _mm_setzero_ps()), fn));
+        pos = _mm_sub_ps (pos, _mm_and_ps (_mm_cmpge_ps (pos, fn), fn));
+        const __m128 inside = _mm_and_ps (_mm_cmpge_ps (pos, _mm_setzero_ps()), _mm_cmplt_ps (pos, fn));
+        if (_mm_movemask_ps (inside) != 0xF)
+            return false;
+
+        const __m128i i = _mm_cvttps_epi32 (pos);
+        const __m128i next = _mm_add_epi32 (i, _mm_set1_epi32 (1));
+        _mm_store_si128 ((__m128i*) t.first, i);
+        _mm_store_si128 ((__m128i*) t.second, _mm_and_si128 (_mm_cmplt_epi32 (next, _mm_set1_epi32 (length)), next));
+        t.frac = _mm_sub_ps (pos, _mm_cvtepi32_ps (i));
+        return true;
+    }
+
+    __m128 read4 (const Taps4& t) const noexcept
+    {
+        const float* d = data.data();
+        const __m128 a = _mm_setr_ps (d[t.first[0]], d[t.first[1]], d[t.first[2]], d[t.first[3]]);
+        const __m128 b = _mm_setr_ps (d[t.second[0]], d[t.second[1]], d[t.second[2]], d[t.second[3]]);
+        return _mm_add_ps (_mm_mul_ps (_mm_sub_ps (_mm_set1_ps (1.0f), t.frac), a), _mm_mul_ps (t.frac, b));
+    }
+#endif
 
 private:
     // A position more than one ring length away (only at degenerate rates):
