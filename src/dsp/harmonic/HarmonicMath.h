@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cmath>
 #include <cstring>
 
 namespace lm
@@ -110,6 +111,68 @@ inline void harmTanhArray (const float* in, float* out, int n) noexcept
     {
         for (int k = 0; k < n; ++k)
             out[k] = harmTanhLanes (in[k]);
+    }
+}
+// Sine in double precision for the output stages' sweeps, within 1 ulp of the
+// exact value (as the C library's sin) for arguments of magnitude up to 1000
+// (right at the zeros past the origin, within 1e-24 absolute instead), at a
+// fraction of its cost: the argument is reduced by multiples of pi/2 (pi/2 split in two
+// parts, the first with trailing zeros so its multiples are exact), then the
+// classic minimax polynomials for sine and cosine on [-pi/4, pi/4]. The stages
+// round the result to float, where the two functions practically never differ.
+namespace harmmath
+{
+    inline double sinKernel (double x) noexcept
+    {
+        const double z = x * x;
+        const double v = z * x;
+        const double r = 8.33333333332248946124e-03
+                       + z * (-1.98412698298579493134e-04
+                       + z * (2.75573137070700676789e-06 + z * (-2.50507602534068634195e-08 + z * 1.58969099521155010221e-10)));
+        return x + v * (-1.66666666666666324348e-01 + z * r);
+    }
+
+    inline double cosKernel (double x) noexcept
+    {
+        const double z = x * x;
+        const double r = z * (4.16666666666666019037e-02
+                       + z * (-1.38888888888741095749e-03
+                       + z * (2.48015872894767294178e-05
+                       + z * (-2.75573143513906633035e-07 + z * (2.08757232129817482790e-09 + z * -1.13596475577881948265e-11)))));
+        const double ax = std::abs (x);
+        if (ax < 0.3)
+            return 1.0 - (0.5 * z - z * r);
+
+        // 1 - x^2/2 loses digits near the top of the range: a part of x^2/2
+        // taken exactly first (a quarter of |x| cut to its leading bits).
+        double qx = 0.28125;
+        if (ax <= 0.78125)
+        {
+            uint64_t bits;
+            std::memcpy (&bits, &ax, sizeof (bits));
+            bits = (bits - (uint64_t (0x00200000) << 32)) & ~uint64_t (0xFFFFFFFFu);
+            std::memcpy (&qx, &bits, sizeof (qx));
+        }
+        const double hz = 0.5 * z - qx;
+        const double a = 1.0 - qx;
+        return a - (hz - z * r);
+    }
+}
+
+inline double harmSin (double x) noexcept
+{
+    using namespace harmmath;
+    constexpr double invHalfPi = 6.36619772367581382433e-01;
+    constexpr double halfPi1 = 1.57079632673412561417e+00;    // the first 33 bits of pi/2
+    constexpr double halfPi1Tail = 6.07710050650619224932e-11;   // pi/2 - halfPi1
+    const double n = std::floor (x * invHalfPi + 0.5);
+    const double r = (x - n * halfPi1) - n * halfPi1Tail;
+    switch ((int) ((int64_t) n & 3))
+    {
+        case 0: return sinKernel (r);
+        case 1: return cosKernel (r);
+        case 2: return -sinKernel (r);
+        default: return -cosKernel (r);
     }
 }
 }

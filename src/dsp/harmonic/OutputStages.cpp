@@ -71,9 +71,9 @@ Frame OutputStages::colour (Frame x, float movement, float density, float distan
 Frame OutputStages::movementStage (Frame x, float mv) noexcept
 {
     advancePhase (movementPhase, (0.08 + 0.65 * (double) mv) / sr);
-    const float lfo = (float) (0.5 + 0.5 * std::sin (kTwoPi * movementPhase));
+    const float lfo = (float) (0.5 + 0.5 * harmSin (kTwoPi * movementPhase));
     const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
-    const float f = (float) (2.0 * std::sin (kPi * (double) fc / sr));
+    const float f = (float) (2.0 * harmSin (kPi * (double) fc / sr));
 
     float* ch[2] = { &x.l, &x.r };
     for (size_t c = 0; c < 2; ++c)
@@ -94,7 +94,7 @@ Frame OutputStages::thickenStage (Frame x, float d) noexcept
     thickenRight[(size_t) w] = x.r;
 
     advancePhase (thickenPhase, 0.55 / sr);
-    const float s = (float) (260.0 * std::sin (kTwoPi * thickenPhase) + 420.0);
+    const float s = (float) (260.0 * harmSin (kTwoPi * thickenPhase) + 420.0);
 
     // At 48 kHz the left delay sweeps 160..680 samples while the right sweeps
     // 740..220 (3.3..14.2 ms against 15.4..4.6 ms), at every rate the same times.
@@ -124,7 +124,7 @@ Frame OutputStages::distanceStage (Frame x, float distance) noexcept
 
     advancePhase (distancePhase, (0.4 + 0.7 * (double) nd) / sr);
     const double theta = kTwoPi * distancePhase;
-    const float wob = (float) (std::sin (theta) + 0.3 * std::sin (2.3 * theta + 1.1));
+    const float wob = (float) (harmSin (theta) + 0.3 * harmSin (2.3 * theta + 1.1));
 
     // About 4.2 ms, wobbling by up to 0.7 ms.
     const float pos = ringPosition (w, (200.0f + 26.0f * nd * wob) * rateScale);

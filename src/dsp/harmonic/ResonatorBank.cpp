@@ -42,15 +42,15 @@ namespace
         return whole + std::clamp (frac, 0.0, 1.0);
     }
 
-    // Linear interpolation in a power-of-two ring at a non-negative position.
-    template <size_t N>
-    inline float readRing (const std::array<float, N>& ring, float pos) noexcept
+    // Linear interpolation at a non-negative position in a power-of-two ring of
+    // `frames` stereo frames stored interleaved (left, right).
+    inline Frame readStereoRing (const float* ring, int frames, float pos) noexcept
     {
         const int i0 = (int) pos;
         const float frac = pos - (float) i0;
-        const float a = ring[(size_t) (i0 & (int) (N - 1))];
-        const float b = ring[(size_t) ((i0 + 1) & (int) (N - 1))];
-        return a + frac * (b - a);
+        const auto a = (size_t) (2 * (i0 & (frames - 1)));
+        const auto b = (size_t) (2 * ((i0 + 1) & (frames - 1)));
+        return { ring[a] + frac * (ring[b] - ring[a]), ring[a + 1] + frac * (ring[b + 1] - ring[a + 1]) };
     }
 }
 
@@ -93,8 +93,7 @@ void ResonatorBank::reset() noexcept
     tiltLp.fill (0.0f);
 
     // The fifth voice's phase and the shimmer low-pass carry over.
-    shimmerLeft.fill (0.0f);
-    shimmerRight.fill (0.0f);
+    shimmerRing.fill (0.0f);
     shimmerWrite = 0;
     octavePhase = 0.0f;
     harmShimmerFeedback = {};
@@ -355,8 +354,8 @@ Frame ResonatorBank::process (Frame drive, float decay, float glideAmount, float
 Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
 {
     const int w = shimmerWrite;
-    shimmerLeft[(size_t) w] = y.l;
-    shimmerRight[(size_t) w] = y.r;
+    shimmerRing[(size_t) (2 * w)] = y.l;
+    shimmerRing[(size_t) (2 * w + 1)] = y.r;
 
     // Two read heads half a window apart, each faded in and out by its window.
     auto voice = [this, w] (float& phase, float step) noexcept
@@ -380,8 +379,9 @@ Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
         const int k = (int) (phase * 2.0f) & (kShimmerSize - 1);
         const float wA = shimmerWindow[(size_t) k];
         const float wB = shimmerWindow[(size_t) ((k + kShimmerSize / 2) & (kShimmerSize - 1))];
-        return Frame { wA * readRing (shimmerLeft, posA) + wB * readRing (shimmerLeft, posB),
-                       wA * readRing (shimmerRight, posA) + wB * readRing (shimmerRight, posB) };
+        const Frame a = readStereoRing (shimmerRing.data(), kShimmerSize, posA);
+        const Frame b = readStereoRing (shimmerRing.data(), kShimmerSize, posB);
+        return Frame { wA * a.l + wB * b.l, wA * a.r + wB * b.r };
     };
 
     const Frame octave = voice (octavePhase, 1.0f);

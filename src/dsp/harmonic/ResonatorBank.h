@@ -137,7 +137,8 @@ private:
     std::array<float, 2> tiltHp {}, tiltPrev {}, tiltLp {};
 
     // Shimmer
-    std::array<float, kShimmerSize> shimmerLeft {}, shimmerRight {};
+    // Left and right interleaved: each read head fetches both from the same place.
+    std::array<float, 2 * kShimmerSize> shimmerRing {};
     int shimmerWrite = 0;
     float octavePhase = 0.0f, fifthPhase = 0.0f;   // samples, 0..4096
     std::array<float, 2> shimmerLp {};

@@ -79,30 +79,6 @@ void VowelFilter::setBlockTargets (float x, float y, float mix, double sampleRat
     maxCentre = sampleRate > 0.0 ? std::min (18000.0f, 0.49f * sr) : 18000.0f;
 }
 
-void VowelFilter::FormantBand::design (float centre, float q, float rate) noexcept
-{
-    const float w = kTwoPiF * centre / rate;
-    const float sinW = std::sin (w), cosW = std::cos (w);
-    const float alpha = sinW / (2.0f * q);
-    const float a0 = 1.0f + alpha;
-    b0 = (sinW / 2.0f) / a0;
-    b1 = 0.0f;
-    b2 = -b0;   // the same value as -(sinW / 2) / a0: division rounds symmetrically
-    a1 = -2.0f * cosW / a0;
-    a2 = (1.0f - alpha) / a0;
-}
-
-float VowelFilter::FormantBand::run (float in) noexcept
-{
-    // b1 is always 0 for these band-passes.
-    const float out = b0 * in + b2 * in2 - a1 * out1 - a2 * out2;
-    in2 = in1;
-    in1 = in;
-    out2 = out1;
-    out1 = out;
-    return out;
-}
-
 Frame VowelFilter::process (Frame sig) noexcept
 {
     padX += kPadSmoothing * (targetX - padX);
@@ -146,11 +122,41 @@ Frame VowelFilter::process (Frame sig) noexcept
                 limit (c1 + spread), limit (c2 + spread), limit (c3 + spread / 2.0f) };
 
     const float qs[3] = { q1 * qScale, q2 * qScale, 8.0f * qScale };
-    for (size_t b = 0; b < 6; ++b)
-        bands[b].design (centres[b], qs[b % 3], sr);
 
-    const float formantL = bands[0].run (sig.l) + g2 * bands[1].run (sig.l) + g3 * bands[2].run (sig.l);
-    const float formantR = bands[3].run (sig.r) + g2 * bands[4].run (sig.r) + g3 * bands[5].run (sig.r);
+    // The band-pass coefficients: the sines and cosines
+    // one band at a time, the rest across the bands.
+    for (size_t b = 0; b < 6; ++b)
+    {
+        const float w = kTwoPiF * centres[b] / sr;
+        bandSin[b] = std::sin (w);
+        bandCos[b] = std::cos (w);
+        bandQ[b] = qs[b % 3];
+    }
+    for (size_t b = 0; b < kBandLanes; ++b)
+    {
+        const float sinW = bandSin[b], cosW = bandCos[b];
+        const float alpha = sinW / (2.0f * bandQ[b]);
+        const float a0 = 1.0f + alpha;
+        b0[b] = (sinW / 2.0f) / a0;
+        b2[b] = -b0[b];   // the same value as -(sinW / 2) / a0: division rounds symmetrically
+        a1[b] = -2.0f * cosW / a0;
+        a2[b] = (1.0f - alpha) / a0;
+    }
+
+    // The bands run (b1 is always 0 for these band-passes).
+    bandIn = { sig.l, sig.l, sig.l, sig.r, sig.r, sig.r, 0.0f, 0.0f };
+    for (size_t b = 0; b < kBandLanes; ++b)
+    {
+        const float out = b0[b] * bandIn[b] + b2[b] * in2[b] - a1[b] * out1[b] - a2[b] * out2[b];
+        in2[b] = in1[b];
+        in1[b] = bandIn[b];
+        out2[b] = out1[b];
+        out1[b] = out;
+        bandOut[b] = out;
+    }
+
+    const float formantL = bandOut[0] + g2 * bandOut[1] + g3 * bandOut[2];
+    const float formantR = bandOut[3] + g2 * bandOut[4] + g3 * bandOut[5];
 
     const float vL = (1.0f - y) * sig.l + 0.85f * y * formantL;
     const float vR = (1.0f - y) * sig.r + 0.85f * y * formantR;

@@ -63,14 +63,17 @@ public:
     static float interpolate (const std::array<float, 5>& table, float x) noexcept;
 
 private:
-    struct FormantBand
-    {
-        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float in1 = 0.0f, in2 = 0.0f, out1 = 0.0f, out2 = 0.0f;
-
-        void design (float centre, float q, float sampleRate) noexcept;
-        float run (float in) noexcept;
-    };
+    // The six formant band-passes (F1, F2, F3 left, then F1, F2, F3 right) as
+    // one lane each of a few arrays, padded to eight lanes, so that their design
+    // (after the sines and cosines) and their run are loops the compiler turns
+    // into vector code. Every lane does the same float operations in the same
+    // order as one band on its own would. The two padding lanes stay silent.
+    static constexpr size_t kBandLanes = 8;
+    using Lanes = std::array<float, kBandLanes>;
+    alignas (16) Lanes bandSin {}, bandCos {}, bandQ { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    alignas (16) Lanes b0 {}, b2 {}, a1 {}, a2 {};
+    alignas (16) Lanes in1 {}, in2 {}, out1 {}, out2 {};
+    alignas (16) Lanes bandIn {}, bandOut {};
 
     float padX = 0.5f, padY = 0.0f, mixNow = 1.0f;
     float targetX = 0.5f, targetY = 0.0f, targetMix = 1.0f;
@@ -79,7 +82,6 @@ private:
     float wobbleStep = 0.0f;
     float maxCentre = 18000.0f;
 
-    std::array<FormantBand, 6> bands {};   // F1, F2, F3 left, then F1, F2, F3 right
     std::array<float, 6> centres {};
 };
 }

@@ -1,4 +1,5 @@
 #include "dsp/harmonic/HarmonicEngine.h"
+#include "dsp/common/DspMath.h"
 #include "dsp/harmonic/HarmonicMath.h"
 #include "dsp/harmonic/HarmonicTables.h"
 #include "support/AllocationGuard.h"
@@ -674,4 +675,32 @@ TEST (HarmonicMath, ArrayTanhMatchesTheLaneFormWithAndWithoutLargeArguments)
         }
         EXPECT_EQ (out.back(), 99.0f);   // nothing written past the end
     }
+}
+
+TEST (HarmonicMath, SineStaysWithinOneUlpOfTheLibraryOverTheSweepArguments)
+{
+    // The stages feed it 2 pi times a phase in 0..1, pi times a frequency ratio
+    // below 0.2, and up to 2.3 turns plus 1.1 for the distance wobble; the sweep
+    // also crosses every quadrant edge and both signs. Right at the zeros past
+    // the origin the reduction leaves a tiny remainder whose relative error
+    // grows; there the bound is absolute, far below anything a float sees.
+    auto ulps = [] (double a, double b)
+    {
+        const double step = std::nextafter (std::abs (b), 2.0) - std::abs (b);
+        return std::abs (a - b) / std::max (step, 1.0e-24);
+    };
+
+    double worst = 0.0;
+    for (int i = -400000; i <= 400000; ++i)
+    {
+        const double x = (double) i * 2.5e-5 * lm::kPi;   // -10 pi .. 10 pi
+        worst = std::max (worst, ulps (lm::harmSin (x), std::sin (x)));
+    }
+    for (double x : { 1.0e-300, 0.3, 0.78125, 0.785398, 100.0, 999.9 })
+    {
+        worst = std::max (worst, ulps (lm::harmSin (x), std::sin (x)));
+        worst = std::max (worst, ulps (lm::harmSin (-x), std::sin (-x)));
+    }
+    EXPECT_LE (worst, 1.0);
+    EXPECT_EQ (lm::harmSin (0.0), 0.0);
 }
