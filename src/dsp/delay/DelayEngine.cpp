@@ -273,6 +273,7 @@ void DelayEngine::startShifters() noexcept
     shifterWarmUpLeft = shifterWarmUp;
     heardAnalog = analog;
     heardTape = tape;
+    pitch.stopShifters();
 }
 
 Frame DelayEngine::colour (DelayMode m, Frame read, Frame reversed, AnalogCircuit& a, TapeCircuit& t) noexcept
