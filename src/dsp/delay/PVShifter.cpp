@@ -137,6 +137,24 @@ void PVShifter::transform (bool inverse) noexcept
     for (int half = 4; half < frameSize; half <<= 1)
     {
         const float* const cs = spanCos + half;
+        if (inverse && 2 * half == frameSize)
+        {
+            // The inverse's last span: only the real outputs are used (the
+            // resynthesised frame is real), so the imaginary ones are left out.
+            float* const tR = re;
+            float* const bR = re + half;
+            const float* const bI = im + half;
+            const float* const sn = spanSin + half;
+            for (int i = 0; i < half; i += 4)
+            {
+                const __m128 tr = _mm_add_ps (_mm_mul_ps (_mm_load_ps (bR + i), _mm_load_ps (cs + i)),
+                                              _mm_mul_ps (_mm_load_ps (bI + i), _mm_load_ps (sn + i)));
+                const __m128 topR = _mm_load_ps (tR + i);
+                _mm_store_ps (bR + i, _mm_sub_ps (topR, tr));
+                _mm_store_ps (tR + i, _mm_add_ps (topR, tr));
+            }
+            break;
+        }
         const float* const sn = spanSin + half;
         for (int g = 0; g < frameSize; g += 2 * half)
         {
