@@ -79,6 +79,13 @@ Frame TapeCircuit::process (Frame w) noexcept
         tapeDropoutGain = 0.97f;
     tapeDropoutGain += (1.0f - tapeDropoutGain) * 0.0003f;
 
+    modCoefficient = k;
+    modGain = q;
+    return shape (w, k, q, tapeDropoutGain);
+}
+
+Frame TapeCircuit::shape (Frame w, float k, float q, float dropoutGain) noexcept
+{
     float in[2] = { w.l, w.r };
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -87,7 +94,7 @@ Frame TapeCircuit::process (Frame w) noexcept
         const float u = lp * q * 1.6f;
         float v = u >= 0.0f ? delayTanh (u) : 0.77f * delayTanh (1.3f * u);
         v = v + 0.05f * v * v + 0.025f * v * v * v;
-        in[ch] = v * tapeDropoutGain * 0.82f;
+        in[ch] = v * dropoutGain * 0.82f;
     }
     return { in[0], in[1] };
 }

@@ -30,8 +30,19 @@ struct TapeCircuit
     double phaseStep = 0.0;          // 1 / sr
     float baseCoefficient = 1.0f;    // 1 − exp(−2π × 1200 / sr)
 
+    // This sample's modulation, as the last process() left it.
+    float modCoefficient = 1.0f, modGain = 1.0f;
+
     void prepare (double sampleRate) noexcept;
     Frame process (Frame w) noexcept;
+
+    // The same shaping with its own filter states, but with the modulation
+    // `leader` worked out for this sample: for a copy that runs in step with
+    // it (same phases, same drop-outs), without working them out twice.
+    Frame follow (Frame w, const TapeCircuit& leader) noexcept { return shape (w, leader.modCoefficient, leader.modGain, leader.tapeDropoutGain); }
+
+private:
+    Frame shape (Frame w, float k, float q, float dropoutGain) noexcept;
 };
 
 // One of the two reverse read voices.

@@ -273,6 +273,7 @@ void DelayEngine::startShifters() noexcept
     shifterWarmUpLeft = shifterWarmUp;
     heardAnalog = analog;
     heardTape = tape;
+    pitch.stopShifters();
 }
 
 Frame DelayEngine::colour (DelayMode m, Frame read, Frame reversed, AnalogCircuit& a, TapeCircuit& t) noexcept
@@ -281,6 +282,21 @@ Frame DelayEngine::colour (DelayMode m, Frame read, Frame reversed, AnalogCircui
     {
         case DelayMode::analog:  return a.process (read);
         case DelayMode::tape:    return t.process (read);
+        case DelayMode::reverse: return reversed;
+        case DelayMode::digital: break;
+    }
+    return read;
+}
+
+// The heard echo's circuits. heardTape started as a copy of tape and advances
+// with it sample for sample (tape has just been run this sample), so it takes
+// tape's modulation instead of working out the same values again.
+Frame DelayEngine::colourHeard (DelayMode m, Frame read, Frame reversed) noexcept
+{
+    switch (m)
+    {
+        case DelayMode::analog:  return heardAnalog.process (read);
+        case DelayMode::tape:    return heardTape.follow (read, tape);
         case DelayMode::reverse: return reversed;
         case DelayMode::digital: break;
     }
@@ -367,10 +383,10 @@ Frame DelayEngine::process (Frame x) noexcept
         Frame ahead;
         if (anyLineCircuit)
             ahead = readLines (std::clamp (delaySamples - (double) shifterLag, 1.0, (double) (L - 3)));
-        Frame h = colour (mode, ahead, reversed, heardAnalog, heardTape);
+        Frame h = colourHeard (mode, ahead, reversed);
         if (modeFading)
         {
-            const Frame old = colour (fromMode, ahead, reversed, heardAnalog, heardTape);
+            const Frame old = colourHeard (fromMode, ahead, reversed);
             h = { blend (old.l, h.l, modeWeight), blend (old.r, h.r, modeWeight) };
         }
         h = chain.processAgain (h, saturation);

@@ -125,6 +125,7 @@ public:
 private:
     Frame readLines (double delaySamples) const noexcept;
     Frame colour (DelayMode m, Frame read, Frame reversed, AnalogCircuit& a, TapeCircuit& t) noexcept;
+    Frame colourHeard (DelayMode m, Frame read, Frame reversed) noexcept;
     void startShifters() noexcept;
     void updateMixGains (float m) noexcept;
 

@@ -137,6 +137,24 @@ void PVShifter::transform (bool inverse) noexcept
     for (int half = 4; half < frameSize; half <<= 1)
     {
         const float* const cs = spanCos + half;
+        if (inverse && 2 * half == frameSize)
+        {
+            // The inverse's last span: only the real outputs are used (the
+            // resynthesised frame is real), so the imaginary ones are left out.
+            float* const tR = re;
+            float* const bR = re + half;
+            const float* const bI = im + half;
+            const float* const sn = spanSin + half;
+            for (int i = 0; i < half; i += 4)
+            {
+                const __m128 tr = _mm_add_ps (_mm_mul_ps (_mm_load_ps (bR + i), _mm_load_ps (cs + i)),
+                                              _mm_mul_ps (_mm_load_ps (bI + i), _mm_load_ps (sn + i)));
+                const __m128 topR = _mm_load_ps (tR + i);
+                _mm_store_ps (bR + i, _mm_sub_ps (topR, tr));
+                _mm_store_ps (tR + i, _mm_add_ps (topR, tr));
+            }
+            break;
+        }
         const float* const sn = spanSin + half;
         for (int g = 0; g < frameSize; g += 2 * half)
         {
@@ -243,6 +261,12 @@ void PVShifter::synthesise() noexcept
     for (int j = 0; j < paddedBins; ++j)
         sumPhase[j] = wrapPhase (sumPhase[j] + quarterTurns (synFrequency[j]));
 #endif
+    if (phasePull > 0.0f)
+    {
+        // lastPhase holds this frame's analysed phases.
+        for (int j = 0; j < paddedBins; ++j)
+            sumPhase[j] -= phasePull * wrapPhase (sumPhase[j] - lastPhase[j]);
+    }
     delaymath::sinCosBlock (sumPhase, sine, cosine, paddedBins);
 
     for (int j = 0; j < numBins; ++j)
@@ -261,17 +285,46 @@ void PVShifter::synthesise() noexcept
     }
 }
 
-void PVShifter::processFrame (float ratio) noexcept
+void PVShifter::loadFrame (int hopsBack) noexcept
 {
-    // Windowed frame, oldest sample first (inputPos is the oldest), laid out
-    // in bit-reversed order for the transform.
+    // Oldest sample first: inputPos holds the oldest of the whole history.
+    const int first = inputPos + frameSize - hopsBack * hopSize;
     for (int i = 0; i < frameSize; ++i)
     {
         const int at = bitReverse[i];
-        fftRe[at] = window[i] * inputRing[(inputPos + i) & (frameSize - 1)];
+        fftRe[at] = window[i] * inputRing[(first + i) & (historySize - 1)];
         fftIm[at] = 0.0f;
     }
+}
 
+void PVShifter::restart() noexcept
+{
+    fifoRead = fifoWrite = fifoCount = 0;
+
+    // The frames of one, two and three hops ago, resynthesised unchanged and
+    // overlap-added: outputAccum[i] is the input of 1023 − i samples ago.
+    constexpr float overlapGain = 0.6666667f;
+    const int first = inputPos + frameSize;
+    for (int i = 0; i < frameSize; ++i)
+    {
+        const float x = inputRing[(first + i) & (historySize - 1)];
+        float sum = 0.0f;
+        for (int j = i + hopSize; j < frameSize; j += hopSize)
+            sum += (window[j] * x) * window[j] * overlapGain;
+        outputAccum[i] = sum;
+    }
+
+    // The phases of the frame one hop ago, as analysed; a shifter at ratio 1
+    // from a fresh state runs on exactly these.
+    loadFrame (1);
+    transform (false);
+    analyse();
+    std::copy (std::begin (lastPhase), std::end (lastPhase), std::begin (sumPhase));
+}
+
+void PVShifter::processFrame (float ratio) noexcept
+{
+    loadFrame (0);
     transform (false);
     analyse();
 

@@ -9,6 +9,12 @@ namespace lm
 //
 // The caller feeds it one sample at a time (pushSample) and it runs a frame
 // every 256 samples; its output lags its input by exactly 1024 samples.
+//
+// At a ratio of exactly 1 a shifter started from a fresh state hands back its
+// input 1024 samples later, so a caller may stop running frames while the
+// ratio rests at 1 (pushResting keeps the input history and the hop count)
+// and start again with restart(), which builds at once the state that
+// shifter would have reached.
 class PVShifter
 {
 public:
@@ -16,6 +22,9 @@ public:
     static constexpr int hopSize = 256;
     static constexpr int numBins = frameSize / 2 + 1;
     static constexpr int paddedBins = numBins + 3;   // the per-bin arrays, to a multiple of four
+    // Inputs kept: a frame, plus the frames still overlapping the output when
+    // a stopped shifter starts again.
+    static constexpr int historySize = 2 * frameSize;
 
     // Builds the tables and empties the rings, queue and phases.
     void prepare() noexcept;
@@ -31,9 +40,7 @@ public:
     template <typename RatioFn>
     float pushSample (float input, float& shifted, RatioFn&& ratio) noexcept
     {
-        const float old = inputRing[inputPos];
-        inputRing[inputPos] = input;
-        inputPos = (inputPos + 1) & (frameSize - 1);
+        const float old = store (input);
 
         if (fifoCount > 0)
         {
@@ -54,7 +61,33 @@ public:
         return old;
     }
 
+    // The resting protocol: stores `input` and returns the input of 1024
+    // samples ago like pushSample, keeps counting hops, but reads no output and
+    // runs no frame. Returns true where pushSample would have run a frame.
+    bool pushResting (float input, float& old) noexcept
+    {
+        old = store (input);
+        if (hopCounter++ >= hopSize - 1)
+        {
+            hopCounter = 0;
+            return true;
+        }
+        return false;
+    }
+
+    // Called where pushResting returned true, before processFrame: empties the
+    // output queue and sets the overlap-add sums and the phases to what a
+    // shifter running at ratio 1 from a fresh state would hold now. At ratio 1
+    // such a shifter resynthesises each windowed frame as it came in, and its
+    // running phases are the analysed ones.
+    void restart() noexcept;
+
     int queuedSamples() const noexcept { return fifoCount; }
+
+    // While above 0, each frame pulls the running phases this fraction of
+    // the way toward the analysed ones (meant for a ratio of exactly 1 only):
+    // a shifter leaving a bend comes back in phase with its input.
+    float phasePull = 0.0f;
 
     alignas (16) float window[frameSize] {};
     int bitReverse[frameSize] {};
@@ -66,7 +99,7 @@ public:
     alignas (16) float spanSin[frameSize] {};
     alignas (16) float binTurns[paddedBins] {};   // k × pi/2 modulo 2 pi, per bin
 
-    alignas (16) float inputRing[frameSize] {};
+    alignas (16) float inputRing[historySize] {};
     int inputPos = 0;
     int hopCounter = 0;
 
@@ -85,6 +118,17 @@ public:
     int fifoRead = 0, fifoWrite = 0, fifoCount = 0;
 
 private:
+    float store (float input) noexcept
+    {
+        const float old = inputRing[(inputPos + frameSize) & (historySize - 1)];
+        inputRing[inputPos] = input;
+        inputPos = (inputPos + 1) & (historySize - 1);
+        return old;
+    }
+
+    // Windows the 1024 inputs ending `hopsBack` hops ago into the transform
+    // buffers, in bit-reversed order.
+    void loadFrame (int hopsBack) noexcept;
     void transform (bool inverse) noexcept;
     void analyse() noexcept;
     void synthesise() noexcept;

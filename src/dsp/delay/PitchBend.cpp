@@ -109,5 +109,6 @@ void PitchStage::prepare() noexcept
 {
     pvShifterL.prepare();
     pvShifterR.prepare();
+    shifterWeight = stopAtRest ? 0.0f : 1.0f;
 }
 }

@@ -51,9 +51,23 @@ private:
 
 // Bends the heard echo: two phase vocoders, blended with the echo delayed by
 // the same 1024 samples they lag.
+//
+// While the bend rests at exactly 0 the shifters would only hand back their
+// input 1024 samples later, so they run no frames then and the stage plays the
+// delayed echo itself. When a bend starts they restart from the state a
+// shifter at ratio 1 would hold, in step with the delayed echo; when a bend
+// has ended they pull their phases back in line with the input and fade over
+// to the delayed echo before stopping.
 class PitchStage
 {
 public:
+    // Samples of the fade from the shifters to the delayed echo once the
+    // bend rests (eight frames).
+    static constexpr int restFadeSamples = 2048;
+    // How far each frame of that fade pulls the shifters' phases toward the
+    // input's.
+    static constexpr float restPhasePull = 0.5f;
+
     void prepare() noexcept;
 
     // `bend` is the pilot's value for this block (semitones); `mix` the blend
@@ -67,12 +81,59 @@ public:
         if (! enabled)
             return w;
 
+        const bool resting = stopAtRest && pitchBendSemitones == 0.0f && bend == 0.0f;
         const auto ratio = [this] { return std::exp2 (pitchBendSemitones / 12.0f); };
+
+        if (shifterWeight <= 0.0f)
+        {
+            // Stopped: the delayed echo. A bend restarts the shifters where a
+            // frame is due; until then a running shifter would still be
+            // playing frames taken at ratio 1.
+            float oldL, oldR;
+            const bool hopEnds = pvShifterL.pushResting (w.l, oldL);
+            pvShifterR.pushResting (w.r, oldR);
+            if (hopEnds && ! resting)
+            {
+                const float r = ratio();
+                pvShifterL.restart();
+                pvShifterR.restart();
+                pvShifterL.phasePull = pvShifterR.phasePull = 0.0f;
+                pvShifterL.processFrame (r);
+                pvShifterR.processFrame (r);
+                shifterWeight = 1.0f;
+            }
+            return { oldL, oldR };
+        }
+
+        const float pull = resting ? restPhasePull : 0.0f;
+        pvShifterL.phasePull = pvShifterR.phasePull = pull;
         float sL, sR;
         const float oldL = pvShifterL.pushSample (w.l, sL, ratio);
         const float oldR = pvShifterR.pushSample (w.r, sR, ratio);
+        if (resting || shifterWeight < 1.0f)
+        {
+            constexpr float step = 1.0f / (float) restFadeSamples;
+            shifterWeight = resting ? std::max (0.0f, shifterWeight - step) : std::min (1.0f, shifterWeight + step);
+            sL = oldL + shifterWeight * (sL - oldL);
+            sR = oldR + shifterWeight * (sR - oldR);
+        }
         return { (1.0f - mix) * oldL + mix * sL, (1.0f - mix) * oldR + mix * sR };
     }
+
+    // Stops the shifters (when they stop at rests): the next bend restarts
+    // them from the input history.
+    void stopShifters() noexcept
+    {
+        if (stopAtRest)
+            shifterWeight = 0.0f;
+    }
+
+    // Whether the shifters are running frames (or fading out).
+    bool shiftersActive() const noexcept { return shifterWeight > 0.0f; }
+
+    // False runs the shifters through rests as well (for comparisons).
+    bool stopAtRest = true;
+    float shifterWeight = 0.0f;   // 1 running, 0 stopped, between while fading to the delayed echo
 
     float pitchBendSemitones = 0.0f;
     PVShifter pvShifterL, pvShifterR;

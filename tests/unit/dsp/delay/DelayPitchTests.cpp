@@ -341,3 +341,131 @@ TEST (DelayPitchShifter, DropsWhatLandsAboveTheTopBinAndStaysSilentOnSilence)
     for (float v : none)
         ASSERT_EQ (v, 0.0f);
 }
+
+//==============================================================================
+namespace
+{
+// Drives a pitch stage with a mono input in blocks, the bend target per block
+// given by `bendAt` (seconds -> semitones); returns the left output.
+template <typename BendFn>
+std::vector<float> runStage (lm::PitchStage& stage, const std::vector<float>& in, BendFn&& bendAt, float mix,
+                             int blockSize = 240, std::vector<bool>* active = nullptr)
+{
+    std::vector<float> out (in.size());
+    for (size_t start = 0; start < in.size(); start += (size_t) blockSize)
+    {
+        const float bend = bendAt ((double) start / kRate);
+        const size_t end = std::min (in.size(), start + (size_t) blockSize);
+        for (size_t i = start; i < end; ++i)
+        {
+            out[i] = stage.process ({ in[i], in[i] }, true, bend, mix).l;
+            if (active != nullptr)
+                active->push_back (stage.shiftersActive());
+        }
+    }
+    return out;
+}
+
+float largestStep (const std::vector<float>& x, size_t from, size_t to)
+{
+    float worst = 0.0f;
+    for (size_t i = std::max<size_t> (from, 1); i < to; ++i)
+        worst = std::max (worst, std::abs (x[i] - x[i - 1]));
+    return worst;
+}
+}
+
+TEST (DelayPitchStage, AtRestPlaysThePlainDelayWithoutRunningFrames)
+{
+    auto stage = std::make_unique<lm::PitchStage>();
+    stage->prepare();
+    std::vector<float> in (6000);
+    juce::Random r (4);
+    for (auto& v : in)
+        v = r.nextFloat() - 0.5f;
+
+    std::vector<bool> active;
+    const auto out = runStage (*stage, in, [] (double) { return 0.0f; }, 0.7f, 240, &active);
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        ASSERT_EQ (out[i], i < 1024 ? 0.0f : in[i - 1024]) << i;
+        ASSERT_FALSE (active[i]) << i;
+    }
+    // Nothing was queued: no frame ran.
+    EXPECT_EQ (stage->pvShifterL.queuedSamples(), 0);
+}
+
+TEST (DelayPitchStage, BendsStartAndEndWithoutAClick)
+{
+    // A steady sine through a rest, a bend (glide, hold, glide back) and a
+    // rest again, and a second bend starting while the shifters fade out.
+    struct Case
+    {
+        float semitones, mix;
+        double secondBendAt;   // seconds
+    };
+    const Case cases[] = { { 7.0f, 0.408f, 3.2 }, { 7.0f, 1.0f, 3.2 }, { -12.0f, 1.0f, 2.6 }, { 5.0f, 1.0f, 2.2 } };
+    const double hz = 440.0;
+    const auto in = sine ((int) (4.5 * kRate), hz, 0.5f);
+    for (const auto& c : cases)
+    {
+        auto stage = std::make_unique<lm::PitchStage>();
+        stage->prepare();
+        const auto bendAt = [&c] (double t)
+        {
+            const double glide = 0.05;
+            auto shape = [glide] (double u) { return u < 0.0 ? 0.0 : u < glide ? u / glide : u < glide + 0.5 ? 1.0 : u < 2.0 * glide + 0.5 ? 1.0 - (u - glide - 0.5) / glide : 0.0; };
+            return (float) (c.semitones * (shape (t - 0.5) + shape (t - c.secondBendAt)));
+        };
+        std::vector<bool> active;
+        const auto out = runStage (*stage, in, bendAt, c.mix, 240, &active);
+
+        for (float v : out)
+            ASSERT_TRUE (std::isfinite (v));
+
+        // The sine's own largest step, at the highest pitch it reaches.
+        const double top = hz * std::pow (2.0, std::max (0.0f, c.semitones) / 12.0);
+        const float ownStep = (float) (0.5 * kTwoPi * top / kRate);
+        const size_t settled = 1100;   // after the first echo arrives
+        EXPECT_LT (largestStep (out, settled, out.size()), 1.15f * ownStep) << c.semitones << " / " << c.mix;
+
+        // The shifters ran for the bend and stopped in the rest after it,
+        // leaving the plain delayed sine.
+        const auto at = [] (double t) { return (size_t) (t * kRate); };
+        EXPECT_FALSE (active[at (0.45)]);
+        EXPECT_TRUE (active[at (0.8)]);
+        if (c.secondBendAt > 2.5)
+        {
+            EXPECT_FALSE (active[at (2.4)]) << c.semitones;
+            for (size_t i = at (2.4); i < at (2.45); ++i)
+                ASSERT_EQ (out[i], in[i - 1024]) << i;
+        }
+        EXPECT_FALSE (active.back());
+        EXPECT_EQ (out.back(), in[in.size() - 1 - 1024]);
+    }
+}
+
+TEST (DelayPitchStage, RestartedShiftersMatchOnesThatNeverStopped)
+{
+    // A shifter restarted from the history when the bend starts gives what a
+    // shifter running at ratio 1 all along gives, up to rounding.
+    std::vector<float> in (40000);
+    juce::Random r (12);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.3f * (float) std::sin (kTwoPi * 300.0 * (double) i / kRate) + 0.05f * (r.nextFloat() - 0.5f);
+
+    const auto bendAt = [] (double t) { return t >= 0.3 ? 5.0f : 0.0f; };   // starts between two frames
+    auto stopping = std::make_unique<lm::PitchStage>();
+    auto running = std::make_unique<lm::PitchStage>();
+    running->stopAtRest = false;
+    stopping->prepare();
+    running->prepare();
+    const auto a = runStage (*stopping, in, bendAt, 1.0f, 37);
+    const auto b = runStage (*running, in, bendAt, 1.0f, 37);
+
+    float worst = 0.0f;
+    for (size_t i = 0; i < in.size(); ++i)
+        worst = std::max (worst, std::abs (a[i] - b[i]));
+    EXPECT_LT (worst, 1.0e-3f);
+    EXPECT_GT (rmsOf (a, 20000, 40000), 0.1);
+}
