@@ -151,8 +151,12 @@ template <int N>
 struct SineBank
 {
     static constexpr std::size_t size = (std::size_t) N;
-    double phase[size] {}, increment[size] {};
-    double s[size] {}, c[size] {}, rs[size] {}, rc[size] {};
+    alignas (16) double phase[size] {};
+    alignas (16) double increment[size] {};
+    alignas (16) double s[size] {};
+    alignas (16) double c[size] {};
+    alignas (16) double rs[size] {};
+    alignas (16) double rc[size] {};
 
     void set (int i, double startPhase, double inc) noexcept
     {
@@ -172,6 +176,33 @@ struct SineBank
     // Advances every phase and leaves sin(2π × phase) in s.
     void advance() noexcept
     {
+#if defined(__SSE2__)
+        // Two oscillators per step, the scalar steps lane by lane; one test
+        // for any wrap.
+        const __m128d one = _mm_set1_pd (1.0);
+        int wrapped = 0;
+        for (int i = 0; i + 1 < N; i += 2)
+        {
+            const __m128d ph = _mm_add_pd (_mm_load_pd (phase + i), _mm_load_pd (increment + i));
+            _mm_store_pd (phase + i, ph);
+            const __m128d si = _mm_load_pd (s + i), ci = _mm_load_pd (c + i);
+            const __m128d rsi = _mm_load_pd (rs + i), rci = _mm_load_pd (rc + i);
+            _mm_store_pd (s + i, _mm_add_pd (_mm_mul_pd (si, rci), _mm_mul_pd (ci, rsi)));
+            _mm_store_pd (c + i, _mm_sub_pd (_mm_mul_pd (ci, rci), _mm_mul_pd (si, rsi)));
+            wrapped |= _mm_movemask_pd (_mm_cmpge_pd (ph, one));
+        }
+        if constexpr (N % 2 != 0)
+        {
+            constexpr int i = N - 1;
+            phase[i] += increment[i];
+            const double ns = s[i] * rc[i] + c[i] * rs[i];
+            c[i] = c[i] * rc[i] - s[i] * rs[i];
+            s[i] = ns;
+            wrapped |= phase[i] >= 1.0 ? 1 : 0;
+        }
+        if (wrapped == 0)
+            return;
+#else
         for (int i = 0; i < N; ++i)
         {
             phase[i] += increment[i];
@@ -179,6 +210,7 @@ struct SineBank
             c[i] = c[i] * rc[i] - s[i] * rs[i];
             s[i] = ns;
         }
+#endif
         for (int i = 0; i < N; ++i)
             if (phase[i] >= 1.0)
             {
