@@ -59,6 +59,64 @@ inline float tanhFloat (float x) noexcept
     return ax < 0.625f ? small : (ax >= 0.625f ? std::copysign (big, x) : x);
 }
 
+#if defined(__SSE2__)
+// tanhFloat on four lanes; every lane takes exactly the scalar steps, so each
+// gives tanhFloat's bits. Four small values (the usual case inside the
+// reverb) skip the exponential.
+inline __m128 tanh4 (__m128 x) noexcept
+{
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    const __m128 ax = _mm_andnot_ps (signMask, x);
+
+    const __m128 z = _mm_mul_ps (x, x);
+    const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (0.625f));
+    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (-5.70498872745e-3f), z), _mm_set1_ps (2.06390887954e-2f));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-5.37397155531e-2f));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.33314422036e-1f));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-3.33332819422e-1f));
+    const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), x), x);
+
+    if (_mm_movemask_ps (isSmall) == 0xF)
+        return small;
+
+    const __m128 t = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (ax, _mm_set1_ps (10.0f)));
+    const __m128i fxi = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (1.44269504088896341f)),
+                                                      _mm_set1_ps (0.5f)));
+    const __m128 fx = _mm_cvtepi32_ps (fxi);
+    __m128 r = _mm_sub_ps (t, _mm_mul_ps (fx, _mm_set1_ps (0.693359375f)));
+    r = _mm_sub_ps (r, _mm_mul_ps (fx, _mm_set1_ps (-2.12194440e-4f)));
+    __m128 e = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.9875691500e-4f), r), _mm_set1_ps (1.3981999507e-3f));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (8.3334519073e-3f));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (4.1665795894e-2f));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.6666665459e-1f));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (5.0000001201e-1f));
+    e = _mm_add_ps (_mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (r, r)), r), _mm_set1_ps (1.0f));
+    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (fxi, _mm_set1_epi32 (127)), 23));
+    const __m128 big = _mm_sub_ps (_mm_set1_ps (1.0f),
+                                   _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), _mm_set1_ps (1.0f))));
+    const __m128 bigSigned = _mm_or_ps (_mm_andnot_ps (signMask, big), _mm_and_ps (signMask, x));
+
+    // NaN is neither small nor big and comes back unchanged.
+    const __m128 isBig = _mm_cmpge_ps (ax, _mm_set1_ps (0.625f));
+    const __m128 neither = _mm_andnot_ps (_mm_or_ps (isSmall, isBig), x);
+    return _mm_or_ps (_mm_or_ps (_mm_and_ps (isSmall, small), _mm_and_ps (isBig, bigSigned)), neither);
+}
+
+// tanhFloat of two values in one vector step (the same bits as two calls).
+inline void tanhPair (float& a, float& b) noexcept
+{
+    const __m128 v = tanh4 (_mm_unpacklo_ps (_mm_set_ss (a), _mm_set_ss (b)));
+    a = _mm_cvtss_f32 (v);
+    b = _mm_cvtss_f32 (_mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1)));
+}
+#else
+inline void tanhPair (float& a, float& b) noexcept
+{
+    a = tanhFloat (a);
+    b = tanhFloat (b);
+}
+#endif
+
 // tanhFloat over a small array in place, four at a time where SSE2 is
 // available; the vector path takes exactly the scalar path's steps, so both
 // give the same bits.
@@ -67,48 +125,8 @@ inline void tanhInPlace (float* v) noexcept
 {
 #if defined(__SSE2__)
     static_assert (N % 4 == 0, "whole vectors only");
-    const __m128 signMask = _mm_set1_ps (-0.0f);
     for (int i = 0; i < N; i += 4)
-    {
-        const __m128 x = _mm_loadu_ps (v + i);
-        const __m128 ax = _mm_andnot_ps (signMask, x);
-
-        const __m128 z = _mm_mul_ps (x, x);
-        const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (0.625f));
-        __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (-5.70498872745e-3f), z), _mm_set1_ps (2.06390887954e-2f));
-        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-5.37397155531e-2f));
-        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.33314422036e-1f));
-        p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-3.33332819422e-1f));
-        const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), x), x);
-
-        // Four small values (the usual case inside the reverb) need no exponential.
-        if (_mm_movemask_ps (isSmall) == 0xF)
-        {
-            _mm_storeu_ps (v + i, small);
-            continue;
-        }
-
-        const __m128 t = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (ax, _mm_set1_ps (10.0f)));
-        const __m128i fxi = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (1.44269504088896341f)),
-                                                          _mm_set1_ps (0.5f)));
-        const __m128 fx = _mm_cvtepi32_ps (fxi);
-        __m128 r = _mm_sub_ps (t, _mm_mul_ps (fx, _mm_set1_ps (0.693359375f)));
-        r = _mm_sub_ps (r, _mm_mul_ps (fx, _mm_set1_ps (-2.12194440e-4f)));
-        __m128 e = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.9875691500e-4f), r), _mm_set1_ps (1.3981999507e-3f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (8.3334519073e-3f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (4.1665795894e-2f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.6666665459e-1f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (5.0000001201e-1f));
-        e = _mm_add_ps (_mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (r, r)), r), _mm_set1_ps (1.0f));
-        const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (fxi, _mm_set1_epi32 (127)), 23));
-        const __m128 big = _mm_sub_ps (_mm_set1_ps (1.0f),
-                                       _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), _mm_set1_ps (1.0f))));
-        const __m128 bigSigned = _mm_or_ps (_mm_andnot_ps (signMask, big), _mm_and_ps (signMask, x));
-
-        const __m128 isBig = _mm_cmpge_ps (ax, _mm_set1_ps (0.625f));
-        const __m128 neither = _mm_andnot_ps (_mm_or_ps (isSmall, isBig), x);
-        _mm_storeu_ps (v + i, _mm_or_ps (_mm_or_ps (_mm_and_ps (isSmall, small), _mm_and_ps (isBig, bigSigned)), neither));
-    }
+        _mm_storeu_ps (v + i, tanh4 (_mm_loadu_ps (v + i)));
 #else
     for (int i = 0; i < N; ++i)
         v[i] = tanhFloat (v[i]);
@@ -133,8 +151,12 @@ template <int N>
 struct SineBank
 {
     static constexpr std::size_t size = (std::size_t) N;
-    double phase[size] {}, increment[size] {};
-    double s[size] {}, c[size] {}, rs[size] {}, rc[size] {};
+    alignas (16) double phase[size] {};
+    alignas (16) double increment[size] {};
+    alignas (16) double s[size] {};
+    alignas (16) double c[size] {};
+    alignas (16) double rs[size] {};
+    alignas (16) double rc[size] {};
 
     void set (int i, double startPhase, double inc) noexcept
     {
@@ -154,6 +176,33 @@ struct SineBank
     // Advances every phase and leaves sin(2π × phase) in s.
     void advance() noexcept
     {
+#if defined(__SSE2__)
+        // Two oscillators per step, the scalar steps lane by lane; one test
+        // for any wrap.
+        const __m128d one = _mm_set1_pd (1.0);
+        int wrapped = 0;
+        for (int i = 0; i + 1 < N; i += 2)
+        {
+            const __m128d ph = _mm_add_pd (_mm_load_pd (phase + i), _mm_load_pd (increment + i));
+            _mm_store_pd (phase + i, ph);
+            const __m128d si = _mm_load_pd (s + i), ci = _mm_load_pd (c + i);
+            const __m128d rsi = _mm_load_pd (rs + i), rci = _mm_load_pd (rc + i);
+            _mm_store_pd (s + i, _mm_add_pd (_mm_mul_pd (si, rci), _mm_mul_pd (ci, rsi)));
+            _mm_store_pd (c + i, _mm_sub_pd (_mm_mul_pd (ci, rci), _mm_mul_pd (si, rsi)));
+            wrapped |= _mm_movemask_pd (_mm_cmpge_pd (ph, one));
+        }
+        if constexpr (N % 2 != 0)
+        {
+            constexpr int i = N - 1;
+            phase[i] += increment[i];
+            const double ns = s[i] * rc[i] + c[i] * rs[i];
+            c[i] = c[i] * rc[i] - s[i] * rs[i];
+            s[i] = ns;
+            wrapped |= phase[i] >= 1.0 ? 1 : 0;
+        }
+        if (wrapped == 0)
+            return;
+#else
         for (int i = 0; i < N; ++i)
         {
             phase[i] += increment[i];
@@ -161,6 +210,7 @@ struct SineBank
             c[i] = c[i] * rc[i] - s[i] * rs[i];
             s[i] = ns;
         }
+#endif
         for (int i = 0; i < N; ++i)
             if (phase[i] >= 1.0)
             {

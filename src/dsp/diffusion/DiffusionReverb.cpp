@@ -190,7 +190,7 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     // Diffuser. The stages chain through y; what each writes back is not
     // read again this sample, so the eight tanh values are taken together.
     const float g1 = 0.3f + 0.55f * c.diffusion;
-    alignas (16) float writeBack[2 * kDiffuserStages];
+    float writeBack[2 * kDiffuserStages];
     diffuserLfo.advance();
     for (int k = 0; k < kDiffuserStages; ++k)
     {
@@ -207,12 +207,28 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         uL = yL;
         uR = yR;
     }
+#if defined(__SSE2__)
+    {
+        // Built from registers, not reloaded from memory as a vector.
+        const __m128 vLargest = _mm_set1_ps (std::numeric_limits<float>::max()), signMask = _mm_set1_ps (-0.0f);
+        alignas (16) float shaped[2 * kDiffuserStages];
+        for (int i = 0; i < 2 * kDiffuserStages; i += 4)
+        {
+            const __m128 v = tanh4 (_mm_setr_ps (writeBack[i], writeBack[i + 1], writeBack[i + 2], writeBack[i + 3]));
+            _mm_store_ps (shaped + i, _mm_and_ps (v, _mm_cmple_ps (_mm_andnot_ps (signMask, v), vLargest)));   // NaN to 0
+        }
+        std::copy (shaped, shaped + 2 * kDiffuserStages, writeBack);
+    }
+#else
     tanhInPlace<2 * kDiffuserStages> (writeBack);
+    for (auto& v : writeBack)
+        v = finiteOrZero (v);
+#endif
     for (int k = 0; k < kDiffuserStages; ++k)
     {
         float* left = diffuserBuffers.data() + (size_t) (k * 2) * (size_t) diffuserStride;
-        left[diffuserWriteIndex] = finiteOrZero (writeBack[2 * k]);
-        left[diffuserStride + diffuserWriteIndex] = finiteOrZero (writeBack[2 * k + 1]);
+        left[diffuserWriteIndex] = writeBack[2 * k];
+        left[diffuserStride + diffuserWriteIndex] = writeBack[2 * k + 1];
         if (diffuserWriteIndex == 0)
         {
             left[diffuserSize] = left[0];
@@ -221,7 +237,179 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     }
     diffuserWriteIndex = (diffuserWriteIndex + 1) & diffuserMask;
 
-    // Tank reads. Line k (left) and line 8 + k (right) share pair k's LFO.
+    return runTank (uL, uR, c);
+}
+
+#if defined(__SSE2__)
+// The tank four lines at a time (lines 0-3, 4-7 on the left, 8-11, 12-15 on
+// the right), with the values kept in registers from the reads to the
+// writes. Every lane takes the scalar code's steps (below, for builds
+// without SSE2) in its order, so both give the same bits.
+Frame DiffusionReverb::runTank (float uL, float uR, const DiffControls& c) noexcept
+{
+    // Line k (left) and line 8 + k (right) share pair k's LFO.
+    updateDampCoefficient (c.damp);
+    const float sizeScale = 2.1f * c.size + 0.16f;
+    const float depth = depthScale * c.modDepth;
+    const float damp = c.damp;
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+
+    tankLfo.advance();
+    const __m128 vDepth = _mm_set1_ps (depth);
+    const __m128 w0 = _mm_mul_ps (vDepth, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s)),
+                                                         _mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 2))));
+    const __m128 w1 = _mm_mul_ps (vDepth, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 4)),
+                                                         _mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 6))));
+    const __m128 swing[4] = { w0, w1, _mm_xor_ps (w0, signMask), _mm_xor_ps (w1, signMask) };
+
+    // Delays and crossfade weights (target t and glided cur), then the two
+    // reads per line and the damped tap. The weight follows the distance
+    // between the two delays, but rises by at most one step per sample: a
+    // size jump would otherwise switch the read to a far part of the line
+    // within a few samples, and the tail would click. Each read interpolates
+    // between the samples at `at` (further back) and `at` + 1; the ring's
+    // copy of its first sample past its end makes the pair contiguous even
+    // where the ring wraps.
+    __m128 tapV[4];
+    {
+        const __m128 vScale = _mm_set1_ps (sizeScale), vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
+        const __m128 vSpan = _mm_set1_ps (crossfadeSpan), vOne = _mm_set1_ps (1.0f), vSlew = _mm_set1_ps (maxReadSlew);
+        const __m128 vStep = _mm_set1_ps (jumpFadeStep), vGlide = _mm_set1_ps (glide);
+        const __m128 vDampA = _mm_set1_ps (dampCoefficient), vDamp = _mm_set1_ps (damp), vKeep = _mm_set1_ps (1.0f - damp);
+        const __m128i vWrite = _mm_set1_epi32 (tankWriteIndex - 1), vMask = _mm_set1_epi32 (tankMask);
+        const float* lineStart = tankBuffers.data();
+        const size_t stride = (size_t) tankStride;
+        for (int g = 0; g < 4; ++g, lineStart += 4 * stride)
+        {
+            const size_t line = (size_t) (4 * g);
+            const __m128 t = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (&lineLength[line]), vScale),
+                                                     _mm_load_ps (&lineOffset[line])),
+                                         swing[g]);
+            const __m128 target = _mm_max_ps (_mm_min_ps (vMax, t), vMin);
+            const __m128 gl = _mm_load_ps (&glided[line]);
+            const __m128 cur = _mm_max_ps (_mm_min_ps (vMax, gl), vMin);
+            const __m128 distance = _mm_div_ps (_mm_andnot_ps (signMask, _mm_sub_ps (target, cur)), vSpan);
+            const __m128 byDistance = _mm_min_ps (distance, vOne);
+            const __m128 racing = _mm_cmpgt_ps (_mm_andnot_ps (signMask, _mm_sub_ps (target, _mm_load_ps (&lastTarget[line]))), vSlew);
+            const __m128 risen = _mm_add_ps (_mm_load_ps (&targetWeight[line]), _mm_andnot_ps (racing, vStep));
+            const __m128 f = _mm_min_ps (risen, byDistance);
+            _mm_store_ps (&lastTarget[line], target);
+            _mm_store_ps (&targetWeight[line], f);
+            const __m128 held = _mm_load_ps (&glidedRead[line]);
+            const __m128 slewed = _mm_max_ps (_mm_min_ps (_mm_add_ps (held, vSlew), cur), _mm_sub_ps (held, vSlew));
+            const __m128 snap = _mm_cmpge_ps (f, vOne);
+            const __m128 readC = _mm_or_ps (_mm_and_ps (snap, cur), _mm_andnot_ps (snap, slewed));
+            _mm_store_ps (&glidedRead[line], readC);
+            _mm_store_ps (&glided[line], _mm_add_ps (gl, _mm_mul_ps (_mm_sub_ps (t, gl), vGlide)));
+
+            const __m128i iT = _mm_cvttps_epi32 (target), iC = _mm_cvttps_epi32 (readC);
+            const __m128 fT = _mm_sub_ps (target, _mm_cvtepi32_ps (iT));
+            const __m128 fC = _mm_sub_ps (readC, _mm_cvtepi32_ps (iC));
+            alignas (16) int at[8];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (_mm_sub_epi32 (vWrite, iT), vMask));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), _mm_and_si128 (_mm_sub_epi32 (vWrite, iC), vMask));
+
+            // Each pair [at, at + 1] is one 8-byte load; four of them
+            // transpose into the vectors of the samples at `at` (b) and
+            // `at` + 1 (a).
+            const auto pair = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
+            const auto gatherPairs = [&] (const int* idx, __m128& b, __m128& a)
+            {
+                const __m128 lo = _mm_unpacklo_ps (pair (lineStart + idx[0]), pair (lineStart + stride + idx[1]));
+                const __m128 hi = _mm_unpacklo_ps (pair (lineStart + 2 * stride + idx[2]), pair (lineStart + 3 * stride + idx[3]));
+                b = _mm_movelh_ps (lo, hi);
+                a = _mm_movehl_ps (hi, lo);
+            };
+            __m128 bT, aT, bC, aC;
+            gatherPairs (at, bT, aT);
+            gatherPairs (at + 4, bC, aC);
+
+            const __m128 atTarget = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fT), aT), _mm_mul_ps (fT, bT));
+            const __m128 atGlided = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fC), aC), _mm_mul_ps (fC, bC));
+            const __m128 raw = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, f), atGlided), _mm_mul_ps (f, atTarget));
+            __m128 ds = _mm_load_ps (&dampState[line]);
+            ds = _mm_add_ps (ds, _mm_mul_ps (_mm_sub_ps (raw, ds), vDampA));
+            _mm_store_ps (&dampState[line], ds);
+            tapV[g] = _mm_add_ps (_mm_mul_ps (vKeep, raw), _mm_mul_ps (vDamp, ds));
+        }
+    }
+
+    // The 8-point Hadamard mix of each side, scaled by 1/√8, with the
+    // natural-order transform's additions: transposed, each lane carries one
+    // side's half (lines 0-7 or 8-15), and the last butterfly pairs
+    // neighbouring lanes.
+    __m128 mixedV[4];
+    {
+        __m128 r0 = tapV[0], r1 = tapV[1], r2 = tapV[2], r3 = tapV[3];
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        const __m128 a0 = _mm_add_ps (r0, r1), a1 = _mm_sub_ps (r0, r1), a2 = _mm_add_ps (r2, r3), a3 = _mm_sub_ps (r2, r3);
+        const __m128 b0 = _mm_add_ps (a0, a2), b1 = _mm_add_ps (a1, a3), b2 = _mm_sub_ps (a0, a2), b3 = _mm_sub_ps (a1, a3);
+        const __m128 oddLanes = _mm_castsi128_ps (_mm_set_epi32 ((int) 0x80000000u, 0, (int) 0x80000000u, 0));
+        const __m128 vNorm = _mm_set1_ps (kInvSqrt8);
+        // Lanes [x, y] become [x + y, x − y] (the latter as −y + x, the same value).
+        const auto butterfly = [&] (__m128 b)
+        {
+            return _mm_mul_ps (_mm_add_ps (_mm_xor_ps (b, oddLanes), _mm_shuffle_ps (b, b, _MM_SHUFFLE (2, 3, 0, 1))), vNorm);
+        };
+        __m128 h0 = butterfly (b0), h1 = butterfly (b1), h2 = butterfly (b2), h3 = butterfly (b3);
+        _MM_TRANSPOSE4_PS (h0, h1, h2, h3);
+        mixedV[0] = h0;
+        mixedV[1] = h1;
+        mixedV[2] = h2;
+        mixedV[3] = h3;
+    }
+
+    // Tank feedback through the Hadamard mix and one allpass per line; the
+    // 32 writes go through tanh (NaN to 0).
+    const float fb = std::min (0.965f, 0.965f * std::sqrt (std::max (c.decay, 0.0f)));
+    const float g2 = 0.55f + 0.25f * c.diffusion;
+    const float shape = c.shape;
+    alignas (16) float tap[kTankLines], toAllpass[kTankLines], toTank[kTankLines];
+    {
+        const __m128 vShape = _mm_set1_ps (shape), vShapeKeep = _mm_set1_ps (1.0f - shape);
+        const __m128 vG2 = _mm_set1_ps (g2), vFb = _mm_set1_ps (fb), vLargest = _mm_set1_ps (std::numeric_limits<float>::max());
+        const float* allpassStart = tankAllpass.data();
+        const size_t stride = (size_t) allpassStride;
+        for (int g = 0; g < 4; ++g, allpassStart += 4 * stride)
+        {
+            const size_t line = (size_t) (4 * g);
+            const __m128 m = _mm_add_ps (_mm_mul_ps (vShapeKeep, tapV[g]), _mm_mul_ps (vShape, mixedV[g]));
+            const __m128 fromAllpass = _mm_setr_ps (allpassStart[allpassRead[line]],
+                                                    allpassStart[stride + (size_t) allpassRead[line + 1]],
+                                                    allpassStart[2 * stride + (size_t) allpassRead[line + 2]],
+                                                    allpassStart[3 * stride + (size_t) allpassRead[line + 3]]);
+            const __m128 y = _mm_sub_ps (fromAllpass, _mm_mul_ps (vG2, m));
+            const __m128 wA = tanh4 (_mm_add_ps (m, _mm_mul_ps (vG2, y)));
+            const __m128 wT = tanh4 (_mm_add_ps (_mm_mul_ps (vFb, y), _mm_set1_ps (g < 2 ? uL : uR)));
+            _mm_store_ps (tap + line, tapV[g]);
+            _mm_store_ps (toAllpass + line, _mm_and_ps (wA, _mm_cmple_ps (_mm_andnot_ps (signMask, wA), vLargest)));
+            _mm_store_ps (toTank + line, _mm_and_ps (wT, _mm_cmple_ps (_mm_andnot_ps (signMask, wT), vLargest)));
+        }
+    }
+
+    float* allpassWrite = tankAllpass.data() + tankAllpassIndex;
+    float* tankWrite = tankBuffers.data() + tankWriteIndex;
+    for (int line = 0; line < kTankLines; ++line, allpassWrite += allpassStride, tankWrite += tankStride)
+    {
+        *allpassWrite = toAllpass[line];
+        *tankWrite = toTank[line];
+    }
+    if (tankWriteIndex == 0)
+        for (int line = 0; line < kTankLines; ++line)
+            tankBuffers[(size_t) line * (size_t) tankStride + (size_t) tankSize] = toTank[line];
+
+    tankAllpassIndex = (tankAllpassIndex + 1) & allpassMask;
+    tankWriteIndex = (tankWriteIndex + 1) & tankMask;
+    for (int line = 0; line < kTankLines; ++line)
+        allpassRead[(size_t) line] = (allpassRead[(size_t) line] + 1) & allpassMask;
+
+    return tankOutput (tap, c);
+}
+
+#else
+Frame DiffusionReverb::runTank (float uL, float uR, const DiffControls& c) noexcept
+{
+    // Line k (left) and line 8 + k (right) share pair k's LFO.
     updateDampCoefficient (c.damp);
     const float sizeScale = 2.1f * c.size + 0.16f;
     const float depth = depthScale * c.modDepth;
@@ -247,46 +435,6 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     // pair contiguous even where the ring wraps.
     alignas (16) float fade[kTankLines], fracT[kTankLines], fracC[kTankLines];
     alignas (16) int atT[kTankLines], atC[kTankLines];
-#if defined(__SSE2__)
-    // Four lines at a time; each step is the scalar loop's below, in its
-    // order, so both give the same bits.
-    {
-        const __m128 vScale = _mm_set1_ps (sizeScale), vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
-        const __m128 vSpan = _mm_set1_ps (crossfadeSpan), vOne = _mm_set1_ps (1.0f), vSlew = _mm_set1_ps (maxReadSlew);
-        const __m128 vStep = _mm_set1_ps (jumpFadeStep), vGlide = _mm_set1_ps (glide);
-        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const __m128i vWrite = _mm_set1_epi32 (tankWriteIndex - 1), vMask = _mm_set1_epi32 (tankMask);
-        for (int line = 0; line < kTankLines; line += 4)
-        {
-            const __m128 t = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (&lineLength[(size_t) line]), vScale),
-                                                     _mm_load_ps (&lineOffset[(size_t) line])),
-                                         _mm_load_ps (swing + line));
-            const __m128 target = _mm_max_ps (_mm_min_ps (vMax, t), vMin);
-            const __m128 g = _mm_load_ps (&glided[(size_t) line]);
-            const __m128 cur = _mm_max_ps (_mm_min_ps (vMax, g), vMin);
-            const __m128 distance = _mm_div_ps (_mm_and_ps (_mm_sub_ps (target, cur), absMask), vSpan);
-            const __m128 byDistance = _mm_min_ps (distance, vOne);
-            const __m128 racing = _mm_cmpgt_ps (_mm_and_ps (_mm_sub_ps (target, _mm_load_ps (&lastTarget[(size_t) line])), absMask), vSlew);
-            const __m128 risen = _mm_add_ps (_mm_load_ps (&targetWeight[(size_t) line]), _mm_andnot_ps (racing, vStep));
-            const __m128 f = _mm_min_ps (risen, byDistance);
-            _mm_store_ps (&lastTarget[(size_t) line], target);
-            _mm_store_ps (fade + line, f);
-            _mm_store_ps (&targetWeight[(size_t) line], f);
-            const __m128 held = _mm_load_ps (&glidedRead[(size_t) line]);
-            const __m128 slewed = _mm_max_ps (_mm_min_ps (_mm_add_ps (held, vSlew), cur), _mm_sub_ps (held, vSlew));
-            const __m128 snap = _mm_cmpge_ps (f, vOne);
-            const __m128 readC = _mm_or_ps (_mm_and_ps (snap, cur), _mm_andnot_ps (snap, slewed));
-            _mm_store_ps (&glidedRead[(size_t) line], readC);
-            _mm_store_ps (&glided[(size_t) line], _mm_add_ps (g, _mm_mul_ps (_mm_sub_ps (t, g), vGlide)));
-
-            const __m128i iT = _mm_cvttps_epi32 (target), iC = _mm_cvttps_epi32 (readC);
-            _mm_store_ps (fracT + line, _mm_sub_ps (target, _mm_cvtepi32_ps (iT)));
-            _mm_store_ps (fracC + line, _mm_sub_ps (readC, _mm_cvtepi32_ps (iC)));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (atT + line), _mm_and_si128 (_mm_sub_epi32 (vWrite, iT), vMask));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (atC + line), _mm_and_si128 (_mm_sub_epi32 (vWrite, iC), vMask));
-        }
-    }
-#else
     alignas (16) float readT[kTankLines], readC[kTankLines];
     for (int line = 0; line < kTankLines; ++line)
     {
@@ -330,7 +478,6 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         atT[line] = (tankWriteIndex - iT - 1) & tankMask;
         atC[line] = (tankWriteIndex - iC - 1) & tankMask;
     }
-#endif
 
     alignas (16) float aT[kTankLines], bT[kTankLines], aC[kTankLines], bC[kTankLines];
     const float* lineStart = tankBuffers.data();
@@ -398,7 +545,12 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     for (int line = 0; line < kTankLines; ++line)
         allpassRead[(size_t) line] = (allpassRead[(size_t) line] + 1) & allpassMask;
 
-    // Tank output.
+    return tankOutput (tap, c);
+}
+#endif
+
+Frame DiffusionReverb::tankOutput (const float* tap, const DiffControls& c) noexcept
+{
     float sumL = 0.0f, sumR = 0.0f;
     for (int k = 0; k < kTankPairs; ++k)
     {
@@ -407,16 +559,13 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     }
     const float k3 = 0.15f * c.damp;
     float o[2] = { sumL / kSqrt8, sumR / kSqrt8 };
-    Frame wet;
     for (int ch = 0; ch < 2; ++ch)
     {
         tankTrack[(size_t) ch] += (o[ch] - tankTrack[(size_t) ch]) * glide;
         o[ch] = o[ch] * (1.0f - k3) + tankTrack[(size_t) ch] * k3 * 1.4f;
     }
-    alignas (16) float half[4] = { 0.5f * o[0], 0.5f * o[1], 0.0f, 0.0f };
-    tanhInPlace<4> (half);
-    wet.l = 2.0f * half[0];
-    wet.r = 2.0f * half[1];
-    return wet;
+    float halfL = 0.5f * o[0], halfR = 0.5f * o[1];
+    tanhPair (halfL, halfR);
+    return { 2.0f * halfL, 2.0f * halfR };
 }
 }

@@ -47,6 +47,10 @@ public:
 
 private:
     float readDiffuser (const float* buffer, float delay) const noexcept;
+    // The tank from the diffuser's pair to the wet pair; then its output
+    // stage from the sixteen damped taps.
+    Frame runTank (float uL, float uR, const DiffControls& c) noexcept;
+    Frame tankOutput (const float* tap, const DiffControls& c) noexcept;
     void updateDampCoefficient (float damp) noexcept;
 
     double sampleRate = 44100.0;

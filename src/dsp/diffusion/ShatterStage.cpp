@@ -164,10 +164,10 @@ Frame ShatterStage::process (Frame x) noexcept
 
     // History write, fed back from the previous output.
     // Both channels' tanh in one vector step (the same bits as tanhFloat).
-    alignas (16) float fed[4] = { shatterOut.l * regen + dcOut.l, shatterOut.r * regen + dcOut.r, 0.0f, 0.0f };
-    tanhInPlace<4> (fed);
-    historyL[(size_t) writeIndex] = fed[0];
-    historyR[(size_t) writeIndex] = fed[1];
+    float fedL = shatterOut.l * regen + dcOut.l, fedR = shatterOut.r * regen + dcOut.r;
+    tanhPair (fedL, fedR);
+    historyL[(size_t) writeIndex] = fedL;
+    historyR[(size_t) writeIndex] = fedR;
     writeIndex = writeIndex + 1 < kShatterHistory ? writeIndex + 1 : 0;
     filled = std::min (filled + 1, kShatterHistory);
 
@@ -233,9 +233,9 @@ Frame ShatterStage::process (Frame x) noexcept
     const float k = s * s * s;
     const float drive = 1.0f + 3.5f * k;
     const float norm = 1.0f + 1.6f * k;
-    alignas (16) float driven[4] = { drive * sumL, drive * sumR, 0.0f, 0.0f };
-    tanhInPlace<4> (driven);
-    Frame y { (1.0f - k) * sumL + k * driven[0] / norm, (1.0f - k) * sumR + k * driven[1] / norm };
+    float drivenL = drive * sumL, drivenR = drive * sumR;
+    tanhPair (drivenL, drivenR);
+    Frame y { (1.0f - k) * sumL + k * drivenL / norm, (1.0f - k) * sumR + k * drivenR / norm };
 
     y = runCrusher (y);
 
