@@ -157,13 +157,12 @@ inline float moodFastTanh (float x) noexcept
     return (p * x) / q;
 }
 
-// moodFastTanh of v[0..3] in place.
-inline void moodFastTanh4 (float* v) noexcept
-{
 #if defined(LM_MOOD_SSE2)
+// moodFastTanh of four lanes.
+inline __m128 moodFastTanh4 (__m128 x) noexcept
+{
     using namespace detail;
     const __m128 limit = _mm_set1_ps (kFastTanhLimit);
-    __m128 x = _mm_loadu_ps (v);
     // minps / maxps return their second operand when either is NaN: NaN goes through.
     x = _mm_min_ps (limit, x);
     x = _mm_max_ps (_mm_set1_ps (-kFastTanhLimit), x);
@@ -174,7 +173,15 @@ inline void moodFastTanh4 (float* v) noexcept
     __m128 q = _mm_set1_ps (kFastTanhQ[0]);
     for (int i = 1; i < 4; ++i)
         q = _mm_add_ps (_mm_mul_ps (q, x2), _mm_set1_ps (kFastTanhQ[i]));
-    _mm_storeu_ps (v, _mm_div_ps (_mm_mul_ps (p, x), q));
+    return _mm_div_ps (_mm_mul_ps (p, x), q);
+}
+#endif
+
+// moodFastTanh of v[0..3] in place.
+inline void moodFastTanh4 (float* v) noexcept
+{
+#if defined(LM_MOOD_SSE2)
+    _mm_storeu_ps (v, moodFastTanh4 (_mm_loadu_ps (v)));
 #else
     for (int i = 0; i < 4; ++i)
         v[i] = moodFastTanh (v[i]);
