@@ -81,16 +81,30 @@ ChopStepContext ChopClock::locate (int steps, int length) const noexcept
 {
     ChopStepContext c;
     const int n = std::max (steps, 1);
+    // The step lengths follow only the rate and the step count, and the
+    // slice only the capture: worked out again only when one of them moved.
+    if (n != cache.steps || beatsPerSample != cache.beatsPerSample)
+    {
+        cache.steps = n;
+        cache.beatsPerSample = beatsPerSample;
+        cache.beatsPerStep = 4.0 / (double) n;
+        cache.samplesPerBeat = 1.0 / std::max (beatsPerSample, 1.0e-12);
+        cache.stepLength = std::max (1.0, cache.samplesPerBeat * cache.beatsPerStep);
+        cache.length = -1;
+    }
+    if (length != cache.length)
+    {
+        cache.length = length;
+        cache.sliceLength = std::max (1, length / n);
+    }
     const double barStart = 4.0 * std::floor (beat / 4.0);
     const double inBar = std::max (0.0, beat - barStart);
-    const double beatsPerStep = 4.0 / (double) n;
-    const double samplesPerBeat = 1.0 / std::max (beatsPerSample, 1.0e-12);
 
-    c.step = std::clamp (toInt (inBar / beatsPerStep), 0, n - 1);
-    c.position = std::max (0.0, (inBar - (double) c.step * beatsPerStep) * samplesPerBeat);
-    c.stepLength = std::max (1.0, samplesPerBeat * beatsPerStep);
+    c.step = std::clamp (toInt (inBar / cache.beatsPerStep), 0, n - 1);
+    c.position = std::max (0.0, (inBar - (double) c.step * cache.beatsPerStep) * cache.samplesPerBeat);
+    c.stepLength = cache.stepLength;
     c.phase = (float) (c.position / c.stepLength);
-    c.sliceLength = std::max (1, length / n);
+    c.sliceLength = cache.sliceLength;
     c.captureLength = length;
     c.captured = captured;
     return c;

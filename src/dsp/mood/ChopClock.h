@@ -68,5 +68,16 @@ public:
     int captureLength = 0;
     int lastStep = -1;
     ChopStepState latched;
+
+private:
+    // What locate() works out from the rate, the step count and the capture length.
+    struct StepCache
+    {
+        int steps = -1, length = -1;
+        double beatsPerSample = -1.0;
+        double beatsPerStep = 1.0, samplesPerBeat = 1.0, stepLength = 1.0;
+        int sliceLength = 1;
+    };
+    mutable StepCache cache;
 };
 }

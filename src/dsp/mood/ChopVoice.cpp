@@ -241,7 +241,7 @@ Frame ChopVoice::wah (Frame y, const ChopStepState& st, double env) noexcept
 
     const double w = (double) st.weights[chopFxWah];
     const double sweep = st.wahDirection > 0 ? env : 1.0 - env;
-    const double f = 320.0 * std::pow (2.0, (3.6 * w + 1.2) * sweep);
+    const double f = 320.0 * chopExp2 ((3.6 * w + 1.2) * sweep);
     const double cutoff = std::min (std::max (f, 180.0), wahCeiling);
     const double g = std::tan (kPi * cutoff / sampleRate);
     const double k = 1.0 / (8.0 * w + 1.0);

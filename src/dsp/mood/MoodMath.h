@@ -157,13 +157,12 @@ inline float moodFastTanh (float x) noexcept
     return (p * x) / q;
 }
 
-// moodFastTanh of v[0..3] in place.
-inline void moodFastTanh4 (float* v) noexcept
-{
 #if defined(LM_MOOD_SSE2)
+// moodFastTanh of four lanes.
+inline __m128 moodFastTanh4 (__m128 x) noexcept
+{
     using namespace detail;
     const __m128 limit = _mm_set1_ps (kFastTanhLimit);
-    __m128 x = _mm_loadu_ps (v);
     // minps / maxps return their second operand when either is NaN: NaN goes through.
     x = _mm_min_ps (limit, x);
     x = _mm_max_ps (_mm_set1_ps (-kFastTanhLimit), x);
@@ -174,7 +173,15 @@ inline void moodFastTanh4 (float* v) noexcept
     __m128 q = _mm_set1_ps (kFastTanhQ[0]);
     for (int i = 1; i < 4; ++i)
         q = _mm_add_ps (_mm_mul_ps (q, x2), _mm_set1_ps (kFastTanhQ[i]));
-    _mm_storeu_ps (v, _mm_div_ps (_mm_mul_ps (p, x), q));
+    return _mm_div_ps (_mm_mul_ps (p, x), q);
+}
+#endif
+
+// moodFastTanh of v[0..3] in place.
+inline void moodFastTanh4 (float* v) noexcept
+{
+#if defined(LM_MOOD_SSE2)
+    _mm_storeu_ps (v, moodFastTanh4 (_mm_loadu_ps (v)));
 #else
     for (int i = 0; i < 4; ++i)
         v[i] = moodFastTanh (v[i]);
@@ -184,9 +191,32 @@ inline void moodFastTanh4 (float* v) noexcept
 // moodFastTanh of a left and a right value.
 inline void moodFastTanhPair (float& left, float& right) noexcept
 {
-    float v[4] = { left, right, 0.0f, 0.0f };
-    moodFastTanh4 (v);
-    left = v[0];
-    right = v[1];
+#if defined(LM_MOOD_SSE2)
+    const __m128 t = moodFastTanh4 (_mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)));
+    left = _mm_cvtss_f32 (t);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (t, t, 1));
+#else
+    left = moodFastTanh (left);
+    right = moodFastTanh (right);
+#endif
+}
+
+// 2^y in double precision for |y| <= 1000, within 3e-16 relative of the
+// true value and about twice as quick as std::pow (2, y): the CHOP wah
+// sweeps its centre with it every sample.
+inline double chopExp2 (double y) noexcept
+{
+    constexpr double magic = 6755399441055744.0;   // 1.5 × 2^52: adding it rounds to an integer
+    const double shifted = y * 32.0 + magic;
+    std::int64_t k, magicBits;
+    std::memcpy (&k, &shifted, sizeof (k));
+    std::memcpy (&magicBits, &magic, sizeof (magicBits));
+    k -= magicBits;   // nearest integer to 32y, negative too
+    const double r = (y - (double) k * (1.0 / 32.0)) * 0.6931471805599453;   // |r| <= ln2 / 64
+    const double p = 1.0 + r * (1.0 + r * (0.5 + r * (1.0 / 6.0 + r * (1.0 / 24.0 + r * (1.0 / 120.0 + r * (1.0 / 720.0))))));
+    const auto scaleBits = (std::uint64_t) ((k >> 5) + 1023) << 52;
+    double scale;
+    std::memcpy (&scale, &scaleBits, sizeof (scale));
+    return p * scale * detail::kExp2Fraction[k & 31];
 }
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace lm
 {
@@ -41,6 +43,10 @@ namespace
         const float s = (l - r) * 0.5f * width;
         return { m + s, m - s };
     }
+
+    // Floats between two diffuser lines: five cache lines, so the lines do
+    // not start at the same place within a page.
+    constexpr int kDiffuserPadding = 80;
 
     template <typename Array>
     void zero (Array& channels) noexcept
@@ -183,7 +189,7 @@ MoodTails::MoodTails()
 {
     prepare (mood::kTailReferenceRate);
     delayFilter = {};
-    reverbDamp = {};
+    std::fill (std::begin (reverbDamp), std::end (reverbDamp), 0.0f);
     reset();
 }
 
@@ -198,14 +204,17 @@ void MoodTails::prepare (double sampleRate)
     };
     size (delayLine, lengths.delayFrames);
     size (pitchWindow, lengths.pitchFrames);
-    size (reverbLoop, lengths.loopFrames);
-    for (auto& d : diffusers)
-        size (d.buffer, lengths.diffuserFrames);
+    if (reverbLoop.size() != (size_t) (2 * lengths.loopFrames))
+        reverbLoop.assign ((size_t) (2 * lengths.loopFrames), 0.0f);
+    const int stride = 2 * lengths.diffuserFrames + kDiffuserPadding;
+    for (int k = 0; k < mood::kNumDiffusers; ++k)
+        diffuserBase[(size_t) k] = k * stride;
+    if (diffuserStore.size() != (size_t) (mood::kNumDiffusers * stride))
+        diffuserStore.assign ((size_t) (mood::kNumDiffusers * stride), 0.0f);
     delayWrite %= lengths.delayFrames;
     pitchWrite %= lengths.pitchFrames;
     reverbWrite &= lengths.loopFrames - 1;
-    for (auto& d : diffusers)
-        d.write &= lengths.diffuserFrames - 1;
+    diffuserWrite &= lengths.diffuserFrames - 1;
 }
 
 void MoodTails::reset() noexcept
@@ -215,15 +224,14 @@ void MoodTails::reset() noexcept
     zero (pitchWindow);
     pitchWrite = 0;
     pitchPosition = 0.0;
-    zero (reverbLoop);
+    std::fill (reverbLoop.begin(), reverbLoop.end(), 0.0f);
     reverbWrite = 0;
-    dcState = {};
-    for (auto& d : diffusers)
-    {
-        zero (d.buffer);
-        d.write = 0;
-        d.lowpass = {};
-    }
+    std::fill (std::begin (dcIn), std::end (dcIn), 0.0f);
+    std::fill (std::begin (dcOut), std::end (dcOut), 0.0f);
+    std::fill (diffuserStore.begin(), diffuserStore.end(), 0.0f);
+    diffuserWrite = 0;
+    for (auto& d : diffuserLowpass)
+        std::fill (std::begin (d), std::end (d), 0.0f);
 }
 
 Frame MoodTails::process (Frame v, const MoodTailControls& c) noexcept
@@ -317,66 +325,115 @@ Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
 {
     const int loopSize = lengths.loopFrames;
     const int loopMask = loopSize - 1;
-    const int diffuserSize = lengths.diffuserFrames;
-    const int diffuserMask = diffuserSize - 1;
+    const int diffuserMask = lengths.diffuserFrames - 1;
     const float A = c.amount;
+    float* const loop = reverbLoop.data();
 
     if (A <= 0.001f)
     {
-        for (auto& d : diffusers)
+        for (auto& d : diffuserLowpass)
         {
-            d.lowpass[0] *= c.idleDecay;
-            d.lowpass[1] *= c.idleDecay;
+            d[0] *= c.idleDecay;
+            d[1] *= c.idleDecay;
         }
-        for (auto& s : dcState)
-            s *= c.idleDecay;
-        reverbLoop[0][(size_t) reverbWrite] = 0.0f;
-        reverbLoop[1][(size_t) reverbWrite] = 0.0f;
-        if (++reverbWrite >= loopSize)
-            reverbWrite = 0;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            dcIn[ch] *= c.idleDecay;
+            dcOut[ch] *= c.idleDecay;
+        }
+        loop[2 * reverbWrite] = 0.0f;
+        loop[2 * reverbWrite + 1] = 0.0f;
+        reverbWrite = (reverbWrite + 1) & loopMask;
         return v;
     }
 
+    // Left and right run side by side through the same arithmetic, in the
+    // same order as one channel alone would.
     const int readIndex = (reverbWrite - c.preDelay + loopSize) & loopMask;
-    float z[2] = { v.l, v.r };
+    const int w = diffuserWrite;
+    float* const store = diffuserStore.data();
+    static_assert (mood::kNumDiffusers == 3, "the saturation below packs three diffusers and the tail");
+    float revL, revR;
 
-    for (int ch = 0; ch < 2; ++ch)
+#if defined(LM_MOOD_SSE2)
+    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 smallest = _mm_set1_ps (1.0e-20f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
+    // sanitise() of each lane: NaN fails both comparisons.
+    const auto clean = [&] (__m128 x)
     {
-        const auto k = (size_t) ch;
-        const float r = sanitise (reverbLoop[k][(size_t) readIndex]);
-        reverbDamp[k] = reverbDamp[k] + (r - reverbDamp[k]) * c.dampCoefficient;
-        const float x = c.loopGain * sanitise (reverbDamp[k]);
+        const __m128 a = _mm_and_ps (x, absMask);
+        return _mm_and_ps (x, _mm_and_ps (_mm_cmpge_ps (a, smallest), _mm_cmple_ps (a, largest)));
+    };
+    const auto loadPair = [] (const float* p)
+    { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); };
 
-        float& prevIn = dcState[k];
-        float& prevOut = dcState[k + 2];
-        prevIn = sanitise (prevIn);
-        prevOut = sanitise (prevOut);
-        const float y = c.dcCoefficient * (prevOut + x - prevIn);
-        prevIn = x;
-        prevOut = y;
-        z[ch] += sanitise (y);
-    }
+    const __m128 r = clean (loadPair (loop + 2 * readIndex));
+    __m128 damp = _mm_load_ps (reverbDamp);
+    damp = _mm_add_ps (damp, _mm_mul_ps (_mm_sub_ps (r, damp), _mm_set1_ps (c.dampCoefficient)));
+    _mm_store_ps (reverbDamp, damp);
+    const __m128 x = _mm_mul_ps (_mm_set1_ps (c.loopGain), clean (damp));
+
+    const __m128 prevIn = clean (_mm_load_ps (dcIn)), prevOut = clean (_mm_load_ps (dcOut));
+    const __m128 dc = _mm_mul_ps (_mm_set1_ps (c.dcCoefficient), _mm_sub_ps (_mm_add_ps (prevOut, x), prevIn));
+    _mm_store_ps (dcIn, x);
+    _mm_store_ps (dcOut, dc);
+    __m128 z = _mm_add_ps (_mm_setr_ps (v.l, v.r, 0.0f, 0.0f), clean (dc));
 
     // The diffusers in series. What each stores back into its line is not
     // on the signal path to the next one, so the saturation of all the
     // stored values (and of the tail itself) runs at the end, four at a time.
-    static_assert (mood::kNumDiffusers == 3, "the saturation below packs three diffusers and the tail");
-    float saturate[8];
-    const float coefficient = c.diffusion;
-    for (size_t k = 0; k < diffusers.size(); ++k)
+    const __m128 coefficient = _mm_set1_ps (c.diffusion);
+    __m128 saturate[mood::kNumDiffusers];
+    for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
     {
-        auto& d = diffusers[k];
-        const float lowpass = c.diffuserLowpass[k];
+        const float* line = store + diffuserBase[k];
+        const int left = (w - c.diffuserDelay[k][0]) & diffuserMask;
+        const int right = (w - c.diffuserDelay[k][1]) & diffuserMask;
+        const __m128 dv = clean (_mm_unpacklo_ps (_mm_load_ss (line + 2 * left), _mm_load_ss (line + 2 * right + 1)));
+        const __m128 y = _mm_sub_ps (dv, _mm_mul_ps (coefficient, z));
+        saturate[k] = _mm_add_ps (z, _mm_mul_ps (coefficient, y));
+        __m128 state = clean (_mm_load_ps (diffuserLowpass[k]));
+        state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (y, state), _mm_set1_ps (c.diffuserLowpass[k])));
+        _mm_store_ps (diffuserLowpass[k], state);
+        z = state;
+    }
+    const __m128 first = moodFastTanh4 (_mm_movelh_ps (saturate[0], saturate[1]));
+    const __m128 second = moodFastTanh4 (_mm_movelh_ps (saturate[2], z));
+    _mm_storel_pi (reinterpret_cast<__m64*> (store + diffuserBase[0] + 2 * w), first);
+    _mm_storeh_pi (reinterpret_cast<__m64*> (store + diffuserBase[1] + 2 * w), first);
+    _mm_storel_pi (reinterpret_cast<__m64*> (store + diffuserBase[2] + 2 * w), second);
+
+    const __m128 rev = _mm_movehl_ps (second, second);
+    _mm_storel_pi (reinterpret_cast<__m64*> (loop + 2 * reverbWrite), clean (_mm_mul_ps (_mm_set1_ps (0.995f), rev)));
+    revL = _mm_cvtss_f32 (rev);
+    revR = _mm_cvtss_f32 (_mm_shuffle_ps (rev, rev, 1));
+#else
+    float z[2] = { v.l, v.r };
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float r = sanitise (loop[2 * readIndex + ch]);
+        reverbDamp[ch] = reverbDamp[ch] + (r - reverbDamp[ch]) * c.dampCoefficient;
+        const float x = c.loopGain * sanitise (reverbDamp[ch]);
+        const float prevIn = sanitise (dcIn[ch]), prevOut = sanitise (dcOut[ch]);
+        const float y = c.dcCoefficient * (prevOut + x - prevIn);
+        dcIn[ch] = x;
+        dcOut[ch] = y;
+        z[ch] += sanitise (y);
+    }
+
+    float saturate[8];
+    for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
+    {
+        const float* line = store + diffuserBase[k];
         for (int ch = 0; ch < 2; ++ch)
         {
-            const auto& buffer = d.buffer[(size_t) ch];
-            const int delay = c.diffuserDelay[k][(size_t) ch];
-            const float dv = sanitise (buffer[(size_t) ((d.write + diffuserSize - delay) & diffuserMask)]);
-            const float y = dv - coefficient * z[ch];
-            saturate[2 * k + (size_t) ch] = z[ch] + coefficient * y;
-            float& state = d.lowpass[(size_t) ch];
+            const int index = (w - c.diffuserDelay[k][(size_t) ch]) & diffuserMask;
+            const float dv = sanitise (line[2 * index + ch]);
+            const float y = dv - c.diffusion * z[ch];
+            saturate[2 * k + (size_t) ch] = z[ch] + c.diffusion * y;
+            float& state = diffuserLowpass[k][ch];
             state = sanitise (state);
-            state = state + (y - state) * lowpass;
+            state = state + (y - state) * c.diffuserLowpass[k];
             z[ch] = state;
         }
     }
@@ -384,18 +441,17 @@ Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
     saturate[7] = z[1];
     moodFastTanh4 (saturate);
     moodFastTanh4 (saturate + 4);
-
-    for (size_t k = 0; k < diffusers.size(); ++k)
+    for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
     {
-        auto& d = diffusers[k];
-        d.buffer[0][(size_t) d.write] = saturate[2 * k];
-        d.buffer[1][(size_t) d.write] = saturate[2 * k + 1];
-        d.write = (d.write + 1) & diffuserMask;
+        store[diffuserBase[k] + 2 * w] = saturate[2 * k];
+        store[diffuserBase[k] + 2 * w + 1] = saturate[2 * k + 1];
     }
-
-    const float revL = saturate[6], revR = saturate[7];
-    reverbLoop[0][(size_t) reverbWrite] = sanitise (0.995f * revL);
-    reverbLoop[1][(size_t) reverbWrite] = sanitise (0.995f * revR);
+    revL = saturate[6];
+    revR = saturate[7];
+    loop[2 * reverbWrite] = sanitise (0.995f * revL);
+    loop[2 * reverbWrite + 1] = sanitise (0.995f * revR);
+#endif
+    diffuserWrite = (w + 1) & diffuserMask;
     reverbWrite = (reverbWrite + 1) & loopMask;
 
     const Frame wide = widen (revL, revR, c.width);

@@ -100,17 +100,21 @@ private:
     std::array<std::vector<float>, 2> pitchWindow;
     int pitchWrite = 0;
     double pitchPosition = 0.0;
-    // REVERB
-    std::array<std::vector<float>, 2> reverbLoop;
+
+    // REVERB. The lines hold left and right side by side (one frame per
+    // index), so a read or a write of both channels touches one place, and
+    // the filter states are kept as left, right pairs (padded to four) for
+    // the two-lane arithmetic. The three diffuser lines share one store and
+    // one write index (they always move together); each starts a few cache
+    // lines further along than a power-of-two spacing would put it, so their
+    // writes, which fall on the same index, do not crowd one cache set.
+    std::vector<float> reverbLoop;         // 2 × loopFrames
     int reverbWrite = 0;
-    std::array<float, 2> reverbDamp {};
-    std::array<float, 4> dcState {};   // previous input L, R; previous output L, R
-    struct Diffuser
-    {
-        std::array<std::vector<float>, 2> buffer;
-        int write = 0;
-        std::array<float, 2> lowpass {};
-    };
-    std::array<Diffuser, mood::kNumDiffusers> diffusers;
+    alignas (16) float reverbDamp[4] {};
+    alignas (16) float dcIn[4] {}, dcOut[4] {};   // previous input and output of the DC blocker
+    std::vector<float> diffuserStore;      // the three lines, each 2 × diffuserFrames, padded apart
+    std::array<int, mood::kNumDiffusers> diffuserBase {};   // float index of each line's frame 0
+    int diffuserWrite = 0;
+    alignas (16) float diffuserLowpass[mood::kNumDiffusers][4] {};
 };
 }

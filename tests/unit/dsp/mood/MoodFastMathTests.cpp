@@ -74,3 +74,21 @@ TEST (MoodFastMath, GrainEnvelopeFollowsTheRaisedCosine)
     EXPECT_EQ (lm::MoodGrains::envelope (7.0f), lm::MoodGrains::envelope (1.0f));
     EXPECT_NEAR (lm::MoodGrains::envelope (0.5f), 1.0f, 1.0e-7f);
 }
+
+// The CHOP wah sweeps its centre with 2^y, y from 0 to 4.8; checked wider,
+// both signs, against the library.
+TEST (MoodFastMath, ChopExp2AgreesWithTheLibrary)
+{
+    double worst = 0.0;
+    constexpr int n = 200000;
+    for (int i = 0; i <= n; ++i)
+    {
+        const double y = 24.0 * (double) i / n - 12.0;
+        const double ref = std::pow (2.0, y);
+        worst = std::max (worst, std::abs (lm::chopExp2 (y) - ref) / ref);
+    }
+    EXPECT_LT (worst, 4.0e-16);
+    EXPECT_EQ (lm::chopExp2 (0.0), 1.0);
+    EXPECT_EQ (lm::chopExp2 (3.0), 8.0);
+    EXPECT_EQ (lm::chopExp2 (-1.0), 0.5);
+}
