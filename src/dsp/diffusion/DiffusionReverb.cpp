@@ -14,6 +14,8 @@ namespace
 {
     constexpr float kInvSqrt8 = 0.35355339059327376f;
     constexpr float kSqrt8 = 2.8284271247461903f;
+    // How far ahead (in samples) the tank's reads and writes are fetched.
+    constexpr int kPrefetchAhead = 48;
 
     // 8-point Walsh–Hadamard transform in natural order, scaled by 1/√8.
     inline void hadamard8 (const float* x, float* h) noexcept
@@ -190,6 +192,13 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     // Diffuser. The stages chain through y; what each writes back is not
     // read again this sample, so the eight tanh values are taken together.
     const float g1 = 0.3f + 0.55f * c.diffusion;
+#if defined(__SSE2__)
+    // The writes walk through eight rings last touched a whole ring length
+    // ago: one ring in turn per sample has its write position fetched ahead.
+    _mm_prefetch (reinterpret_cast<const char*> (diffuserBuffers.data() + (size_t) (diffuserWriteIndex & (2 * kDiffuserStages - 1)) * (size_t) diffuserStride
+                                                 + ((diffuserWriteIndex + kPrefetchAhead) & diffuserMask)),
+                  _MM_HINT_T0);
+#endif
     float writeBack[2 * kDiffuserStages];
     diffuserLfo.advance();
     for (int k = 0; k < kDiffuserStages; ++k)
@@ -270,6 +279,21 @@ Frame DiffusionReverb::runTank (float uL, float uR, const DiffControls& c) noexc
     // between the samples at `at` (further back) and `at` + 1; the ring's
     // copy of its first sample past its end makes the pair contiguous even
     // where the ring wraps.
+    // The reads and writes of each line walk forward one sample per sample,
+    // through rings too large to stay in the nearest cache. Each sample one
+    // line (in turn) has the cache lines its reads and writes reach a few
+    // dozen samples from now fetched ahead; every line's turn comes round
+    // before its reads cross into the next cache line.
+    {
+        const int turn = tankWriteIndex & (kTankLines - 1);
+        const float* ring = tankBuffers.data() + (size_t) turn * (size_t) tankStride;
+        const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
+        _mm_prefetch (reinterpret_cast<const char*> (ring + ((tankWriteIndex + kPrefetchAhead - (int) glidedRead[(size_t) turn]) & tankMask)), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (ring + ((tankWriteIndex + kPrefetchAhead) & tankMask)), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + kPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + kPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+    }
+
     __m128 tapV[4];
     {
         const __m128 vScale = _mm_set1_ps (sizeScale), vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
