@@ -175,6 +175,12 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     // Pre-delay.
     if (preDelayActive)
     {
+#if defined(__SSE2__)
+        // The writes reach parts of the rings not touched for a whole ring
+        // length; the two rings take turns having theirs fetched ahead.
+        const auto& ring = (preDelayWriteIndex & 1) == 0 ? preDelayL : preDelayR;
+        _mm_prefetch (reinterpret_cast<const char*> (ring.data() + ((preDelayWriteIndex + kPrefetchAhead) & preDelayMask)), _MM_HINT_T0);
+#endif
         preDelayL[(size_t) preDelayWriteIndex] = s.l;
         preDelayR[(size_t) preDelayWriteIndex] = s.r;
         const int readIndex = (preDelayWriteIndex - preDelayLength) & preDelayMask;
