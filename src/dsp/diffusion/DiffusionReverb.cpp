@@ -14,6 +14,8 @@ namespace
 {
     constexpr float kInvSqrt8 = 0.35355339059327376f;
     constexpr float kSqrt8 = 2.8284271247461903f;
+    // How far ahead (in samples) the tank's reads and writes are fetched.
+    constexpr int kPrefetchAhead = 48;
 
     // 8-point Walsh–Hadamard transform in natural order, scaled by 1/√8.
     inline void hadamard8 (const float* x, float* h) noexcept
@@ -173,6 +175,12 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     // Pre-delay.
     if (preDelayActive)
     {
+#if defined(__SSE2__)
+        // The writes reach parts of the rings not touched for a whole ring
+        // length; the two rings take turns having theirs fetched ahead.
+        const auto& ring = (preDelayWriteIndex & 1) == 0 ? preDelayL : preDelayR;
+        _mm_prefetch (reinterpret_cast<const char*> (ring.data() + ((preDelayWriteIndex + kPrefetchAhead) & preDelayMask)), _MM_HINT_T0);
+#endif
         preDelayL[(size_t) preDelayWriteIndex] = s.l;
         preDelayR[(size_t) preDelayWriteIndex] = s.r;
         const int readIndex = (preDelayWriteIndex - preDelayLength) & preDelayMask;
@@ -190,8 +198,62 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     // Diffuser. The stages chain through y; what each writes back is not
     // read again this sample, so the eight tanh values are taken together.
     const float g1 = 0.3f + 0.55f * c.diffusion;
+#if defined(__SSE2__)
+    // The writes walk through eight rings last touched a whole ring length
+    // ago: one ring in turn per sample has its write position fetched ahead.
+    _mm_prefetch (reinterpret_cast<const char*> (diffuserBuffers.data() + (size_t) (diffuserWriteIndex & (2 * kDiffuserStages - 1)) * (size_t) diffuserStride
+                                                 + ((diffuserWriteIndex + kPrefetchAhead) & diffuserMask)),
+                  _MM_HINT_T0);
+#endif
     float writeBack[2 * kDiffuserStages];
     diffuserLfo.advance();
+#if defined(__SSE2__)
+    // The eight reads do not depend on the chain, so they are taken first,
+    // the four stages of a side as the lanes of one vector (each lane takes
+    // readDiffuser's steps); then the stages chain through y.
+    static_assert (kDiffuserStages == 4, "one vector of stages per side");
+    alignas (16) float readL[kDiffuserStages], readR[kDiffuserStages];
+    {
+        const __m128 w = _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (diffuserLfo.s)), _mm_cvtpd_ps (_mm_load_pd (diffuserLfo.s + 2)));
+        const __m128 swing = _mm_mul_ps (_mm_set1_ps (diffuserSwing), w);
+        const __m128 lo = _mm_set1_ps (diffuserMin), hi = _mm_set1_ps (diffuserMax);
+        const __m128 dL = _mm_max_ps (_mm_min_ps (_mm_add_ps (_mm_load_ps (diffuserLengthL.data()), swing), hi), lo);
+        const __m128 dR = _mm_max_ps (_mm_min_ps (_mm_sub_ps (_mm_load_ps (diffuserLengthR.data()), swing), hi), lo);
+        const __m128i iL = _mm_cvttps_epi32 (dL), iR = _mm_cvttps_epi32 (dR);
+        const __m128 fL = _mm_sub_ps (dL, _mm_cvtepi32_ps (iL)), fR = _mm_sub_ps (dR, _mm_cvtepi32_ps (iR));
+        const __m128i vWrite = _mm_set1_epi32 (diffuserWriteIndex - 1), vMask = _mm_set1_epi32 (diffuserMask);
+        alignas (16) int atL[kDiffuserStages], atR[kDiffuserStages];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (atL), _mm_and_si128 (_mm_sub_epi32 (vWrite, iL), vMask));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (atR), _mm_and_si128 (_mm_sub_epi32 (vWrite, iR), vMask));
+
+        // Stage k's left ring is ring 2k, its right ring 2k + 1.
+        const float* rings = diffuserBuffers.data();
+        const size_t stride = (size_t) diffuserStride;
+        const auto pair = [] (const float* q) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q))); };
+        const auto gatherPairs = [&] (const int* at, size_t first, __m128& b, __m128& a)
+        {
+            const __m128 p01 = _mm_unpacklo_ps (pair (rings + first * stride + (size_t) at[0]), pair (rings + (first + 2) * stride + (size_t) at[1]));
+            const __m128 p23 = _mm_unpacklo_ps (pair (rings + (first + 4) * stride + (size_t) at[2]), pair (rings + (first + 6) * stride + (size_t) at[3]));
+            b = _mm_movelh_ps (p01, p23);
+            a = _mm_movehl_ps (p23, p01);
+        };
+        __m128 bL, aL, bR, aR;
+        gatherPairs (atL, 0, bL, aL);
+        gatherPairs (atR, 1, bR, aR);
+        const __m128 one = _mm_set1_ps (1.0f);
+        _mm_store_ps (readL, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, fL), aL), _mm_mul_ps (fL, bL)));
+        _mm_store_ps (readR, _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, fR), aR), _mm_mul_ps (fR, bR)));
+    }
+    for (int k = 0; k < kDiffuserStages; ++k)
+    {
+        const float yL = readL[k] - g1 * uL;
+        const float yR = readR[k] - g1 * uR;
+        writeBack[2 * k] = uL + g1 * yL;
+        writeBack[2 * k + 1] = uR + g1 * yR;
+        uL = yL;
+        uR = yR;
+    }
+#else
     for (int k = 0; k < kDiffuserStages; ++k)
     {
         const float w = (float) diffuserLfo.s[k];
@@ -207,6 +269,7 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         uL = yL;
         uR = yR;
     }
+#endif
 #if defined(__SSE2__)
     {
         // Built from registers, not reloaded from memory as a vector.
@@ -270,6 +333,21 @@ Frame DiffusionReverb::runTank (float uL, float uR, const DiffControls& c) noexc
     // between the samples at `at` (further back) and `at` + 1; the ring's
     // copy of its first sample past its end makes the pair contiguous even
     // where the ring wraps.
+    // The reads and writes of each line walk forward one sample per sample,
+    // through rings too large to stay in the nearest cache. Each sample one
+    // line (in turn) has the cache lines its reads and writes reach a few
+    // dozen samples from now fetched ahead; every line's turn comes round
+    // before its reads cross into the next cache line.
+    {
+        const int turn = tankWriteIndex & (kTankLines - 1);
+        const float* ring = tankBuffers.data() + (size_t) turn * (size_t) tankStride;
+        const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
+        _mm_prefetch (reinterpret_cast<const char*> (ring + ((tankWriteIndex + kPrefetchAhead - (int) glidedRead[(size_t) turn]) & tankMask)), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (ring + ((tankWriteIndex + kPrefetchAhead) & tankMask)), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + kPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + kPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+    }
+
     __m128 tapV[4];
     {
         const __m128 vScale = _mm_set1_ps (sizeScale), vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);

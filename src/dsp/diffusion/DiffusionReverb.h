@@ -66,7 +66,8 @@ private:
     int diffuserStride = 0, tankStride = 0, allpassStride = 0;
 
     // The table's lengths at the prepared rate.
-    std::array<float, kDiffuserStages> diffuserLengthL {}, diffuserLengthR {};
+    alignas (16) std::array<float, kDiffuserStages> diffuserLengthL {};
+    alignas (16) std::array<float, kDiffuserStages> diffuserLengthR {};
     float diffuserSwing = kDiffuserModulation, diffuserMin = kDiffuserMinDelay, diffuserMax = kDiffuserMaxDelay;
     alignas (16) std::array<float, kTankLines> lineLength {};
     alignas (16) std::array<float, kTankLines> lineOffset {};
