@@ -44,26 +44,6 @@ void TextureCrunch::reset() noexcept
     appliedFor = applied = 1.0f;
 }
 
-TexPair TextureCrunch::saturate (TexPair v, TexPair drive) noexcept
-{
-    // K(w) = 2/3 above 1, -2/3 below -1, else w - w³/3; asym leans on the
-    // negative half by 1.15. Selects rather than branches: the signal decides.
-    auto soft = [] (TexPair w) noexcept
-    {
-        const TexPair cubic = w - w * w * w / TexPair::all (3.0f);
-        return TexPair::ifGreater (w, TexPair::all (1.0f), TexPair::all (2.0f / 3.0f),
-                                   TexPair::ifGreater (TexPair::all (-1.0f), w, TexPair::all (-2.0f / 3.0f), cubic));
-    };
-    auto asym = [] (TexPair w) noexcept { return TexPair::ifGreaterOrEqual (w, TexPair::all (0.0f), w, 1.15f * w); };
-
-    return 1.1f * soft (drive * asym (soft (0.9f * v)));
-}
-
-float TextureCrunch::saturate (float v, float drive) noexcept
-{
-    return saturate (TexPair::of (v, 0.0f), TexPair::all (drive)).left();
-}
-
 Frame TextureCrunch::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
     const TexPair u = TexPair::of (x.l, x.r);
@@ -106,7 +86,7 @@ Frame TextureCrunch::process (Frame x, const TextureControls& c, const TextureRa
     if (level != appliedFor)
     {
         appliedFor = level;
-        applied = level == 1.0f ? 1.0f : std::pow (std::max (level, 0.05f), 0.4f);
+        applied = level == 1.0f ? 1.0f : texPow04 (std::max (level, 0.05f));
     }
 
     const float character = c[texCharacterAmount];

@@ -36,7 +36,20 @@ public:
 
     // The saturator alone: never beyond ±1.1 × 2/3.
     static float saturate (float v, float drive) noexcept;
-    static TexPair saturate (TexPair v, TexPair drive) noexcept;
+    static TexPair saturate (TexPair v, TexPair drive) noexcept
+    {
+        // K(w) = 2/3 above 1, -2/3 below -1, else w - w³/3; asym leans on the
+        // negative half by 1.15. Selects rather than branches: the signal decides.
+        auto soft = [] (TexPair w) noexcept
+        {
+            const TexPair cubic = w - w * w * w * TexPair::all (1.0f / 3.0f);
+            return TexPair::ifGreater (w, TexPair::all (1.0f), TexPair::all (2.0f / 3.0f),
+                                       TexPair::ifGreater (TexPair::all (-1.0f), w, TexPair::all (-2.0f / 3.0f), cubic));
+        };
+        auto asym = [] (TexPair w) noexcept { return TexPair::ifGreaterOrEqual (w, TexPair::all (0.0f), w, 1.15f * w); };
+
+        return 1.1f * soft (drive * asym (soft (0.9f * v)));
+    }
 
 private:
     // Both channels side by side: low-pass, band, previous saturator output,

@@ -116,8 +116,34 @@ void TextureBloom::clear() noexcept
     feedbackL = feedbackR = 0.0f;
 }
 
+Frame TextureBloom::idle (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    // With the wet level at exactly 0 nothing the voices read is heard. The
+    // ring keeps the input without the feedback, so when the bloom opens its
+    // voices find the recent signal at once and the feedback builds up from
+    // there (while the wet level itself ramps up from 0). The drift phases
+    // keep moving as in the full form.
+    ringL.write (writeIndex, x.l);
+    ringR.write (writeIndex, x.r);
+    feedbackL = feedbackR = 0.0f;
+
+    for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+    {
+        const float ph = phases[v] + k.bloomPhaseStep[v];
+        phases[v] = ph >= 1.0f ? ph - 1.0f : ph;
+    }
+
+    if (++writeIndex >= ringL.length())
+        writeIndex = 0;
+
+    return { c.bloomDry * x.l, c.bloomDry * x.r };
+}
+
 Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
+    if (c.bloomWet == 0.0f)
+        return idle (x, c, k);
+
     ringL.write (writeIndex, x.l + c.bloomFeedback * feedbackL);
     ringR.write (writeIndex, x.r + c.bloomFeedback * feedbackR);
 

@@ -58,6 +58,8 @@ public:
     int ringLength() const noexcept { return ringL.length(); }
 
 private:
+    Frame idle (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+
     TextureRing ringL, ringR;
     int writeIndex = 0;
     std::array<float, kBloomVoices> phases {};
