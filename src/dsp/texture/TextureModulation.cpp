@@ -10,15 +10,13 @@ namespace lm
 void TextureWarp::prepare (double sampleRate)
 {
     const int length = (int) (kWarpRingSeconds * sampleRate) + kWarpRingMargin;
-    ringL.resize (length);
-    ringR.resize (length);
+    ring.resize (length);
     clear();
 }
 
 void TextureWarp::clear() noexcept
 {
-    ringL.clear();
-    ringR.clear();
+    ring.clear();
     writeIndex = 0;
     phase = 0.0f;
     emphasis = t1 = t2 = TexPair {};
@@ -33,15 +31,13 @@ Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRate
 //==============================================================================
 void TextureFlanger::prepare()
 {
-    ringL.resize (kFlangerRingLength);
-    ringR.resize (kFlangerRingLength);
+    ring.resize (kFlangerRingLength);
     clear();
 }
 
 void TextureFlanger::clear() noexcept
 {
-    ringL.clear();
-    ringR.clear();
+    ring.clear();
     writeIndex = 0;
     phase = 0.0f;
 }

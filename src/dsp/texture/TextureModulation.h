@@ -21,11 +21,11 @@ public:
     // Both channels in one register (the engine's per-sample form).
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
-    int ringLength() const noexcept { return ringL.length(); }
+    int ringLength() const noexcept { return ring.length(); }
     float lfoPhase() const noexcept { return phase; }
 
 private:
-    TextureRing ringL, ringR;
+    TextureStereoRing ring;   // both channels
     int writeIndex = 0;
     float phase = 0.0f;
     TexPair emphasis, t1, t2;   // pre-emphasis and the two tap smoothers, both channels
@@ -39,7 +39,7 @@ public:
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
-    int ringLength() const noexcept { return ringL.length(); }
+    int ringLength() const noexcept { return ring.length(); }
     float lfoPhase() const noexcept { return phase; }
 
     // Delay in seconds for a swept position in ms: pinned at 0.2 ms below
@@ -47,7 +47,7 @@ public:
     static float delaySeconds (float delayMs) noexcept;
 
 private:
-    TextureRing ringL, ringR;
+    TextureStereoRing ring;   // both channels
     int writeIndex = 0;
     float phase = 0.0f;
 };
@@ -84,8 +84,7 @@ inline TexPair TextureWarp::run (TexPair in, const TextureControls& c, const Tex
     // Both channels side by side, each through the same steps as alone.
     const TexPair emphasised = in + 0.45f * (in - emphasis);
     emphasis = emphasis + 0.55f * (in - emphasis);
-    ringL.write (writeIndex, emphasised.left());
-    ringR.write (writeIndex, emphasised.right());
+    ring.write (writeIndex, emphasised);
 
     phase = phase + c.warpPhaseStep;
     if (phase >= 1.0f)
@@ -93,15 +92,14 @@ inline TexPair TextureWarp::run (TexPair in, const TextureControls& c, const Tex
     const float tri = phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
 
     const float d = (7.5f + tri * c.warpDepthMs) * 0.001f * k.sampleRate;
-    const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
+    const TexPair tapped = ring.read (TextureRing::place (writeIndex, d, ring.length()));
 
     // Two gentle smoothing steps with a little lift in between.
     t1 = t1 + 0.55f * (tapped - t1);
     const TexPair wet = t1 - 0.45f * (t1 - t2);
     t2 = t2 + 0.55f * (t1 - t2);
 
-    if (++writeIndex >= ringL.length())
+    if (++writeIndex >= ring.length())
         writeIndex = 0;
 
     return c.warpDry * in + c.warpWet * wet;
@@ -121,13 +119,11 @@ inline TexPair TextureFlanger::run (TexPair in, const TextureControls& c, const 
     const float delayMs = c.flangerCentreMs + c.flangerSweepMs * texSin2Pi (phase);
     const float d = delaySeconds (delayMs) * k.sampleRate;
 
-    const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
+    const TexPair tapped = ring.read (TextureRing::place (writeIndex, d, ring.length()));
     const TexPair fed = in + c.flangerFeedback * tapped;
-    ringL.write (writeIndex, fed.left());
-    ringR.write (writeIndex, fed.right());
+    ring.write (writeIndex, fed);
 
-    if (++writeIndex >= ringL.length())
+    if (++writeIndex >= ring.length())
         writeIndex = 0;
 
     return in + c.flangerEngage * ((0.5f * in + 0.5f * tapped) - in);
