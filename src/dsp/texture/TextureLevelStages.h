@@ -38,6 +38,7 @@ public:
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
     float levelGain() const noexcept { return level; }
+    float appliedGain() const noexcept { return applied; }   // the level's 40 % share
 
     // The saturator alone: never beyond ±1.1 × 2/3.
     static float saturate (float v, float drive) noexcept;
@@ -150,17 +151,28 @@ inline TexPair TextureCrunch::run (TexPair u, const TextureControls& c, const Te
     // and L > -18 dB is q > 10^(-0.9); the 1e-9 keeps silence at -180 dB.
     const TexPair za = TexPair::abs (z);
     const float q = std::max (za.left(), za.right()) + 0.000000001f;
-    const float target = q > kCrunchKneeLevel ? kCrunchKneeGain / std::sqrt (q) : 1.0f;
-    const float coeff = level > target ? k.crunchLevelDown : k.crunchLevelUp;
+    // The tests go without branches: a loud signal crosses the knee and the
+    // target crosses the level unpredictably.
+    const float target = texIfGreater (q, kCrunchKneeLevel, kCrunchKneeGain / std::sqrt (q), 1.0f);
+    const float coeff = texIfGreater (level, target, k.crunchLevelDown, k.crunchLevelUp);
     level = coeff * level + (1.0f - coeff) * target;
 
     // Only 40 % of the reduction, in decibels, is applied (1^0.4 is 1).
     // The level often rests (at 1, or stuck a step below it in silence):
-    // the power of an unchanged level is the one already taken.
+    // the power of an unchanged level is the one already taken. While it
+    // moves it moves by well under 0.2 % a sample, and one Newton step from
+    // the last power gives the new one.
     if (level != appliedFor)
     {
+        const float from = std::max (appliedFor, 0.05f);
+        const float x = std::max (level, 0.05f);
         appliedFor = level;
-        applied = level == 1.0f ? 1.0f : texPow04 (std::max (level, 0.05f));
+        if (level == 1.0f)
+            applied = 1.0f;
+        else if (std::abs (x - from) <= 0.002f * from)
+            applied = texPow04Near (x, applied);
+        else
+            applied = texPow04 (x);
     }
 
     const float character = c[texCharacterAmount];

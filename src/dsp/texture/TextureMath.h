@@ -99,6 +99,18 @@ inline void texSinCos2Pi4 (const float* phase, float* sinOut, float* cosOut) noe
 inline float texSin2Pi (float phase) noexcept { return texSinCos2Pi (phase).sin; }
 inline float texCos2Pi (float phase) noexcept { return texSinCos2Pi (phase).cos; }
 
+// a > b ? x : y without a branch: for values the signal decides, where a
+// branch would be mispredicted about as often as not (false for NaN).
+inline float texIfGreater (float a, float b, float x, float y) noexcept
+{
+#if LM_TEXTURE_SSE2
+    const __m128 m = _mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b));
+    return _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (m, _mm_set_ss (x)), _mm_andnot_ps (m, _mm_set_ss (y))));
+#else
+    return a > b ? x : y;
+#endif
+}
+
 // x^0.4 for x in [0.05, 1] (the crunch level's range), within 2e-7 of the
 // library's powf there (1.2e-7 measured over every float of the range). x = m × 2^e with
 // m in [√½, √2); log2 m comes from the atanh series in t = (m - 1) / (m + 1),
@@ -133,6 +145,21 @@ inline float texPow04 (float x) noexcept
     float scale;
     std::memcpy (&scale, &scaleBits, sizeof scale);
     return p * scale;
+}
+
+// x^0.4 for x in [0.05, 1] given y ≈ x0^0.4 for a nearby x0: one Newton
+// step on y^5 = x^2. When x is within 0.2 % of x0 (and y within 1e-6 of
+// x0^0.4), the seed is within 8.1e-4 of the answer and the step leaves
+// 2 × (8.1e-4)² ≈ 1.3e-6 of it; float rounding adds below 4e-7. So the
+// result stays within 2e-6 of powf, and a chain of such steps never drifts:
+// each one starts from a value this close and lands this close again.
+inline float texPow04Near (float x, float y) noexcept
+{
+    // The reciprocal depends on the old value alone, so it is ready before
+    // the new x arrives.
+    const float y2 = y * y;
+    const float inverse = 1.0f / (y2 * y2);
+    return 0.8f * y + (0.2f * (x * x)) * inverse;
 }
 
 // tanh through one exponential, 1 - 2 / (e^2x + 1): within about 1.2e-7 of
