@@ -81,7 +81,8 @@ Frame TextureEngine::process (Frame in) noexcept
 
     // The stages never see a non-finite sample: one would stay in their
     // envelopes and feedback lines until the next preparation.
-    Frame x { finiteOrZero (in.l), finiteOrZero (in.r) };
+    const TexPair dry = TexPair::of (in.l, in.r);
+    TexPair x = dry.bothFinite() ? dry : TexPair::of (finiteOrZero (in.l), finiteOrZero (in.r));
 
     // Once every fade has arrived at 1 it stays there.
     if (! fadesDone)
@@ -91,39 +92,44 @@ Frame TextureEngine::process (Frame in) noexcept
         fadesDone = std::all_of (fades.begin(), fades.end(), [] (float f) { return f == 1.0f; });
     }
 
-    auto faded = [] (Frame from, Frame y, float f) noexcept
-    {
-        return Frame { from.l + f * (y.l - from.l), from.r + f * (y.r - from.r) };
-    };
+    auto faded = [] (TexPair from, TexPair y, float f) noexcept { return from + f * (y - from); };
 
     // A stage whose run test fails leaves x as it is (x + f × 0).
     if (c[texDrop] > kPitchRunThreshold)
-        x = faded (x, pitch.process (x, c), fades[texStagePitch]);
+    {
+        const Frame p = pitch.process ({ x.left(), x.right() }, c);
+        x = faded (x, TexPair::of (p.l, p.r), fades[texStagePitch]);
+    }
 
-    x = faded (x, swell.process (x, c, rate), fades[texStageSwell]);
+    x = faded (x, swell.run (x, c, rate), fades[texStageSwell]);
 
     if (c[texCharacterAmount] > kCrunchRunThreshold)
-        x = faded (x, crunch.process (x, c, rate), fades[texStageCrunch]);
+        x = faded (x, crunch.run (x, c, rate), fades[texStageCrunch]);
 
-    x = faded (x, darkness.process (x, c, rate), fades[texStageDarkness]);
+    x = faded (x, darkness.run (x, c, rate), fades[texStageDarkness]);
 
     if (c[texWarpAmount] > kWarpRunThreshold)
-        x = faded (x, warp.process (x, c, rate), fades[texStageWarp]);
+        x = faded (x, warp.run (x, c, rate), fades[texStageWarp]);
 
-    x = faded (x, flanger.process (x, c, rate), fades[texStageFlanger]);
+    x = faded (x, flanger.run (x, c, rate), fades[texStageFlanger]);
 
-    x = bloom.process (x, c, rate);
+    x = bloom.run (x, c, rate);
 
-    const Frame out { textureSoftLimit (c.wetGain * x.l + c.dryGain * in.l),
-                      textureSoftLimit (c.wetGain * x.r + c.dryGain * in.r) };
+    // The mix, limited: below the knee (the usual case) the limiter passes
+    // both channels as they are.
+    const TexPair mixed = c.wetGain * x + c.dryGain * dry;
+    TexPair out = mixed;
+    if (! mixed.bothBelow (0.7f))
+        out = TexPair::of (textureSoftLimit (mixed.left()), textureSoftLimit (mixed.right()));
 
     // The limiter has already turned a non-finite channel into 0; a stage
     // whose state overflowed then starts again from silence.
-    if (! std::isfinite (x.l) || ! std::isfinite (x.r))
+    if (! x.bothFinite())
         clearSignalState();
 
-    blockPeak = std::max (blockPeak, std::max (std::abs (out.l), std::abs (out.r)));
-    return out;
+    const TexPair magnitude = TexPair::abs (out);
+    blockPeak = std::max (blockPeak, std::max (magnitude.left(), magnitude.right()));
+    return { out.left(), out.right() };
 }
 
 void TextureEngine::endBlock (const BlockContext&) {}

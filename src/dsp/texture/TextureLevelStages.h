@@ -4,7 +4,9 @@
 #include "dsp/texture/TextureControls.h"
 #include "dsp/texture/TextureStereo.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 // The TEXTURE stages that shape level and tone without a delay line:
 // SWELL, CRUNCH, DARKNESS and the MIX limiter.
@@ -16,6 +18,8 @@ class TextureSwell
 public:
     void reset() noexcept { fastEnv = slowEnv = 0.0f; }
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // The same on both channels in one register (the engine's per-sample form).
+    TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
     float fastEnvelope() const noexcept { return fastEnv; }
     float slowEnvelope() const noexcept { return slowEnv; }
@@ -31,12 +35,27 @@ class TextureCrunch
 public:
     void reset() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
     float levelGain() const noexcept { return level; }
+    float appliedGain() const noexcept { return applied; }   // the level's 40 % share
 
     // The saturator alone: never beyond ±1.1 × 2/3.
     static float saturate (float v, float drive) noexcept;
-    static TexPair saturate (TexPair v, TexPair drive) noexcept;
+    static TexPair saturate (TexPair v, TexPair drive) noexcept
+    {
+        // K(w) = 2/3 above 1, -2/3 below -1, else w - w³/3; asym leans on the
+        // negative half by 1.15. Selects rather than branches: the signal decides.
+        auto soft = [] (TexPair w) noexcept
+        {
+            const TexPair cubic = w - w * w * w * TexPair::all (1.0f / 3.0f);
+            return TexPair::ifGreater (w, TexPair::all (1.0f), TexPair::all (2.0f / 3.0f),
+                                       TexPair::ifGreater (TexPair::all (-1.0f), w, TexPair::all (-2.0f / 3.0f), cubic));
+        };
+        auto asym = [] (TexPair w) noexcept { return TexPair::ifGreaterOrEqual (w, TexPair::all (0.0f), w, 1.15f * w); };
+
+        return 1.1f * soft (drive * asym (soft (0.9f * v)));
+    }
 
 private:
     // Both channels side by side: low-pass, band, previous saturator output,
@@ -53,6 +72,7 @@ class TextureDarkness
 public:
     void reset() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
     float coefficientFrequency() const noexcept { return coeffFrequency; }
 
@@ -68,4 +88,121 @@ private:
 // Soft limiter of the MIX stage: linear below 0.7, a tanh knee above,
 // never reaching 1.0; non-finite values become 0.
 float textureSoftLimit (float v) noexcept;
+//==============================================================================
+// The per-sample forms, inline: the engine runs them every sample.
+
+inline TexPair TextureSwell::run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    const float p = std::max (std::abs (x.left()), std::abs (x.right()));
+
+    const float c1 = p > fastEnv ? k.swellFastAttack : k.swellFastRelease;
+    fastEnv = c1 * fastEnv + (1.0f - c1) * p;
+
+    const float c2 = slowEnv < fastEnv ? c.slowSwellCoeff : k.swellSlowRelease;
+    slowEnv = c2 * slowEnv + (1.0f - c2) * fastEnv;
+
+    const float swell = c[texSwellAmount];
+    if (swell == 0.0f)
+        return x;   // the gain is exactly 1 whatever the curve
+
+    // curve = 0.5 - 0.5 cos φ with φ = π × clamp(e2 / e1, 0, 1), or π while
+    // the fast envelope is at rest. At φ = π the curve is exactly 1, so the
+    // cosine is only taken below it.
+    float curve = 1.0f;
+    if (fastEnv > 0.000001f)
+    {
+        const float ratio = std::clamp (slowEnv / fastEnv, 0.0f, 1.0f);
+        if (ratio < 1.0f)
+            curve = 0.5f - 0.5f * texCos2Pi (0.5f * ratio);   // cos(π × ratio)
+    }
+
+    const float gain = swell * curve + (1.0f - swell);
+    return TexPair::all (gain) * x;
+}
+
+inline TexPair TextureCrunch::run (TexPair u, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    const TexPair drive = TexPair::all (c.drive);
+
+    // Tone split: the high part uses the low-pass before its update.
+    const TexPair h = u - lp;
+    band = band + 0.18f * (h - band);
+    lp = 0.985f * lp + (1.0f - 0.985f) * u;
+
+    const TexPair pre = h + 0.15f * band;
+    const TexPair mid = 0.5f * (pre + lp);
+#if LM_TEXTURE_SSE2
+    // Both saturator inputs of both channels in one register.
+    const TexPair both = saturate (TexPair { _mm_movelh_ps (pre.v, mid.v) }, drive);
+    const TexPair s = 0.5f * (both + TexPair { _mm_movehl_ps (_mm_setzero_ps(), both.v) });
+#else
+    const TexPair s = 0.5f * (saturate (pre, drive) + saturate (mid, drive));
+#endif
+
+    dc = 0.995f * dc + (s - prevSat);
+    prevSat = s;
+
+    p1 = p1 + 0.55f * (dc - p1);
+    p2 = p2 + 0.25f * (p1 - p2);
+    const TexPair z = 0.9f * (p1 + 0.5f * (p1 - p2));
+
+    // Level control: half of every decibel above -18 dB is taken away. With
+    // L = 20 log10(q), the target 10^(-(L + 18) / 40) is 10^(-0.45) / sqrt(q),
+    // and L > -18 dB is q > 10^(-0.9); the 1e-9 keeps silence at -180 dB.
+    const TexPair za = TexPair::abs (z);
+    const float q = std::max (za.left(), za.right()) + 0.000000001f;
+    // The tests go without branches: a loud signal crosses the knee and the
+    // target crosses the level unpredictably.
+    const float target = texIfGreater (q, kCrunchKneeLevel, kCrunchKneeGain / std::sqrt (q), 1.0f);
+    const float coeff = texIfGreater (level, target, k.crunchLevelDown, k.crunchLevelUp);
+    level = coeff * level + (1.0f - coeff) * target;
+
+    // Only 40 % of the reduction, in decibels, is applied (1^0.4 is 1).
+    // The level often rests (at 1, or stuck a step below it in silence):
+    // the power of an unchanged level is the one already taken. While it
+    // moves it moves by well under 0.2 % a sample, and one Newton step from
+    // the last power gives the new one.
+    if (level != appliedFor)
+    {
+        const float from = std::max (appliedFor, 0.05f);
+        const float x = std::max (level, 0.05f);
+        appliedFor = level;
+        if (level == 1.0f)
+            applied = 1.0f;
+        else if (std::abs (x - from) <= 0.002f * from)
+            applied = texPow04Near (x, applied);
+        else
+            applied = texPow04 (x);
+    }
+
+    const float character = c[texCharacterAmount];
+    return TexPair::all (character * applied) * z + TexPair::all (1.0f - character) * u;
+}
+
+inline TexPair TextureDarkness::run (TexPair in, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    // The amplitude alone never triggers a computation.
+    if (std::abs (c.shelfFrequency - coeffFrequency) > 1.0f)
+    {
+        coeffFrequency = c.shelfFrequency;
+        computeCoefficients (c.shelfFrequency, c.shelfAmplitude, k.sampleRate);
+    }
+
+    // Direct form I on both channels.
+    if (flat)
+    {
+        x2 = x1;
+        x1 = in;
+        y2 = y1;
+        y1 = in;
+        return in;
+    }
+
+    const TexPair y = b0 * in + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = in;
+    y2 = y1;
+    y1 = y;
+    return y;
+}
 }

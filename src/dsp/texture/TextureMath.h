@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
  #include <emmintrin.h>
@@ -96,6 +98,69 @@ inline void texSinCos2Pi4 (const float* phase, float* sinOut, float* cosOut) noe
 
 inline float texSin2Pi (float phase) noexcept { return texSinCos2Pi (phase).sin; }
 inline float texCos2Pi (float phase) noexcept { return texSinCos2Pi (phase).cos; }
+
+// a > b ? x : y without a branch: for values the signal decides, where a
+// branch would be mispredicted about as often as not (false for NaN).
+inline float texIfGreater (float a, float b, float x, float y) noexcept
+{
+#if LM_TEXTURE_SSE2
+    const __m128 m = _mm_cmpgt_ss (_mm_set_ss (a), _mm_set_ss (b));
+    return _mm_cvtss_f32 (_mm_or_ps (_mm_and_ps (m, _mm_set_ss (x)), _mm_andnot_ps (m, _mm_set_ss (y))));
+#else
+    return a > b ? x : y;
+#endif
+}
+
+// x^0.4 for x in [0.05, 1] (the crunch level's range), within 2e-7 of the
+// library's powf there (1.2e-7 measured over every float of the range). x = m × 2^e with
+// m in [√½, √2); log2 m comes from the atanh series in t = (m - 1) / (m + 1),
+// |t| < 0.172, to t^9 (truncation below 2e-9); 0.4 × log2 x is split into a
+// whole power of two and a remainder within ±½, whose 2^f is a Taylor
+// polynomial to degree 7 (truncation below 6e-9). The rest is float rounding.
+inline float texPow04 (float x) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &x, sizeof bits);
+    int e = (int) (bits >> 23) - 127;   // x is positive and normal
+    bits = (bits & 0x007fffffu) | 0x3f800000u;
+    float m;
+    std::memcpy (&m, &bits, sizeof m);   // in [1, 2)
+    if (m > 1.41421356f)
+    {
+        m *= 0.5f;
+        e += 1;
+    }
+
+    const float t = (m - 1.0f) / (m + 1.0f);
+    const float t2 = t * t;
+    const float series = 1.0f + t2 * (1.0f / 3.0f + t2 * (1.0f / 5.0f + t2 * (1.0f / 7.0f + t2 * (1.0f / 9.0f))));
+    const float log2x = (float) e + t * (2.88539008f * series);   // 2 / ln 2
+
+    const float y = 0.4f * log2x;                  // in [-1.73, 0]
+    const int n = (int) (y + 2.5f) - 2;            // nearest whole number
+    const float f = (y - (float) n) * 0.693147181f;   // ln 2 × remainder, |f| ≤ 0.347
+    const float p = 1.0f + f * (1.0f + f * (0.5f + f * (1.0f / 6.0f + f * (1.0f / 24.0f + f * (1.0f / 120.0f + f * (1.0f / 720.0f + f * (1.0f / 5040.0f)))))));
+
+    const std::uint32_t scaleBits = (std::uint32_t) (n + 127) << 23;
+    float scale;
+    std::memcpy (&scale, &scaleBits, sizeof scale);
+    return p * scale;
+}
+
+// x^0.4 for x in [0.05, 1] given y ≈ x0^0.4 for a nearby x0: one Newton
+// step on y^5 = x^2. When x is within 0.2 % of x0 (and y within 1e-6 of
+// x0^0.4), the seed is within 8.1e-4 of the answer and the step leaves
+// 2 × (8.1e-4)² ≈ 1.3e-6 of it; float rounding adds below 4e-7. So the
+// result stays within 2e-6 of powf, and a chain of such steps never drifts:
+// each one starts from a value this close and lands this close again.
+inline float texPow04Near (float x, float y) noexcept
+{
+    // The reciprocal depends on the old value alone, so it is ready before
+    // the new x arrives.
+    const float y2 = y * y;
+    const float inverse = 1.0f / (y2 * y2);
+    return 0.8f * y + (0.2f * (x * x)) * inverse;
+}
 
 // tanh through one exponential, 1 - 2 / (e^2x + 1): within about 1.2e-7 of
 // the library's tanh for the non-negative arguments the limiter gives it.

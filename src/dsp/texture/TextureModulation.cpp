@@ -10,15 +10,13 @@ namespace lm
 void TextureWarp::prepare (double sampleRate)
 {
     const int length = (int) (kWarpRingSeconds * sampleRate) + kWarpRingMargin;
-    ringL.resize (length);
-    ringR.resize (length);
+    ring.resize (length);
     clear();
 }
 
 void TextureWarp::clear() noexcept
 {
-    ringL.clear();
-    ringR.clear();
+    ring.clear();
     writeIndex = 0;
     phase = 0.0f;
     emphasis = t1 = t2 = TexPair {};
@@ -26,75 +24,27 @@ void TextureWarp::clear() noexcept
 
 Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
-    // Both channels side by side, each through the same steps as alone.
-    const TexPair in = TexPair::of (x.l, x.r);
-    const TexPair emphasised = in + 0.45f * (in - emphasis);
-    emphasis = emphasis + 0.55f * (in - emphasis);
-    ringL.write (writeIndex, emphasised.left());
-    ringR.write (writeIndex, emphasised.right());
-
-    phase = phase + c.warpPhaseStep;
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-    const float tri = phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
-
-    const float d = (7.5f + tri * c.warpDepthMs) * 0.001f * k.sampleRate;
-    const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
-
-    // Two gentle smoothing steps with a little lift in between.
-    t1 = t1 + 0.55f * (tapped - t1);
-    const TexPair wet = t1 - 0.45f * (t1 - t2);
-    t2 = t2 + 0.55f * (t1 - t2);
-
-    if (++writeIndex >= ringL.length())
-        writeIndex = 0;
-
-    const TexPair y = c.warpDry * in + c.warpWet * wet;
+    const TexPair y = run (TexPair::of (x.l, x.r), c, k);
     return { y.left(), y.right() };
 }
 
 //==============================================================================
 void TextureFlanger::prepare()
 {
-    ringL.resize (kFlangerRingLength);
-    ringR.resize (kFlangerRingLength);
+    ring.resize (kFlangerRingLength);
     clear();
 }
 
 void TextureFlanger::clear() noexcept
 {
-    ringL.clear();
-    ringR.clear();
+    ring.clear();
     writeIndex = 0;
     phase = 0.0f;
 }
 
-float TextureFlanger::delaySeconds (float delayMs) noexcept
-{
-    return delayMs < 0.2f ? 0.0002f : std::min (delayMs, 9.5f) / 1000.0f;
-}
-
 Frame TextureFlanger::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
-    phase = phase + c.flangerPhaseStep;
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-
-    const float delayMs = c.flangerCentreMs + c.flangerSweepMs * texSin2Pi (phase);
-    const float d = delaySeconds (delayMs) * k.sampleRate;
-
-    const auto tap = TextureRing::place (writeIndex, d, ringL.length());
-    const TexPair in = TexPair::of (x.l, x.r);
-    const TexPair tapped = TexPair::of (ringL.read (tap), ringR.read (tap));
-    const TexPair fed = in + c.flangerFeedback * tapped;
-    ringL.write (writeIndex, fed.left());
-    ringR.write (writeIndex, fed.right());
-
-    if (++writeIndex >= ringL.length())
-        writeIndex = 0;
-
-    const TexPair y = in + c.flangerEngage * ((0.5f * in + 0.5f * tapped) - in);
+    const TexPair y = run (TexPair::of (x.l, x.r), c, k);
     return { y.left(), y.right() };
 }
 
@@ -118,6 +68,13 @@ void TextureBloom::clear() noexcept
 
 Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
+    const TexPair y = run (TexPair::of (x.l, x.r), c, k);
+    return { y.left(), y.right() };
+}
+
+TexPair TextureBloom::voices (TexPair in, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    const Frame x { in.left(), in.right() };
     ringL.write (writeIndex, x.l + c.bloomFeedback * feedbackL);
     ringR.write (writeIndex, x.r + c.bloomFeedback * feedbackR);
 
@@ -192,6 +149,6 @@ Frame TextureBloom::process (Frame x, const TextureControls& c, const TextureRat
     if (++writeIndex >= n)
         writeIndex = 0;
 
-    return { c.bloomDry * x.l + c.bloomWet * bloomL, c.bloomDry * x.r + c.bloomWet * bloomR };
+    return TexPair::all (c.bloomDry) * in + TexPair::all (c.bloomWet) * TexPair::of (bloomL, bloomR);
 }
 }

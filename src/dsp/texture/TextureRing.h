@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/texture/TextureMath.h"
+#include "dsp/texture/TextureStereo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,5 +136,48 @@ private:
     }
 
     std::vector<float> data = std::vector<float> (1, 0.0f);
+};
+// Two rings of the same length as one, left and right of a slot side by side:
+// a stereo tap reads and interpolates both channels at once, lane by lane
+// the same arithmetic as TextureRing::read on each.
+class TextureStereoRing
+{
+public:
+    void resize (int length)
+    {
+        frames = length > 0 ? length : 1;
+        data.assign ((size_t) frames * 2, 0.0f);
+    }
+
+    void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
+    int length() const noexcept { return frames; }
+
+    void write (int index, TexPair v) noexcept
+    {
+        float* slot = data.data() + 2 * index;
+#if LM_TEXTURE_SSE2
+        _mm_storel_pi ((__m64*) slot, v.v);
+#else
+        slot[0] = v.left();
+        slot[1] = v.right();
+#endif
+    }
+
+    TexPair read (const TextureRing::Tap& t) const noexcept
+    {
+        const float* a = data.data() + 2 * t.first;
+        const float* b = data.data() + 2 * t.second;
+#if LM_TEXTURE_SSE2
+        const __m128 va = _mm_castpd_ps (_mm_load_sd ((const double*) a));
+        const __m128 vb = _mm_castpd_ps (_mm_load_sd ((const double*) b));
+        return TexPair::all (1.0f - t.frac) * TexPair { va } + TexPair::all (t.frac) * TexPair { vb };
+#else
+        return TexPair::all (1.0f - t.frac) * TexPair::of (a[0], a[1]) + TexPair::all (t.frac) * TexPair::of (b[0], b[1]);
+#endif
+    }
+
+private:
+    int frames = 1;
+    std::vector<float> data = std::vector<float> (2, 0.0f);
 };
 }

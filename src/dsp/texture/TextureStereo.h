@@ -2,6 +2,8 @@
 
 #include "dsp/texture/TextureMath.h"
 
+#include <cmath>
+
 // Left and right in one register where the target has one, for the stages
 // that run the same arithmetic on both channels. Each lane goes through the
 // same single-precision operations, in the same order, as scalar code would,
@@ -25,6 +27,22 @@ struct TexPair
     friend TexPair operator/ (TexPair a, TexPair b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
     friend TexPair operator* (float a, TexPair b) noexcept { return { _mm_mul_ps (_mm_set1_ps (a), b.v) }; }
     friend TexPair operator+ (float a, TexPair b) noexcept { return { _mm_add_ps (_mm_set1_ps (a), b.v) }; }
+
+    static TexPair abs (TexPair a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+
+    // True when both channels are finite and below `limit` in magnitude.
+    bool bothBelow (float limit) const noexcept
+    {
+        return (_mm_movemask_ps (_mm_cmplt_ps (abs (*this).v, _mm_set1_ps (limit))) & 3) == 3;
+    }
+
+    // True when both channels are finite.
+    bool bothFinite() const noexcept
+    {
+        // x - x is 0 for a finite x and NaN for an infinite or NaN one.
+        const __m128 d = _mm_sub_ps (v, v);
+        return (_mm_movemask_ps (_mm_cmpeq_ps (d, d)) & 3) == 3;
+    }
 
     // a > b ? x : y and a >= b ? x : y, lane by lane (false for NaN, as in scalar code).
     static TexPair ifGreater (TexPair a, TexPair b, TexPair x, TexPair y) noexcept
@@ -55,6 +73,10 @@ struct TexPair
     friend TexPair operator/ (TexPair a, TexPair b) noexcept { return { a.l / b.l, a.r / b.r }; }
     friend TexPair operator* (float a, TexPair b) noexcept { return { a * b.l, a * b.r }; }
     friend TexPair operator+ (float a, TexPair b) noexcept { return { a + b.l, a + b.r }; }
+
+    static TexPair abs (TexPair a) noexcept { return { std::abs (a.l), std::abs (a.r) }; }
+    bool bothBelow (float limit) const noexcept { return std::abs (l) < limit && std::abs (r) < limit; }
+    bool bothFinite() const noexcept { return std::isfinite (l) && std::isfinite (r); }
 
     static TexPair ifGreater (TexPair a, TexPair b, TexPair x, TexPair y) noexcept
     {

@@ -322,6 +322,60 @@ TEST (TextureEngine, BypassReturnRisesFromThePartlyRampedMix)
     EXPECT_EQ (out.getSample (0, (int) (0.25 * sr)), 0.0f);
 }
 
+TEST (TextureEngine, BloomOpenedAfterSignalRisesWithoutAClick)
+{
+    // With the bloom closed its voices are not heard (and not run). Opened
+    // in the middle of a tone, its wet level ramps up from 0: the output
+    // leaves the dry tone smoothly, stays finite and the bloom is heard.
+    const double sr = 48000.0;
+    TextureEngine engine;
+    engine.prepare (sr);
+    auto snapshot = neutralSnapshot();
+    snapshot[P::texBloomShimmer] = 100.0f;
+
+    auto tone = [&] (int from, int n)
+    {
+        std::vector<float> v ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            v[(size_t) i] = 0.3f * (float) std::sin (2.0 * kPi * 440.0 * (from + i) / sr);
+        return v;
+    };
+    const int closedLength = (int) sr;
+    const auto closedIn = tone (0, closedLength);
+    const auto closed = lmtest::render (engine, snapshot, closedIn, closedIn, at (sr));
+    // Closed, the bloom passes the tone (up to the rounding of the stages
+    // before it at their neutral settings).
+    for (int i = (int) (0.5 * sr); i < closedLength; ++i)
+        ASSERT_NEAR (closed.getSample (0, i), closedIn[(size_t) i], 1.0e-5f);
+
+    snapshot[P::texBloomOpen] = 100.0f;
+    const int openLength = (int) sr;
+    const auto openIn = tone (closedLength, openLength);
+    const auto opened = lmtest::render (engine, snapshot, openIn, openIn, at (sr));
+
+    // The tone's own largest step is 0.3 × 2π × 440 / 48000 ≈ 0.017; the
+    // bloom adds delayed copies of it, so the output's steps may grow with
+    // the wet level but never jump.
+    float previous = closed.getSample (0, closedLength - 1);
+    float largestStep = 0.0f, early = 0.0f, late = 0.0f;
+    for (int i = 0; i < openLength; ++i)
+    {
+        const float y = opened.getSample (0, i);
+        ASSERT_TRUE (std::isfinite (y) && std::isfinite (opened.getSample (1, i))) << i;
+        largestStep = std::max (largestStep, std::abs (y - previous));
+        previous = y;
+        const float difference = std::abs (y - openIn[(size_t) i]);
+        if (i < 48)
+            early = std::max (early, difference);
+        if (i > (int) (0.5 * sr))
+            late = std::max (late, difference);
+    }
+    EXPECT_LT (std::abs (opened.getSample (0, 0) - openIn[0]), 1.0e-3f);   // no jump on opening
+    EXPECT_LT (early, 0.02f);
+    EXPECT_LT (largestStep, 0.05f);
+    EXPECT_GT (late, 0.1f);   // the bloom is heard once open
+}
+
 TEST (TextureEngine, BypassedEngineStateStandsStill)
 {
     // A bypass in the middle of a bloom tail: the tail resumes where it

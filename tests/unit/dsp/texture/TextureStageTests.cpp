@@ -89,6 +89,64 @@ TEST (TextureStages, PhaseSineAndCosineAreAccurateAndLaneExact)
     EXPECT_EQ (texCos2Pi (0.0f), 1.0f);
 }
 
+TEST (TextureStages, CrunchPowerApproximationsMatchTheLibrary)
+{
+    // The stateless form over every 8th float of the level's range [0.05, 1].
+    double worst = 0.0;
+    int count = 0;
+    for (float x = 0.05f; x <= 1.0f; ++count)
+    {
+        worst = std::max (worst, std::abs ((double) texPow04 (x) - (double) std::pow (x, 0.4f)));
+        for (int i = 0; i < 8; ++i)
+            x = std::nextafter (x, 2.0f);
+    }
+    EXPECT_GT (count, 4000000);
+    EXPECT_LT (worst, 2.0e-7);
+    EXPECT_EQ (texPow04 (1.0f), 1.0f);
+
+    // One Newton step from the exact power of a level up to 0.2 % away,
+    // the largest move the crunch hands it.
+    double worstNear = 0.0;
+    for (float from = 0.05f; from <= 1.0f; from *= 1.0003f)
+        for (float step : { -0.002f, -0.0005f, -1.0e-6f, 1.0e-6f, 0.0005f, 0.002f })
+        {
+            const float x = from * (1.0f + step);
+            if (x < 0.05f || x > 1.0f)
+                continue;
+            worstNear = std::max (worstNear, std::abs ((double) texPow04Near (x, std::pow (from, 0.4f)) - (double) std::pow (x, 0.4f)));
+        }
+    EXPECT_LT (worstNear, 2.0e-6);
+}
+
+TEST (TextureStages, CrunchAppliedShareFollowsTheLevel)
+{
+    // A loud burst with swells and cuts drives the level down and up again;
+    // the applied share stays the level to the power 0.4 sample by sample,
+    // however long the chain of small steps runs.
+    for (float sr : { 44100.0f, 192000.0f })
+    {
+        const auto k = TextureRateConstants::forRate (sr);
+        const auto full = controlsWith ({ { texCharacterAmount, 1.0f } }, sr);
+        TextureCrunch crunch;
+        double worst = 0.0;
+        float lowest = 1.0f;
+        const int n = (int) (3.0f * sr);
+        for (int i = 0; i < n; ++i)
+        {
+            const double t = i / (double) sr;
+            const float envelope = (t < 1.0 || t > 2.0) ? 1.0f : 0.001f;
+            const float x = envelope * (float) (std::sin (2.0 * kPi * 180.0 * t) + 0.4 * std::sin (2.0 * kPi * 2500.0 * t));
+            crunch.process ({ x, -x }, full, k);
+            const float level = crunch.levelGain();
+            lowest = std::min (lowest, level);
+            const double expected = level == 1.0f ? 1.0 : (double) std::pow (std::max (level, 0.05f), 0.4f);
+            worst = std::max (worst, std::abs ((double) crunch.appliedGain() - expected));
+        }
+        EXPECT_LT (lowest, 0.8f) << sr;   // the level did move
+        EXPECT_LT (worst, 2.0e-6) << sr;
+    }
+}
+
 TEST (TextureStages, SoftLimiterTransferPoints)
 {
     const float inf = std::numeric_limits<float>::infinity();
