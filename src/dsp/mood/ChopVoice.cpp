@@ -52,21 +52,9 @@ const ChopVoice::GrainOnset& ChopVoice::grainOnset (int g, const ChopStepContext
 {
     auto& o = onsetCache[(size_t) (g & 3)];
     const int S = c.sliceLength;
-    if (o.onset == g && o.step == c.step && o.src == src && o.pattern == st.patternNumber && o.slice == S
-        && o.sweep == st.sweep && o.stepLength == c.stepLength && o.depth == st.sweepDepth && o.stuck == st.stuck
-        && o.up == st.grainUp)
+    if (o.onset == g)
         return o;
-
     o.onset = g;
-    o.step = c.step;
-    o.src = src;
-    o.pattern = st.patternNumber;
-    o.slice = S;
-    o.sweep = st.sweep;
-    o.stepLength = c.stepLength;
-    o.depth = st.sweepDepth;
-    o.stuck = st.stuck;
-    o.up = st.grainUp;
 
     const double GL = grainLength, H = grainHop;
     const float fg = (float) g, fs = (float) c.step, fsrc = (float) src, fp = (float) st.patternNumber;
@@ -272,6 +260,23 @@ Frame ChopVoice::grainCloud (const ChopStepContext& c, const ChopStepState& st, 
     const double GL = grainLength, H = grainHop;
     const double rate = st.grainUp ? 2.0 : 0.5;
     const double sliceStart = (double) src * S;
+
+    OnsetKey key;
+    key.step = c.step;
+    key.src = src;
+    key.pattern = st.patternNumber;
+    key.slice = S;
+    key.sweep = st.sweep;
+    key.stepLength = c.stepLength;
+    key.depth = st.sweepDepth;
+    key.stuck = st.stuck;
+    key.up = st.grainUp;
+    if (! (key == onsetKey))
+    {
+        onsetKey = key;
+        for (auto& o : onsetCache)
+            o.onset = -1;
+    }
 
     Frame y = scaled (loop.read (history, sliceStart + std::min (pos, (double) (S - 1))), mood::kBedGain);
 

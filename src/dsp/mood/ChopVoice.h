@@ -34,20 +34,31 @@ private:
     Frame wah (Frame y, const ChopStepState& st, double env) noexcept;
 
     // What is fixed for one grain onset of a step: whether it plays, where it
-    // starts in the slice, its direction and pan. Drawn once per onset.
-    struct GrainOnset
+    // starts in the slice, its direction and pan. Drawn once per onset; the
+    // drawn values depend on the onset number and on the step's settings
+    // below, which are compared once per sample (a change drops every entry).
+    struct OnsetKey
     {
-        // Key: everything the values depend on.
-        int onset = -1, step = -1, src = -1, pattern = -1, slice = -1, sweep = -2;
+        int step = -1, src = -1, pattern = -1, slice = -1, sweep = -2;
         double stepLength = -1.0;
         float depth = -1.0f;
         bool stuck = false, up = false;
-        // Values.
+
+        bool operator== (const OnsetKey& o) const noexcept
+        {
+            return step == o.step && src == o.src && pattern == o.pattern && slice == o.slice && sweep == o.sweep
+                   && stepLength == o.stepLength && depth == o.depth && stuck == o.stuck && up == o.up;
+        }
+    };
+    struct GrainOnset
+    {
+        int onset = -1;
         bool plays = false, backwards = false;
         double start = 0.0;
         float gainL = 1.0f, gainR = 1.0f;
     };
     const GrainOnset& grainOnset (int g, const ChopStepContext& c, const ChopStepState& st, int src) noexcept;
+    OnsetKey onsetKey {};
     std::array<GrainOnset, 4> onsetCache {};
 
     // The grain window sin(πu)^0.6 × cos 36°: a table in the middle, exact

@@ -26,9 +26,7 @@ void MoodGrains::prepare (double newSampleRate, int historyFrames) noexcept
 
 void MoodGrains::reset() noexcept
 {
-    for (auto& v : voices)
-        v = MoodGrainVoice {};
-    lanes = Lanes {};
+    voices = Voices {};
     countdown = 0;
     nextVoice = 0;
     generator = mood::kGrainSeed;
@@ -44,7 +42,7 @@ float MoodGrains::draw() noexcept
 
 void MoodGrains::startGrain (int index, const MoodHistory& history, const MoodGrainControls& c) noexcept
 {
-    auto& v = voices[(size_t) index];
+    auto& v = voices.fixed[(size_t) index];
     v.age = 0.0;
     v.length = c.grainLength;
     v.inverseLength = 1.0 / (double) std::max (v.length, 1);
@@ -76,17 +74,16 @@ void MoodGrains::startGrain (int index, const MoodHistory& history, const MoodGr
     const auto k = (size_t) index;
     const auto steps = (std::int64_t) ((double) rate * (double) (1 << kFractionBits));
     const std::int64_t position = ((std::int64_t) v.start << kFractionBits) + (v.reversed ? (std::int64_t) v.length * steps : 0);
-    lanes.whole[k] = (std::int32_t) (position >> kFractionBits);
-    lanes.fraction[k] = (std::int32_t) (position & kFractionMask);
-    lanes.step[k] = (std::int32_t) (v.reversed ? -steps : steps);
-    lanes.age[k] = 0;
-    lanes.inverseLength[k] = (float) v.inverseLength;
-    lanes.gainL[k] = v.gainL;
-    lanes.gainR[k] = v.gainR;
-    lanes.gains[2 * k] = v.gainL;
-    lanes.gains[2 * k + 1] = v.gainR;
-    lanes.live[k] = lanes.liveTwice[2 * k] = lanes.liveTwice[2 * k + 1] = -1;
-
+    auto& L = voices.lanes;
+    L.whole[k] = (std::int32_t) (position >> kFractionBits);
+    L.fraction[k] = (std::int32_t) (position & kFractionMask);
+    L.step[k] = (std::int32_t) (v.reversed ? -steps : steps);
+    L.age[k] = 0;
+    L.length[k] = v.length;
+    L.inverseLength[k] = (float) v.inverseLength;
+    L.gains[2 * k] = v.gainL;
+    L.gains[2 * k + 1] = v.gainR;
+    L.live[k] = -1;
     v.active = true;
     nextVoice = (index + 1) % mood::kNumGrainVoices;
 }
@@ -104,7 +101,7 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
         for (int k = 0; k < mood::kNumGrainVoices; ++k)
         {
             const int i = (nextVoice + k) % mood::kNumGrainVoices;
-            if (! voices[(size_t) i].active)
+            if (voices.lanes.live[(size_t) i] == 0)
             {
                 freeVoice = i;
                 break;
@@ -123,32 +120,42 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
     constexpr float fractionScale = 1.0f / (float) (1 << kFractionBits);
     constexpr float guardScale = 1.0f / (float) mood::kWriteGuardFrames;
 
-    // Every lane at once (silent ones too; their results go unused): where
-    // each voice reads, and its level from the envelope and the write guard
-    // (grains fade when they come close to the write head).
-    auto& L = lanes;
+    // Four lanes at a time (a group with no voice sounding is passed over):
+    // where each voice reads, its level from the envelope and the write guard
+    // (grains fade when they come close to the write head), the reads two
+    // voices (four channels) at a time, and the steps on.
+    auto& L = voices.lanes;
+    float sumL = 0.0f, sumR = 0.0f;
+    int count = 0;
 #if defined(LM_MOOD_SSE2)
+    static constexpr int kBitsIn[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
     const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), halfV = _mm_set1_epi32 (half);
     const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), wV = _mm_set1_epi32 (w);
     const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames);
     const __m128 sV = _mm_set1_ps (s), riseV = _mm_set1_ps (riseScale), fallV = _mm_set1_ps (fallScale);
     const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
+    const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
+    __m128 acc = _mm_setzero_ps();
     for (size_t k = 0; k < (size_t) kLanes; k += 4)
     {
-        const auto loadInt = [k] (const std::array<std::int32_t, kLanes>& a)
-        { return _mm_load_si128 (reinterpret_cast<const __m128i*> (a.data() + k)); };
-        const auto storeInt = [k] (std::array<std::int32_t, kLanes>& a, __m128i x)
-        { _mm_store_si128 (reinterpret_cast<__m128i*> (a.data() + k), x); };
+        const auto at = [k] (std::array<std::int32_t, kLanes>& a) { return reinterpret_cast<__m128i*> (a.data() + k); };
+        const __m128i live = _mm_load_si128 (at (L.live));
+        const int liveBits = _mm_movemask_ps (_mm_castsi128_ps (live));
+        if (liveBits == 0)
+            continue;
+        count += kBitsIn[liveBits];
 
-        const __m128i whole = loadInt (L.whole);
+        const __m128i whole = _mm_load_si128 (at (L.whole));
+        const __m128i fraction = _mm_load_si128 (at (L.fraction));
+        const __m128i age = _mm_load_si128 (at (L.age));
         const __m128i i0 = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastV), sizeV));
         const __m128i next = _mm_add_epi32 (i0, oneV);
-        storeInt (L.read0, i0);
-        storeInt (L.read1, _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
-        _mm_store_ps (L.mixFraction.data() + k,
-                      _mm_mul_ps (_mm_cvtepi32_ps (loadInt (L.fraction)), _mm_set1_ps (fractionScale)));
+        alignas (16) std::int32_t read0[4], read1[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (read0), i0);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (read1), _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
+        const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
 
-        const __m128 p = _mm_mul_ps (_mm_cvtepi32_ps (loadInt (L.age)), _mm_load_ps (L.inverseLength.data() + k));
+        const __m128 p = _mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k));
         const __m128 rise = _mm_mul_ps (p, riseV);
         const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
         const __m128 isRise = _mm_cmplt_ps (p, sV);
@@ -167,16 +174,48 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
         const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
         const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
         const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, oneF));
-        _mm_store_ps (L.amp.data() + k, _mm_mul_ps (guard, env));
+        const __m128 amp4 = _mm_mul_ps (guard, env);
+
+        for (size_t h = 0; h < 4; h += 2)
+        {
+            if (((liveBits >> h) & 3) == 0)
+                continue;
+            const size_t j = k + h;
+            const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
+            const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+            const __m128 liveTwice = _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (live, live) : _mm_unpackhi_epi32 (live, live));
+            const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read0[h])), frameAt (read0[h + 1]));
+            const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read1[h])), frameAt (read1[h + 1]));
+            const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
+            const __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
+            // A silent voice adds nothing, whatever stands where it would read.
+            acc = _mm_add_ps (acc, _mm_and_ps (v, liveTwice));
+        }
+
+        // The sounding voices step on; one that has played its length falls silent.
+        const __m128i moved = _mm_add_epi32 (fraction, _mm_and_si128 (_mm_load_si128 (at (L.step)), live));
+        _mm_store_si128 (at (L.whole), _mm_add_epi32 (whole, _mm_srai_epi32 (moved, kFractionBits)));
+        _mm_store_si128 (at (L.fraction), _mm_and_si128 (moved, _mm_set1_epi32 (kFractionMask)));
+        const __m128i aged = _mm_sub_epi32 (age, live);   // all ones is −1
+        _mm_store_si128 (at (L.age), aged);
+        _mm_store_si128 (at (L.live), _mm_and_si128 (live, _mm_cmpgt_epi32 (_mm_load_si128 (at (L.length)), aged)));
+    }
+    {
+        float lanesSum[4];
+        _mm_storeu_ps (lanesSum, acc);
+        sumL = lanesSum[0] + lanesSum[2];
+        sumR = lanesSum[1] + lanesSum[3];
     }
 #else
     for (size_t k = 0; k < (size_t) kLanes; ++k)
     {
+        if (L.live[k] == 0)
+            continue;
+
         int i0 = L.whole[k];
         i0 = i0 >= size ? i0 - size : i0;
-        L.read0[k] = i0;
-        L.read1[k] = i0 + 1 < size ? i0 + 1 : 0;
-        L.mixFraction[k] = (float) L.fraction[k] * fractionScale;
+        const int i1 = i0 + 1 < size ? i0 + 1 : 0;
+        const float f = (float) L.fraction[k] * fractionScale;
 
         const float p = (float) L.age[k] * L.inverseLength[k];
         const float y = p < s ? p * riseScale : 0.5f + (p - s) * fallScale;
@@ -187,90 +226,21 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
         dist = dist > half ? size - dist : dist;
         const float g = (float) dist * guardScale;
         const float guard = dist < mood::kWriteGuardFrames ? g * g : 1.0f;
-        L.amp[k] = guard * env;
-    }
-#endif
+        const float amp = guard * env;
 
-    // The reads, two voices (four channels) at a time, and the steps on.
-    float sumL = 0.0f, sumR = 0.0f;
-    int count = 0;
-#if defined(LM_MOOD_SSE2)
-    {
-        const auto frameAt = [&history] (std::int32_t i)
-        { return reinterpret_cast<const __m64*> (&history.at (i)); };
-        __m128 acc = _mm_setzero_ps();
-        for (size_t k = 0; k < (size_t) kLanes; k += 4)
-        {
-            const __m128 f4 = _mm_load_ps (L.mixFraction.data() + k), amp4 = _mm_load_ps (L.amp.data() + k);
-            for (size_t h = 0; h < 4; h += 2)
-            {
-                const size_t j = k + h;
-                if ((L.live[j] | L.live[j + 1]) == 0)
-                    continue;
-                const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
-                const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
-                const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (L.read0[j])), frameAt (L.read0[j + 1]));
-                const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (L.read1[j])), frameAt (L.read1[j + 1]));
-                const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
-                const __m128 y = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
-                // A silent voice adds nothing, whatever stands where it would read.
-                acc = _mm_add_ps (acc, _mm_and_ps (y, _mm_load_ps (reinterpret_cast<const float*> (L.liveTwice.data() + 2 * j))));
-            }
-
-            const __m128i live = _mm_load_si128 (reinterpret_cast<const __m128i*> (L.live.data() + k));
-            auto* fraction = reinterpret_cast<__m128i*> (L.fraction.data() + k);
-            auto* whole = reinterpret_cast<__m128i*> (L.whole.data() + k);
-            auto* age = reinterpret_cast<__m128i*> (L.age.data() + k);
-            const __m128i moved = _mm_add_epi32 (_mm_load_si128 (fraction),
-                                                 _mm_and_si128 (_mm_load_si128 (reinterpret_cast<const __m128i*> (L.step.data() + k)), live));
-            _mm_store_si128 (whole, _mm_add_epi32 (_mm_load_si128 (whole), _mm_srai_epi32 (moved, kFractionBits)));
-            _mm_store_si128 (fraction, _mm_and_si128 (moved, _mm_set1_epi32 (kFractionMask)));
-            _mm_store_si128 (age, _mm_sub_epi32 (_mm_load_si128 (age), live));   // all ones is −1
-        }
-        float lanesSum[4];
-        _mm_storeu_ps (lanesSum, acc);
-        sumL = lanesSum[0] + lanesSum[2];
-        sumR = lanesSum[1] + lanesSum[3];
-    }
-    for (size_t k = 0; k < (size_t) kLanes; ++k)
-    {
-        auto& v = voices[k];
-        if (! v.active)
-            continue;
-        ++count;
-        v.age += 1.0;
-        if (v.age >= (double) v.length)
-        {
-            v.active = false;
-            L.live[k] = L.liveTwice[2 * k] = L.liveTwice[2 * k + 1] = 0;
-        }
-    }
-#else
-    for (size_t k = 0; k < (size_t) kLanes; ++k)
-    {
-        auto& v = voices[k];
-        if (! v.active)
-            continue;
-
-        const float f = L.mixFraction[k];
-        const Frame& a = history.at (L.read0[k]);
-        const Frame& b = history.at (L.read1[k]);
+        const Frame& a = history.at (i0);
+        const Frame& b = history.at (i1);
         const float sl = (1.0f - f) * a.l + f * b.l;
         const float sr = (1.0f - f) * a.r + f * b.r;
-        sumL += L.amp[k] * sl * L.gainL[k];
-        sumR += L.amp[k] * sr * L.gainR[k];
+        sumL += amp * sl * L.gains[2 * k];
+        sumR += amp * sr * L.gains[2 * k + 1];
         ++count;
 
         const std::int32_t moved = L.fraction[k] + L.step[k];
         L.whole[k] += moved >> kFractionBits;   // arithmetic shift: floor, also going back
         L.fraction[k] = moved & kFractionMask;
-        ++L.age[k];
-        v.age += 1.0;
-        if (v.age >= (double) v.length)
-        {
-            v.active = false;
-            L.live[k] = L.liveTwice[2 * k] = L.liveTwice[2 * k + 1] = 0;
-        }
+        if (++L.age[k] >= L.length[k])
+            L.live[k] = 0;
     }
 #endif
 

@@ -43,6 +43,10 @@ struct MoodGrainControls
 class MoodGrains
 {
 public:
+    static constexpr int kFractionBits = 27;
+    static constexpr std::int32_t kFractionMask = (1 << kFractionBits) - 1;
+    static constexpr int kLanes = mood::kNumGrainVoices;
+
     MoodGrains();
 
     // Message thread: the rate-dependent limits, then a full reset.
@@ -57,7 +61,55 @@ public:
     // `history` has just been written (its head is one past the newest frame).
     Frame process (const MoodHistory& history, const MoodGrainControls& c) noexcept;
 
-    std::array<MoodGrainVoice, mood::kNumGrainVoices> voices {};
+    // The eight voices as the rest of the engine sees them. What changes
+    // every sample (the age, whether the voice sounds) lives in the lanes
+    // only; a voice read from here is put together from both.
+    class Voices
+    {
+    public:
+        MoodGrainVoice operator[] (size_t k) const noexcept
+        {
+            MoodGrainVoice v = fixed[k];
+            v.age = (double) lanes.age[k];
+            v.active = lanes.live[k] != 0;
+            return v;
+        }
+        size_t size() const noexcept { return (size_t) kLanes; }
+
+        struct Iterator
+        {
+            const Voices* voices;
+            size_t k;
+            MoodGrainVoice operator*() const noexcept { return (*voices)[k]; }
+            Iterator& operator++() noexcept { ++k; return *this; }
+            bool operator!= (const Iterator& o) const noexcept { return k != o.k; }
+        };
+        Iterator begin() const noexcept { return { this, 0 }; }
+        Iterator end() const noexcept { return { this, (size_t) kLanes }; }
+
+    private:
+        friend class MoodGrains;
+        // The voices again, one array per quantity, so the per-sample work runs
+        // over all eight at once. A read position is kept as a whole part and a
+        // fraction in steps of 2^-27: every rate (0.1 and more, a float) is a
+        // whole number of those steps, so the position advances exactly and lands
+        // where start + age × rate (or start + (length − age) × rate) puts it.
+        struct Lanes
+        {
+            alignas (16) std::array<std::int32_t, kLanes> whole {};      // not yet wrapped: below two turns of the ring
+            alignas (16) std::array<std::int32_t, kLanes> fraction {};
+            alignas (16) std::array<std::int32_t, kLanes> step {};       // rate in fraction steps, negative when reversed
+            alignas (16) std::array<std::int32_t, kLanes> age {};        // samples played so far
+            alignas (16) std::array<std::int32_t, kLanes> length {};
+            alignas (16) std::array<float, kLanes> inverseLength {};
+            alignas (16) std::array<float, 2 * kLanes> gains {};         // gainL, gainR of each voice in turn
+            alignas (16) std::array<std::int32_t, kLanes> live {};       // all ones while the voice sounds
+        };
+        Lanes lanes;
+        std::array<MoodGrainVoice, kLanes> fixed {};   // what is set when a grain starts
+    };
+
+    Voices voices;
 
     // The grain envelope, (1 − cos 2πy) / 2 = sin²(πy) for y in 0..1 (clamped),
     // from a polynomial of cos(π(y − ½)); within 3e-7 of the formula.
@@ -80,29 +132,6 @@ private:
                                                          0.23533063035889312f, -1.3352627688545893f,
                                                          4.058712126416768f, -4.934802200544679f, 1.0f };
 
-    // The voices again, one array per quantity, so the per-sample work runs
-    // over all eight at once. A read position is kept as a whole part and a
-    // fraction in steps of 2^-27: every rate (0.1 and more, a float) is a
-    // whole number of those steps, so the position advances exactly and lands
-    // where start + age × rate (or start + (length − age) × rate) puts it.
-    static constexpr int kFractionBits = 27;
-    static constexpr std::int32_t kFractionMask = (1 << kFractionBits) - 1;
-    static constexpr int kLanes = mood::kNumGrainVoices;
-    struct Lanes
-    {
-        alignas (16) std::array<std::int32_t, kLanes> whole {};      // not yet wrapped: below two turns of the ring
-        alignas (16) std::array<std::int32_t, kLanes> fraction {};
-        alignas (16) std::array<std::int32_t, kLanes> step {};       // rate in fraction steps, negative when reversed
-        alignas (16) std::array<std::int32_t, kLanes> age {};
-        alignas (16) std::array<float, kLanes> inverseLength {};
-        alignas (16) std::array<float, kLanes> gainL {}, gainR {};
-        alignas (16) std::array<float, 2 * kLanes> gains {};          // gainL, gainR of each voice in turn
-        alignas (16) std::array<std::int32_t, kLanes> live {};        // all ones while the voice sounds
-        alignas (16) std::array<std::int32_t, 2 * kLanes> liveTwice {};
-        // Per sample: where to read, the fraction between the two frames, the level.
-        alignas (16) std::array<std::int32_t, kLanes> read0 {}, read1 {};
-        alignas (16) std::array<float, kLanes> mixFraction {}, amp {};
-    } lanes;
     // The level the voice sum glides to with n voices sounding: 1 / √n from two on.
     std::array<float, mood::kNumGrainVoices + 1> countGain {};
 
