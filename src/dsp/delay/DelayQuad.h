@@ -164,8 +164,10 @@ namespace delaytanh
         const __m128 tt = _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (r1, hfx));
         const __m128 e = _mm_mul_ps (hxs, _mm_div_ps (_mm_sub_ps (r1, tt), _mm_sub_ps (_mm_set1_ps (6.0f), _mm_mul_ps (r, tt))));
 
-        // k = 0.
-        const __m128 atZero = _mm_sub_ps (r, _mm_sub_ps (_mm_mul_ps (r, e), hxs));
+        // k = 0 (and |x| < 2^-25, which keeps x).
+        const __m128i atZeroMask = _mm_cmpeq_epi32 (k, _mm_setzero_si128());
+        const __m128 atZero = selectInt (_mm_cmplt_epi32 (hx, _mm_set1_epi32 (0x33000000)), x,
+                                         _mm_sub_ps (r, _mm_sub_ps (_mm_mul_ps (r, e), hxs)));
 
         __m128 e2 = _mm_sub_ps (_mm_mul_ps (r, _mm_sub_ps (e, c)), c);
         e2 = _mm_sub_ps (e2, hxs);
@@ -184,13 +186,15 @@ namespace delaytanh
         const __m128 mid = fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (_mm_sub_ps (one, twoToMinusK), eMinusR)), scale));
         const __m128 high = fromBits4 (_mm_add_epi32 (bits4 (_mm_add_ps (_mm_sub_ps (r, _mm_add_ps (e2, twoToMinusK)), one)), scale));
 
-        const __m128i isFar = _mm_or_si128 (_mm_cmplt_epi32 (k, _mm_set1_epi32 (-1)), _mm_cmpgt_epi32 (k, _mm_set1_epi32 (56)));
-        __m128 out = selectInt (_mm_cmplt_epi32 (k, _mm_set1_epi32 (23)), mid, high);
-        out = selectInt (isFar, far, out);
-        out = selectInt (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (1)), atOne, out);
-        out = selectInt (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne, out);
-        out = selectInt (_mm_cmpeq_epi32 (k, _mm_setzero_si128()), atZero, out);
-        return selectInt (_mm_cmplt_epi32 (hx, _mm_set1_epi32 (0x33000000)), x, out);
+        // Each lane takes exactly one of the six; the masks depend on k alone.
+        const __m128i farMask = _mm_or_si128 (_mm_cmplt_epi32 (k, _mm_set1_epi32 (-1)), _mm_cmpgt_epi32 (k, _mm_set1_epi32 (56)));
+        const __m128i midMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (1)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (23)));
+        const __m128i highMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (22)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (57)));
+        const auto pick = [] (__m128i mask, __m128 v) { return _mm_and_ps (_mm_castsi128_ps (mask), v); };
+        const __m128 low = _mm_or_ps (_mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne)),
+                                      pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (1)), atOne));
+        const __m128 scaled = _mm_or_ps (_mm_or_ps (pick (farMask, far), pick (midMask, mid)), pick (highMask, high));
+        return _mm_or_ps (low, scaled);
     }
 }
 #endif
@@ -208,10 +212,9 @@ inline Quad delayTanh (Quad q) noexcept
 
     const __m128 two = _mm_set1_ps (2.0f);
     const __m128 t = expm1x4 (selectInt (big, _mm_mul_ps (two, ax), _mm_mul_ps (_mm_set1_ps (-2.0f), ax)));
-    const __m128 tPlusTwo = _mm_add_ps (t, two);
-    const __m128 zBig = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_div_ps (two, tPlusTwo));
-    const __m128 zSmall = _mm_div_ps (_mm_xor_ps (t, sign), tPlusTwo);
-    __m128 z = selectInt (big, zBig, zSmall);
+    // |x| >= 1: 1 - 2 / (t + 2); below: -t / (t + 2).
+    const __m128 ratio = _mm_div_ps (selectInt (big, two, _mm_xor_ps (t, sign)), _mm_add_ps (t, two));
+    __m128 z = selectInt (big, _mm_sub_ps (_mm_set1_ps (1.0f), ratio), ratio);
     z = selectInt (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x41afffff)), _mm_set1_ps (1.0f - 1.0e-30f), z);   // |x| >= 22
     z = _mm_xor_ps (z, _mm_and_ps (x, sign));
 
