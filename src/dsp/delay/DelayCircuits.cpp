@@ -31,17 +31,13 @@ void AnalogCircuit::prepare (double sampleRate) noexcept
     tanh11 = delayTanh (1.1f);
 }
 
-Frame AnalogCircuit::process (Frame w) noexcept
+Quad AnalogCircuit::processBoth (AnalogCircuit& main, AnalogCircuit& heard, Quad w) noexcept
 {
-    float in[2] = { w.l, w.r };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float& lp = analogLowpass[ch];
-        lp = flushTiny (lp + (in[ch] - lp) * coefficient);
-        const float v = lp + 0.15f * lp * std::abs (lp);
-        in[ch] = delayTanh (1.1f * v) / tanh11;
-    }
-    return { in[0], in[1] };
+    Quad lp = Quad::of (main.analogLowpass[0], main.analogLowpass[1], heard.analogLowpass[0], heard.analogLowpass[1]);
+    lp = flushTiny (lp + (w - lp) * main.coefficient);
+    lp.get (main.analogLowpass[0], main.analogLowpass[1], heard.analogLowpass[0], heard.analogLowpass[1]);
+    const Quad v = lp + 0.15f * lp * abs (lp);
+    return delayTanh (1.1f * v) / Quad::all (main.tanh11);
 }
 
 //==============================================================================
@@ -55,7 +51,7 @@ void TapeCircuit::prepare (double sampleRate) noexcept
     baseCoefficient = onePole (1200.0, sampleRate);
 }
 
-Frame TapeCircuit::process (Frame w) noexcept
+void TapeCircuit::advance() noexcept
 {
     // Shared modulation: the fast phase's rate follows the slow phase as it
     // stood before this sample.
@@ -81,22 +77,20 @@ Frame TapeCircuit::process (Frame w) noexcept
 
     modCoefficient = k;
     modGain = q;
-    return shape (w, k, q, tapeDropoutGain);
 }
 
-Frame TapeCircuit::shape (Frame w, float k, float q, float dropoutGain) noexcept
+Quad TapeCircuit::shapeBoth (TapeCircuit& main, TapeCircuit& heard, Quad w) noexcept
 {
-    float in[2] = { w.l, w.r };
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float& lp = tapeLowpass[ch];
-        lp = flushTiny (lp + (in[ch] - lp) * k);
-        const float u = lp * q * 1.6f;
-        float v = u >= 0.0f ? delayTanh (u) : 0.77f * delayTanh (1.3f * u);
-        v = v + 0.05f * v * v + 0.025f * v * v * v;
-        in[ch] = v * dropoutGain * 0.82f;
-    }
-    return { in[0], in[1] };
+    Quad lp = Quad::of (main.tapeLowpass[0], main.tapeLowpass[1], heard.tapeLowpass[0], heard.tapeLowpass[1]);
+    lp = flushTiny (lp + (w - lp) * main.modCoefficient);
+    lp.get (main.tapeLowpass[0], main.tapeLowpass[1], heard.tapeLowpass[0], heard.tapeLowpass[1]);
+    const Quad u = lp * main.modGain * 1.6f;
+    // Below 0 the curve is 0.77 tanh (1.3 u).
+    const Quad positive = u >= Quad::all (0.0f);
+    const Quad t = delayTanh (select (positive, u, 1.3f * u));
+    Quad v = select (positive, t, 0.77f * t);
+    v = v + 0.05f * v * v + 0.025f * v * v * v;
+    return v * main.tapeDropoutGain * 0.82f;
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/common/Frame.h"
+#include "dsp/delay/DelayQuad.h"
 
 #include <cstdint>
 #include <vector>
@@ -15,7 +16,10 @@ struct AnalogCircuit
     float tanh11 = 0.80049902f;      // tanh(1.1), the clip's normalisation
 
     void prepare (double sampleRate) noexcept;
-    Frame process (Frame w) noexcept;
+
+    // The echo through `main` (lanes 0 and 1) and the heard echo through
+    // `heard` (lanes 2 and 3) side by side; both filter states move on.
+    static Quad processBoth (AnalogCircuit& main, AnalogCircuit& heard, Quad w) noexcept;
 };
 
 // TAPE: a wobbling 1.2 kHz low-pass, gain flutter, asymmetric saturation and
@@ -34,15 +38,16 @@ struct TapeCircuit
     float modCoefficient = 1.0f, modGain = 1.0f;
 
     void prepare (double sampleRate) noexcept;
-    Frame process (Frame w) noexcept;
 
-    // The same shaping with its own filter states, but with the modulation
-    // `leader` worked out for this sample: for a copy that runs in step with
-    // it (same phases, same drop-outs), without working them out twice.
-    Frame follow (Frame w, const TapeCircuit& leader) noexcept { return shape (w, leader.modCoefficient, leader.modGain, leader.tapeDropoutGain); }
+    // Moves the modulation (phases, drop-outs) on by one sample.
+    void advance() noexcept;
 
-private:
-    Frame shape (Frame w, float k, float q, float dropoutGain) noexcept;
+    // The echo through `main` (lanes 0 and 1) and the heard echo through
+    // `heard` (lanes 2 and 3) side by side, both with the modulation `main`
+    // worked out for this sample (the heard copy runs in step with it: same
+    // phases, same drop-outs); both filter states move on. advance() comes
+    // first, once per sample.
+    static Quad shapeBoth (TapeCircuit& main, TapeCircuit& heard, Quad w) noexcept;
 };
 
 // One of the two reverse read voices.

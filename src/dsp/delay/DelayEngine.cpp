@@ -276,31 +276,34 @@ void DelayEngine::startShifters() noexcept
     pitch.stopShifters();
 }
 
-Frame DelayEngine::colour (DelayMode m, Frame read, Frame reversed, AnalogCircuit& a, TapeCircuit& t) noexcept
+// Both echoes through a circuit: the echo on lanes 0 and 1 through the main
+// circuits, the heard echo on lanes 2 and 3 through its own copies. The tape
+// modulation moves on once per sample, where the echo goes through it.
+Quad DelayEngine::colour (DelayMode m, Quad read, Quad reversed) noexcept
 {
     switch (m)
     {
-        case DelayMode::analog:  return a.process (read);
-        case DelayMode::tape:    return t.process (read);
+        case DelayMode::analog:  return AnalogCircuit::processBoth (analog, heardAnalog, read);
+        case DelayMode::tape:    return TapeCircuit::shapeBoth (tape, heardTape, read);
         case DelayMode::reverse: return reversed;
         case DelayMode::digital: break;
     }
     return read;
 }
 
-// The heard echo's circuits. heardTape started as a copy of tape and advances
-// with it sample for sample (tape has just been run this sample), so it takes
-// tape's modulation instead of working out the same values again.
-Frame DelayEngine::colourHeard (DelayMode m, Frame read, Frame reversed) noexcept
+// Circuit (with a running circuit fade) and feedback chain for both echoes.
+Quad DelayEngine::colourAndChain (Quad read, Quad reversed, Frame in, float modeWeight, bool modeFading, bool listen) noexcept
 {
-    switch (m)
+    if (listen && (mode == DelayMode::tape || (modeFading && fromMode == DelayMode::tape)))
+        tape.advance();
+
+    Quad w = colour (mode, read, reversed);
+    if (modeFading)
     {
-        case DelayMode::analog:  return heardAnalog.process (read);
-        case DelayMode::tape:    return heardTape.follow (read, tape);
-        case DelayMode::reverse: return reversed;
-        case DelayMode::digital: break;
+        const Quad old = colour (fromMode, read, reversed);
+        w = old + (w - old) * modeWeight;
     }
-    return read;
+    return chain.process (w, in, saturation, duckAmount, listen, firstSampleOfBlock, published.duckGain);
 }
 
 Frame DelayEngine::process (Frame x) noexcept
@@ -326,53 +329,76 @@ Frame DelayEngine::process (Frame x) noexcept
     const auto uses = [&] (DelayMode m) { return mode == m || (modeFading && fromMode == m); };
     const bool anyLineCircuit = mode != DelayMode::reverse || (modeFading && fromMode != DelayMode::reverse);
 
-    // 1-2. Read and colour.
-    Frame reversed, read;
+    // The shifters hear the echo read ahead by their lag (from the lines as
+    // written this sample), through the same circuit and chain, so that what
+    // they return lands on time; a delay shorter than the lag comes as early
+    // as it allows. REVERSE plays what was just written and cannot be read
+    // ahead. While the ahead read stays clear of the sample written now, both
+    // echoes go through the circuits and the chain side by side; otherwise
+    // (and on the sample the shifters start, whose heard circuits begin as
+    // copies of the main ones after it) the heard echo follows the write.
+    const double aheadDelay = std::clamp (delaySamples - (double) shifterLag, 1.0, (double) (L - 3));
+    const bool together = shiftersRunning && ! (anyLineCircuit && (int) aheadDelay < 2);
+
+    // 1-2. Read.
+    Frame reversed, read, ahead;
     if (uses (DelayMode::reverse))
     {
         const float speed = std::clamp ((float) (1.0 + (double) (lastDelayMs - t) / 1000.0 * sampleRate), 0.1f, 6.0f);
         reversed = reverse.process (lineL, lineR, L, p, delaySamples, speed);
     }
     if (anyLineCircuit)
-        read = readLines (readDelay);
-    lastDelayMs = t;
-
-    Frame w = colour (mode, read, reversed, analog, tape);
-    if (modeFading)
     {
-        const Frame old = colour (fromMode, read, reversed, analog, tape);
-        w = { blend (old.l, w.l, modeWeight), blend (old.r, w.r, modeWeight) };
+        read = readLines (readDelay);
+        if (together)
+            ahead = readLines (aheadDelay);
     }
+    lastDelayMs = t;
+    const Quad reversedBoth = Quad::of (reversed.l, reversed.r, reversed.l, reversed.r);
 
-    // 4. The feedback chain.
-    w = chain.process (w, in, saturation, duckAmount, firstSampleOfBlock, published.duckGain);
+    // 3-4. Colour and the feedback chain.
+    Frame w, h;
+    if (together)
+    {
+        const Quad out = colourAndChain (Quad::of (read.l, read.r, ahead.l, ahead.r), reversedBoth, in, modeWeight, modeFading, true);
+        out.get (w.l, w.r, h.l, h.r);
+    }
+    else
+    {
+        // The heard lanes carry nothing: their circuit states stay as they were.
+        const AnalogCircuit heardAnalogKept = heardAnalog;
+        const TapeCircuit heardTapeKept = heardTape;
+        const Quad out = colourAndChain (Quad::of (read.l, read.r, 0.0f, 0.0f), reversedBoth, in, modeWeight, modeFading, true);
+        w = { out.lane (0), out.lane (1) };
+        heardAnalog = heardAnalogKept;
+        heardTape = heardTapeKept;
+    }
     firstSampleOfBlock = false;
 
     // 5. Write-back: straight, or crossed with the input entering the left
     // line; a ping-pong switch blends the two over the fade.
     const float G = feedbackGain;
     const float ping = pingPongRamp.next();
+    float straightL, straightR, crossedL, crossedR;
+    delayTanh (Quad::of (G * w.l + in.l, G * w.r + in.r, G * w.r + (in.l + in.r) * 0.5f, G * w.l))
+        .get (straightL, straightR, crossedL, crossedR);
     float writeL = 0.0f, writeR = 0.0f;
     if (ping < 1.0f)
     {
-        writeL = delayTanh (G * w.l + in.l);
-        writeR = delayTanh (G * w.r + in.r);
+        writeL = straightL;
+        writeR = straightR;
     }
     if (ping > 0.0f)
     {
-        writeL = blend (writeL, delayTanh (G * w.r + (in.l + in.r) * 0.5f), ping);
-        writeR = blend (writeR, delayTanh (G * w.l), ping);
+        writeL = blend (writeL, crossedL, ping);
+        writeR = blend (writeR, crossedR, ping);
     }
     lineL[(size_t) p] = flushTiny (writeL);
     lineR[(size_t) p] = flushTiny (writeR);
     pingWeightRing[(size_t) p] = ping;
 
-    // 6. Pitch stage. The shifters hear the echo read ahead by their lag (from
-    // the lines as just written), through the same circuit and chain, so that
-    // what they return lands on time; a delay shorter than the lag comes as
-    // early as it allows. REVERSE plays what was just written and cannot be
-    // read ahead. Pitch bend comes on once the shifters hold a full history,
-    // and fades in and out.
+    // 6. Pitch stage. Pitch bend comes on once the shifters hold a full
+    // history, and fades in and out.
     if (bendWanted && ! shiftersRunning)
         startShifters();
     const bool bendHeard = bendWanted && shifterWarmUpLeft == 0;
@@ -380,16 +406,17 @@ Frame DelayEngine::process (Frame x) noexcept
     Frame e = w;
     if (shiftersRunning)
     {
-        Frame ahead;
-        if (anyLineCircuit)
-            ahead = readLines (std::clamp (delaySamples - (double) shifterLag, 1.0, (double) (L - 3)));
-        Frame h = colourHeard (mode, ahead, reversed);
-        if (modeFading)
+        if (! together)
         {
-            const Frame old = colourHeard (fromMode, ahead, reversed);
-            h = { blend (old.l, h.l, modeWeight), blend (old.r, h.r, modeWeight) };
+            if (anyLineCircuit)
+                ahead = readLines (aheadDelay);
+            const AnalogCircuit analogKept = analog;
+            const TapeCircuit tapeKept = tape;
+            const Quad out = colourAndChain (Quad::of (0.0f, 0.0f, ahead.l, ahead.r), reversedBoth, in, modeWeight, modeFading, false);
+            h = { out.lane (2), out.lane (3) };
+            analog = analogKept;
+            tape = tapeKept;
         }
-        h = chain.processAgain (h, saturation);
 
         const Frame bent = pitch.process (h, true, pitchBendPilot.bendSemitones, pitchBendMix);
         if (shifterWarmUpLeft > 0)

@@ -124,8 +124,8 @@ public:
 
 private:
     Frame readLines (double delaySamples) const noexcept;
-    Frame colour (DelayMode m, Frame read, Frame reversed, AnalogCircuit& a, TapeCircuit& t) noexcept;
-    Frame colourHeard (DelayMode m, Frame read, Frame reversed) noexcept;
+    Quad colour (DelayMode m, Quad read, Quad reversed) noexcept;
+    Quad colourAndChain (Quad read, Quad reversed, Frame in, float modeWeight, bool modeFading, bool listen) noexcept;
     void startShifters() noexcept;
     void updateMixGains (float m) noexcept;
 

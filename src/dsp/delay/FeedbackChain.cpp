@@ -24,21 +24,22 @@ void FeedbackChain::setBlock (const std::array<int, kNumDelayStageEntries>& newO
     disabled = newDisabled;
 }
 
+Quad FeedbackChain::saturate (Quad c, const SaturationControls& sat) noexcept
+{
+    if (sat.amount > 0.001f)
+    {
+        const Quad u = sat.drive * c;
+        const Quad shaped = u + sat.shape * u * abs (u);
+        const Quad t = delayTanh (shaped);
+        c = clampQuad (t / (1.0f + sat.amount * abs (t)) * sat.makeup, -0.95f, 0.95f);
+    }
+    return 0.833f * delayTanh (1.2f * c);
+}
+
 Frame FeedbackChain::saturate (Frame w, const SaturationControls& sat) noexcept
 {
-    float v[2] = { w.l, w.r };
-    for (auto& c : v)
-    {
-        if (sat.amount > 0.001f)
-        {
-            const float u = sat.drive * c;
-            const float shaped = u + sat.shape * u * std::abs (u);
-            const float t = delayTanh (shaped);
-            c = std::clamp (t / (1.0f + sat.amount * std::abs (t)) * sat.makeup, -0.95f, 0.95f);
-        }
-        c = 0.833f * delayTanh (1.2f * c);
-    }
-    return { v[0], v[1] };
+    const Quad out = saturate (Quad::of (w.l, w.r, 0.0f, 0.0f), sat);
+    return { out.lane (0), out.lane (1) };
 }
 
 float FeedbackChain::duck (Frame x, float amount) noexcept
@@ -53,8 +54,8 @@ float FeedbackChain::duck (Frame x, float amount) noexcept
     return std::clamp (1.0f - amount * std::clamp (3.0f * duckEnvelope, 0.0f, 1.0f), 0.05f, 1.0f);
 }
 
-Frame FeedbackChain::process (Frame w, Frame x, const SaturationControls& sat, float duckAmount,
-                              bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+Quad FeedbackChain::process (Quad w, Frame x, const SaturationControls& sat, float duckAmount, bool listen,
+                             bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
     for (size_t i = 0; i < order.size(); ++i)
     {
@@ -68,33 +69,13 @@ Frame FeedbackChain::process (Frame w, Frame x, const SaturationControls& sat, f
         }
         else if (kind == stageDucking)
         {
-            const float gain = duck (x, duckAmount);
-            entryGain[i] = gain;
-            w.l *= gain;
-            w.r *= gain;
-            if (firstSampleOfBlock)
-                duckGain.store (gain, std::memory_order_relaxed);
-        }
-    }
-    return w;
-}
-
-Frame FeedbackChain::processAgain (Frame w, const SaturationControls& sat) const noexcept
-{
-    for (size_t i = 0; i < order.size(); ++i)
-    {
-        const int kind = order[i];
-        if (kind < 0 || kind >= kNumDelayStageEntries || disabled[(size_t) kind])
-            continue;
-
-        if (kind == stageSaturation)
-        {
-            w = saturate (w, sat);
-        }
-        else if (kind == stageDucking)
-        {
-            w.l *= entryGain[i];
-            w.r *= entryGain[i];
+            if (listen)
+            {
+                entryGain[i] = duck (x, duckAmount);
+                if (firstSampleOfBlock)
+                    duckGain.store (entryGain[i], std::memory_order_relaxed);
+            }
+            w = w * entryGain[i];
         }
     }
     return w;

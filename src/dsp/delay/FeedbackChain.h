@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/common/Frame.h"
+#include "dsp/delay/DelayQuad.h"
 #include "dsp/delay/DelayTypes.h"
 #include "dsp/common/EngineSizes.h"
 
@@ -40,18 +41,18 @@ public:
     void setBlock (const std::array<int, kNumDelayStageEntries>& order,
                    const std::array<bool, kNumDelayStageEntries>& disabled) noexcept;
 
-    // Runs the chain on the echo w. `x` is the engine's input frame (what the
-    // ducker listens to); `duckAmount` is the ducking smoother's value. On the
-    // block's first sample the ducking gain is published to `duckGain`.
-    Frame process (Frame w, Frame x, const SaturationControls& sat, float duckAmount, bool firstSampleOfBlock,
-                   std::atomic<float>& duckGain) noexcept;
+    // Runs the chain on the echo (lanes 0 and 1) and on the echo heard ahead
+    // of the shifters' lag (lanes 2 and 3) side by side: saturation on all
+    // four, ducking with one gain for both. `x` is the engine's input frame
+    // (what the ducker listens to); `duckAmount` is the ducking smoother's
+    // value. With `listen` the ducker hears this sample and its gain is kept
+    // for the sample (and published to `duckGain` on the block's first
+    // sample); without, the gain it found this sample is used again, leaving
+    // the envelope alone (for a heard echo run after the echo).
+    Quad process (Quad w, Frame x, const SaturationControls& sat, float duckAmount, bool listen, bool firstSampleOfBlock,
+                  std::atomic<float>& duckGain) noexcept;
 
-    // Runs the same stages, in the same order, on a second echo of this same
-    // sample (the one heard ahead of the shifters' lag): saturation as usual,
-    // ducking with the gains `process` found this sample, leaving the ducking
-    // envelope alone.
-    Frame processAgain (Frame w, const SaturationControls& sat) const noexcept;
-
+    static Quad saturate (Quad w, const SaturationControls& sat) noexcept;
     static Frame saturate (Frame w, const SaturationControls& sat) noexcept;
 
     float duckEnvelope = 0.0f;

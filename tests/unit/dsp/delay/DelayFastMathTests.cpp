@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EngineTypes.h"
+#include "dsp/delay/DelayQuad.h"
 #include "dsp/delay/DelayTanh.h"
 #include "dsp/delay/DelayVectorMath.h"
 #include "dsp/delay/FeedbackEq.h"
@@ -51,6 +52,54 @@ TEST (DelayFastMath, TanhMatchesTheLibraryOverTheRangeTheEngineFeedsIt)
     }
     EXPECT_LE (worstUlp, 2);
     EXPECT_TRUE (std::isnan (lm::delayTanh (std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The four-lane tanh runs the circuits, saturation and write-back of both
+// echoes; it must give the one-value tanh's bits in every lane, whatever the
+// other lanes hold.
+TEST (DelayFastMath, FourLaneTanhGivesTheSameBitsAsTheOneValueTanh)
+{
+    std::vector<float> xs = grid (-30.0f, 30.0f, 200003);
+    for (float x : { 0.0f, -0.0f, 1.0e-30f, -1.0e-20f, 2.0e-8f, 0.17f, 0.1733f, 0.3465f, 0.5f, 0.5199f, 0.52f, 1.0f, -1.0f,
+                     7.8f, 9.0f, 19.4f, 19.8f, 21.99f, 22.0f, 1.0e30f, std::numeric_limits<float>::infinity(),
+                     -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                     std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max() })
+    {
+        xs.push_back (x);
+        xs.push_back (-x);
+    }
+    // Every exponent, with scattered mantissas.
+    uint32_t seed = 12345u;
+    for (int i = 0; i < 1 << 21; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        float x;
+        std::memcpy (&x, &seed, sizeof x);
+        xs.push_back (x);
+    }
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.25f);
+
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        // Each value meets different neighbours on the two passes.
+        const size_t j = (i + 4 * 7919) % xs.size();
+        const lm::Quad a = lm::delayTanh (lm::Quad::of (xs[i], xs[i + 1], xs[i + 2], xs[i + 3]));
+        const lm::Quad b = lm::delayTanh (lm::Quad::of (xs[j + 3], xs[i + 3], xs[i], xs[j]));
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float x = xs[i + (size_t) lane];
+            const float one = lm::delayTanh (x);
+            if (std::isnan (one))
+            {
+                ASSERT_TRUE (std::isnan (a.lane (lane))) << "x = " << x;
+                continue;
+            }
+            ASSERT_EQ (bitsOf (a.lane (lane)), bitsOf (one)) << "x = " << x;
+        }
+        ASSERT_EQ (bitsOf (b.lane (1)), bitsOf (lm::delayTanh (xs[i + 3])));
+        ASSERT_EQ (bitsOf (b.lane (2)), bitsOf (lm::delayTanh (xs[i])));
+    }
 }
 
 TEST (DelayFastMath, PhaseAndSineCosineStayWithinTheirStatedBounds)

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "dsp/delay/DelayTanh.h"
+#include "dsp/delay/DelayVectorMath.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace lm
+{
+// Four floats worked on in lockstep: the echo's left and right and the heard
+// echo's left and right go through the circuits, the saturation and the
+// write-back side by side. Every lane does the same IEEE single operations in
+// the same order as the one-value code, so the results are the same bits.
+// SSE2 where it is there, four plain floats elsewhere.
+struct Quad
+{
+#if LM_DELAY_SSE2
+    __m128 v;
+
+    static Quad of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static Quad all (float a) noexcept { return { _mm_set1_ps (a) }; }
+    float lane (int i) const noexcept
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, v);
+        return out[i];
+    }
+    void get (float& a, float& b, float& c, float& d) const noexcept
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, v);
+        a = out[0]; b = out[1]; c = out[2]; d = out[3];
+    }
+
+    friend Quad operator+ (Quad a, Quad b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend Quad operator- (Quad a, Quad b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend Quad operator* (Quad a, Quad b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend Quad operator/ (Quad a, Quad b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+
+    // Masks: all bits set in a lane where the comparison holds.
+    friend Quad operator< (Quad a, Quad b) noexcept { return { _mm_cmplt_ps (a.v, b.v) }; }
+    friend Quad operator>= (Quad a, Quad b) noexcept { return { _mm_cmpge_ps (a.v, b.v) }; }
+
+    // |a|, a with its sign flipped, and the lane-wise choice mask ? a : b.
+    friend Quad abs (Quad a) noexcept { return { _mm_andnot_ps (_mm_set1_ps (-0.0f), a.v) }; }
+    friend Quad select (Quad mask, Quad a, Quad b) noexcept { return { delaymath::select (mask.v, a.v, b.v) }; }
+
+    // std::clamp (a, lo, hi) for values that are not NaN.
+    friend Quad clampQuad (Quad a, float lo, float hi) noexcept
+    {
+        return { _mm_min_ps (_mm_max_ps (a.v, _mm_set1_ps (lo)), _mm_set1_ps (hi)) };
+    }
+#else
+    float v[4];
+
+    static Quad of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    static Quad all (float a) noexcept { return { { a, a, a, a } }; }
+    float lane (int i) const noexcept { return v[i]; }
+    void get (float& a, float& b, float& c, float& d) const noexcept
+    {
+        a = v[0]; b = v[1]; c = v[2]; d = v[3];
+    }
+
+    template <typename Fn>
+    static Quad map (Quad a, Quad b, Fn&& fn) noexcept
+    {
+        Quad q;
+        for (int i = 0; i < 4; ++i)
+            q.v[i] = fn (a.v[i], b.v[i]);
+        return q;
+    }
+    static float maskOf (bool b) noexcept
+    {
+        const uint32_t u = b ? 0xffffffffu : 0u;
+        float f;
+        std::memcpy (&f, &u, sizeof f);
+        return f;
+    }
+    static bool isSet (float m) noexcept
+    {
+        uint32_t u;
+        std::memcpy (&u, &m, sizeof u);
+        return u != 0;
+    }
+
+    friend Quad operator+ (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return x + y; }); }
+    friend Quad operator- (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
+    friend Quad operator* (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return x * y; }); }
+    friend Quad operator/ (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return x / y; }); }
+    friend Quad operator< (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return maskOf (x < y); }); }
+    friend Quad operator>= (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return maskOf (x >= y); }); }
+    friend Quad abs (Quad a) noexcept { return map (a, a, [] (float x, float) { return std::abs (x); }); }
+    friend Quad select (Quad mask, Quad a, Quad b) noexcept
+    {
+        Quad q;
+        for (int i = 0; i < 4; ++i)
+            q.v[i] = isSet (mask.v[i]) ? a.v[i] : b.v[i];
+        return q;
+    }
+    friend Quad clampQuad (Quad a, float lo, float hi) noexcept
+    {
+        return map (a, a, [lo, hi] (float x, float) { return x < lo ? lo : (hi < x ? hi : x); });
+    }
+#endif
+
+    friend Quad operator+ (Quad a, float b) noexcept { return a + all (b); }
+    friend Quad operator- (Quad a, float b) noexcept { return a - all (b); }
+    friend Quad operator* (Quad a, float b) noexcept { return a * all (b); }
+    friend Quad operator+ (float a, Quad b) noexcept { return all (a) + b; }
+    friend Quad operator- (float a, Quad b) noexcept { return all (a) - b; }
+    friend Quad operator* (float a, Quad b) noexcept { return all (a) * b; }
+};
+
+// flushTiny on each lane: values under 1e-20 in magnitude become 0.
+inline Quad flushTiny (Quad a) noexcept
+{
+#if LM_DELAY_SSE2
+    return { _mm_and_ps (a.v, _mm_cmpge_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), a.v), _mm_set1_ps (1.0e-20f))) };
+#else
+    return select (abs (a) < Quad::all (1.0e-20f), Quad::all (0.0f), a);
+#endif
+}
+
+#if LM_DELAY_SSE2
+namespace delaytanh
+{
+    inline __m128i bits4 (__m128 x) noexcept { return _mm_castps_si128 (x); }
+    inline __m128 fromBits4 (__m128i u) noexcept { return _mm_castsi128_ps (u); }
+    inline __m128 selectInt (__m128i mask, __m128 a, __m128 b) noexcept { return delaymath::select (_mm_castsi128_ps (mask), a, b); }
+
+    // expm1 on four lanes: every branch of the one-value expm1 worked out and
+    // the lane's own chosen, each with that branch's operations. The plain
+    // reduction (|x| <= ln 2 / 2) is the general one with k = 0, and the
+    // near reduction (|x| < 1.5 ln 2) the general one with k = ±1: both give
+    // the same values that way.
+    inline __m128 expm1x4 (__m128 x) noexcept
+    {
+        const __m128i hx = _mm_and_si128 (bits4 (x), _mm_set1_epi32 (0x7fffffff));
+        const __m128 negative = _mm_castsi128_ps (_mm_srai_epi32 (bits4 (x), 31));
+        const __m128i reduce = _mm_cmpgt_epi32 (hx, _mm_set1_epi32 (0x3eb17218));
+        const __m128i near = _mm_cmplt_epi32 (hx, _mm_set1_epi32 (0x3F851592));
+
+        const __m128i kNear = _mm_or_si128 (_mm_castps_si128 (negative), _mm_set1_epi32 (1));   // -1 or 1
+        const __m128 half = delaymath::select (negative, _mm_set1_ps (-0.5f), _mm_set1_ps (0.5f));
+        const __m128i kFar = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.4426950216e+00f), x), half));
+        const __m128i k = _mm_and_si128 (reduce, _mm_castps_si128 (selectInt (near, _mm_castsi128_ps (kNear), _mm_castsi128_ps (kFar))));
+
+        const __m128 t = _mm_cvtepi32_ps (k);
+        const __m128 hi = _mm_sub_ps (x, _mm_mul_ps (t, _mm_set1_ps (6.9313812256e-01f)));
+        const __m128 lo = _mm_mul_ps (t, _mm_set1_ps (9.0580006145e-06f));
+        const __m128 r = _mm_sub_ps (hi, lo);
+        const __m128 c = _mm_sub_ps (_mm_sub_ps (hi, r), lo);
+
+        const __m128 hfx = _mm_mul_ps (_mm_set1_ps (0.5f), r);
+        const __m128 hxs = _mm_mul_ps (r, hfx);
+        __m128 p = _mm_mul_ps (hxs, _mm_set1_ps (-2.0109921195e-07f));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (4.0082177293e-06f), p));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (-7.9365076090e-05f), p));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (1.5873016091e-03f), p));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (-3.3333335072e-02f), p));
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 r1 = _mm_add_ps (one, p);
+        const __m128 tt = _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (r1, hfx));
+        const __m128 e = _mm_mul_ps (hxs, _mm_div_ps (_mm_sub_ps (r1, tt), _mm_sub_ps (_mm_set1_ps (6.0f), _mm_mul_ps (r, tt))));
+
+        // k = 0 (and |x| < 2^-25, which keeps x).
+        const __m128i atZeroMask = _mm_cmpeq_epi32 (k, _mm_setzero_si128());
+        const __m128 atZero = selectInt (_mm_cmplt_epi32 (hx, _mm_set1_epi32 (0x33000000)), x,
+                                         _mm_sub_ps (r, _mm_sub_ps (_mm_mul_ps (r, e), hxs)));
+
+        __m128 e2 = _mm_sub_ps (_mm_mul_ps (r, _mm_sub_ps (e, c)), c);
+        e2 = _mm_sub_ps (e2, hxs);
+        const __m128 eMinusR = _mm_sub_ps (e2, r);
+
+        // k = -1, k = 1.
+        const __m128 atMinusOne = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_sub_ps (r, e2)), _mm_set1_ps (0.5f));
+        const __m128 atOne = delaymath::select (_mm_cmplt_ps (r, _mm_set1_ps (-0.25f)),
+                                                _mm_mul_ps (_mm_set1_ps (-2.0f), _mm_sub_ps (e2, _mm_add_ps (r, _mm_set1_ps (0.5f)))),
+                                                _mm_add_ps (one, _mm_mul_ps (_mm_set1_ps (2.0f), _mm_sub_ps (r, e2))));
+
+        // The rest scale by 2^k through the exponent bits.
+        const __m128i scale = _mm_slli_epi32 (k, 23);
+        const __m128 twoToMinusK = fromBits4 (_mm_slli_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (0x7f), k), 23));
+        const __m128 far = _mm_sub_ps (fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (one, eMinusR)), scale)), one);
+        const __m128 mid = fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (_mm_sub_ps (one, twoToMinusK), eMinusR)), scale));
+        const __m128 high = fromBits4 (_mm_add_epi32 (bits4 (_mm_add_ps (_mm_sub_ps (r, _mm_add_ps (e2, twoToMinusK)), one)), scale));
+
+        // Each lane takes exactly one of the six; the masks depend on k alone.
+        const __m128i farMask = _mm_or_si128 (_mm_cmplt_epi32 (k, _mm_set1_epi32 (-1)), _mm_cmpgt_epi32 (k, _mm_set1_epi32 (56)));
+        const __m128i midMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (1)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (23)));
+        const __m128i highMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (22)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (57)));
+        const auto pick = [] (__m128i mask, __m128 v) { return _mm_and_ps (_mm_castsi128_ps (mask), v); };
+        const __m128 low = _mm_or_ps (_mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne)),
+                                      pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (1)), atOne));
+        const __m128 scaled = _mm_or_ps (_mm_or_ps (pick (farMask, far), pick (midMask, mid)), pick (highMask, high));
+        return _mm_or_ps (low, scaled);
+    }
+}
+#endif
+
+// delayTanh on four lanes, the same bits lane by lane.
+inline Quad delayTanh (Quad q) noexcept
+{
+#if LM_DELAY_SSE2
+    using namespace delaytanh;
+    const __m128 x = q.v;
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    const __m128i ix = _mm_and_si128 (bits4 (x), _mm_set1_epi32 (0x7fffffff));
+    const __m128 ax = fromBits4 (ix);
+    const __m128i big = _mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x3f7fffff));   // |x| >= 1
+
+    const __m128 two = _mm_set1_ps (2.0f);
+    const __m128 t = expm1x4 (selectInt (big, _mm_mul_ps (two, ax), _mm_mul_ps (_mm_set1_ps (-2.0f), ax)));
+    // |x| >= 1: 1 - 2 / (t + 2); below: -t / (t + 2).
+    const __m128 ratio = _mm_div_ps (selectInt (big, two, _mm_xor_ps (t, sign)), _mm_add_ps (t, two));
+    __m128 z = selectInt (big, _mm_sub_ps (_mm_set1_ps (1.0f), ratio), ratio);
+    z = selectInt (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x41afffff)), _mm_set1_ps (1.0f - 1.0e-30f), z);   // |x| >= 22
+    z = _mm_xor_ps (z, _mm_and_ps (x, sign));
+
+    // |x| < 2^-55 (zeros included): x (1 + x).
+    z = selectInt (_mm_cmplt_epi32 (ix, _mm_set1_epi32 (0x24000000)), _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (1.0f), x)), z);
+
+    // Infinities and NaN.
+    const __m128i special = _mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x7f7fffff));
+    if (_mm_movemask_ps (_mm_castsi128_ps (special)) != 0)
+    {
+        const __m128 inverse = _mm_div_ps (_mm_set1_ps (1.0f), x);
+        const __m128 s = delaymath::select (_mm_castsi128_ps (_mm_srai_epi32 (bits4 (x), 31)), _mm_sub_ps (inverse, _mm_set1_ps (1.0f)),
+                                            _mm_add_ps (inverse, _mm_set1_ps (1.0f)));
+        z = selectInt (special, s, z);
+    }
+    return { z };
+#else
+    Quad out;
+    for (int i = 0; i < 4; ++i)
+        out.v[i] = delayTanh (q.v[i]);
+    return out;
+#endif
+}
+}
