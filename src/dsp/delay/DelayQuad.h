@@ -70,19 +70,8 @@ struct Quad
             q.v[i] = fn (a.v[i], b.v[i]);
         return q;
     }
-    static float maskOf (bool b) noexcept
-    {
-        const uint32_t u = b ? 0xffffffffu : 0u;
-        float f;
-        std::memcpy (&f, &u, sizeof f);
-        return f;
-    }
-    static bool isSet (float m) noexcept
-    {
-        uint32_t u;
-        std::memcpy (&u, &m, sizeof u);
-        return u != 0;
-    }
+    static float maskOf (bool b) noexcept { return delaytanh::fromBits (b ? 0xffffffffu : 0u); }
+    static bool isSet (float m) noexcept { return delaytanh::bits (m) != 0; }
 
     friend Quad operator+ (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return x + y; }); }
     friend Quad operator- (Quad a, Quad b) noexcept { return map (a, b, [] (float x, float y) { return x - y; }); }
