@@ -1,5 +1,6 @@
 #include "dsp/EngineChain.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace lm
@@ -9,10 +10,6 @@ namespace
     constexpr int kBypassParam[numEngines] = { P::bypassDelay, P::bypassDiffusion, P::bypassTexture, P::bypassHarmonic,
                                       P::bypassMood };
 
-    bool outOfBounds (Frame y) noexcept
-    {
-        return ! std::isfinite (y.l) || ! std::isfinite (y.r) || std::abs (y.l) > 8.0f || std::abs (y.r) > 8.0f;
-    }
 }
 
 EngineChain::EngineChain (const SharedInputs& s)
@@ -24,7 +21,7 @@ EngineChain::EngineChain (const SharedInputs& s)
 
 Frame EngineChain::guardOutput (Frame y, Frame x) noexcept
 {
-    return outOfBounds (y) ? x : y;
+    return guardEngineOutput (y, x);
 }
 
 void EngineChain::prepare (double sampleRate)
@@ -147,38 +144,77 @@ Frame EngineChain::runFullyActive (int engine, Frame x) noexcept
     }
 }
 
+void EngineChain::runEngineStretch (int engine, float* left, float* right, int numSamples) noexcept
+{
+    switch (engine)
+    {
+        case engineDelay: delay.processRun (left, right, numSamples); break;
+        case engineDiffusion: diffusion.processRun (left, right, numSamples); break;
+        case engineTexture: texture.processRun (left, right, numSamples); break;
+        case engineHarmonic: harmonic.processRun (left, right, numSamples); break;
+        case engineMood: mood.processRun (left, right, numSamples); break;
+        default: break;
+    }
+}
+
+void EngineChain::idleEngineStretch (int engine, int numSamples) noexcept
+{
+    switch (engine)
+    {
+        case engineDelay: delay.idleRun (numSamples); break;
+        case engineDiffusion: idleEngineSamples (diffusion, numSamples); break;
+        case engineTexture: idleEngineSamples (texture, numSamples); break;
+        case engineHarmonic: idleEngineSamples (harmonic, numSamples); break;
+        case engineMood: idleEngineSamples (mood, numSamples); break;
+        default: break;
+    }
+}
+
 void EngineChain::processSteady (const BlockContext& ctx, float* left, float* right) noexcept
 {
     // No switch is fading: every engine is fully in or fully out for the
-    // whole block, so the running ones are listed once, in order.
+    // whole block. The engines share no state sample by sample, so each
+    // running one takes a whole stretch of samples in turn, in order, which
+    // keeps its own loop tight; the bypassed ones only move their controls.
     std::array<int, numEngines> running {};
+    std::array<bool, numEngines> isRunning {};
     int numRunning = 0;
     for (int pass = 0; pass < numEngines; ++pass)
     {
         const int e = ctx.engineOrder[(size_t) pass];
-        if (e >= 0 && e < numEngines && engineActive[(size_t) e].getTarget() > 0.0f)
+        if (e >= 0 && e < numEngines && engineActive[(size_t) e].getTarget() > 0.0f && ! isRunning[(size_t) e])
+        {
             running[(size_t) numRunning++] = e;
+            isRunning[(size_t) e] = true;
+        }
     }
 
-    for (int i = 0; i < ctx.numSamples; ++i)
+    constexpr int stretch = 256;
+    alignas (16) float wetL[stretch], wetR[stretch], dryL[stretch], dryR[stretch];
+
+    for (int start = 0; start < ctx.numSamples; start += stretch)
     {
-        delay.tick();
-        diffusion.tick();
-        texture.tick();
-        mood.tick();
-        harmonic.tick();
+        const int m = std::min (stretch, ctx.numSamples - start);
+        const float* inR = right != nullptr ? right + start : left + start;
+        for (int i = 0; i < m; ++i)
+        {
+            dryL[i] = wetL[i] = left[start + i];
+            dryR[i] = wetR[i] = inR[i];
+        }
 
-        const Frame dry { left[i], right != nullptr ? right[i] : left[i] };
-        Frame x = dry;
         for (int k = 0; k < numRunning; ++k)
-            x = runFullyActive (running[(size_t) k], x);
+            runEngineStretch (running[(size_t) k], wetL, wetR, m);
+        for (int e = 0; e < numEngines; ++e)
+            if (! isRunning[(size_t) e])
+                idleEngineStretch (e, m);
 
-        const Frame out = output.process (x, dry, i);
-        left[i] = out.l;
-        if (right != nullptr)
-            right[i] = out.r;
-
-        delay.advanceRing();
+        for (int i = 0; i < m; ++i)
+        {
+            const Frame out = output.process ({ wetL[i], wetR[i] }, { dryL[i], dryR[i] }, start + i);
+            left[start + i] = out.l;
+            if (right != nullptr)
+                right[start + i] = out.r;
+        }
     }
 }
 

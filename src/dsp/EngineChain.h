@@ -9,6 +9,7 @@
 #include "dsp/mood/MoodEngine.h"
 #include "dsp/texture/TextureEngine.h"
 #include "dsp/common/EngineSizes.h"
+#include "dsp/common/EngineRun.h"
 
 #include <array>
 #include <atomic>
@@ -72,6 +73,8 @@ private:
     Frame runEngine (int engine, Frame x, float active) noexcept;
     Frame runFullyActive (int engine, Frame x) noexcept;
     bool isFading() const noexcept;
+    void runEngineStretch (int engine, float* left, float* right, int numSamples) noexcept;
+    void idleEngineStretch (int engine, int numSamples) noexcept;
 
     // The sample loop: the plain one while no switch fades and the gain
     // probe is off, the general one otherwise. Both give the same output.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/common/EngineRun.h"
 #include "dsp/BlockContext.h"
 #include "dsp/common/Frame.h"
 #include "dsp/common/LinearSmoother.h"
@@ -57,6 +58,30 @@ public:
     void blockCoefficients (const BlockContext& ctx);
     void tick() noexcept;
     Frame process (Frame in) noexcept;
+
+    // Ticks, processes and moves the line position over a stretch of samples
+    // in place (the chain's steady path); while bypassed only the controls
+    // and the line position move.
+    void processRun (float* left, float* right, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            tick();
+            const Frame x { left[i], right[i] };
+            const Frame y = guardEngineOutput (process (x), x);
+            left[i] = y.l;
+            right[i] = y.r;
+            advanceRing();
+        }
+    }
+    void idleRun (int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            tick();
+            advanceRing();
+        }
+    }
     void endBlock (const BlockContext& ctx);
 
     // Whether the `delayTime` gesture is playing this block, and the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/common/EngineRun.h"
 #include "dsp/BlockContext.h"
 #include "dsp/common/Frame.h"
 #include "dsp/common/LinearSmoother.h"
@@ -54,6 +55,8 @@ public:
     }
 
     Frame process (Frame in) noexcept;
+    // Ticks and processes a stretch of samples in place (the chain's steady path).
+    void processRun (float* left, float* right, int numSamples) noexcept { runEngineSamples (*this, left, right, numSamples); }
     void endBlock (const BlockContext& ctx);
 
     // Rain and hiss are seeded at random; tests fix the seed here.

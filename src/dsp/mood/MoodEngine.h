@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/common/EngineRun.h"
 #include "dsp/BlockContext.h"
 #include "dsp/common/Frame.h"
 #include "dsp/common/LinearSmoother.h"
@@ -38,6 +39,8 @@ public:
             tickControls();
     }
     Frame process (Frame in) noexcept;
+    // Ticks and processes a stretch of samples in place (the chain's steady path).
+    void processRun (float* left, float* right, int numSamples) noexcept { runEngineSamples (*this, left, right, numSamples); }
     void endBlock (const BlockContext& ctx);
 
     float blockPeak = 0.0f;
