@@ -16,28 +16,28 @@ GlassPopupLookAndFeel& lmGlassLnF()
 
 namespace
 {
-juce::Colour white (juce::uint8 alpha) { return juce::Colours::white.withAlpha (alpha); }
+juce::Colour glassWhite (juce::uint8 alpha) { return juce::Colours::white.withAlpha (alpha); }
 const juce::Colour kGlassBody { 0xff0a0e16 };
 }
 
 GlassPopupLookAndFeel::GlassPopupLookAndFeel()
 {
     setColour (juce::AlertWindow::backgroundColourId, kGlassBody);
-    setColour (juce::AlertWindow::textColourId, white (0xeb));
-    setColour (juce::AlertWindow::outlineColourId, white (0x2e));
-    setColour (juce::TextEditor::backgroundColourId, white (0x0f));
-    setColour (juce::TextEditor::textColourId, white (0xf2));
-    setColour (juce::TextEditor::outlineColourId, white (0x2e));
+    setColour (juce::AlertWindow::textColourId, glassWhite (0xeb));
+    setColour (juce::AlertWindow::outlineColourId, glassWhite (0x2e));
+    setColour (juce::TextEditor::backgroundColourId, glassWhite (0x0f));
+    setColour (juce::TextEditor::textColourId, glassWhite (0xf2));
+    setColour (juce::TextEditor::outlineColourId, glassWhite (0x2e));
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0x999fe0ff));
-    setColour (juce::TextEditor::highlightColourId, white (0x38));
-    setColour (juce::CaretComponent::caretColourId, white (0xcc));
-    setColour (juce::Label::textColourId, white (0xcc));
-    setColour (juce::TextButton::buttonColourId, white (0x12));
+    setColour (juce::TextEditor::highlightColourId, glassWhite (0x38));
+    setColour (juce::CaretComponent::caretColourId, glassWhite (0xcc));
+    setColour (juce::Label::textColourId, glassWhite (0xcc));
+    setColour (juce::TextButton::buttonColourId, glassWhite (0x12));
     setColour (juce::TextButton::textColourOnId, juce::Colours::white);
-    setColour (juce::TextButton::textColourOffId, white (0xd9));
+    setColour (juce::TextButton::textColourOffId, glassWhite (0xd9));
     setColour (juce::PopupMenu::backgroundColourId, kGlassBody);
-    setColour (juce::PopupMenu::textColourId, white (0xe6));
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, white (0x1f));
+    setColour (juce::PopupMenu::textColourId, glassWhite (0xe6));
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, glassWhite (0x1f));
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
 }
 
@@ -57,15 +57,15 @@ void GlassPopupLookAndFeel::paintAlertBox (juce::Graphics& g, float w, float h, 
     g.setColour (juce::Colour (0xf70a0e16));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
 
-    g.setGradientFill (juce::ColourGradient (white (0x14), w / 2.0f, 0.0f, white (0x00), w / 2.0f, 0.3f * h, false));
+    g.setGradientFill (juce::ColourGradient (glassWhite (0x14), w / 2.0f, 0.0f, glassWhite (0x00), w / 2.0f, 0.3f * h, false));
     g.fillRoundedRectangle (0.0f, 0.0f, w, juce::jmax (0.3f * h, 0.0f), 10.0f);
 
-    g.setColour (white (0x2e));
+    g.setColour (glassWhite (0x2e));
     g.drawRoundedRectangle (0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 10.0f, 1.0f);
-    g.setColour (white (0x40));
+    g.setColour (glassWhite (0x40));
     g.fillRoundedRectangle (8.0f, 2.0f, w - 16.0f, 1.5f, 1.0f);
 
-    g.setColour (white (0xe6));
+    g.setColour (glassWhite (0xe6));
     textLayout.draw (g, textArea.toFloat());
 }
 
@@ -80,7 +80,7 @@ void GlassPopupLookAndFeel::drawPopupMenuBackground (juce::Graphics& g, int widt
     const float w = (float) width, h = (float) height;
     g.setColour (kGlassBody);
     g.fillRect (0.0f, 0.0f, w, h);
-    g.setGradientFill (juce::ColourGradient (white (0x0f), w / 2.0f, 0.0f, white (0x00), w / 2.0f, 0.35f * h, false));
+    g.setGradientFill (juce::ColourGradient (glassWhite (0x0f), w / 2.0f, 0.0f, glassWhite (0x00), w / 2.0f, 0.35f * h, false));
     g.fillRect (0.0f, 0.0f, w, juce::jmax (0.35f * h, 0.0f));
 }
 
@@ -101,14 +101,14 @@ void GlassPopupLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Re
 
     if (isSeparator)
     {
-        g.setColour (white (0x1f));
+        g.setColour (glassWhite (0x1f));
         g.fillRect (x + 10.0f, y + h / 2.0f, w - 20.0f, 0.6f);
         return;
     }
 
     if (isActive && isHighlighted)
     {
-        g.setColour (white (0x1f));
+        g.setColour (glassWhite (0x1f));
         g.fillRect (r);
     }
 
