@@ -1,43 +1,156 @@
 #include "ui/editor/PluginEditor.h"
 #include "core/PluginProcessor.h"
+#include "presets/LibraryPaths.h"
+#include "presets/engine/EnginePrefs.h"
+#include "ui/editor/FrameLogic.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
 #include "ui/look/SharedUiResources.h"
 
-LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+namespace lm
+{
+SharedUiGuard::SharedUiGuard()
 {
     ++lmLiveEditorCount;
-    bypassParameter = processor.apvts.getRawParameterValue ("bypass");
-
-    zidaLookAndFeel.menuLookAndFeel = &terminalLookAndFeel;
-    setLookAndFeel (&zidaLookAndFeel);
-
-    setSize (baseWidth, baseHeight);
-    startTimer (tickMs);
 }
 
-LarkmoorAudioProcessorEditor::~LarkmoorAudioProcessorEditor()
+SharedUiGuard::~SharedUiGuard()
 {
-    stopTimer();
-    setLookAndFeel (nullptr);
-
     if (--lmLiveEditorCount <= 0)
     {
         lmLiveEditorCount = 0;
         lmReleaseSharedUiResources();
     }
 }
+}
 
-void LarkmoorAudioProcessorEditor::timerCallback()
+namespace
 {
-    const bool bypassed = bypassParameter != nullptr && bypassParameter->load (std::memory_order_relaxed) > 0.5f;
-    look.bypassed = bypassed;
-    zidaLookAndFeel.bypassed = bypassed;
+    constexpr const char* kEngineBypassIds[lm::kNumFrameEngines] = { "bypassDelay", "bypassDiffusion", "bypassTexture",
+                                                                     "bypassHarmonic", "bypassMood" };
+}
 
-    auto* peer = getPeer();
-    lm::updateWindowInactivity (windowInactive, inactiveSince, peer != nullptr,
-                                peer != nullptr && peer->isFocused(), lm::uiMillis() / 1000.0);
+LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p)
+{
+    // Start-up: the shared preferences, the size, the look and the focus.
+    lmPrefs();
+    setSize (baseWidth, baseHeight);
+    setLookAndFeel (&zidaLookAndFeel);
+    zidaLookAndFeel.menuLookAndFeel = &terminalLookAndFeel;
+    setWantsKeyboardFocus (true);
+
+    // Children, in their stacking order, first added lowest.
+    addChildComponent (texturePage);
+    addAndMakeVisible (presetBar);
+
+    resetButton.text = "RESET";
+    settingsButton.text = "SETTINGS";
+    randomButton.onClick = [this] { onGlobalRandom(); };
+    resetButton.onClick = [this] { onGlobalReset(); };
+    clickShield.onClick = [this] (juce::Point<float> at) { onShieldClick (at); };
+    settingsButton.onClick = [this] { onSettingsButton(); };
+    addAndMakeVisible (randomButton);
+    addAndMakeVisible (resetButton);
+    addAndMakeVisible (clickShield);
+    addAndMakeVisible (settingsButton);
+
+    addChildComponent (harmonicPage);
+    addChildComponent (moodVisualizer);
+    addChildComponent (delayPage);
+    addChildComponent (veil);
+    addChildComponent (diffusionPage);
+
+    randomButton.setTooltip ("RANDOM - Randomise the whole plugin. Levels and bypass states are left alone.");
+    resetButton.setTooltip ("RESET - Return every parameter in the plugin to its factory default.");
+    presetBar.setTooltip ("PRESET - Click the name to open the full preset browser. Arrows step through presets.");
+
+    engineOffOverlay.onClick = [this] { onEngineOffClick(); };
+    addChildComponent (engineOffOverlay);
+    addAndMakeVisible (resizeGrip);
+    masterStrip.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&masterStrip, t, b); };
+    addAndMakeVisible (masterStrip);
+    addAndMakeVisible (tipBar);
+
+    delayPage.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&delayPage, t, b); };
+    diffusionPage.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&diffusionPage, t, b); };
+    harmonicPage.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&harmonicPage, t, b); };
+    texturePage.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&texturePage, t, b); };
+    tipBar.onFade = [this] { onTipBarFade(); };
+
+    for (int e = 0; e < lm::kNumFrameEngines; ++e)
+        setEngineControlsVisible (e, false);
+
+    lm::seedCardArt (cardArt, random);
+
+    // The processor's interface state: the card order (only a full permutation),
+    // the scale, the last open page.
+    {
+        const auto order = processor.engineOrder.load();
+        if (lm::frame::isEngineOrder (order))
+            frame.cardOrder = order;
+    }
+
+    startTimer (tickMs);
+
+    if (const int last = processor.lastOpenEngine; last >= 0 && last < lm::kNumFrameEngines)
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->hasStopMessageBeenSent())
+        {
+            juce::WeakReference<LarkmoorAudioProcessorEditor> weak (this);
+            juce::MessageManager::callAsync ([weak, last]
+            {
+                if (auto* editor = weak.get())
+                    editor->reopenLastEngine (last);
+            });
+        }
+
+    frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);
+    frame.pendingScaleFlag = std::abs (frame.pendingScale - 1.0f) > 0.001f;
+
+    if (auto name = processor.apvts.state.getProperty ("delayPresetName"); ! name.isVoid())
+        delayPresetName = name.toString();
+    if (auto user = processor.apvts.state.getProperty ("delayUserActive"); ! user.isVoid())
+        delayUserActive = (bool) user;
+}
+
+LarkmoorAudioProcessorEditor::~LarkmoorAudioProcessorEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+juce::File LarkmoorAudioProcessorEditor::settingsFile()
+{
+    return lm::presetsRoot().getChildFile ("settings.xml");
+}
+
+//==============================================================================
+float LarkmoorAudioProcessorEditor::rawParam (const char* id) const noexcept
+{
+    if (auto* value = processor.apvts.getRawParameterValue (id))
+        return value->load (std::memory_order_relaxed);
+    return 0.0f;
+}
+
+void LarkmoorAudioProcessorEditor::setParamNotifying (const char* id, float normalised)
+{
+    if (auto* parameter = processor.apvts.getParameter (id))
+        parameter->setValueNotifyingHost (normalised);
+}
+
+lm::EngineSwitches LarkmoorAudioProcessorEditor::readSwitches() const noexcept
+{
+    lm::EngineSwitches switches;
+    for (int e = 0; e < lm::kNumFrameEngines; ++e)
+        switches.bypassed[(size_t) e] = rawParam (kEngineBypassIds[e]) > 0.5f;
+    switches.pluginBypassed = look.bypassed;
+    return switches;
+}
+
+void LarkmoorAudioProcessorEditor::writeEngineOrder (const std::array<int, lm::kNumFrameEngines>& order)
+{
+    // One write hands the audio thread the whole order.
+    processor.engineOrder.store (order);
 }
 
 void LarkmoorAudioProcessorEditor::setMoodTint (juce::Colour tint) noexcept
@@ -46,10 +159,163 @@ void LarkmoorAudioProcessorEditor::setMoodTint (juce::Colour tint) noexcept
     zidaLookAndFeel.tint = tint;
 }
 
+void LarkmoorAudioProcessorEditor::onHoverTip (juce::Component* source, const juce::String& title, const juce::String& body)
+{
+    hoverTipTitle = title;
+    hoverTipBody = body;
+    hoverTipSource = source;
+}
+
+juce::Component* LarkmoorAudioProcessorEditor::pageComponent (int engine) noexcept
+{
+    switch (engine)
+    {
+        case 0: return &delayPage;
+        case 1: return &diffusionPage;
+        case 2: return &texturePage;
+        case 3: return &harmonicPage;
+        case 4: return &moodVisualizer;
+        default: return nullptr;
+    }
+}
+
+float LarkmoorAudioProcessorEditor::outputPeak() const
+{
+    const auto& peaks = processor.engines.output.published.outputPeak;
+    return juce::jmax (peaks[0].load (std::memory_order_relaxed), peaks[1].load (std::memory_order_relaxed));
+}
+
+float LarkmoorAudioProcessorEditor::rawParameter (const char* id) const
+{
+    return rawParam (id);
+}
+
+juce::Point<float> LarkmoorAudioProcessorEditor::mouseInEditor() const
+{
+    return getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+}
+
+//==============================================================================
+void LarkmoorAudioProcessorEditor::resized()
+{
+    presetBar.setBounds (280, 60, 340, 48);
+    resetButton.setBounds (590, 710, 90, 34);
+    randomButton.setBounds (688, 710, 90, 34);
+    settingsButton.setBounds (786, 710, 90, 34);
+    clickShield.setBounds (0, 0, 900, 750);
+    engineOffOverlay.setBounds (54, 56, 792, 637);
+    resizeGrip.setBounds (872, 722, 26, 26);
+    resizeGrip.toFront (false);
+    masterStrip.setBounds (644, 18, 242, 30);
+    masterStrip.toFront (false);
+    tipBar.setBounds (14, 680, 560, 66);
+    tipBar.toFront (false);
+
+    if (frame.zoomedEngine >= 0)
+    {
+        layoutFlipControls (frame.flipTargetEngine);
+        engineOffOverlay.toFront (false);
+        tipBar.toFront (false);
+        masterStrip.toFront (false);
+        resizeGrip.toFront (false);
+    }
+}
+
+void LarkmoorAudioProcessorEditor::applyScale (float scale)
+{
+    frame.editorScale = scale;
+    processor.uiScale = scale;
+    lm::frame::writeScaleSetting (settingsFile(), scale);
+    setTransform (juce::AffineTransform::scale (scale * hostScale));
+    setBounds (getX(), getY(), baseWidth, baseHeight);
+}
+
+void LarkmoorAudioProcessorEditor::setScaleFactor (float newScale)
+{
+    // A host's content scale combines with the user's interface scale.
+    hostScale = newScale > 0.0f ? newScale : 1.0f;
+    setTransform (juce::AffineTransform::scale (frame.editorScale * hostScale));
+    setBounds (getX(), getY(), baseWidth, baseHeight);
+}
+
+void LarkmoorAudioProcessorEditor::visibilityChanged()
+{
+    if (isVisible())
+    {
+        if (! isTimerRunning())
+            startTimer (tickMs);
+    }
+    else
+    {
+        stopTimer();
+    }
+}
+
+void LarkmoorAudioProcessorEditor::parentHierarchyChanged()
+{
+    if (! isShowing())
+    {
+        stopTimer();
+        return;
+    }
+    if (! isTimerRunning())
+        startTimer (tickMs);
+
+    if (! frame.initialFocusTaken)
+        if (auto* peer = getPeer())
+        {
+            if (! peer->isFocused())
+                grabKeyboardFocus();
+            frame.initialFocusTaken = true;
+        }
+}
+
+bool LarkmoorAudioProcessorEditor::keyPressed (const juce::KeyPress&)
+{
+    // Without the in-editor modal every key belongs to the host.
+    return false;
+}
+
+//==============================================================================
+lm::HomeScene LarkmoorAudioProcessorEditor::makeScene (lm::EngineSwitches& switches, lm::CardScene& cards, lm::FlipScene& flip)
+{
+    lm::HomeScene scene { frame, switches, cards, flip, titleBar };
+    scene.width = getWidth();
+    scene.height = getHeight();
+    scene.presetBarBounds = presetBar.getBounds();
+    scene.paintPresetBar = [this] (juce::Graphics& g) { presetBar.paint (g); };
+    scene.drawStarfield = [] (juce::Graphics& g) { g.fillAll (Zida::bgDeep); };
+    return scene;
+}
+
 void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (Zida::bgDeep);
-    g.setColour (Zida::textBright);
-    g.setFont (inter (18.0f / 1.3f, true));
-    g.drawText (processor.getName().toUpperCase(), getLocalBounds(), juce::Justification::centred);
+    auto switches = readSwitches();
+    lm::CardScene cards { frame, switches, cardArt, this };
+    lm::FlipScene flip { cards, frame };
+    flip.moodTint = moodVisualizer.currentTint();
+    flip.engineOffFade = engineOffFade();
+    flip.bloomFade = uiBloomFade();
+    auto scene = makeScene (switches, cards, flip);
+    lm::paintMainView (g, scene);
 }
+
+void LarkmoorAudioProcessorEditor::paintOverChildren (juce::Graphics&)
+{
+    // The settings panel, the modal and the drop overlay draw here once they exist.
+}
+
+void LarkmoorAudioProcessorEditor::buildHomeScreenCache()
+{
+    auto switches = readSwitches();
+    lm::CardScene cards { frame, switches, cardArt, this };
+    lm::FlipScene flip { cards, frame };
+    auto scene = makeScene (switches, cards, flip);
+    lm::buildHomeScreenCache (scene);
+}
+
+//==============================================================================
+bool LarkmoorAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&) { return false; }
+void LarkmoorAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int) {}
+void LarkmoorAudioProcessorEditor::fileDragExit (const juce::StringArray&) {}
+void LarkmoorAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int) {}

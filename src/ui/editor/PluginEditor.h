@@ -2,33 +2,75 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "ui/editor/FrameState.h"
+#include "ui/editor/FrameWidgets.h"
 #include "ui/editor/ProcessorBinding.h"
+#include "ui/editor/home/HomeScreen.h"
 #include "ui/look/LookState.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/UiClock.h"
 #include "ui/look/ZidaLookAndFeel.h"
+#include "ui/pages/delay/DelayTerminalUI.h"
+#include "ui/pages/diffusion/DiffusionFieldUI.h"
+#include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/mood/MoodWidgets.h"
+#include "ui/pages/texture/TextureTerminalPanel.h"
+#include "ui/presets/PresetBar.h"
+#include "ui/widgets/ClickShield.h"
+#include "ui/widgets/PillButton.h"
 
 class LarkmoorAudioProcessor;
 
-// The plug-in's editor window.
+namespace lm
+{
+// Counts this editor among the open ones for its whole life and, as the last
+// one closes, releases the interface resources all editors share. Declared
+// first in the editor, so it is destroyed after every member that uses them.
+struct SharedUiGuard
+{
+    SharedUiGuard();
+    ~SharedUiGuard();
+    SharedUiGuard (const SharedUiGuard&) = delete;
+    SharedUiGuard& operator= (const SharedUiGuard&) = delete;
+};
+}
+
+// The plug-in's editor window: a 900 x 750 frame under one uniform scale,
+// with the home screen of engine cards, the flip into the engine pages, the
+// frame's buttons and strips, and the 33 ms tick that moves all of it.
 class LarkmoorAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     public juce::FileDragAndDropTarget,
                                      public lm::HologramTimeSource,
                                      public lm::LookStateSource,
+                                     private lm::MoodArtSource,
                                      private juce::Timer
 {
 public:
     explicit LarkmoorAudioProcessorEditor (LarkmoorAudioProcessor&);
     ~LarkmoorAudioProcessorEditor() override;
 
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
-
-    // The 33 ms tick: mirrors the whole-plugin bypass into this editor's look
-    // state and knob look, and keeps windowInactive / inactiveSince up to date.
+    void paintOverChildren (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray&) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray&, int, int) override;
     void timerCallback() override;
+    void setScaleFactor (float newScale) override;
 
     // The hologram drawing freezes while the window is inactive.
-    bool isHologramFrozen() const override { return windowInactive; }
-    double hologramFrozenAt() const override { return inactiveSince; }
+    bool isHologramFrozen() const override { return frame.windowInactive; }
+    double hologramFrozenAt() const override { return frame.inactiveSince; }
 
     // This editor's own look state, which its widgets find by walking up to it.
     const lm::LookState& getLookState() const noexcept override { return look; }
@@ -46,18 +88,146 @@ public:
     static constexpr int baseHeight = 750;
     static constexpr int tickMs = 33;
 
-    bool windowInactive = false;   // the window exists and is not the focused one
-    double inactiveSince = 0.0;    // seconds (millisecond counter / 1000) when it became inactive
+    // --- interface scale -----------------------------------------------------
+    // Applies and stores a scale, and writes it to the settings file.
+    void applyScale (float scale);
+    // Where the scale is kept between openings of the editor.
+    static juce::File settingsFile();
+
+    // --- navigation --------------------------------------------------------------
+    void setEngineControlsVisible (int engine, bool show);
+    void layoutFlipControls (int engine);
+    void openEngineFromSlot (int slot);
+    void reopenLastEngine (int engine);
+    void exitZoom();
+    void switchZoomedEngine (int delta);
+    void toggleSolo (int engine);
+    void toggleEngineBypass (int engine);
+    int pickCardSlot (juce::Point<int> p) const noexcept;
+
+    // The main view's state, read by tests.
+    const lm::FrameState& frameState() const noexcept { return frame; }
+    lm::FrameState& frameState() noexcept { return frame; }
+
+    // The duties the last tick ran, by their number in the tick's order.
+    const std::vector<int>& lastTickSteps() const noexcept { return tickSteps; }
+
+    // The engine page components, for layout tests.
+    juce::Component* pageComponent (int engine) noexcept;
+
+protected:
+    // Whether the window counts as focused for this tick (tests override it:
+    // a window under a display without a window manager may never get focus).
+    virtual bool isWindowFocusedForTick();
 
 private:
+    // --- parameter access ------------------------------------------------------
+    float rawParam (const char* id) const noexcept;
+    void setParamNotifying (const char* id, float normalised);
+    lm::EngineSwitches readSwitches() const noexcept;
+    void writeEngineOrder (const std::array<int, lm::kNumFrameEngines>& order);
+
+    // --- the tick's duties -------------------------------------------------------
+    void traceStep (int step) { tickSteps.push_back (step); }
+    void syncCardOrderFromProcessor();
+    void homeCacheUpkeep (const lm::EngineSwitches& switches);
+    void clickShieldUpkeep();
+    void logoAnimation (const lm::EngineSwitches& switches);
+    void soloCheck (const lm::EngineSwitches& switches);
+    void navigationStep();
+    void veilStep();
+    void repaintDecision();
+    // Hooks of the duties that come with the rest of the frame: developer
+    // probes, gesture upkeep, tips, tint, bloom, the sky and the engine-off cover.
+    void runDeveloperProbes() {}
+    void idleGesturePlayback() {}
+    void pageBloomBookkeeping() {}
+    void firstTickLaneRestore() {}
+    void rereadGestureTexts() {}
+    void harmonicMirrorFlags() {}
+    void gestureTickRecord() {}
+    void showLaneGestures() {}
+    void routeTips() {}
+    void applyMoodTint() {}
+    void laneKnobPhases() {}
+    void delayGestureView() {}
+    void moodWidgetSync() {}
+    void cardArtAndSkyStep() {}
+    void engineOffOverlayStep() {}
+    float uiBloomFade() const { return 1.0f; }
+    float engineOffFade() const { return 0.0f; }
+
+    // --- global actions (bodies come with the settings and the randomisers) ---
+    void onGlobalRandom() {}
+    void onGlobalReset() {}
+    void onShieldClick (juce::Point<float>) {}
+    void onSettingsButton() {}
+    void onEngineOffClick() {}
+    void onHoverTip (juce::Component* source, const juce::String& title, const juce::String& body);
+    void onTipBarFade() { repaint(); }
+    bool handleModalClick (juce::Point<int>) { return false; }
+    bool settingsHandleClick (juce::Point<float>) { return false; }
+
+    // --- painting --------------------------------------------------------------
+    lm::HomeScene makeScene (lm::EngineSwitches& switches, lm::CardScene& cards, lm::FlipScene& flip);
+    void buildHomeScreenCache();
+    void handleZoomedPress (const juce::MouseEvent& e, bool wasRefocusClick);
+    void updateZoomHover (juce::Point<int> p);
+
+    // The large MOOD artwork's live readings.
+    float outputPeak() const override;
+    float rawParameter (const char* id) const override;
+    juce::Point<float> mouseInEditor() const override;
+
+    // ===== members, in construction order ===============================
+    lm::SharedUiGuard sharedUi;
+
+    bool settingsOpen = false;
+    LmClickShield clickShield;
+    juce::Array<juce::Rectangle<float>> settingsHitRects;
+    juce::String updateVersion, updateUrl;
+    bool updateCheckStarted = false, updateAvailable = false;
+    lm::EditorModal modal;
+
     LarkmoorAudioProcessor& processor;
-    std::atomic<float>* bypassParameter = nullptr;
     lm::LookState look;
     lm::ProcessorBinding binding { processor };
 
-    // Declared before every child component, so they outlive them.
-    TerminalPopupLookAndFeel terminalLookAndFeel { true };
+    // Look-and-feels before every component, so they outlive them.
     ZidaLookAndFeel zidaLookAndFeel;
+    TerminalPopupLookAndFeel terminalLookAndFeel { true };
 
+    // Frame and animation state.
+    lm::FrameState frame;
+    lm::FrameRandom random;
+    lm::CardArtState cardArt;
+    lm::TitleBar titleBar;
+    float hostScale = 1.0f;
+    std::vector<int> tickSteps;
+    bool firstTick = true;
+
+    lm::PresetBar presetBar;
+
+    RandomizeButton randomButton { "RANDOM" }, resetButton { "RANDOM" }, settingsButton { "RANDOM" };
+
+    lm::DelayTerminalUI delayPage;
+    lm::DiffusionFieldUI diffusionPage;
+    juce::String delayPresetName;
+    bool delayUserActive = false;
+    lm::TextureTerminalPanel texturePage;
+    lm::HarmonicPS2Panel harmonicPage;
+    lm::MoodXYVisualizer moodVisualizer;
+
+    lm::MasterStrip masterStrip;
+    lm::EngineOffOverlay engineOffOverlay;
+    lm::ResizeGrip resizeGrip;
+    lm::TipBar tipBar;
+
+    juce::String hoverTipTitle, hoverTipBody;
+    juce::Component::SafePointer<juce::Component> hoverTipSource;
+
+    lm::VeilOverlay veil;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LarkmoorAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarkmoorAudioProcessorEditor)
 };

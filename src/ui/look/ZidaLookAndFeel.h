@@ -18,6 +18,7 @@ public:
 
     juce::Colour tint { 0xffaef0ff };            // the MOOD visualiser's current tint (editor tick)
     bool bypassed = false;                       // the whole-plugin bypass state (editor tick)
+    float phase = 0.0f;                          // the editor's animation clock (editor tick)
     juce::LookAndFeel* menuLookAndFeel = nullptr;   // the value boxes' menu look; not owned
 
     // Component properties read from the slider being drawn.

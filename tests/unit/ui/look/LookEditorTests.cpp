@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/EditorFixture.h"
+
 #include "core/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/RenderHarness.h"
@@ -14,7 +16,7 @@ namespace
 {
 std::unique_ptr<LarkmoorAudioProcessorEditor> openEditor (LarkmoorAudioProcessor& p)
 {
-    return std::unique_ptr<LarkmoorAudioProcessorEditor> (dynamic_cast<LarkmoorAudioProcessorEditor*> (p.createEditor()));
+    return lmtest::openFocusedEditor (p);
 }
 
 TEST (LookEditor, InstallsTheKnobLookWithTheTerminalMenus)
@@ -80,13 +82,13 @@ TEST (LookEditor, TickMirrorsTheBypassState)
     auto editor = openEditor (processor);
     EXPECT_FALSE (editor->getLookState().bypassed);      // until the first tick
 
-    lmtest::setReal (processor, "bypass", 1.0f);
+    lmtest::setPluginBypassSeen (processor, true);
     EXPECT_FALSE (editor->getLookState().bypassed);
     editor->timerCallback();
     EXPECT_TRUE (editor->getLookState().bypassed);
     EXPECT_TRUE (editor->getZidaLookAndFeel().bypassed);
 
-    lmtest::setReal (processor, "bypass", 0.0f);
+    lmtest::setPluginBypassSeen (processor, false);
     editor->timerCallback();
     EXPECT_FALSE (editor->getLookState().bypassed);
     EXPECT_FALSE (editor->getZidaLookAndFeel().bypassed);
@@ -126,15 +128,15 @@ TEST (LookEditor, KnobsFindTheEditorsFrozenTime)
     page.addAndMakeVisible (knob);
 
     editor->timerCallback();                 // no window on screen: stays live
-    EXPECT_FALSE (editor->windowInactive);
+    EXPECT_FALSE (editor->frameState().windowInactive);
     EXPECT_DOUBLE_EQ (lm::hologramTime (knob), 8.0);
 
-    editor->windowInactive = true;
-    editor->inactiveSince = 3.25;
+    editor->frameState().windowInactive = true;
+    editor->frameState().inactiveSince = 3.25;
     clock.advance (5000.0);
     EXPECT_DOUBLE_EQ (lm::hologramTime (knob), 3.25);
 
-    editor->windowInactive = false;
+    editor->frameState().windowInactive = false;
     EXPECT_DOUBLE_EQ (lm::hologramTime (knob), 13.0);
     page.removeChildComponent (&knob);
     editor->removeChildComponent (&page);

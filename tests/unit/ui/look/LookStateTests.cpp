@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/EditorFixture.h"
+
 #include "core/PluginProcessor.h"
 #include "support/ProcessorFixture.h"
 #include "support/RenderHarness.h"
@@ -17,7 +19,7 @@ const juce::Colour kDark { 0xff000000 };
 
 std::unique_ptr<LarkmoorAudioProcessorEditor> openEditor (LarkmoorAudioProcessor& p)
 {
-    return std::unique_ptr<LarkmoorAudioProcessorEditor> (dynamic_cast<LarkmoorAudioProcessorEditor*> (p.createEditor()));
+    return lmtest::openFocusedEditor (p);
 }
 
 // A pill and a reticle knob on a panel inside an editor: the two widgets that
@@ -93,7 +95,7 @@ TEST (LookState, BypassingOneInstanceLeavesTheOthersLookUnchanged)
 
     // The other editor ticks first: with one process-wide flag, the bypassed
     // editor's tick would be the last word and grey both windows.
-    lmtest::setReal (first, "bypass", 1.0f);
+    lmtest::setPluginBypassSeen (first, true);
     b->timerCallback();
     a->timerCallback();
     EXPECT_TRUE (a->getLookState().bypassed);

@@ -1,0 +1,276 @@
+#include "ui/editor/PluginEditor.h"
+#include "core/PluginProcessor.h"
+#include "ui/editor/FrameLogic.h"
+
+// Between the home screen and the engine pages: the flip into a page and back,
+// the slide from page to page, and which widgets each page shows.
+
+namespace
+{
+    juce::Rectangle<int> truncated (juce::Rectangle<float> r)
+    {
+        return { (int) r.getX(), (int) r.getY(), (int) r.getWidth(), (int) r.getHeight() };
+    }
+}
+
+void LarkmoorAudioProcessorEditor::setEngineControlsVisible (int engine, bool show)
+{
+    if (! show)
+    {
+        delayPage.closeDrawerFromOutside();
+        texturePage.closeDrawerFromOutside();
+        harmonicPage.closeDrawerFromOutside();
+        diffusionPage.closeDrawerFromOutside();
+    }
+    if (! (show && engine == 2))
+        texturePage.setVisible (false);
+    if (! (show && engine == 1))
+        diffusionPage.setVisible (false);
+
+    if (auto* page = pageComponent (engine))
+        page->setVisible (show);
+
+    if (show)
+        layoutFlipControls (engine);
+}
+
+void LarkmoorAudioProcessorEditor::layoutFlipControls (int engine)
+{
+    const auto r = truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect);
+    if (auto* page = pageComponent (engine))
+        page->setBounds (r);
+
+    engineOffOverlay.toFront (false);
+    tipBar.toFront (false);
+    masterStrip.toFront (false);
+    resizeGrip.toFront (false);
+}
+
+void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)
+{
+    if (slot < 0 || slot >= lm::kNumFrameEngines)
+        return;
+    const int engine = frame.cardOrder[(size_t) slot];
+
+    frame.homeCacheSkipEngine = engine;
+    buildHomeScreenCache();
+    frame.homeCacheSkipEngine = -1;
+
+    frame.flipInProgress = true;
+    frame.flipOpening = true;
+    frame.pageOpen = false;
+    frame.flipClosing = false;
+    frame.flipTargetEngine = engine;
+    frame.flipProgress = 0.0f;
+    frame.flipFromRect = frame.cardSlotRects[(size_t) slot].toFloat();
+    frame.flipToRect = lm::FrameState::pageRect();
+    frame.zoomedEngine = engine;
+    frame.hoveredCardSlot = -1;
+
+    presetBar.setVisible (false);
+    processor.lastOpenEngine = engine;
+    if (engine == 4)
+        frame.moodArtFade = 0.0f;
+    repaint();
+}
+
+void LarkmoorAudioProcessorEditor::reopenLastEngine (int engine)
+{
+    if (engine < 0 || engine >= lm::kNumFrameEngines)
+        return;
+    const auto* at = std::find (frame.cardOrder.begin(), frame.cardOrder.end(), engine);
+    if (at == frame.cardOrder.end())
+        return;
+    const int slot = (int) (at - frame.cardOrder.begin());
+    if (frame.cardSlotRects[(size_t) slot].isEmpty())
+        frame.cardSlotRects[(size_t) slot] = { lm::frame::slotX (slot), lm::frame::kCardY, lm::frame::kCardSize, lm::frame::kCardSize };
+
+    openEngineFromSlot (slot);
+    frame.flipProgress = 1.0f;
+    frame.flipOpening = false;
+    frame.pageOpen = true;
+    setEngineControlsVisible (engine, true);
+    layoutFlipControls (engine);
+    if (auto* page = pageComponent (engine); page != nullptr && engine < 4)
+        page->setTransform ({});
+    repaint();
+}
+
+void LarkmoorAudioProcessorEditor::exitZoom()
+{
+    if (frame.zoomedEngine >= 0)
+        setEngineControlsVisible (frame.zoomedEngine, false);
+
+    frame.switchActive = false;
+    frame.queuedSwitchSteps = 0;
+    frame.switchOutImage = {};
+    frame.switchInImage = {};
+    processor.lastOpenEngine = -1;
+
+    if (frame.flipTargetEngine >= 0 && frame.flipTargetEngine < lm::kNumFrameEngines)
+    {
+        const auto* at = std::find (frame.cardOrder.begin(), frame.cardOrder.end(), frame.flipTargetEngine);
+        if (at != frame.cardOrder.end())
+        {
+            const auto r = frame.cardSlotRects[(size_t) (at - frame.cardOrder.begin())];
+            if (r.getWidth() > 0 && r.getHeight() > 0)
+                frame.flipFromRect = r.toFloat();
+        }
+    }
+
+    frame.pageOpen = false;
+    for (int e = 0; e < 4; ++e)
+        if (auto* page = pageComponent (e))
+            page->setTransform ({});
+    frame.flipClosing = true;
+
+    frame.veilAlpha = 1.0f;
+    veil.setBounds (truncated (frame.flipToRect));
+    veil.colour = lm::engineIdentityColour (frame.flipTargetEngine);
+    veil.alpha = 1.0f;
+    veil.setVisible (true);
+    veil.toFront (false);
+
+    frame.homeCacheValid = false;
+    frame.homeStateKey = -1;
+    repaint();
+}
+
+void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
+{
+    if (frame.zoomedEngine < 0 || ! frame.pageOpen || frame.switchActive)
+        return;
+    const auto* at = std::find (frame.cardOrder.begin(), frame.cardOrder.end(), frame.zoomedEngine);
+    if (at == frame.cardOrder.end())
+        return;
+    const int slot = (int) (at - frame.cardOrder.begin());
+    const int target = ((slot + delta) % lm::kNumFrameEngines + lm::kNumFrameEngines) % lm::kNumFrameEngines;
+    const int engine = frame.cardOrder[(size_t) target];
+    if (engine == frame.zoomedEngine)
+        return;
+
+    frame.switchSnapRect = truncated (frame.flipToRect);
+    frame.switchOutImage = createComponentSnapshot (frame.switchSnapRect, true, 1.0f);
+
+    engineOffOverlay.setVisible (false);
+    setEngineControlsVisible (frame.zoomedEngine, false);
+
+    frame.zoomedEngine = engine;
+    frame.flipTargetEngine = engine;
+    processor.lastOpenEngine = engine;
+    if (engine == 4)
+        frame.moodArtFade = 1.0f;
+
+    setEngineControlsVisible (engine, true);
+    layoutFlipControls (engine);
+    frame.switchInImage = createComponentSnapshot (frame.switchSnapRect, true, 1.0f);
+    setEngineControlsVisible (engine, false);
+
+    frame.homeCachePrevious = frame.homeCacheImage;
+    frame.homeCacheSkipEngine = engine;
+    buildHomeScreenCache();
+    frame.homeCacheSkipEngine = -1;
+    if (frame.homeCachePrevious.isValid())
+        frame.homeCacheFade = 0.0f;
+
+    frame.switchDirection = delta < 0 ? -1 : 1;
+    frame.switchProgress = 0.0f;
+    frame.switchActive = true;
+    repaint();
+}
+
+void LarkmoorAudioProcessorEditor::navigationStep()
+{
+    if (frame.flipInProgress && frame.flipOpening)
+    {
+        frame.flipProgress += 0.04f;
+        if (frame.flipProgress >= 0.82f && frame.pageFlash <= 0.0f)
+            frame.pageFlash = 1.4f;
+        if (frame.flipProgress >= 1.0f)
+        {
+            frame.flipProgress = 1.0f;
+            frame.flipOpening = false;
+            frame.pageOpen = true;
+            setEngineControlsVisible (frame.flipTargetEngine, true);
+            layoutFlipControls (frame.flipTargetEngine);
+            if (auto* page = pageComponent (frame.flipTargetEngine); page != nullptr && frame.flipTargetEngine < 4)
+                page->setTransform ({});
+            frame.pageFlash = 1.4f;
+        }
+    }
+    else if (frame.flipInProgress && ! frame.pageOpen && frame.flipClosing)
+    {
+        frame.flipProgress -= 0.04f;
+        if (frame.flipProgress <= 0.0f)
+        {
+            frame.flipProgress = 0.0f;
+            frame.flipInProgress = false;
+            frame.flipClosing = false;
+            frame.zoomedEngine = -1;
+            frame.pageReveal = 0.0f;
+            presetBar.setVisible (true);
+            presetBar.repaint();
+        }
+    }
+    else if (frame.flipInProgress && frame.pageOpen && frame.switchActive)
+    {
+        frame.switchProgress += 0.07f;
+        if (frame.switchProgress >= 1.0f)
+        {
+            frame.switchProgress = 1.0f;
+            frame.switchActive = false;
+            setEngineControlsVisible (frame.zoomedEngine, true);
+            layoutFlipControls (frame.zoomedEngine);
+            frame.switchOutImage = {};
+            frame.switchInImage = {};
+            if (frame.queuedSwitchSteps != 0)
+            {
+                const int steps = frame.queuedSwitchSteps;
+                frame.queuedSwitchSteps = 0;
+                switchZoomedEngine (steps);
+            }
+        }
+        repaint();
+    }
+}
+
+void LarkmoorAudioProcessorEditor::veilStep()
+{
+    if (frame.pageFlash > 0.0f)
+    {
+        frame.pageFlash = juce::jmax (0.0f, frame.pageFlash - 0.025f);
+        repaint();
+    }
+    if (frame.veilAlpha > 0.0f)
+    {
+        frame.veilAlpha = juce::jmax (0.0f, frame.veilAlpha - 0.09f);
+        repaint();
+    }
+
+    if (frame.flipInProgress && frame.pageOpen)
+    {
+        if (! frame.veilShownForOpen)
+        {
+            frame.veilAlpha = 1.0f;
+            frame.veilShownForOpen = true;
+        }
+    }
+    else
+    {
+        frame.veilShownForOpen = false;
+    }
+
+    if (frame.veilAlpha > 0.0f)
+    {
+        veil.setBounds (truncated (frame.flipToRect));
+        veil.colour = lm::engineIdentityColour (frame.flipTargetEngine);
+        veil.alpha = frame.veilAlpha;
+        veil.setVisible (true);
+        veil.toFront (false);
+        veil.repaint();
+    }
+    else if (veil.isVisible())
+    {
+        veil.setVisible (false);
+    }
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/editor/FrameState.h"
+
+// The arithmetic of the editor's main view, as plain functions over its state:
+// corner scaling, the scale setting file, the card hit test, the card
+// animations and the engine order. The editor's mouse handlers and tick call
+// them; tests drive them without a window.
+namespace lm::frame
+{
+// --- interface scale -------------------------------------------------------
+constexpr float kMinDragScale = 0.6f, kMaxDragScale = 1.5f;
+constexpr float kMinStoredScale = 0.5f, kMaxStoredScale = 2.0f;
+
+// The corner whose 16-unit press zone holds `p`: 1 top-left, 2 top-right,
+// 3 bottom-left, 4 bottom-right, 0 none.
+int cornerAt (juce::Point<int> p) noexcept;
+
+// The diagonal cursor shown over the 36-unit zones: 1 top-left/bottom-right,
+// 2 top-right/bottom-left, 0 none.
+int cornerCursorAt (juce::Point<int> p) noexcept;
+
+// The scale a corner drag asks for: dragging outward enlarges; clamped to 0.6..1.5.
+float dragScale (int corner, float startScale, juce::Point<int> startScreen, juce::Point<int> nowScreen) noexcept;
+
+// A committed scale: rounded to hundredths, half away from zero.
+float roundScale (float scale) noexcept;
+
+// The scale kept in `file` (the first `uiScale` attribute of its root, whatever
+// the root's tag), else `start`; clamped to 0.5..2.0. Text that is not a
+// number reads as 0.
+float readScaleSetting (const juce::File& file, float start);
+
+// Writes `scale` into `file`, keeping the root's tag, other attributes and
+// children when the file parses; best effort.
+bool writeScaleSetting (const juce::File& file, float scale);
+
+// --- cards -----------------------------------------------------------------
+constexpr int kCardSize = 185;
+constexpr int kCardY = 302;
+inline int slotX (int slot) noexcept { return 47 + 155 * slot; }
+
+// The four corners (left-top, right-top, right-bottom, left-bottom) of a
+// card's projected front face as the hit test sees it.
+std::array<juce::Point<float>, 4> hitQuad (juce::Rectangle<int> card, float hover, double phase) noexcept;
+
+// The card slot under `p`, or -1: the hovered slot first, then 0..4.
+int pickCardSlot (const FrameState& frame, juce::Point<int> p) noexcept;
+
+// The slot whose centre x is nearest `x` (a tie goes to the lower slot).
+int nearestDropSlot (float x) noexcept;
+
+// `order` with the card at `from` taken out and put in at `to`.
+std::array<int, kNumFrameEngines> moveCard (std::array<int, kNumFrameEngines> order, int from, int to) noexcept;
+
+// Every engine 0..4 exactly once.
+bool isEngineOrder (const std::array<int, kNumFrameEngines>& order) noexcept;
+
+// The soloed engine runs and every other engine is bypassed.
+bool soloPatternHolds (int soloEngine, const std::array<bool, kNumFrameEngines>& bypassed) noexcept;
+
+// One tick of the card hover, recede and shift easing, the slot offsets while
+// a card is dragged and the drop settle. Returns true when anything moved.
+bool stepCardAnimations (FrameState& frame) noexcept;
+
+// --- tick values -----------------------------------------------------------------
+// How far the open page is revealed over the home screen.
+float pageRevealFor (const FrameState& frame) noexcept;
+
+// The summary of the card states the home cache was built for.
+int homeStateKeyFor (int soloEngine, const std::array<bool, kNumFrameEngines>& bypassed) noexcept;
+
+// One tick of the logo animation. Returns 0 when settled (nothing to repaint),
+// 1 when only the area around the logo changes, 2 when the whole editor must
+// be repainted (the power level moves and the cards dim with it).
+int stepLogo (FrameState& frame, bool pluginBypassed, const std::array<bool, kNumFrameEngines>& bypassed) noexcept;
+
+// The area repainted around the logo, clipped to the editor.
+juce::Rectangle<int> logoRepaintArea (const FrameState& frame, juce::Rectangle<int> editorBounds) noexcept;
+
+// The pattern number shown for a CHOP seed: 1..16.
+inline int chopPatternNumber (int seed) noexcept { return (seed & 15) + 1; }
+}

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include "support/EditorFixture.h"
+#include "support/RenderHarness.h"
+#include "ui/editor/FrameLogic.h"
+
+namespace
+{
+using lmtest::FocusedEditor;
+
+void tick (FocusedEditor& editor, int n = 1)
+{
+    for (int i = 0; i < n; ++i)
+        editor.timerCallback();
+}
+
+juce::Point<int> cardCentre (int slot) { return { lm::frame::slotX (slot) + 92, lm::frame::kCardY + 92 }; }
+
+// Paints once so the card rectangles are published, as after the first frame on screen.
+void paintOnce (FocusedEditor& editor)
+{
+    juce::Image image (juce::Image::ARGB, 900, 750, true);
+    juce::Graphics g (image);
+    editor.paint (g);
+}
+
+void press (FocusedEditor& editor, juce::Point<int> p, juce::ModifierKeys mods = {})
+{
+    editor.mouseDown (lmtest::mouseEvent (editor, (float) p.x, (float) p.y, mods));
+    editor.mouseUp (lmtest::mouseEvent (editor, (float) p.x, (float) p.y, mods));
+}
+}
+
+TEST (EditorFrame, TickRunsItsDutiesInOrder)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+
+    editor->timerCallback();
+    std::vector<int> all;
+    for (int s = 1; s <= 32; ++s)
+        all.push_back (s);
+    EXPECT_EQ (editor->lastTickSteps(), all);   // the first tick restores lanes (step 5)
+
+    editor->timerCallback();
+    all.erase (all.begin() + 4);
+    EXPECT_EQ (editor->lastTickSteps(), all);   // later ticks skip the restore
+
+    // Unfocused: the first half only; the animation clock stands still.
+    editor->focused = false;
+    const double phase = editor->frameState().animPhase;
+    editor->timerCallback();
+    EXPECT_EQ (editor->lastTickSteps(), (std::vector<int> { 1, 2, 3, 4, 6, 7, 8, 9, 10 }));
+    EXPECT_EQ (editor->frameState().animPhase, phase);
+    EXPECT_TRUE (editor->frameState().refocusClickPending);
+
+    editor->focused = true;
+    editor->timerCallback();
+    EXPECT_DOUBLE_EQ (editor->frameState().animPhase, phase + 0.05);
+}
+
+TEST (EditorFrame, CardOrderComesFromTheProcessorOnlyAsAPermutation)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    EXPECT_EQ (editor->frameState().cardOrder, (std::array<int, 5> { 3, 2, 4, 0, 1 }));
+
+    processor.engineOrder.store ({ 0, 1, 2, 3, 4 });
+    tick (*editor);
+    EXPECT_EQ (editor->frameState().cardOrder, (std::array<int, 5> { 0, 1, 2, 3, 4 }));
+
+    processor.engineOrder.store ({ 0, 0, 2, 3, 4 });   // not an order: the cards keep theirs
+    tick (*editor);
+    EXPECT_EQ (editor->frameState().cardOrder, (std::array<int, 5> { 0, 1, 2, 3, 4 }));
+}
+
+TEST (EditorFrame, DraggingACardWritesTheEngineOrder)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    paintOnce (*editor);
+
+    const auto from = cardCentre (0);
+    editor->mouseDown (lmtest::mouseEvent (*editor, (float) from.x, (float) from.y));
+    editor->mouseDrag (lmtest::mouseEvent (*editor, (float) from.x + 3, (float) from.y + 1));
+    EXPECT_FALSE (editor->frameState().dragActive);   // 4 units is not a drag
+    editor->mouseDrag (lmtest::mouseEvent (*editor, (float) from.x + 3, (float) from.y + 2));
+    EXPECT_TRUE (editor->frameState().dragActive);
+    editor->mouseDrag (lmtest::mouseEvent (*editor, 610.0f, (float) from.y));
+    EXPECT_EQ (editor->frameState().dropTargetSlot, 3);
+    editor->mouseUp (lmtest::mouseEvent (*editor, 610.0f, (float) from.y));
+
+    const std::array<int, 5> expected { 2, 4, 0, 3, 1 };
+    EXPECT_EQ (editor->frameState().cardOrder, expected);
+    EXPECT_EQ (processor.engineOrder.load(), expected);
+    EXPECT_EQ (editor->frameState().dropSettleSlot, 3);
+    EXPECT_EQ (editor->frameState().dragSlot, -1);
+}
+
+TEST (EditorFrame, SoloCtrlClickAndLogoWriteTheSwitches)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    paintOnce (*editor);
+    auto bypassed = [&] (const char* id) { return processor.apvts.getRawParameterValue (id)->load() > 0.5f; };
+    const char* ids[] = { "bypassDelay", "bypassDiffusion", "bypassTexture", "bypassHarmonic", "bypassMood" };
+
+    // Slot 1 holds TEXTURE (2) in the default order.
+    press (*editor, cardCentre (1), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (editor->frameState().soloEngine, 2);
+    for (int e = 0; e < 5; ++e)
+        EXPECT_EQ (bypassed (ids[e]), e != 2) << e;
+
+    press (*editor, cardCentre (1), juce::ModifierKeys::rightButtonModifier);   // again: everything on
+    EXPECT_EQ (editor->frameState().soloEngine, -1);
+    for (int e = 0; e < 5; ++e)
+        EXPECT_FALSE (bypassed (ids[e])) << e;
+
+    press (*editor, cardCentre (1), juce::ModifierKeys::rightButtonModifier);
+    press (*editor, cardCentre (3), juce::ModifierKeys::ctrlModifier);   // DELAY (0)
+    EXPECT_EQ (editor->frameState().soloEngine, -1);
+    EXPECT_FALSE (bypassed ("bypassDelay"));
+
+    // The solo is dropped by the tick once the pattern breaks.
+    press (*editor, cardCentre (0), juce::ModifierKeys::rightButtonModifier);   // HARMONIC (3)
+    EXPECT_EQ (editor->frameState().soloEngine, 3);
+    lmtest::setReal (processor, "bypassMood", 0.0f);
+    tick (*editor);
+    EXPECT_EQ (editor->frameState().soloEngine, -1);
+
+    // The logo switches the whole plug-in.
+    const auto logo = editor->frameState().logoRect.getCentre();
+    press (*editor, logo);
+    EXPECT_TRUE (bypassed ("bypass"));
+}
+
+TEST (EditorFrame, FlipSlideAndExitTakeTheirTicks)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    tick (*editor);
+    paintOnce (*editor);
+    const auto& f = editor->frameState();
+
+    editor->mouseDoubleClick (lmtest::mouseEvent (*editor, (float) cardCentre (0).x, (float) cardCentre (0).y));
+    EXPECT_EQ (f.zoomedEngine, 3);
+    EXPECT_EQ (processor.lastOpenEngine, 3);
+    EXPECT_TRUE (f.flipInProgress);
+    tick (*editor, 24);
+    EXPECT_FALSE (f.pageOpen);
+    tick (*editor);
+    EXPECT_TRUE (f.pageOpen);
+    EXPECT_TRUE (editor->pageComponent (3)->isVisible());
+    EXPECT_EQ (editor->pageComponent (3)->getBounds(), juce::Rectangle<int> (140, 65, 620, 620));
+    // The arrows and mini buttons as the main paint publishes them.
+    auto& chrome = editor->frameState();
+    chrome.arrowRects = { juce::Rectangle<int> (10, 343, 46, 64), juce::Rectangle<int> (844, 343, 46, 64) };
+    for (int i = 0; i < 5; ++i)
+        chrome.miniRects[(size_t) i] = { 23 + 23 * i, 19, 23, 30 };
+
+    // HARMONIC open with order 3,2,4,0,1: the left arrow goes to DIFFUSION (the last slot).
+    press (*editor, { 30, 370 });
+    EXPECT_TRUE (f.switchActive);
+    EXPECT_EQ (f.zoomedEngine, 1);
+    // Three right presses during the slide end in one more slide of 3 slots.
+    for (int i = 0; i < 3; ++i)
+        press (*editor, { 860, 370 });
+    EXPECT_EQ (f.queuedSwitchSteps, 3);
+    tick (*editor, 15);
+    EXPECT_TRUE (f.switchActive);   // the queued slide started
+    EXPECT_EQ (f.zoomedEngine, 4);  // slot 4 + 3 = slot 2: MOOD
+    tick (*editor, 15);
+    EXPECT_FALSE (f.switchActive);
+    EXPECT_TRUE (editor->pageComponent (4)->isVisible());
+
+    // Inside the 10-unit margin stays; outside leaves.
+    press (*editor, { 135, 60 });
+    EXPECT_TRUE (f.pageOpen);
+    press (*editor, { 129, 60 });
+    EXPECT_FALSE (f.pageOpen);
+    EXPECT_TRUE (f.flipClosing);
+    EXPECT_EQ (processor.lastOpenEngine, -1);
+    EXPECT_FALSE (editor->pageComponent (4)->isVisible());
+    tick (*editor, 25);
+    EXPECT_EQ (f.zoomedEngine, -1);
+    EXPECT_FALSE (f.flipInProgress);
+}
+
+TEST (EditorFrame, FirstPressAfterRefocusDoesNotLeaveThePage)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    editor->reopenLastEngine (2);
+    EXPECT_TRUE (editor->frameState().pageOpen);
+    EXPECT_TRUE (editor->pageComponent (2)->isVisible());
+
+    editor->focused = false;
+    tick (*editor);
+    editor->focused = true;
+    press (*editor, { 20, 300 });
+    EXPECT_TRUE (editor->frameState().pageOpen);
+    press (*editor, { 20, 300 });
+    EXPECT_FALSE (editor->frameState().pageOpen);
+}
+
+TEST (EditorFrame, ReopensTheLastPageWithoutAFlip)
+{
+    LarkmoorAudioProcessor processor;
+    processor.lastOpenEngine = 2;
+    auto editor = lmtest::openFocusedEditor (processor);
+    EXPECT_FALSE (editor->frameState().pageOpen);
+    lmtest::pumpMessages (50);
+    EXPECT_TRUE (editor->frameState().pageOpen);
+    EXPECT_EQ (editor->frameState().flipProgress, 1.0f);
+    EXPECT_TRUE (editor->pageComponent (2)->isVisible());
+
+    // An editor destroyed before its reopen runs: nothing happens.
+    processor.lastOpenEngine = 1;
+    auto second = lmtest::openFocusedEditor (processor);
+    second.reset();
+    lmtest::pumpMessages (50);
+}
