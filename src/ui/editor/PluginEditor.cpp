@@ -2,6 +2,7 @@
 #include "core/PluginProcessor.h"
 #include "presets/LibraryPaths.h"
 #include "presets/engine/EnginePrefs.h"
+#include "ui/binding/KnobFactory.h"
 #include "ui/editor/FrameLogic.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
@@ -31,7 +32,7 @@ namespace
 }
 
 LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+    : juce::AudioProcessorEditor (p), processor (p), lanes (p.apvts, p.gestures)
 {
     // Start-up: the shared preferences, the size, the look and the focus.
     lmPrefs();
@@ -107,6 +108,8 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);
     frame.pendingScaleFlag = std::abs (frame.pendingScale - 1.0f) > 0.001f;
 
+    deserializeDelayGestures();
+
     if (auto name = processor.apvts.state.getProperty ("delayPresetName"); ! name.isVoid())
         delayPresetName = name.toString();
     if (auto user = processor.apvts.state.getProperty ("delayUserActive"); ! user.isVoid())
@@ -117,6 +120,29 @@ LarkmoorAudioProcessorEditor::~LarkmoorAudioProcessorEditor()
 {
     stopTimer();
     setLookAndFeel (nullptr);
+}
+
+void LarkmoorAudioProcessorEditor::setupKnob (juce::Slider& knob, juce::Label& caption, const juce::String& text)
+{
+    lm::KnobSetup setup;
+    setup.caption = &caption;
+    setup.captionText = text;
+    lm::addKnob (*this, knob, setup);
+}
+
+void LarkmoorAudioProcessorEditor::onKnobGestureClear (int lane)
+{
+    lanes.clearLane (lane);
+}
+
+void LarkmoorAudioProcessorEditor::deserializeDelayGestures()
+{
+    lanes.readText (processor.apvts.state.getProperty ("gestureDelay").toString());
+}
+
+void LarkmoorAudioProcessorEditor::serializeDelayGestures()
+{
+    processor.apvts.state.setProperty ("gestureDelay", lanes.writeText(), nullptr);
 }
 
 juce::File LarkmoorAudioProcessorEditor::settingsFile()

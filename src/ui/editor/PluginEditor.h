@@ -6,6 +6,7 @@
 #include "ui/editor/FrameWidgets.h"
 #include "ui/editor/ProcessorBinding.h"
 #include "ui/editor/home/HomeScreen.h"
+#include "ui/gestures/EditorLanes.h"
 #include "ui/look/LookState.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/UiClock.h"
@@ -104,6 +105,17 @@ public:
     void toggleSolo (int engine);
     void toggleEngineBypass (int engine);
     int pickCardSlot (juce::Point<int> p) const noexcept;
+
+    // --- knobs and gesture lanes -------------------------------------------------
+    // Makes a captioned knob a visible child: rotary, both drag directions, an
+    // editable 55 x 12 value box below, no value pop-up, a centred bold caption.
+    void setupKnob (juce::Slider& knob, juce::Label& caption, const juce::String& text);
+    // The double-click on a lane knob: empties that lane, its slot and its display.
+    void onKnobGestureClear (int lane);
+    // The 57 editor lanes to and from the state property `gestureDelay`.
+    void deserializeDelayGestures();
+    void serializeDelayGestures();
+    const lm::EditorLanes& editorLanes() const noexcept { return lanes; }
 
     // The main view's state, read by tests.
     const lm::FrameState& frameState() const noexcept { return frame; }
@@ -212,6 +224,7 @@ private:
 
     lm::DelayTerminalUI delayPage;
     lm::DiffusionFieldUI diffusionPage;
+    lm::EditorLanes lanes;   // the hidden mirrors with their attachments, and the 57 lanes
     juce::String delayPresetName;
     bool delayUserActive = false;
     lm::TextureTerminalPanel texturePage;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EditorFixture.h"
+#include "ui/look/SharedUiResources.h"
 #include "support/RenderHarness.h"
 #include "ui/editor/FrameLogic.h"
 
@@ -219,4 +220,31 @@ TEST (EditorFrame, ReopensTheLastPageWithoutAFlip)
     auto second = lmtest::openFocusedEditor (processor);
     second.reset();
     lmtest::pumpMessages (50);
+}
+
+TEST (EditorFrame, TwoEditorsShareTheResourcesUntilTheLastCloses)
+{
+    LarkmoorAudioProcessor first, second;
+    const int before = lmLiveEditorCount;
+    auto a = lmtest::openFocusedEditor (first);
+    auto b = lmtest::openFocusedEditor (second);
+    EXPECT_EQ (lmLiveEditorCount, before + 2);
+    a->timerCallback();
+    b->timerCallback();
+    a.reset();
+    EXPECT_EQ (lmLiveEditorCount, before + 1);
+    b->timerCallback();   // the other editor goes on drawing
+    paintOnce (*b);
+    b.reset();
+    EXPECT_EQ (lmLiveEditorCount, before);
+
+    for (int i = 0; i < 20; ++i)   // open and close: nothing piles up
+    {
+        first.lastOpenEngine = i % 5;
+        auto editor = lmtest::openFocusedEditor (first);
+        editor->timerCallback();
+        paintOnce (*editor);
+    }
+    lmtest::pumpMessages (20);
+    EXPECT_EQ (lmLiveEditorCount, before);
 }
