@@ -10,8 +10,10 @@
 //                                       one engine alone with extra settings
 //   larkmoor_bench --render DIR         writes each case's output (see Renders.h)
 //   larkmoor_bench --compare OLD NEW    compares two sets of renders
+//   larkmoor_bench --paint              times the editor's painting (see Paint.h)
 
 #include "BenchCases.h"
+#include "Paint.h"
 #include "Reference.h"
 #include "Renders.h"
 
@@ -159,11 +161,14 @@ int main (int argc, char** argv)
 
     std::string filter, renderDir, compareOld, compareNew;
     int engine = -2, repeats = 5;
+    bool paint = false;
     std::vector<std::pair<std::string, float>> extra;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
-        if (arg == "--case" && i + 1 < argc)
+        if (arg == "--paint")
+            paint = true;
+        else if (arg == "--case" && i + 1 < argc)
             filter = argv[++i];
         else if (arg == "--repeats" && i + 1 < argc)
             repeats = std::max (1, std::atoi (argv[++i]));
@@ -193,7 +198,9 @@ int main (int argc, char** argv)
     }
 
     int status = 0;
-    if (! compareOld.empty())
+    if (paint)
+        status = runPaintBench();
+    else if (! compareOld.empty())
         status = compareRenders (inWorkingDirectory (compareOld), inWorkingDirectory (compareNew)) == 0 ? 0 : 1;
     else
     {

@@ -340,6 +340,15 @@ void LarkmoorAudioProcessorEditor::buildHomeScreenCache()
     lm::buildHomeScreenCache (scene);
 }
 
+size_t LarkmoorAudioProcessorEditor::imageBytes() const
+{
+    size_t total = 0;
+    for (const auto* image : { &frame.homeCacheImage, &frame.homeCachePrevious, &frame.switchOutImage, &frame.switchInImage })
+        if (image->isValid())
+            total += (size_t) image->getWidth() * (size_t) image->getHeight() * 4;
+    return total;
+}
+
 //==============================================================================
 bool LarkmoorAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&) { return false; }
 void LarkmoorAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int) {}

@@ -124,6 +124,11 @@ public:
     // The duties the last tick ran, by their number in the tick's order.
     const std::vector<int>& lastTickSteps() const noexcept { return tickSteps; }
 
+    // Renders the blurred home picture behind an open page.
+    void buildHomeScreenCache();
+    // Bytes held in the main view's images (caches, snapshots, glows).
+    size_t imageBytes() const;
+
     // The engine page components, for layout tests.
     juce::Component* pageComponent (int engine) noexcept;
 
@@ -182,7 +187,6 @@ private:
 
     // --- painting --------------------------------------------------------------
     lm::HomeScene makeScene (lm::EngineSwitches& switches, lm::CardScene& cards, lm::FlipScene& flip);
-    void buildHomeScreenCache();
     void handleZoomedPress (const juce::MouseEvent& e, bool wasRefocusClick);
     void updateZoomHover (juce::Point<int> p);
 

@@ -1,0 +1,158 @@
+#include "Paint.h"
+
+#include "core/PluginProcessor.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/editor/home/TitleBar.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <vector>
+
+namespace bench
+{
+namespace
+{
+// The editor as it runs with its window in front.
+class FrontEditor : public LarkmoorAudioProcessorEditor
+{
+public:
+    using LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor;
+
+protected:
+    bool isWindowFocusedForTick() override { return true; }
+};
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+struct Frames
+{
+    std::vector<double> ms;
+    double mean() const { return ms.empty() ? 0.0 : std::accumulate (ms.begin(), ms.end(), 0.0) / (double) ms.size(); }
+    double worst() const { return ms.empty() ? 0.0 : *std::max_element (ms.begin(), ms.end()); }
+};
+
+// One frame as the host would run it: the tick, then the whole window painted.
+double frame (FrontEditor& editor, juce::Image& canvas, float scale)
+{
+    const double start = nowMs();
+    editor.timerCallback();
+    {
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor.paintEntireComponent (g, true);
+    }
+    return nowMs() - start;
+}
+
+void print (const char* name, const Frames& f)
+{
+    std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms\n", name, f.mean(), f.worst(),
+                 100.0 * f.mean() / 33.0);
+}
+
+Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count)
+{
+    FrontEditor editor (processor);
+    juce::Image canvas (juce::Image::ARGB, (int) std::ceil (900 * scale), (int) std::ceil (750 * scale), true);
+    for (int i = 0; i < 10; ++i)   // first frames build the caches
+        frame (editor, canvas, scale);
+    Frames f;
+    for (int i = 0; i < count; ++i)
+    {
+        editor.frameState().hoveredCardSlot = (i / 45) % 5;   // the hover moves from card to card
+        f.ms.push_back (frame (editor, canvas, scale));
+    }
+    return f;
+}
+}
+
+int runPaintBench()
+{
+    LarkmoorAudioProcessor processor;
+    std::printf ("editor painting, software renderer (tick + whole window per frame)\n");
+
+    print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
+    print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
+
+    {
+        FrontEditor editor (processor);
+        juce::Image canvas (juce::Image::ARGB, 900, 750, true);
+        for (int i = 0; i < 5; ++i)
+            frame (editor, canvas, 1.0f);
+
+        Frames flip;
+        editor.openEngineFromSlot (1);
+        for (int i = 0; i < 25; ++i)
+            flip.ms.push_back (frame (editor, canvas, 1.0f));
+        print ("flip frames (opening)", flip);
+
+        for (int i = 0; i < 40; ++i)
+            frame (editor, canvas, 1.0f);
+        Frames settled;
+        for (int i = 0; i < 60; ++i)
+        {
+            const double start = nowMs();
+            editor.timerCallback();
+            settled.ms.push_back (nowMs() - start);
+        }
+        print ("settled page, tick only (no editor repaint)", settled);
+
+        Frames slide;
+        editor.switchZoomedEngine (1);
+        for (int i = 0; i < 15; ++i)
+            slide.ms.push_back (frame (editor, canvas, 1.0f));
+        print ("slide frames", slide);
+
+        Frames cache;
+        for (int i = 0; i < 10; ++i)
+        {
+            const double start = nowMs();
+            editor.buildHomeScreenCache();
+            cache.ms.push_back (nowMs() - start);
+        }
+        print ("home cache build", cache);
+        std::printf ("%-44s  %.1f MB\n", "editor images, page open (scale 1.0)", (double) editor.imageBytes() / 1048576.0);
+    }
+
+    {
+        Frames glow;
+        lm::FrameState state;
+        lm::EngineSwitches switches;
+        juce::Image canvas (juce::Image::ARGB, 900, 750, true);
+        for (int i = 0; i < 5; ++i)
+        {
+            lm::TitleBar title;   // a fresh one builds its glow
+            juce::Graphics g (canvas);
+            const double start = nowMs();
+            title.draw (g, state, switches);
+            glow.ms.push_back (nowMs() - start);
+        }
+        print ("title glow build (first draw)", glow);
+    }
+
+    {
+        // Open and close the editor many times: the images must not pile up.
+        auto residentKb = []
+        {
+            juce::File status ("/proc/self/status");
+            for (auto& line : juce::StringArray::fromLines (status.loadFileAsString()))
+                if (line.startsWith ("VmRSS:"))
+                    return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+            return (juce::int64) 0;
+        };
+        juce::Image canvas (juce::Image::ARGB, 900, 750, true);
+        juce::int64 after100 = 0;
+        for (int i = 0; i < 1000; ++i)
+        {
+            FrontEditor editor (processor);
+            frame (editor, canvas, 1.0f);
+            if (i == 99)
+                after100 = residentKb();
+        }
+        std::printf ("%-44s  %+.1f MB from the 100th to the 1000th\n", "resident memory over 1000 open/close cycles",
+                     (double) (residentKb() - after100) / 1024.0);
+    }
+    return 0;
+}
+}

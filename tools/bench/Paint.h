@@ -1,0 +1,9 @@
+#pragma once
+
+namespace bench
+{
+// Times the editor's painting with the software renderer: the home screen
+// animating at two scales, flip and slide frames, a settled page, the cached
+// layers' builds, and the images the editor keeps. Prints one line per case.
+int runPaintBench();
+}
