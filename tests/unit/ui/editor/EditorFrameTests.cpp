@@ -248,3 +248,37 @@ TEST (EditorFrame, TwoEditorsShareTheResourcesUntilTheLastCloses)
     lmtest::pumpMessages (20);
     EXPECT_EQ (lmLiveEditorCount, before);
 }
+
+TEST (EditorFrame, FrameLayoutAndVeil)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    EXPECT_EQ (editor->getWidth(), 900);
+    EXPECT_EQ (editor->getHeight(), 750);
+
+    // Children by their bounds: preset bar, RESET, RANDOM, SETTINGS, grip, strip, tip bar.
+    const juce::Rectangle<int> expected[] = { { 280, 60, 340, 48 }, { 590, 710, 90, 34 }, { 688, 710, 90, 34 },
+                                              { 786, 710, 90, 34 }, { 872, 722, 26, 26 }, { 644, 18, 242, 30 },
+                                              { 14, 680, 560, 66 }, { 54, 56, 792, 637 } };
+    for (const auto& r : expected)
+    {
+        bool found = false;
+        for (auto* child : editor->getChildren())
+            found |= child->getBounds() == r;
+        EXPECT_TRUE (found) << r.toString();
+    }
+
+    // The tip bar ends on top; the grip and the strip just below it.
+    const auto& children = editor->getChildren();
+    EXPECT_EQ (children.getLast()->getBounds(), juce::Rectangle<int> (14, 680, 560, 66));
+
+    // A reopened page: the veil starts at 1 on the next tick and is gone 12 ticks later.
+    editor->reopenLastEngine (0);
+    editor->timerCallback();
+    EXPECT_EQ (editor->frameState().veilAlpha, 1.0f);
+    for (int i = 0; i < 11; ++i)
+        editor->timerCallback();
+    EXPECT_GT (editor->frameState().veilAlpha, 0.0f);
+    editor->timerCallback();
+    EXPECT_EQ (editor->frameState().veilAlpha, 0.0f);
+}
