@@ -66,7 +66,7 @@ void LarkmoorAudioProcessorEditor::timerCallback()
     traceStep (12);
     showLaneGestures();
     traceStep (13);
-    routeTips();
+    updateTipFromMouse();
 
     traceStep (14);
     frame.animPhase += 0.05;

@@ -41,9 +41,4 @@ void VeilOverlay::paint (juce::Graphics& g)
     g.setColour (colour.withMultipliedAlpha (0.12f * a));
     g.fillAll();
 }
-
-TipBar::TipBar()
-{
-    setInterceptsMouseClicks (false, false);
-}
 }

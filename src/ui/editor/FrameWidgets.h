@@ -26,16 +26,6 @@ public:
     juce::Colour colour { 0xffff6633 };
 };
 
-// The hint bar at the bottom left. Its routing and fade come with the tip bar itself.
-class TipBar : public juce::Component
-{
-public:
-    TipBar();
-    juce::String title { "LARK MOOR" }, body { "Hover any control for info." }, hint;
-    float alpha = 1.0f;
-    std::function<void()> onFade;
-};
-
 // MIX and OUTPUT at the top right. Its drawing and dragging come with the strip itself.
 class MasterStrip : public juce::Component
 {
@@ -53,13 +43,4 @@ public:
     std::function<void()> onClick;
 };
 
-// The in-editor modal dialog's state; its drawing and keys come with the dialog.
-struct EditorModal
-{
-    bool isOpen = false;
-    juce::String brand, title, body;
-    juce::StringArray buttons;
-    std::function<void (int)> callback;
-    juce::Colour accent { 0xfff072d2 };
-};
 }

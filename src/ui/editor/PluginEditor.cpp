@@ -296,10 +296,17 @@ void LarkmoorAudioProcessorEditor::parentHierarchyChanged()
         }
 }
 
-bool LarkmoorAudioProcessorEditor::keyPressed (const juce::KeyPress&)
+bool LarkmoorAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     // Without the in-editor modal every key belongs to the host.
-    return false;
+    if (! modal.isOpen || key != juce::KeyPress::escapeKey)
+        return false;
+    auto callback = modal.close();
+    clickShieldUpkeep();
+    repaint();
+    if (callback)
+        callback (-1);
+    return true;
 }
 
 //==============================================================================
@@ -326,9 +333,10 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
     lm::paintMainView (g, scene);
 }
 
-void LarkmoorAudioProcessorEditor::paintOverChildren (juce::Graphics&)
+void LarkmoorAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 {
-    // The settings panel, the modal and the drop overlay draw here once they exist.
+    if (modal.isOpen)
+        modal.paint (g, getWidth(), getHeight(), getMouseXYRelative());
 }
 
 void LarkmoorAudioProcessorEditor::buildHomeScreenCache()

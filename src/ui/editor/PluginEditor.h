@@ -3,7 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ui/editor/FrameState.h"
+#include "ui/editor/EditorModal.h"
 #include "ui/editor/FrameWidgets.h"
+#include "ui/editor/TipBar.h"
 #include "ui/editor/ProcessorBinding.h"
 #include "ui/editor/home/HomeScreen.h"
 #include "ui/gestures/EditorLanes.h"
@@ -117,6 +119,19 @@ public:
     void serializeDelayGestures();
     const lm::EditorLanes& editorLanes() const noexcept { return lanes; }
 
+    // --- help and questions ----------------------------------------------------------
+    // Shows the in-editor modal; `onResult` gets the button's index, or -1 for Escape.
+    void showModal (const juce::String& title, const juce::String& body, const juce::StringArray& buttons,
+                    std::function<void (int)> onResult);
+    void showBrandedModal (const juce::String& brandLine, const juce::String& title, const juce::String& body,
+                           const juce::StringArray& buttons, juce::Colour accent, std::function<void (int)> onResult);
+    // Offers a click to the modal: true (the click is taken) while one is open.
+    bool handleModalClick (juce::Point<int> position);
+    const lm::EditorModal& editorModal() const noexcept { return modal; }
+    // Picks the help text for the mouse position and hands it to the tip bar.
+    void updateTipFromMouse();
+    const lm::TipBar& getTipBar() const noexcept { return tipBar; }
+
     // The main view's state, read by tests.
     const lm::FrameState& frameState() const noexcept { return frame; }
     lm::FrameState& frameState() noexcept { return frame; }
@@ -164,7 +179,6 @@ private:
     void harmonicMirrorFlags() {}
     void gestureTickRecord() {}
     void showLaneGestures() {}
-    void routeTips() {}
     void applyMoodTint() {}
     void laneKnobPhases() {}
     void delayGestureView() {}
@@ -177,12 +191,11 @@ private:
     // --- global actions (bodies come with the settings and the randomisers) ---
     void onGlobalRandom() {}
     void onGlobalReset() {}
-    void onShieldClick (juce::Point<float>) {}
+    void onShieldClick (juce::Point<float> position);
     void onSettingsButton() {}
     void onEngineOffClick() {}
     void onHoverTip (juce::Component* source, const juce::String& title, const juce::String& body);
     void onTipBarFade() { repaint(); }
-    bool handleModalClick (juce::Point<int>) { return false; }
     bool settingsHandleClick (juce::Point<float>) { return false; }
 
     // --- painting --------------------------------------------------------------

@@ -1,0 +1,120 @@
+#include "ui/editor/PluginEditor.h"
+#include "ui/editor/FrameLogic.h"
+
+// The tip bar's routing and the in-editor modal.
+
+void LarkmoorAudioProcessorEditor::updateTipFromMouse()
+{
+    juce::String title, body, hint;
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    juce::Component* under = mouse.getComponentUnderMouse();
+
+    // A page's own report, while the mouse stays over that page.
+    if (auto* source = hoverTipSource.getComponent())
+        if (under == nullptr || ! (source == under || source->isParentOf (under)))
+        {
+            hoverTipSource = nullptr;
+            hoverTipTitle.clear();
+            hoverTipBody.clear();
+        }
+    if (hoverTipTitle.isNotEmpty())
+    {
+        title = hoverTipTitle;
+        body = hoverTipBody;
+    }
+
+    // A control's tooltip text, from the control up to the editor.
+    if (title.isEmpty())
+        for (auto* c = under; c != nullptr; c = c->getParentComponent())
+        {
+            if (auto* client = dynamic_cast<juce::TooltipClient*> (c))
+            {
+                const auto split = lm::splitHelpText (client->getTooltip());
+                if (split.title.isNotEmpty())
+                {
+                    title = split.title;
+                    body = split.body;
+                    break;
+                }
+            }
+            if (c == this)
+                break;
+        }
+
+    const auto p = getLocalPoint (nullptr, mouse.getScreenPosition()).roundToInt();
+    if (title.isEmpty() && frame.zoomedEngine < 0)
+    {
+        if (frame.logoRect.contains (p))
+        {
+            title = "POWER";
+            body = "Click the LARK MOOR logo to bypass or enable the whole plugin. Dark letters mean bypassed.";
+        }
+        else
+            for (int i = 0; i < lm::kNumFrameEngines; ++i)
+                if (frame.cardSlotRects[(size_t) i].contains (p))
+                {
+                    const int e = juce::jlimit (0, lm::kNumFrameEngines - 1, frame.cardOrder[(size_t) i]);
+                    title = lm::kEngineTags[e];
+                    body = lm::kEngineDescriptions[e];
+                    hint = "DOUBLE-CLICK = OPEN     CTRL + CLICK = MUTE     RIGHT-CLICK = SOLO";
+                    break;
+                }
+    }
+
+    if (title.isEmpty() && juce::Rectangle<int> (0, 0, baseWidth, baseHeight).contains (p)
+        && (p.x < 36 || p.x >= 865) && (p.y < 36 || p.y >= 715))
+    {
+        title = "RESIZE";
+        body = "Drag any corner to scale the whole interface. The size is remembered between sessions.";
+    }
+
+    if (title.isEmpty())
+    {
+        title = "LARK MOOR";
+        body = "Hover any control for info.";
+    }
+
+    tipBar.phase = frame.animPhase;
+    tipBar.setTip (title, body, hint);
+    tipBar.stepFade();
+}
+
+void LarkmoorAudioProcessorEditor::showModal (const juce::String& title, const juce::String& body,
+                                              const juce::StringArray& buttons, std::function<void (int)> onResult)
+{
+    modal.open ({}, juce::Colour (0xfff072d2), title, body, buttons, std::move (onResult));
+    clickShieldUpkeep();
+    repaint();
+}
+
+void LarkmoorAudioProcessorEditor::showBrandedModal (const juce::String& brandLine, const juce::String& title,
+                                                     const juce::String& body, const juce::StringArray& buttons,
+                                                     juce::Colour accent, std::function<void (int)> onResult)
+{
+    modal.open (brandLine, accent, title, body, buttons, std::move (onResult));
+    clickShieldUpkeep();
+    setWantsKeyboardFocus (true);
+    grabKeyboardFocus();
+    repaint();
+}
+
+bool LarkmoorAudioProcessorEditor::handleModalClick (juce::Point<int> position)
+{
+    if (! modal.isOpen)
+        return false;
+    const int index = modal.buttonAt (position);
+    if (index < 0)
+        return true;
+    auto callback = modal.close();
+    clickShieldUpkeep();
+    repaint();
+    if (callback)
+        callback (index);
+    return true;
+}
+
+void LarkmoorAudioProcessorEditor::onShieldClick (juce::Point<float> position)
+{
+    if (! handleModalClick ({ (int) position.x, (int) position.y }))
+        settingsHandleClick (position);
+}
