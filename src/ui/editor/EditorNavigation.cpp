@@ -1,5 +1,6 @@
 #include "ui/editor/PluginEditor.h"
 #include "core/PluginProcessor.h"
+#include "ui/draw/EngineOffLabel.h"
 #include "ui/editor/FrameLogic.h"
 
 // Between the home screen and the engine pages: the flip into a page and back,
@@ -153,6 +154,11 @@ void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
     frame.switchOutImage = createComponentSnapshot (frame.switchSnapRect, true, 1.0f);
 
     engineOffOverlay.setVisible (false);
+    engineOffOverlay.snapshot = {};
+    engineOffSnapshot = {};
+    engineOffEngine = -1;
+    engineOffFadeAmount = 0.0f;
+    engineOffFrames = 0;
     setEngineControlsVisible (frame.zoomedEngine, false);
 
     frame.zoomedEngine = engine;
@@ -165,6 +171,15 @@ void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
     layoutFlipControls (engine);
     frame.switchInImage = createComponentSnapshot (frame.switchSnapRect, true, 1.0f);
     setEngineControlsVisible (engine, false);
+
+    // An engine that is off enters as a grey picture with its label.
+    const auto switches = readSwitches();
+    if (switches.bypassed[(size_t) engine] || (frame.soloEngine >= 0 && frame.soloEngine != engine))
+    {
+        lm::lmDesaturate (frame.switchInImage);
+        juce::Graphics g (frame.switchInImage);
+        lm::lmDrawEngineOffLabel (g, frame.switchInImage.getBounds().toFloat(), lm::kEngineTags[engine], (float) frame.animPhase, 1.0f);
+    }
 
     frame.homeCachePrevious = frame.homeCacheImage;
     frame.homeCacheSkipEngine = engine;

@@ -26,21 +26,5 @@ public:
     juce::Colour colour { 0xffff6633 };
 };
 
-// MIX and OUTPUT at the top right. Its drawing and dragging come with the strip itself.
-class MasterStrip : public juce::Component
-{
-public:
-    double phase = 0.0;
-    std::function<void (const juce::String&, const juce::String&)> onHoverTip;
-};
-
-// The grey cover with "<ENGINE> OFF" over a switched-off engine's page.
-class EngineOffOverlay : public juce::Component
-{
-public:
-    int engine = -1;
-    float opacity = 0.0f;
-    std::function<void()> onClick;
-};
 
 }

@@ -70,6 +70,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     addChildComponent (engineOffOverlay);
     addAndMakeVisible (resizeGrip);
     masterStrip.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&masterStrip, t, b); };
+    masterStrip.isWindowInactive = [this] { return frame.windowInactive; };
     addAndMakeVisible (masterStrip);
     addAndMakeVisible (tipBar);
 
@@ -160,8 +161,8 @@ float LarkmoorAudioProcessorEditor::rawParam (const char* id) const noexcept
 
 void LarkmoorAudioProcessorEditor::setParamNotifying (const char* id, float normalised)
 {
-    if (auto* parameter = processor.apvts.getParameter (id))
-        parameter->setValueNotifyingHost (normalised);
+    // One host change gesture around the single value, as for any click.
+    binding.param (id).setNorm (normalised);
 }
 
 lm::EngineSwitches LarkmoorAudioProcessorEditor::readSwitches() const noexcept

@@ -4,6 +4,8 @@
 
 #include "ui/editor/FrameState.h"
 #include "ui/editor/EditorModal.h"
+#include "ui/editor/EngineOffOverlay.h"
+#include "ui/editor/MasterStrip.h"
 #include "ui/editor/FrameWidgets.h"
 #include "ui/editor/TipBar.h"
 #include "ui/editor/ProcessorBinding.h"
@@ -131,6 +133,11 @@ public:
     // Picks the help text for the mouse position and hands it to the tip bar.
     void updateTipFromMouse();
     const lm::TipBar& getTipBar() const noexcept { return tipBar; }
+    const lm::MasterStrip& getMasterStrip() const noexcept { return masterStrip; }
+    lm::EngineOffOverlay& getEngineOffOverlay() noexcept { return engineOffOverlay; }
+
+    // How far the switched-off cover shows over the open page (the pages dim with it).
+    float engineOffFade() const noexcept { return engineOffFadeAmount; }
 
     // The main view's state, read by tests.
     const lm::FrameState& frameState() const noexcept { return frame; }
@@ -184,16 +191,16 @@ private:
     void delayGestureView() {}
     void moodWidgetSync() {}
     void cardArtAndSkyStep() {}
-    void engineOffOverlayStep() {}
+    void engineOffOverlayStep();
+    void takeEngineOffPicture (int engine);
     float uiBloomFade() const { return 1.0f; }
-    float engineOffFade() const { return 0.0f; }
 
     // --- global actions (bodies come with the settings and the randomisers) ---
     void onGlobalRandom() {}
     void onGlobalReset() {}
     void onShieldClick (juce::Point<float> position);
     void onSettingsButton() {}
-    void onEngineOffClick() {}
+    void onEngineOffClick();
     void onHoverTip (juce::Component* source, const juce::String& title, const juce::String& body);
     void onTipBarFade() { repaint(); }
     bool settingsHandleClick (juce::Point<float>) { return false; }
@@ -248,8 +255,12 @@ private:
     lm::HarmonicPS2Panel harmonicPage;
     lm::MoodXYVisualizer moodVisualizer;
 
-    lm::MasterStrip masterStrip;
+    lm::MasterStrip masterStrip { binding.param ("globalMix"), binding.param ("outputGain") };
     lm::EngineOffOverlay engineOffOverlay;
+    juce::Image engineOffSnapshot;
+    int engineOffEngine = -1;
+    float engineOffFadeAmount = 0.0f;
+    int engineOffFrames = 0;
     lm::ResizeGrip resizeGrip;
     lm::TipBar tipBar;
 

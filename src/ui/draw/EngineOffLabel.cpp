@@ -1,0 +1,88 @@
+#include "ui/draw/EngineOffLabel.h"
+#include "ui/look/Fonts.h"
+
+namespace lm
+{
+namespace
+{
+    juce::Colour c (juce::uint32 rgb, float k)
+    {
+        const auto alpha = (juce::uint8) (k <= 0.0f ? 0 : k >= 1.0f ? 255 : juce::roundToInt (255.0f * k));
+        return juce::Colour (rgb).withAlpha (alpha);
+    }
+
+    float luminance (juce::Colour p)
+    {
+        return 0.3f * p.getFloatRed() + 0.59f * p.getFloatGreen() + 0.11f * p.getFloatBlue();
+    }
+}
+
+void lmDrawEngineOffLabel (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& name, float phase, float alpha)
+{
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const float cx = x + w / 2.0f, cy = y + h / 2.0f;
+
+    juce::ColourGradient vignette (c (0x020306, 0.8f * alpha), cx, cy, juce::Colour (0x00020306), cx + 0.72f * w, cy, true);
+    vignette.addColour (0.3, c (0x020306, 0.62f * alpha));
+    vignette.addColour (0.62, c (0x020306, 0.26f * alpha));
+    g.setGradientFill (vignette);
+    const float ry = juce::jmin (0.5f * h, 210.0f);
+    g.fillEllipse (cx - 0.72f * w, cy - ry, 1.44f * w, 2.0f * ry);
+
+    const float pulse = 0.86f + 0.14f * std::sin (1.6f * phase);
+    const auto title = name + " OFF";
+    g.setFont (interRaw (46.0f, true));
+    g.setColour (c (0x04050a, 0.55f * alpha));
+    for (int dx = -2; dx <= 2; dx += 2)
+        for (int dy = -2; dy <= 2; dy += 2)
+            if (dx != 0 || dy != 0)
+                g.drawText (title, juce::Rectangle<float> (x + (float) dx, cy - 46.0f + (float) dy, w, 60.0f), juce::Justification::centred, false);
+    g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, 0.95f * alpha)));
+    g.drawText (title, juce::Rectangle<float> (x, cy - 46.0f, w, 60.0f), juce::Justification::centred, false);
+
+    g.setColour (c (0xced2dc, 0.3f * alpha));
+    g.fillRect (cx - 60.0f, cy + 12.0f, 120.0f, 1.0f);
+
+    auto font = inter (13.0f, true);
+    font.setExtraKerningFactor (0.22f);
+    g.setFont (font);
+    g.setColour (c (0x04050a, 0.5f * alpha));
+    g.drawText ("CLICK TO TURN ON", juce::Rectangle<float> (x, cy + 23.5f, w, 22.0f), juce::Justification::centred, false);
+    g.setColour (c (0xced2dc, pulse * 0.95f * alpha));
+    g.drawText ("CLICK TO TURN ON", juce::Rectangle<float> (x, cy + 22.0f, w, 22.0f), juce::Justification::centred, false);
+}
+
+void lmDesaturate (juce::Image& image)
+{
+    if (! image.isValid() || image.getFormat() == juce::Image::SingleChannel)
+        return;
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto p = data.getPixelColour (x, y);
+            const float l = luminance (p);
+            const auto rg = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * 0.92f * l));
+            const auto b = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * 0.98f * l));
+            data.setPixelColour (x, y, juce::Colour (rg, rg, b, p.getAlpha()));
+        }
+}
+
+float lmLuminanceSpread (const juce::Image& image)
+{
+    const int w = image.getWidth(), h = image.getHeight();
+    if (w <= 2 || h <= 2)
+        return 0.0f;
+    const int sx = juce::jmax (1, w / 24), sy = juce::jmax (1, h / 24);
+    float lo = 1.0f, hi = 0.0f;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    for (int y = 2; y < h; y += sy)
+        for (int x = 2; x < w; x += sx)
+        {
+            const float l = luminance (data.getPixelColour (x, y));
+            lo = juce::jmin (lo, l);
+            hi = juce::jmax (hi, l);
+        }
+    return hi - lo;
+}
+}
