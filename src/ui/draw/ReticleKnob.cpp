@@ -78,6 +78,15 @@ void drawReticleKnob (juce::Graphics& g, float x, float y, float width, float he
     const float L = 0.93f + 0.05f * valueNoise (u);
     const auto c = reticleAccent (params.tint, params.bypassed);
 
+    // Gesture halo.
+    if (params.gestureGlow > 0.001f)
+    {
+        const float a = holo::clamp01 (params.gestureGlow);
+        juce::ColourGradient halo (c.withAlpha (0.38f * a), geo.cx, geo.cy, c.withAlpha (0.0f), geo.cx + 1.3f * r, geo.cy, true);
+        g.setGradientFill (halo);
+        g.fillEllipse (juce::Rectangle<float> (2.6f * r, 2.6f * r).withCentre ({ geo.cx, geo.cy }));
+    }
+
     // Lower and upper brackets.
     lmhStroke (g, arcPoints (geo, 0.3f, 2.6f, 0.16f), s, kHoloPale, holo::clamp01 (0.55f * L), 1.3f, 3.0f, kChroma, kKeep, kJitter);
     lmhStroke (g, arcPoints (geo, 3.3f, 5.9f, 0.16f), s, kHoloPale, holo::clamp01 (0.55f * L), 1.3f, 4.0f, kChroma, kKeep, kJitter);

@@ -17,6 +17,7 @@ namespace lm
         juce::Colour tint { 0xffaef0ff };      // gives the hue of the accent
         bool bypassed = false;                 // accent turns grey
         bool hasGesture = false;               // draws the gesture dot
+        float gestureGlow = 0.0f;              // 0..1: a halo that flashes with a playing gesture's speed
     };
 
     // The accent colour: the tint's hue at saturation 0.55 and brightness 0.95,

@@ -109,7 +109,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);
     frame.pendingScaleFlag = std::abs (frame.pendingScale - 1.0f) > 0.001f;
 
-    deserializeDelayGestures();
+    deserializeDelayGestures();   // construction reads the text; the first tick may take over the slots instead
 
     if (auto name = processor.apvts.state.getProperty ("delayPresetName"); ! name.isVoid())
         delayPresetName = name.toString();

@@ -11,6 +11,7 @@
 #include "ui/editor/ProcessorBinding.h"
 #include "ui/editor/home/HomeScreen.h"
 #include "ui/gestures/EditorLanes.h"
+#include "ui/gestures/IdlePlayback.h"
 #include "ui/look/LookState.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/UiClock.h"
@@ -179,17 +180,17 @@ private:
     // Hooks of the duties that come with the rest of the frame: developer
     // probes, gesture upkeep, tips, tint, bloom, the sky and the engine-off cover.
     void runDeveloperProbes() {}
-    void idleGesturePlayback() {}
+    void idleGesturePlayback();
     void pageBloomBookkeeping() {}
-    void firstTickLaneRestore() {}
-    void rereadGestureTexts() {}
+    void firstTickLaneRestore();
+    void rereadGestureTexts();
     void harmonicMirrorFlags() {}
     void gestureTickRecord() {}
-    void showLaneGestures() {}
+    void showLaneGestures();
     void applyMoodTint() {}
     void laneKnobPhases() {}
     void delayGestureView() {}
-    void moodWidgetSync() {}
+    void moodWidgetSync();
     void cardArtAndSkyStep() {}
     void engineOffOverlayStep();
     void takeEngineOffPicture (int engine);
@@ -241,6 +242,9 @@ private:
     float hostScale = 1.0f;
     std::vector<int> tickSteps;
     bool firstTick = true;
+    lm::IdlePlayback idlePlayback;
+    int lastStateLoadCounter = 0;
+    int lastMoodGroup = -1;
 
     lm::PresetBar presetBar;
 

@@ -52,7 +52,7 @@ int EditorLanes::slotForId (const juce::String& id) noexcept
     return -1;
 }
 
-EditorLanes::EditorLanes (juce::AudioProcessorValueTreeState& apvts, GestureSlotBank& bank) : slots (bank)
+EditorLanes::EditorLanes (juce::AudioProcessorValueTreeState& tree, GestureSlotBank& bank) : apvts (tree), slots (bank)
 {
     for (auto& attachmentId : kMirrorAttachmentIds)
         if (auto* knob = mirror (attachmentId); knob != nullptr && apvts.getParameter (attachmentId) != nullptr)
@@ -114,6 +114,7 @@ void EditorLanes::clearLane (int lane) noexcept
     if (l.knob != nullptr)
     {
         l.knob->hasGesture = false;
+        l.knob->gestureGlow = 0.0f;
         l.knob->displayOverride = -1.0f;
         l.knob->refreshGestureText();
     }
@@ -146,5 +147,167 @@ juce::String EditorLanes::writeText() const
         if (const auto& rec = recordings[(size_t) lane]; rec.hasData && rec.count > 0)
             gesturetext::appendLane (text, lane, rec.frames.data(), rec.count);
     return text;
+}
+}
+
+namespace lm
+{
+namespace
+{
+    constexpr const char* kMoodTailTimeIds[] = { "moodTimeRev", "moodTimeDly", "moodTimePit" };
+    constexpr const char* kMoodTailAmountIds[] = { "moodAmtRev", "moodAmtDly", "moodAmtPit" };
+    constexpr const char* kChopTailTimeIds[] = { "chopTimeRev", "chopTimeDly", "chopTimePit" };
+    constexpr const char* kChopTailAmountIds[] = { "chopAmtRev", "chopAmtDly", "chopAmtPit" };
+}
+
+float EditorLanes::currentValue (const juce::String& id, bool& exists) const
+{
+    auto* parameter = id.isNotEmpty() ? apvts.getParameter (id) : nullptr;
+    exists = parameter != nullptr;
+    return exists ? parameter->getValue() : 0.0f;
+}
+
+bool EditorLanes::restoreFromSlots()
+{
+    bool any = false, anyPlaying = false;
+    for (int lane = 0; lane < kNumEditorLanes; ++lane)
+    {
+        const int s = lanes[(size_t) lane].slot;
+        if (s < 0 || s >= kNumGestureSlots)
+            continue;
+        auto& slot = slots.gestureSlots[(size_t) s];
+        const int count = juce::jmin (slot.count.load (std::memory_order_acquire), kMaxGesturePoints);
+        if (count < 1)
+            continue;
+        auto& rec = recordings[(size_t) lane];
+        for (int i = 0; i < count; ++i)
+            rec.frames[(size_t) i] = slot.values[(size_t) i].load (std::memory_order_relaxed);
+        rec.count = count;
+        rec.hasData = true;
+        rec.position = 0.0;
+        bool exists = false;
+        const float v = currentValue (lanes[(size_t) lane].id, exists);
+        if (exists)
+            rec.armValue = rec.referenceValue = v;
+        if (auto* knob = lanes[(size_t) lane].knob)
+            knob->hasGesture = true;
+        any = true;
+        anyPlaying |= slot.playing.load (std::memory_order_relaxed);
+    }
+    if (any)
+    {
+        recorder.hasGesture = true;
+        recorder.playing = anyPlaying;
+    }
+    return any;
+}
+
+void EditorLanes::updateDisplay()
+{
+    if (! recorder.playing)
+    {
+        for (auto& l : lanes)
+            if (l.knob != nullptr)
+            {
+                l.knob->gestureGlow *= 0.9f;
+                l.knob->displayOverride = -1.0f;
+            }
+        return;
+    }
+
+    const bool overrideAllowed = ! recorder.recording || recorder.overdub;
+    bool anyData = false;
+    for (int lane = 0; lane < kNumEditorLanes; ++lane)
+    {
+        auto& l = lanes[(size_t) lane];
+        auto& rec = recordings[(size_t) lane];
+        auto* knob = l.knob;
+        if (knob == nullptr)
+            continue;
+        if (! rec.hasData || rec.count == 0)
+        {
+            knob->gestureGlow *= 0.9f;
+            knob->displayOverride = -1.0f;
+            continue;
+        }
+
+        bool exists = false;
+        const float v = overrideAllowed ? currentValue (l.id, exists) : 0.0f;
+        if (exists && std::abs (v - rec.referenceValue) > 0.02f)
+        {
+            // The user took the control back: the lane stops and empties.
+            if (l.slot >= 0 && l.slot < kNumGestureSlots)
+            {
+                const float none = 0.0f;
+                lmGestureCommit (slots, l.slot, &none, 0);
+                slots.gestureSlotActive[(size_t) l.slot].store (false, std::memory_order_relaxed);
+            }
+            rec.clear();
+            knob->hasGesture = false;
+            knob->gestureGlow = 0.0f;
+            knob->displayOverride = -1.0f;
+            knob->refreshGestureText();
+            if (recorder.recording)
+                rec.armValue = v;
+            else
+                rec.overridden = true;
+            continue;
+        }
+
+        anyData = true;
+        const int s = l.slot;
+        if (s >= 0 && s < kNumGestureSlots && slots.gestureSlots[(size_t) s].playing.load (std::memory_order_relaxed))
+        {
+            float x = 0.0f;
+            auto* parameter = slots.gestureSlotParam[(size_t) s].load (std::memory_order_relaxed);
+            if (parameter != nullptr && slots.gestureSlotActive[(size_t) s].load (std::memory_order_relaxed))
+                x = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (slots.gestureSlotValue[(size_t) s].load (std::memory_order_relaxed)));
+            knob->gestureGlow = knob->displayOverride < 0.0f ? 0.0f : juce::jmin (1.0f, 15.0f * std::abs (x - knob->displayOverride));
+            knob->displayOverride = x;
+            knob->refreshGestureText();
+            knob->repaint();
+        }
+        else
+        {
+            const bool wasShown = knob->displayOverride >= 0.0f;
+            knob->gestureGlow *= 0.9f;
+            knob->displayOverride = -1.0f;
+            if (wasShown)
+                knob->refreshGestureText();
+        }
+    }
+    if (! anyData && ! recorder.recording)
+        recorder.hasGesture = recorder.playing = false;
+}
+
+void EditorLanes::followTailModes (int moodWetMode, int chopWetMode)
+{
+    const int m = juce::jlimit (0, 2, moodWetMode), c = juce::jlimit (0, 2, chopWetMode);
+    const std::pair<int, const char*> wanted[] = { { 21, kMoodTailTimeIds[m] }, { 24, kMoodTailAmountIds[m] },
+                                                   { 55, kChopTailTimeIds[c] }, { 56, kChopTailAmountIds[c] } };
+    for (const auto& [lane, id] : wanted)
+    {
+        auto& l = lanes[(size_t) lane];
+        if (l.id == id)
+            continue;
+        l.id = id;
+        bool exists = false;
+        const float v = currentValue (l.id, exists);
+        if (exists)
+            recordings[(size_t) lane].armValue = recordings[(size_t) lane].referenceValue = v;
+    }
+}
+
+bool EditorLanes::laneHasData (int lane) const noexcept
+{
+    return lane >= 0 && lane < kNumEditorLanes && recordings[(size_t) lane].hasData;
+}
+
+bool EditorLanes::groupHasData (int group) const noexcept
+{
+    for (int lane = 0; lane < kNumEditorLanes; ++lane)
+        if ((group < 0 || lanes[(size_t) lane].group == group) && recordings[(size_t) lane].hasData)
+            return true;
+    return false;
 }
 }

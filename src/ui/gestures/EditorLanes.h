@@ -103,7 +103,28 @@ public:
     // The slot a lane identifier takes: the first slot bound to that parameter.
     static int slotForId (const juce::String& id) noexcept;
 
+    // A new editor takes over what the processor already plays: every lane
+    // whose slot holds points is filled from it. Returns true when any was.
+    bool restoreFromSlots();
+
+    // One tick of the lane knobs' gesture display, and the hand-back of a lane
+    // whose control the user has moved away from its recording.
+    void updateDisplay();
+
+    // Lanes 21, 24, 55 and 56 follow the MOOD and CHOP wet modes.
+    void followTailModes (int moodWetMode, int chopWetMode);
+
+    // Whether any lane of a page group (or any lane at all, for -1) holds data.
+    bool groupHasData (int group) const noexcept;
+    bool laneHasData (int lane) const noexcept;
+
+    // Ends a running take (the recorder itself commits and saves its lanes).
+    void stopRecording() noexcept { recorder.recording = false; recorder.overdub = false; }
+
 private:
+    float currentValue (const juce::String& id, bool& exists) const;
+
+    juce::AudioProcessorValueTreeState& apvts;
     GestureSlotBank& slots;
     std::array<ZidaSlider, kNumEditorLanes> knobs;   // by lane; lane 8 uses lane 5's
     std::array<ZidaSlider, 5> extraMirrors;          // mirrors that carry no lane

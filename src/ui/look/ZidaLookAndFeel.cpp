@@ -30,6 +30,7 @@ void ZidaLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         if (knob->displayOverride >= 0.0f)
             params.position = juce::jmin (knob->displayOverride, 1.0f);
         params.hasGesture = knob->hasGesture;
+        params.gestureGlow = knob->gestureGlow;
     }
     params.rotaryStartAngle = rotaryStartAngle;
     params.rotaryEndAngle = rotaryEndAngle;

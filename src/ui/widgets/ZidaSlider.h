@@ -21,6 +21,7 @@ public:
     bool hitTest (int x, int y) override;
 
     bool hasGesture = false;               // the knob's gesture lane holds a recording
+    float gestureGlow = 0.0f;              // 0..1, a halo flashing with a playing gesture's speed
     int laneIndex = -1;                    // gesture lane number, -1 for none
     float displayOverride = -1.0f;         // normalised value shown instead of the slider's own; < 0: none
     std::function<void (int)> onDoubleClick;   // called with laneIndex after a double-click

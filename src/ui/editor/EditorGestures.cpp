@@ -1,0 +1,47 @@
+#include "ui/editor/PluginEditor.h"
+#include "core/PluginProcessor.h"
+
+// The tick's gesture steps: playback while the host is idle, taking over what
+// the processor plays, re-reading the texts after a state load, and the lane
+// knobs' display.
+
+void LarkmoorAudioProcessorEditor::idleGesturePlayback()
+{
+    const int counter = processor.published.gestureBlockCounter.load (std::memory_order_relaxed);
+    const double rate = processor.getPreparedSampleRate();
+    if (const int samples = idlePlayback.step (counter, juce::Time::getMillisecondCounterHiRes(), rate); samples > 0)
+        processor.gestures.advance (samples, rate > 0.0 ? rate : 44100.0);
+}
+
+void LarkmoorAudioProcessorEditor::firstTickLaneRestore()
+{
+    if (! lanes.restoreFromSlots())
+        deserializeDelayGestures();
+    // The pages' own lanes come back with their recorders.
+}
+
+void LarkmoorAudioProcessorEditor::rereadGestureTexts()
+{
+    const int counter = processor.stateLoadCounter.load (std::memory_order_relaxed);
+    if (counter == lastStateLoadCounter)
+        return;
+    lastStateLoadCounter = counter;
+    deserializeDelayGestures();
+}
+
+void LarkmoorAudioProcessorEditor::showLaneGestures()
+{
+    lanes.updateDisplay();
+}
+
+void LarkmoorAudioProcessorEditor::moodWidgetSync()
+{
+    // A MOOD or CHOP take never continues across a switch between the two modes.
+    const int group = rawParam ("moodMode") > 0.5f ? lm::groupChop : lm::groupMood;
+    if (lastMoodGroup >= 0 && lastMoodGroup != group && lanes.recorder.recording
+        && (lanes.recorder.recordingGroup == lm::groupMood || lanes.recorder.recordingGroup == lm::groupChop))
+        lanes.stopRecording();
+    lastMoodGroup = group;
+
+    lanes.followTailModes ((int) rawParam ("moodWetMode"), (int) rawParam ("chopWetMode"));
+}
