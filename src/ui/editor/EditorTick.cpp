@@ -130,7 +130,7 @@ void LarkmoorAudioProcessorEditor::timerCallback()
     veilStep();
 
     traceStep (30);
-    // The star drift and shooting stars come with the sky.
+    starfield.step (random);
 
     traceStep (31);
     repaintDecision();

@@ -40,6 +40,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     setLookAndFeel (&zidaLookAndFeel);
     zidaLookAndFeel.menuLookAndFeel = &terminalLookAndFeel;
     setWantsKeyboardFocus (true);
+    starfield.seed (random);
 
     // Children, in their stacking order, first added lowest.
     addChildComponent (texturePage);
@@ -318,7 +319,7 @@ lm::HomeScene LarkmoorAudioProcessorEditor::makeScene (lm::EngineSwitches& switc
     scene.height = getHeight();
     scene.presetBarBounds = presetBar.getBounds();
     scene.paintPresetBar = [this] (juce::Graphics& g) { presetBar.paint (g); };
-    scene.drawStarfield = [] (juce::Graphics& g) { g.fillAll (Zida::bgDeep); };
+    scene.drawStarfield = [this] (juce::Graphics& g) { starfield.draw (g, frame.animPhase); };
     return scene;
 }
 

@@ -10,6 +10,7 @@
 #include "ui/editor/TipBar.h"
 #include "ui/editor/ProcessorBinding.h"
 #include "ui/editor/home/HomeScreen.h"
+#include "ui/editor/home/Starfield.h"
 #include "ui/gestures/EditorLanes.h"
 #include "ui/gestures/IdlePlayback.h"
 #include "ui/look/LookState.h"
@@ -140,6 +141,8 @@ public:
     // How far the switched-off cover shows over the open page (the pages dim with it).
     float engineOffFade() const noexcept { return engineOffFadeAmount; }
 
+    const lm::Starfield& getStarfield() const noexcept { return starfield; }
+
     // The main view's state, read by tests.
     const lm::FrameState& frameState() const noexcept { return frame; }
     lm::FrameState& frameState() noexcept { return frame; }
@@ -238,6 +241,7 @@ private:
     lm::FrameState frame;
     lm::FrameRandom random;
     lm::CardArtState cardArt;
+    lm::Starfield starfield;
     lm::TitleBar titleBar;
     float hostScale = 1.0f;
     std::vector<int> tickSteps;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "ui/editor/FrameState.h"
+
+namespace lm
+{
+// The home screen's night sky: a cached backdrop (gradient, glow blobs, dust,
+// centre glow), 120 drifting, twinkling stars, up to four shooting stars,
+// three nebula lights, a horizon haze, a rolling ridge and three satellites.
+class Starfield
+{
+public:
+    struct Star { float x, y, size, brightness, twinkle, driftX, driftY; };
+    struct ShootingStar { float x = 0, y = 0, vx = 0, vy = 0, age = 0, lifetime = 0, size = 0, brightness = 0; bool active = false; };
+    struct GlowBlob { float x, y, radius; int colourIndex; };
+
+    // Scatters the stars and blobs; all shooting stars start inactive.
+    void seed (FrameRandom& random);
+
+    // One focused tick: the stars drift (on every second tick of the one
+    // process-wide counter), shooting stars spawn and move.
+    void step (FrameRandom& random);
+
+    // Paints the whole sky in base units at the animation phase.
+    void draw (juce::Graphics& g, double phase);
+
+    std::array<Star, 120> stars {};
+    std::array<ShootingStar, 4> shootingStars {};
+    std::array<GlowBlob, 6> glowBlobs {};
+    int shootingStarCountdown = 0;
+
+    // The static layers, built on the first draw.
+    const juce::Image& backdrop();
+
+private:
+    juce::Image backdropImage;
+};
+}
