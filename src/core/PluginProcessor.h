@@ -125,6 +125,19 @@ public:
     int lastOpenEngine = -1;
     float uiScale = 1.0f;
 
+    // The page bloom: which engine's page is fully open, and since when
+    // (milliseconds of the editor's clock). Kept here so that a page a new
+    // editor reopens at once does not bloom again. Message thread only.
+    int uiBloomEngine = -1;
+    double uiBloomStartMs = 0.0;
+    // How far the open page has bloomed in (over 350 ms), at the time `nowMs`.
+    float uiBloomFade (double nowMs) const noexcept
+    {
+        if (uiBloomEngine < 0)
+            return 0.0f;
+        return (float) juce::jlimit (0.0, 1.0, (nowMs - uiBloomStartMs) * 0.001 / 0.35);
+    }
+
     // Delay page stage switches (not saved) and lock flags (the engine never reads them).
     lm::SharedTable<bool, lm::kNumDelayStages> delayStageDisabled;
     lm::SharedTable<bool, lm::kNumDelayLockGroups> delayLockGroups;

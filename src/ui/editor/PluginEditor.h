@@ -184,20 +184,20 @@ private:
     // probes, gesture upkeep, tips, tint, bloom, the sky and the engine-off cover.
     void runDeveloperProbes() {}
     void idleGesturePlayback();
-    void pageBloomBookkeeping() {}
+    void pageBloomBookkeeping();
     void firstTickLaneRestore();
     void rereadGestureTexts();
     void harmonicMirrorFlags() {}
     void gestureTickRecord() {}
     void showLaneGestures();
-    void applyMoodTint() {}
+    void applyMoodTint();
     void laneKnobPhases() {}
     void delayGestureView() {}
     void moodWidgetSync();
     void cardArtAndSkyStep() {}
     void engineOffOverlayStep();
     void takeEngineOffPicture (int engine);
-    float uiBloomFade() const { return 1.0f; }
+    float uiBloomFade() const;
 
     // --- global actions (bodies come with the settings and the randomisers) ---
     void onGlobalRandom() {}
