@@ -27,6 +27,11 @@ public:
 
     int builds() const noexcept { return buildCount; }
 
+    // Pixels per base unit of the blurred home picture, so that its sharp
+    // title stays sharp at any interface scale: the density the main view
+    // last painted at (at most 2).
+    float homeCacheDensity = 1.0f;
+
 private:
     struct Layer
     {

@@ -214,9 +214,14 @@ void buildHomeScreenCache (HomeScene& scene)
     kernel.createGaussianBlur (1.8f);
     kernel.applyToImage (blurred, small, small.getBounds());
 
-    juce::Image full (juce::Image::ARGB, width, height, true);
+    const float wanted = scene.paintCache != nullptr ? scene.paintCache->homeCacheDensity : 1.0f;
+    const float density = std::isfinite (wanted) ? juce::jlimit (0.25f, 2.0f, wanted) : 1.0f;
+    juce::Image full (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) width * density)),
+                      juce::jmax (1, juce::roundToInt ((float) height * density)), true);
     {
         juce::Graphics g (full);
+        g.addTransform (juce::AffineTransform::scale ((float) full.getWidth() / (float) width,
+                                                      (float) full.getHeight() / (float) height));
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImageTransformed (blurred, juce::AffineTransform::scale ((float) width / (float) smallW,
                                                                        (float) height / (float) smallH));

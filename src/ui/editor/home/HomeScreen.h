@@ -36,7 +36,9 @@ void paintMainView (juce::Graphics& g, HomeScene& scene);
 void drawHomeScreen (juce::Graphics& g, HomeScene& scene);
 
 // Renders frame.homeCacheImage: a blurred, darkened home screen with a sharp
-// title bar. Leaves the hover, drag and card animation state as it found it.
+// title bar, at the pixel density paintMainView last painted at (kept in the
+// paint cache; 1 pixel per unit without one). Leaves the hover, drag and card
+// animation state as it found it.
 void buildHomeScreenCache (HomeScene& scene);
 
 // The ease-in-out curve the flip, the slide and the starfield's parallax

@@ -158,6 +158,19 @@ void drawZoomChrome (juce::Graphics& g, HomeScene& scene)
     drawHints (g, scene);
 }
 
+float cacheDensity (juce::Graphics& g)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return std::isfinite (s) && s > 0.0f ? juce::jlimit (0.25f, 2.0f, s) : 1.0f;
+}
+
+// The cached pictures cover the editor whatever their pixel density.
+void drawWholeView (juce::Graphics& g, const HomeScene& scene, const juce::Image& image)
+{
+    if (image.isValid())
+        g.drawImage (image, juce::Rectangle<float> (0.0f, 0.0f, (float) scene.width, (float) scene.height));
+}
+
 void drawVignette (juce::Graphics& g, HomeScene& scene)
 {
     if (scene.paintCache != nullptr)
@@ -172,6 +185,17 @@ void paintMainView (juce::Graphics& g, HomeScene& scene)
     auto& f = scene.frame;
     g.fillAll (juce::Colours::black);
 
+    // The blurred picture follows the density it is shown at (a scale change
+    // while a page is open rebuilds it once).
+    if (scene.paintCache != nullptr)
+    {
+        const float density = cacheDensity (g);
+        scene.paintCache->homeCacheDensity = density;
+        if (f.homeCacheValid && f.homeCacheImage.isValid()
+            && f.homeCacheImage.getWidth() != juce::roundToInt ((float) scene.width * density))
+            f.homeCacheValid = false;
+    }
+
     if (f.pageReveal > 0.0f && ! f.homeCacheValid)
         buildHomeScreenCache (scene);
 
@@ -183,25 +207,22 @@ void paintMainView (juce::Graphics& g, HomeScene& scene)
         if (f.pageReveal > 0.001f && f.homeCacheValid && f.homeCacheImage.isValid())
         {
             g.setOpacity (f.pageReveal);
-            g.drawImageAt (f.homeCacheImage, 0, 0);
+            drawWholeView (g, scene, f.homeCacheImage);
             g.setOpacity (1.0f);
         }
     }
     else if (f.homeCacheFade < 1.0f && f.homeCachePrevious.isValid())
     {
         g.setOpacity (1.0f);
-        g.drawImageAt (f.homeCachePrevious, 0, 0);
-        if (f.homeCacheImage.isValid())
-        {
-            g.setOpacity (juce::jmax (0.0f, f.homeCacheFade));
-            g.drawImageAt (f.homeCacheImage, 0, 0);
-        }
+        drawWholeView (g, scene, f.homeCachePrevious);
+        g.setOpacity (juce::jmax (0.0f, f.homeCacheFade));
+        drawWholeView (g, scene, f.homeCacheImage);
         g.setOpacity (1.0f);
     }
     else if (f.homeCacheImage.isValid())
     {
         g.setOpacity (1.0f);
-        g.drawImageAt (f.homeCacheImage, 0, 0);
+        drawWholeView (g, scene, f.homeCacheImage);
     }
 
     if (f.flipInProgress && ! f.switchActive)

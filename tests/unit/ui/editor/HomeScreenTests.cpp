@@ -274,6 +274,15 @@ TEST (HomeScreen, CoveredHomeIsNotDrawnLive)
     rig.frame.pageReveal = 0.9989f;
     rig.paint (1.0f);
     EXPECT_EQ (rig.starfieldCalls, 1);
+
+    // Shown at a larger scale, the picture is rebuilt once at that density so
+    // its title stays sharp.
+    rig.frame.pageReveal = 1.0f;
+    rig.paint (1.5f);
+    EXPECT_EQ (rig.frame.homeCacheImage.getWidth(), 1350);
+    EXPECT_EQ (rig.starfieldCalls, 2);
+    rig.paint (1.5f);
+    EXPECT_EQ (rig.starfieldCalls, 2);
 }
 
 TEST (HomeScreen, ZoomChromeHitRectanglesAndDelayBacking)
