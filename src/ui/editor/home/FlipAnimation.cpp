@@ -7,9 +7,9 @@ namespace lm
 {
 namespace
 {
-constexpr float kPi = 3.14159f;
+constexpr float kFlipPi = 3.14159f;
 
-float smoothstep (float x) noexcept
+float flipSmoothstep (float x) noexcept
 {
     return x * x * (3.0f - 2.0f * x);
 }
@@ -197,7 +197,7 @@ FlipCurves flipCurves (float t, bool closing) noexcept
     {
         float tilt = 1.0f - c.eased / split;
         if (closing)
-            tilt = smoothstep (tilt);
+            tilt = flipSmoothstep (tilt);
         c.tilt = tilt;
         c.angle = 0.0f;
     }
@@ -205,9 +205,9 @@ FlipCurves flipCurves (float t, bool closing) noexcept
     {
         const float f = 1.0f - (c.eased - split) / (1.0f - split);
         c.tilt = 0.0f;
-        c.angle = (1.0f - f * f) * kPi;
+        c.angle = (1.0f - f * f) * kFlipPi;
     }
-    c.colourMix = smoothstep (juce::jlimit (0.0f, 1.0f, (c.angle / kPi - 0.3f) / 0.4f));
+    c.colourMix = flipSmoothstep (juce::jlimit (0.0f, 1.0f, (c.angle / kFlipPi - 0.3f) / 0.4f));
     return c;
 }
 
@@ -241,9 +241,9 @@ float flipVeilOpacity (float eased) noexcept
 
 float flipBandWeight (float eased, float angle, int engine) noexcept
 {
-    float weight = smoothstep (juce::jlimit (0.0f, 1.0f, (std::abs (std::sin (angle)) - 0.12f) / 0.18f));
+    float weight = flipSmoothstep (juce::jlimit (0.0f, 1.0f, (std::abs (std::sin (angle)) - 0.12f) / 0.18f));
     if (engine == 4)
-        weight *= 1.0f - smoothstep (juce::jlimit (0.0f, 1.0f, (eased - 0.8f) / 0.15f));
+        weight *= 1.0f - flipSmoothstep (juce::jlimit (0.0f, 1.0f, (eased - 0.8f) / 0.15f));
     return weight;
 }
 

@@ -6,9 +6,9 @@ namespace lm
 {
 namespace
 {
-const juce::Rectangle<int> kFloorArea { 0, 360, 900, 280 };
+const juce::Rectangle<int> kFloorGlowArea { 0, 360, 900, 280 };
 
-float pixelScaleOf (juce::Graphics& g)
+float layerPixelScale (juce::Graphics& g)
 {
     const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
     return s > 0.0f && std::isfinite (s) ? s : 1.0f;
@@ -57,19 +57,19 @@ void HomePaintCache::drawVignette (juce::Graphics& g, int width, int height)
 {
     if (width < 1 || height < 1)
         return;
-    ensure (vignette, width, height, pixelScaleOf (g), [width, height] (juce::Graphics& ig) { fillVignette (ig, width, height); });
+    ensure (vignette, width, height, layerPixelScale (g), [width, height] (juce::Graphics& ig) { fillVignette (ig, width, height); });
     g.setColour (juce::Colours::black);
     g.drawImage (vignette.image, juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
 }
 
 void HomePaintCache::drawFloorGlow (juce::Graphics& g)
 {
-    ensure (floorGlow, kFloorArea.getWidth(), kFloorArea.getHeight(), pixelScaleOf (g), [] (juce::Graphics& ig)
+    ensure (floorGlow, kFloorGlowArea.getWidth(), kFloorGlowArea.getHeight(), layerPixelScale (g), [] (juce::Graphics& ig)
     {
-        ig.addTransform (juce::AffineTransform::translation (0.0f, (float) -kFloorArea.getY()));
+        ig.addTransform (juce::AffineTransform::translation (0.0f, (float) -kFloorGlowArea.getY()));
         fillFloorGlow (ig);
     });
     g.setColour (juce::Colours::black);
-    g.drawImage (floorGlow.image, kFloorArea.toFloat());
+    g.drawImage (floorGlow.image, kFloorGlowArea.toFloat());
 }
 }

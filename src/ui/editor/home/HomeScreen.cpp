@@ -10,7 +10,7 @@ namespace
 // a card drawn through a transparency layer is clipped to this much room.
 constexpr int kCardInkReach = 40;
 
-void drawCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangle<int> card, bool ghost, float opacity = 1.0f)
+void drawHomeCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangle<int> card, bool ghost, float opacity = 1.0f)
 {
     const int engine = scene.frame.cardOrder[(size_t) slot];
     if (opacity >= 0.999f)
@@ -27,12 +27,12 @@ void drawCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangle<in
     g.endTransparencyLayer();
 }
 
-juce::Rectangle<int> grown (juce::Rectangle<int> r, int u)
+juce::Rectangle<int> grownBy (juce::Rectangle<int> r, int u)
 {
     return { r.getX() - u, r.getY() - u, juce::jmax (r.getWidth() + 2 * u, 0), juce::jmax (r.getHeight() + 2 * u, 0) };
 }
 
-void drawFloorGlow (juce::Graphics& g, HomeScene& scene)
+void drawHomeFloorGlow (juce::Graphics& g, HomeScene& scene)
 {
     // The one-off render of the blurred picture draws at another density:
     // filling the gradients there keeps the cached images at the screen's.
@@ -103,7 +103,7 @@ void drawHomeScreen (juce::Graphics& g, HomeScene& scene)
     }
 
     // 4. The floor glow under the cards.
-    drawFloorGlow (g, scene);
+    drawHomeFloorGlow (g, scene);
 
     // 5. Where each card is this frame (the hit tests read these).
     for (int i = 0; i < kNumFrameEngines; ++i)
@@ -141,35 +141,35 @@ void drawHomeScreen (juce::Graphics& g, HomeScene& scene)
             const juce::Rectangle<int> card { r.getX() + (int) std::floor (f.cardHoverShift[index]) + u,
                                               r.getY() + (int) std::floor (6.0f * recede) + u,
                                               juce::jmax (r.getWidth() - 2 * u, 0), juce::jmax (r.getHeight() - 2 * u, 0) };
-            drawCard (g, scene, s, card, ghost, 1.0f - 0.25f * recede);
+            drawHomeCard (g, scene, s, card, ghost, 1.0f - 0.25f * recede);
         }
         else if (f.cardHover[index] > 0.02f)
         {
-            drawCard (g, scene, s, grown (r, (int) std::floor (f.cardHover[index] * (float) r.getWidth() * 0.08f)), ghost);
+            drawHomeCard (g, scene, s, grownBy (r, (int) std::floor (f.cardHover[index] * (float) r.getWidth() * 0.08f)), ghost);
         }
         else
         {
-            drawCard (g, scene, s, r, ghost);
+            drawHomeCard (g, scene, s, r, ghost);
         }
     }
 
-    // 8. The hovered card, grown, over its neighbours.
+    // 8. The hovered card, grownBy, over its neighbours.
     const int hovered = f.hoveredCardSlot;
     if (hovered >= 0 && hovered < kNumFrameEngines && ! dragging && hovered != flipSlot && ! f.flipInProgress
         && f.cardOrder[(size_t) hovered] != f.homeCacheSkipEngine)
     {
         const auto r = f.cardSlotRects[(size_t) hovered];
-        drawCard (g, scene, hovered, grown (r, (int) std::floor ((float) r.getWidth() * f.cardHover[(size_t) hovered] * 0.08f)), false);
+        drawHomeCard (g, scene, hovered, grownBy (r, (int) std::floor ((float) r.getWidth() * f.cardHover[(size_t) hovered] * 0.08f)), false);
     }
 
     // 9. The dragged card, lifted and a little see-through, on top of all.
     if (dragging && f.dragSlot < kNumFrameEngines)
-        drawCard (g, scene, f.dragSlot, grown (f.cardSlotRects[(size_t) f.dragSlot], 6), false, 0.9f);
+        drawHomeCard (g, scene, f.dragSlot, grownBy (f.cardSlotRects[(size_t) f.dragSlot], 6), false, 0.9f);
 
     // 10. The dropped card on its way home, shrinking back to its slot size.
     if (settling && f.dropSettleSlot < kNumFrameEngines)
-        drawCard (g, scene, f.dropSettleSlot,
-                  grown (f.cardSlotRects[(size_t) f.dropSettleSlot], (int) ((1.0f - f.dropSettle) * 4.0f)), false);
+        drawHomeCard (g, scene, f.dropSettleSlot,
+                  grownBy (f.cardSlotRects[(size_t) f.dropSettleSlot], (int) ((1.0f - f.dropSettle) * 4.0f)), false);
 }
 
 void buildHomeScreenCache (HomeScene& scene)

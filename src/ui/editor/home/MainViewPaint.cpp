@@ -10,15 +10,15 @@ namespace lm
 {
 namespace
 {
-const juce::Colour kNoEngineColour { 0xff9fd0ff };
+const juce::Colour kChromeNoEngineColour { 0xff9fd0ff };
 
-juce::Colour withAlphaByte (juce::Colour c, int alpha)
+juce::Colour chromeAlpha (juce::Colour c, int alpha)
 {
     return c.withAlpha ((juce::uint8) alpha);
 }
 
 // Each channel moved toward white by (1 - keep): 255 - (255 - c) * keep.
-juce::Colour lightened (juce::Colour c, int keepNumerator, int keepDenominator)
+juce::Colour chromeLightened (juce::Colour c, int keepNumerator, int keepDenominator)
 {
     auto channel = [&] (juce::uint8 v) { return (juce::uint8) (255 - (255 - (int) v) * keepNumerator / keepDenominator); };
     return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
@@ -48,7 +48,7 @@ void drawZoomArrow (juce::Graphics& g, juce::Rectangle<int> r, bool pointsLeft, 
     g.strokePath (chevron, juce::PathStrokeType (3.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
-void fillDot (juce::Graphics& g, float cx, float cy, float radius, juce::Colour c)
+void fillMiniDot (juce::Graphics& g, float cx, float cy, float radius, juce::Colour c)
 {
     g.setColour (c);
     g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
@@ -74,21 +74,21 @@ void drawMiniButtons (juce::Graphics& g, HomeScene& scene)
         const auto c = miniDotColour (scene, engine);
         if (engine == f.zoomedEngine)
         {
-            fillDot (g, cx, cy, 15.0f, withAlphaByte (c, 0x38));
-            fillDot (g, cx, cy, 11.0f, withAlphaByte (c, 0x73));
-            fillDot (g, cx, cy, 7.0f, lightened (c, 20, 23));
-            fillDot (g, cx, cy, 2.0f, withAlphaByte (juce::Colours::white, 0xd9));
-            g.setColour (withAlphaByte (juce::Colours::white, 0x66));
+            fillMiniDot (g, cx, cy, 15.0f, chromeAlpha (c, 0x38));
+            fillMiniDot (g, cx, cy, 11.0f, chromeAlpha (c, 0x73));
+            fillMiniDot (g, cx, cy, 7.0f, chromeLightened (c, 20, 23));
+            fillMiniDot (g, cx, cy, 2.0f, chromeAlpha (juce::Colours::white, 0xd9));
+            g.setColour (chromeAlpha (juce::Colours::white, 0x66));
             g.drawEllipse (cx - 7.5f, cy - 7.5f, 15.0f, 15.0f, 1.0f);
         }
         else if (i == f.hoverMini)
         {
-            fillDot (g, cx, cy, 9.0f, withAlphaByte (c, 0x4c));
-            fillDot (g, cx, cy, 6.0f, withAlphaByte (c, 0xd9));
+            fillMiniDot (g, cx, cy, 9.0f, chromeAlpha (c, 0x4c));
+            fillMiniDot (g, cx, cy, 6.0f, chromeAlpha (c, 0xd9));
         }
         else
         {
-            fillDot (g, cx, cy, 6.0f, withAlphaByte (c, 0x8c));
+            fillMiniDot (g, cx, cy, 6.0f, chromeAlpha (c, 0x8c));
         }
     }
 }
@@ -108,7 +108,7 @@ void drawHoveredDotName (juce::Graphics& g, HomeScene& scene)
     int x = (int) (cx - (float) boxW / 2.0f);
     x = x <= 3 ? 4 : juce::jmin (x, juce::jmax (scene.width - boxW, 8) - 4);
     g.setFont (font);
-    g.setColour (lightened (engineIdentityColour (engine), 5, 6));
+    g.setColour (chromeLightened (engineIdentityColour (engine), 5, 6));
     g.drawText (text, juce::Rectangle<int> (x, 3, boxW, 16), juce::Justification::centred, false);
 }
 
@@ -120,9 +120,9 @@ void drawHints (juce::Graphics& g, const HomeScene& scene)
     g.setFont (inter (9.5f, true));
     auto line = [&] (const char* text, int y)
     {
-        g.setColour (withAlphaByte (juce::Colours::white, 0x33));
+        g.setColour (chromeAlpha (juce::Colours::white, 0x33));
         g.drawText (text, juce::Rectangle<int> (155, y + 1, boxW, 13), juce::Justification::centredLeft, true);
-        g.setColour (withAlphaByte (juce::Colours::white, 0xed));
+        g.setColour (chromeAlpha (juce::Colours::white, 0xed));
         g.drawText (text, juce::Rectangle<int> (155, y, boxW, 13), juce::Justification::centredLeft, true);
     };
     line ("CTRL + CLICK = MUTE", 21);
@@ -146,7 +146,7 @@ void drawZoomChrome (juce::Graphics& g, HomeScene& scene)
     }
 
     const bool knownEngine = f.zoomedEngine >= 0 && f.zoomedEngine < kNumFrameEngines;
-    const auto accent = knownEngine ? engineIdentityColour (f.zoomedEngine) : kNoEngineColour;
+    const auto accent = knownEngine ? engineIdentityColour (f.zoomedEngine) : kChromeNoEngineColour;
     const float factor = f.switchActive ? 1.0f - f.switchProgress : 1.0f;
     f.arrowRects[0] = { 10, 343, 46, 64 };
     f.arrowRects[1] = { 844, 343, 46, 64 };

@@ -10,12 +10,12 @@ namespace
 {
 const juce::Colour kTitleOffColour { 0xff242834 };
 
-int characterWidth (const juce::Font& font, juce::juce_wchar ch)
+int titleCharWidth (const juce::Font& font, juce::juce_wchar ch)
 {
     return (int) std::ceil (font.getStringWidthFloat (juce::String::charToString (ch)));
 }
 
-juce::Image clearedImage (int w, int h)
+juce::Image clearedGlowImage (int w, int h)
 {
     return juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
 }
@@ -26,7 +26,7 @@ juce::Image clearedImage (int w, int h)
 juce::Image softHalo (const juce::Image& glyph, int r1, int r2)
 {
     const int w = glyph.getWidth(), h = glyph.getHeight();
-    auto work = clearedImage (w, h);
+    auto work = clearedGlowImage (w, h);
     {
         juce::Graphics g (work);
         juce::DropShadow (juce::Colours::white, r1, {}).drawForImage (g, glyph);
@@ -34,19 +34,19 @@ juce::Image softHalo (const juce::Image& glyph, int r1, int r2)
         g.drawImageAt (glyph, 0, 0);
     }
 
-    auto small = clearedImage (juce::jmax (w / 4, 1), h / 4);
+    auto small = clearedGlowImage (juce::jmax (w / 4, 1), h / 4);
     {
         juce::Graphics g (small);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImageTransformed (work, juce::AffineTransform::scale (0.25f));
     }
 
-    auto blurred = clearedImage (small.getWidth(), small.getHeight());
+    auto blurred = clearedGlowImage (small.getWidth(), small.getHeight());
     juce::ImageConvolutionKernel kernel (5);
     kernel.createGaussianBlur (1.8f);
     kernel.applyToImage (blurred, small, small.getBounds());
 
-    auto halo = clearedImage (w, h);
+    auto halo = clearedGlowImage (w, h);
     {
         juce::Graphics g (halo);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
@@ -124,10 +124,10 @@ void TitleBar::rebuildGlow (const juce::Font& titleFont, int r1, int r2)
                 titleGlowImages.add (juce::Image());
             continue;
         }
-        const int cw = characterWidth (titleFont, ch);
+        const int cw = titleCharWidth (titleFont, ch);
         const int w = cw + 2 * kGlowMargin, h = kLetterHeight + 2 * kGlowMargin;
 
-        auto glyph = clearedImage (w, h);
+        auto glyph = clearedGlowImage (w, h);
         {
             juce::Graphics g (glyph);
             g.setFont (titleFont);
@@ -135,12 +135,12 @@ void TitleBar::rebuildGlow (const juce::Font& titleFont, int r1, int r2)
             g.drawText (juce::String::charToString (ch), juce::Rectangle<int> (kGlowMargin, kGlowMargin, cw, kLetterHeight),
                         juce::Justification::centred, false);
         }
-        auto tight = clearedImage (w, h);
+        auto tight = clearedGlowImage (w, h);
         {
             juce::Graphics g (tight);
             juce::DropShadow (juce::Colours::white, r1, {}).drawForImage (g, glyph);
         }
-        auto wide = clearedImage (w, h);
+        auto wide = clearedGlowImage (w, h);
         {
             juce::Graphics g (wide);
             juce::DropShadow (juce::Colours::white, r2, {}).drawForImage (g, glyph);
@@ -173,7 +173,7 @@ void TitleBar::draw (juce::Graphics& g, FrameState& frame, const EngineSwitches&
         for (int k = 0; k < title.length(); ++k)
         {
             const auto ch = title[k];
-            const int cw = characterWidth (titleFont, ch);
+            const int cw = titleCharWidth (titleFont, ch);
             if (ch != ' ')
                 visit (k, ch, x, cw);
             x += (float) cw;
