@@ -1,15 +1,280 @@
 #include "ui/editor/home/FlipAnimation.h"
+#include "ui/editor/home/HomeScreen.h"
+
+#include <cmath>
 
 namespace lm
 {
-void drawFlipAnimation (juce::Graphics& g, FlipScene& scene)
+namespace
+{
+constexpr float kFlipPi = 3.14159f;
+
+float flipSmoothstep (float x) noexcept
+{
+    return x * x * (3.0f - 2.0f * x);
+}
+
+// The MOOD page's glow: its tint blooming from the page centre, under a clip
+// just inside the page's rounded corners.
+void drawMoodGlow (juce::Graphics& g, const FlipScene& scene)
+{
+    const auto page = scene.frame.flipToRect;
+    const float x = page.getX(), y = page.getY(), w = page.getWidth(), h = page.getHeight();
+    const float r = 0.95f * 0.85f * juce::jmax (w, h);
+    const float fade = scene.bloomFade * (1.0f - scene.engineOffFade);
+    if (fade <= 0.0f)
+        return;
+
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path clip;
+    clip.addRoundedRectangle (x + 0.003f * w, y + 0.003f * w, w - 0.006f * w, h - 0.006f * w, 0.045f * h);
+    g.reduceClipRegion (clip);
+
+    const auto tint = scene.moodTint;
+    juce::ColourGradient glow (tint.withAlpha (juce::jmin (1.0f, 0.55f * fade)), x + w / 2.0f, y + h / 2.0f,
+                               tint.withAlpha (0.0f), x + w / 2.0f + r, y + h / 2.0f, true);
+    glow.addColour (0.55, tint.withAlpha (juce::jmin (1.0f, 0.16f * fade)));
+    g.setGradientFill (glow);
+    g.fillRect (juce::Rectangle<float> (x - r / 2.0f, y - r / 2.0f, w + r, h + r));
+}
+
+void drawEdgeLines (juce::Graphics& g, const FlipGeometry& geo, float sinA, juce::Colour s, float mix)
+{
+    const float absSin = std::abs (sinA);
+    if (absSin <= 0.08f)
+        return;
+    const float k = absSin * 0.35f * juce::jlimit (0.0f, 1.0f, 4.0f * (1.0f - absSin));
+    struct Pass { float brighten, thickness, opacity; };
+    const Pass passes[] = { { 0.5f, 2.5f, 0.8f }, { 0.3f, 1.5f, 0.4f }, { 0.2f, 16.0f, 0.2f } };
+    for (const auto& pass : passes)
+    {
+        g.setColour (s.brighter (pass.brighten).interpolatedWith (s, mix).withAlpha (juce::jlimit (0.0f, 1.0f, pass.opacity * k)));
+        for (const float x : { geo.cx - geo.halfWidth, geo.cx + geo.halfWidth })
+            g.drawLine (x, geo.top(), x, geo.bottom(), pass.thickness);
+    }
+}
+
+// The card's thickness seen during the turn: a band beside the visible edge,
+// with the card's artwork, a shade toward its outer edge and a slow sheen.
+void drawSideBand (juce::Graphics& g, const FlipScene& scene, const FlipGeometry& geo, const FlipCurves& curves,
+                   juce::Colour s, float weight)
 {
     const auto& f = scene.frame;
-    const float t = juce::jlimit (0.0f, 1.0f, f.flipProgress);
-    g.setColour (engineIdentityColour (f.flipTargetEngine).withAlpha (0.8f));
-    g.fillRoundedRectangle (f.flipFromRect.getX() + (f.flipToRect.getX() - f.flipFromRect.getX()) * t,
-                            f.flipFromRect.getY() + (f.flipToRect.getY() - f.flipFromRect.getY()) * t,
-                            f.flipFromRect.getWidth() + (f.flipToRect.getWidth() - f.flipFromRect.getWidth()) * t,
-                            f.flipFromRect.getHeight() + (f.flipToRect.getHeight() - f.flipFromRect.getHeight()) * t, 12.0f);
+    const float sinA = std::sin (curves.angle), cosA = std::cos (curves.angle);
+    const float mix = curves.colourMix;
+    const float d = 13.0f * geo.scaleX * std::abs (sinA);
+    const float side = cosA > 0.0f ? -1.0f : 1.0f;
+    const float xe = geo.cx + side * geo.halfWidth;
+    const float xo = xe + side * d;
+    const float rx = 5.0f * geo.scaleX * geo.squeeze, ry = 5.0f * geo.scaleY;
+    const float top = geo.top(), bottom = geo.bottom();
+
+    juce::Path band;
+    band.startNewSubPath (xe - side * rx, top);
+    band.quadraticTo (xe, top, xe, top + ry);
+    band.lineTo (xe, bottom - ry);
+    band.quadraticTo (xe, bottom, xe - side * rx, bottom);
+    band.lineTo (xo - side * rx, bottom);
+    band.quadraticTo (xo, bottom, xo, bottom - ry);
+    band.lineTo (xo, top + ry);
+    band.quadraticTo (xo, top, xo - side * rx, top);
+    band.closeSubPath();
+
+    // The layer only needs the band's own neighbourhood (its strokes and
+    // sheen reach a few units past the outline).
+    juce::Graphics::ScopedSaveState layerState (g);
+    g.reduceClipRegion (band.getBounds().expanded (6.0f).getSmallestIntegerContainer());
+    g.beginTransparencyLayer (weight);
+
+    g.setGradientFill (juce::ColourGradient (s.darker (0.62f).interpolatedWith (s, mix).withAlpha ((juce::uint8) 0xeb), xe, top,
+                                             s.darker (0.2f).interpolatedWith (s, mix).withAlpha ((juce::uint8) 0xf2), xe, bottom, false));
+    g.fillPath (band);
+
+    {
+        juce::Graphics::ScopedSaveState clipped (g);
+        g.reduceClipRegion (band);
+        const juce::Rectangle<int> artArea ((int) (geo.cx - geo.halfWidth - d), (int) top,
+                                            (int) (2.0f * geo.halfWidth + 2.0f * d), (int) geo.height);
+        drawEngineArt (g, scene.cards, f.flipTargetEngine, artArea, s);
+
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x38000008), xe, geo.cy, juce::Colour (0x99000008), xo, geo.cy, false));
+        g.fillPath (band);
+
+        double whole = 0.0;
+        const float p = (float) std::modf (0.1 * f.animPhase + 0.17 * f.flipTargetEngine, &whole);
+        const float sheenY = top - 40.0f + p * (geo.height + 80.0f);
+        const auto sheen = s.brighter (0.9f);
+        for (int i = -6; i <= 6; ++i)
+        {
+            g.setColour (sheen.withAlpha ((1.0f - (float) std::abs (i) / 6.0f) * 0.12f));
+            g.fillRect (juce::Rectangle<float> (juce::jmin (xe, xo) - 4.0f, sheenY + 2.5f * (float) i, d + 8.0f, 2.5f));
+        }
+    }
+
+    juce::Path cardSide;
+    cardSide.startNewSubPath (xe - side * rx, top);
+    cardSide.quadraticTo (xe, top, xe, top + ry);
+    cardSide.lineTo (xe, bottom - ry);
+    cardSide.quadraticTo (xe, bottom, xe - side * rx, bottom);
+    g.setColour (s.brighter (0.35f).interpolatedWith (s, mix).withAlpha ((juce::uint8) 0x66));
+    g.strokePath (cardSide, juce::PathStrokeType (1.4f));
+
+    juce::Path outerSide;
+    outerSide.startNewSubPath (xo - side * rx, top);
+    outerSide.quadraticTo (xo, top, xo, top + ry);
+    outerSide.lineTo (xo, bottom - ry);
+    outerSide.quadraticTo (xo, bottom, xo - side * rx, bottom);
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x47));
+    g.strokePath (outerSide, juce::PathStrokeType (1.2f));
+
+    g.setGradientFill (juce::ColourGradient (s.brighter (0.3f).interpolatedWith (s, mix).withAlpha ((juce::uint8) 0x2e), xe, bottom,
+                                             s.withAlpha ((juce::uint8) 0), xe, geo.cy, false));
+    g.fillPath (band);
+
+    g.endTransparencyLayer();
+}
+
+void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo, const FlipCurves& curves,
+                   juce::Rectangle<float> from)
+{
+    auto& f = scene.frame;
+    int slot = 0;
+    for (int i = 0; i < kNumFrameEngines; ++i)
+        if (f.cardOrder[(size_t) i] == f.flipTargetEngine)
+        {
+            slot = i;
+            break;
+        }
+
+    const float fw = from.getWidth(), fh = from.getHeight();
+    const float mirror = geo.backFace ? -1.0f : 1.0f;
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (juce::AffineTransform::translation (-fw / 2.0f, -fh / 2.0f)
+                        .scaled (geo.scaleX * geo.squeeze * mirror, geo.scaleY)
+                        .translated (geo.cx, geo.cy));
+    f.cardTilt = curves.tilt;
+    f.cardBackFace = geo.backFace;
+    drawEngineSquare (g, scene.cards, f.flipTargetEngine, juce::Rectangle<int> (0, 0, (int) fw, (int) fh), slot, false);
+    f.cardTilt = 1.0f;
+    f.cardBackFace = false;
+}
+
+void drawUnderGlow (juce::Graphics& g, const FlipGeometry& geo, const FlipCurves& curves, juce::Colour s)
+{
+    const auto light = s.brighter (0.3f).interpolatedWith (juce::Colour (0xff92a2d0), geo.backFace ? 0.6f : 0.0f);
+    const float q = 0.16f * curves.eased + 0.06f * std::abs (std::sin (curves.angle));
+    const float bottom = geo.bottom(), cx = geo.cx, w = geo.width;
+
+    struct Pool { float halfWidth, lift, height, opacity, depth; };
+    const Pool pools[] = { { 0.55f, 4.0f, 140.0f, 0.35f, 70.0f },
+                           { 0.375f, 2.0f, 80.0f, 0.5f, 40.0f },
+                           { 0.3f, 1.0f, 28.0f, 0.7f, 14.0f } };
+    for (const auto& pool : pools)
+    {
+        g.setGradientFill (juce::ColourGradient (light.withAlpha (juce::jlimit (0.0f, 1.0f, pool.opacity * q)), cx, bottom,
+                                                 juce::Colours::transparentBlack, cx, bottom + pool.depth, false));
+        g.fillEllipse (cx - pool.halfWidth * w, bottom - pool.lift, 2.0f * pool.halfWidth * w, pool.height);
+    }
+
+    g.setColour (light.withAlpha (juce::jlimit (0.0f, 1.0f, 0.4f * q)));
+    g.drawLine (cx - w / 4.0f, bottom + 1.0f, cx + w / 4.0f, bottom + 1.0f, 0.8f);
+
+    if (curves.eased > 0.2f && w > 0.0f)
+    {
+        g.setGradientFill (juce::ColourGradient (light.withAlpha (juce::jlimit (0.0f, 1.0f, (curves.eased - 0.2f) * 0.07f)), cx, geo.cy,
+                                                 juce::Colours::transparentBlack, cx + w, geo.cy, true));
+        g.fillRect (0, 0, 900, 750);
+    }
+}
+}
+
+FlipCurves flipCurves (float t, bool closing) noexcept
+{
+    FlipCurves c;
+    c.eased = easeInOut (t);
+    const float split = closing ? 0.2f : 0.08f;
+    if (c.eased < split)
+    {
+        float tilt = 1.0f - c.eased / split;
+        if (closing)
+            tilt = flipSmoothstep (tilt);
+        c.tilt = tilt;
+        c.angle = 0.0f;
+    }
+    else
+    {
+        const float f = 1.0f - (c.eased - split) / (1.0f - split);
+        c.tilt = 0.0f;
+        c.angle = (1.0f - f * f) * kFlipPi;
+    }
+    c.colourMix = flipSmoothstep (juce::jlimit (0.0f, 1.0f, (c.angle / kFlipPi - 0.3f) / 0.4f));
+    return c;
+}
+
+FlipGeometry flipGeometry (const FlipCurves& curves, juce::Rectangle<float> from, juce::Rectangle<float> to, bool opening) noexcept
+{
+    FlipGeometry geo;
+    const float e = curves.eased;
+    const float fw = from.getWidth(), fh = from.getHeight();
+    const float startW = opening ? fw + 0.16f * fw : fw;
+    const float startH = opening ? fh + 0.16f * fw : fh;
+    geo.cx = from.getCentreX() + (to.getCentreX() - from.getCentreX()) * e;
+    geo.cy = from.getCentreY() + (to.getCentreY() - from.getCentreY()) * e;
+    geo.width = startW + (to.getWidth() - startW) * e;
+    geo.height = startH + (to.getHeight() - startH) * e;
+    geo.scaleX = fw > 0.0f ? geo.width / fw : 0.0f;
+    geo.scaleY = fh > 0.0f ? geo.height / fh : 0.0f;
+    const float cosA = std::cos (curves.angle);
+    geo.squeeze = juce::jmax (std::abs (cosA), 0.02f);
+    geo.halfWidth = geo.squeeze * geo.width / 2.0f;
+    geo.backFace = cosA < 0.0f;
+    return geo;
+}
+
+float flipVeilOpacity (float eased) noexcept
+{
+    float veil = 0.55f * eased;
+    if (eased > 0.75f)
+        veil *= juce::jlimit (0.0f, 1.0f, 4.0f * (1.0f - eased));
+    return veil;
+}
+
+float flipBandWeight (float eased, float angle, int engine) noexcept
+{
+    float weight = flipSmoothstep (juce::jlimit (0.0f, 1.0f, (std::abs (std::sin (angle)) - 0.12f) / 0.18f));
+    if (engine == 4)
+        weight *= 1.0f - flipSmoothstep (juce::jlimit (0.0f, 1.0f, (eased - 0.8f) / 0.15f));
+    return weight;
+}
+
+void drawFlipAnimation (juce::Graphics& g, FlipScene& scene)
+{
+    auto& f = scene.frame;
+    if (f.flipTargetEngine == 4 && f.pageOpen)
+    {
+        drawMoodGlow (g, scene);
+        return;
+    }
+    if (f.flipTargetEngine == 0 && f.pageOpen)
+        return;   // the DELAY page covers its whole rectangle itself
+
+    const auto from = f.flipFromRect;
+    if (from.getWidth() <= 0.0f || from.getHeight() <= 0.0f)
+        return;
+    const auto curves = flipCurves (f.flipProgress, f.flipClosing);
+    const auto geo = flipGeometry (curves, from, f.flipToRect, f.flipOpening);
+    const auto s = engineCardStateColour (scene.cards, f.flipTargetEngine, engineIdentityColour (f.flipTargetEngine));
+
+    g.setColour (juce::Colour (0xff000008).withAlpha (juce::jlimit (0.0f, 1.0f, flipVeilOpacity (curves.eased))));
+    g.fillRect (0, 0, 900, 750);
+
+    drawEdgeLines (g, geo, std::sin (curves.angle), s, curves.colourMix);
+
+    const float band = flipBandWeight (curves.eased, curves.angle, f.flipTargetEngine);
+    if (band > 0.01f)
+        drawSideBand (g, scene, geo, curves, s, band);
+
+    drawCardFace (g, scene, geo, curves, from);
+    drawUnderGlow (g, geo, curves, s);
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/home/FlipAnimation.h"
+#include "ui/editor/home/HomePaintCache.h"
 #include "ui/editor/home/TitleBar.h"
 
 namespace lm
@@ -16,8 +17,12 @@ struct HomeScene
     int width = 900, height = 750;                         // the editor in base units
 
     juce::Rectangle<int> presetBarBounds { 280, 60, 340, 48 };
-    std::function<void (juce::Graphics&)> paintPresetBar;   // PresetBar::paint in its own coordinates
-    std::function<void (juce::Graphics&)> drawStarfield;    // the sky behind the cards
+    std::function<void (juce::Graphics&)> paintPresetBar {};   // PresetBar::paint in its own coordinates
+    std::function<void (juce::Graphics&)> drawStarfield {};    // the sky behind the cards
+
+    // The vignette and floor-glow images, owned by the editor and kept across
+    // paints. Without one the layers are filled as gradients every frame.
+    HomePaintCache* paintCache = nullptr;
 };
 
 // The editor's own paint, beneath its children: home screen or its blurred
@@ -31,6 +36,27 @@ void paintMainView (juce::Graphics& g, HomeScene& scene);
 void drawHomeScreen (juce::Graphics& g, HomeScene& scene);
 
 // Renders frame.homeCacheImage: a blurred, darkened home screen with a sharp
-// title bar. Leaves the hover, drag and card animation state as it found it.
+// title bar, at the pixel density paintMainView last painted at (kept in the
+// paint cache; 1 pixel per unit without one). Leaves the hover, drag and card
+// animation state as it found it.
 void buildHomeScreenCache (HomeScene& scene);
+
+// The ease-in-out curve the flip, the slide and the starfield's parallax
+// share: 2t² up to the middle, mirrored after it.
+float easeInOut (float t) noexcept;
+
+// Where card slot `slot` is drawn: following the mouse while dragged, flying
+// home after a drop, else its resting place shifted by its animated offset.
+// Always 185 x 185.
+juce::Rectangle<int> cardSlotRect (const FrameState& frame, int slot) noexcept;
+
+// The engine tags shown by the mini buttons ("" outside 0..4).
+juce::String engineTag (int engine);
+
+// The fixed home-screen geometry.
+constexpr int kCardSize = 185;
+constexpr int kCardHalf = 92;
+constexpr int kCardTop = 302;
+constexpr int kCardLeft = 47;
+constexpr int kCardPitch = 155;
 }

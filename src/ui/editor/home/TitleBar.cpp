@@ -1,15 +1,234 @@
 #include "ui/editor/home/TitleBar.h"
 #include "ui/look/Fonts.h"
+#include "ui/look/Palette.h"
+
+#include <cmath>
 
 namespace lm
 {
-void TitleBar::draw (juce::Graphics& g, FrameState& frame, const EngineSwitches&)
+namespace
 {
-    const auto font = interRaw (46.0f, true);
-    const int w = (int) std::ceil (font.getStringWidthFloat ("LARK MOOR"));
-    frame.logoRect = { 438 - w / 2, 6, w + 24, 58 };
-    g.setFont (font);
-    g.setColour (juce::Colours::white);
-    g.drawText ("LARK MOOR", juce::Rectangle<int> (450 - w / 2, 10, w, 50), juce::Justification::centred);
+const juce::Colour kTitleOffColour { 0xff242834 };
+
+int titleCharWidth (const juce::Font& font, juce::juce_wchar ch)
+{
+    return (int) std::ceil (font.getStringWidthFloat (juce::String::charToString (ch)));
+}
+
+juce::Image clearedGlowImage (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+}
+
+// The soft halo of one letter: its tight and wide shadows and the glyph,
+// shrunk to a quarter, blurred there (so the small kernel spreads about
+// twenty units) and scaled back up.
+juce::Image softHalo (const juce::Image& glyph, int r1, int r2)
+{
+    const int w = glyph.getWidth(), h = glyph.getHeight();
+    auto work = clearedGlowImage (w, h);
+    {
+        juce::Graphics g (work);
+        juce::DropShadow (juce::Colours::white, r1, {}).drawForImage (g, glyph);
+        juce::DropShadow (juce::Colours::white.withAlpha ((juce::uint8) 0x80), r2, {}).drawForImage (g, glyph);
+        g.drawImageAt (glyph, 0, 0);
+    }
+
+    auto small = clearedGlowImage (juce::jmax (w / 4, 1), h / 4);
+    {
+        juce::Graphics g (small);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (work, juce::AffineTransform::scale (0.25f));
+    }
+
+    auto blurred = clearedGlowImage (small.getWidth(), small.getHeight());
+    juce::ImageConvolutionKernel kernel (5);
+    kernel.createGaussianBlur (1.8f);
+    kernel.applyToImage (blurred, small, small.getBounds());
+
+    auto halo = clearedGlowImage (w, h);
+    {
+        juce::Graphics g (halo);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImageTransformed (blurred, juce::AffineTransform::scale (4.0f));
+    }
+    return halo;
+}
+}
+
+juce::Font TitleBar::font()
+{
+    return interRaw (46.0f, true);
+}
+
+int TitleBar::measuredWidth()
+{
+    return (int) std::ceil (font().getStringWidthFloat (text()));
+}
+
+std::vector<juce::Colour> TitleBar::colourList (const EngineSwitches& switches)
+{
+    // Engine numbering is DELAY 0, DIFFUSION 1, TEXTURE 2, HARMONIC 3, MOOD 4;
+    // the word runs DELAY, TEXTURE, DIFFUSION, HARMONIC, MOOD.
+    struct Entry { int engine; const juce::Colour* colour; };
+    const Entry order[] = { { 0, &Zida::engDelay }, { 2, &Zida::engTexture }, { 1, &Zida::engDiffusion },
+                            { 3, &Zida::engHarmonic }, { 4, &Zida::engMood } };
+    std::vector<juce::Colour> list;
+    for (const auto& entry : order)
+        if (! switches.bypassed[(size_t) entry.engine])
+            list.push_back (*entry.colour);
+    if (list.empty())
+        list = { juce::Colour (0xfff6f4ff), juce::Colour (0xffffffff) };
+    return list;
+}
+
+juce::Colour TitleBar::colourAt (const std::vector<juce::Colour>& list, float x, int cw, int w)
+{
+    if (list.empty())
+        return juce::Colours::white;
+    if (list.size() == 1)
+        return list.front();
+    const float t = w <= 0 ? 0.5f : (x + (float) cw / 2.0f - ((float) kCentreX - (float) w / 2.0f)) / (float) w;
+    const auto n = (int) list.size();
+    const float pos = (float) (n - 1) * juce::jlimit (0.0f, 0.999f, t);
+    const int i = (int) pos;
+    const int j = juce::jmin (i + 1, n - 1);
+    return list[(size_t) i].interpolatedWith (list[(size_t) j], pos - (float) i);
+}
+
+int TitleBar::innerRadiusFor (float strength) noexcept
+{
+    return (int) juce::jlimit (3.0f, 7.0f, 6.0f * strength);
+}
+
+int TitleBar::outerRadiusFor (float strength) noexcept
+{
+    return (int) juce::jlimit (12.0f, 26.0f, 22.0f * strength);
+}
+
+void TitleBar::rebuildGlow (const juce::Font& titleFont, int r1, int r2)
+{
+    titleGlowInnerRadius = r1;
+    titleGlowOuterRadius = r2;
+    titleGlowTextHeight = kLetterHeight;
+    titleGlowImages.clear();
+    ++glowBuildCount;
+
+    const juce::String title (text());
+    for (int k = 0; k < title.length(); ++k)
+    {
+        const auto ch = title[k];
+        if (ch == ' ')
+        {
+            for (int n = 0; n < 3; ++n)
+                titleGlowImages.add (juce::Image());
+            continue;
+        }
+        const int cw = titleCharWidth (titleFont, ch);
+        const int w = cw + 2 * kGlowMargin, h = kLetterHeight + 2 * kGlowMargin;
+
+        auto glyph = clearedGlowImage (w, h);
+        {
+            juce::Graphics g (glyph);
+            g.setFont (titleFont);
+            g.setColour (juce::Colours::white);
+            g.drawText (juce::String::charToString (ch), juce::Rectangle<int> (kGlowMargin, kGlowMargin, cw, kLetterHeight),
+                        juce::Justification::centred, false);
+        }
+        auto tight = clearedGlowImage (w, h);
+        {
+            juce::Graphics g (tight);
+            juce::DropShadow (juce::Colours::white, r1, {}).drawForImage (g, glyph);
+        }
+        auto wide = clearedGlowImage (w, h);
+        {
+            juce::Graphics g (wide);
+            juce::DropShadow (juce::Colours::white, r2, {}).drawForImage (g, glyph);
+        }
+        titleGlowImages.add (tight);
+        titleGlowImages.add (wide);
+        titleGlowImages.add (softHalo (glyph, r1, r2));
+    }
+}
+
+void TitleBar::draw (juce::Graphics& g, FrameState& frame, const EngineSwitches& switches)
+{
+    const auto titleFont = font();
+    const juce::String title (text());
+    g.setFont (titleFont);
+    const int w = (int) std::ceil (titleFont.getStringWidthFloat (title));
+    frame.logoRect = logoRectFor (w);
+
+    const float p = juce::jlimit (0.0f, 1.0f, frame.powerOnAmount);
+    const float b = juce::jmax (frame.powerOnGlow, 0.0f);
+    const float b1 = juce::jmin (b, 1.0f);
+    const float h = juce::jlimit (0.0f, 1.0f, frame.logoHoverGlow);
+    const auto colours = colourList (switches);
+    const float startX = (float) kCentreX - (float) w / 2.0f;
+
+    // Walks the letters left to right; spaces advance but are never drawn.
+    auto forEachLetter = [&] (auto&& visit)
+    {
+        float x = startX;
+        for (int k = 0; k < title.length(); ++k)
+        {
+            const auto ch = title[k];
+            const int cw = titleCharWidth (titleFont, ch);
+            if (ch != ' ')
+                visit (k, ch, x, cw);
+            x += (float) cw;
+        }
+    };
+
+    const float glow = (1.0f + 0.5f * h) * (0.85f + 0.35f * b) * p * 0.6f;
+    if (glow > 0.002f)
+    {
+        const int r1 = innerRadiusFor (glow), r2 = outerRadiusFor (glow);
+        if (titleGlowImages.size() != 3 * title.length() || titleGlowInnerRadius != r1
+            || titleGlowOuterRadius != r2 || titleGlowTextHeight != kLetterHeight)
+            rebuildGlow (titleFont, r1, r2);
+
+        forEachLetter ([&] (int k, juce::juce_wchar, float x, int cw)
+        {
+            const auto base = colourAt (colours, x, cw, w);
+            const int ix = (int) x - kGlowMargin, iy = kLetterTop - kGlowMargin;
+            auto drawGlow = [&] (const juce::Image& image, juce::Colour colour, float alpha)
+            {
+                if (! image.isValid())
+                    return;
+                g.setColour (colour.withAlpha (juce::jmin (alpha, 1.0f)));
+                g.drawImageAt (image, ix, iy, true);
+            };
+            drawGlow (titleGlowImages[3 * k + 2], base.interpolatedWith (juce::Colours::white, 0.25f), 0.85f * glow);
+            drawGlow (titleGlowImages[3 * k], base, glow);
+            drawGlow (titleGlowImages[3 * k + 1], base, 0.35f * glow);
+        });
+    }
+
+    auto drawTitleLetters = [&]
+    {
+        forEachLetter ([&] (int, juce::juce_wchar ch, float x, int cw)
+        {
+            const auto base = colourAt (colours, x, cw, w);
+            const auto c1 = kTitleOffColour.interpolatedWith (base, p);
+            const auto c2 = kTitleOffColour.interpolatedWith (c1, b1);
+            g.setColour (c2);
+            g.drawText (juce::String::charToString (ch), juce::Rectangle<int> ((int) x, kLetterTop, cw, kLetterHeight),
+                        juce::Justification::centred, false);
+        });
+    };
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setFont (titleFont);
+        drawTitleLetters();
+        drawTitleLetters();   // a second pass over the first thickens the strokes' edges
+    }
+
+    if (p > 0.02f)
+    {
+        g.setColour (juce::Colours::black.withAlpha (0.09f * p));
+        for (int y = 4; y <= 64; y += 3)
+            g.fillRect (424 - w / 2, y, w + 52, 1);
+    }
 }
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+namespace lm
+{
+// The home screen's static gradient layers (the window's vignette and the
+// glow on the floor under the cards) kept as images at the screen's pixel
+// density, so a frame blends two images instead of filling four gradients.
+// Rebuilt only when the editor's size or the pixel density changes. Owned by
+// the editor; message thread only.
+class HomePaintCache
+{
+public:
+    // The vignette over (0, 0, width, height): transparent at the centre,
+    // darkening toward the corners.
+    void drawVignette (juce::Graphics& g, int width, int height);
+    // The warm glow on the floor under the cards, (0, 360, 900, 280).
+    void drawFloorGlow (juce::Graphics& g);
+
+    // The same layers as plain gradient fills (used where a cached image
+    // would be wasted, e.g. the one-off render of the blurred home picture).
+    static void fillVignette (juce::Graphics& g, int width, int height);
+    static void fillFloorGlow (juce::Graphics& g);
+
+    int builds() const noexcept { return buildCount; }
+
+    // Pixels per base unit of the blurred home picture, so that its sharp
+    // title stays sharp at any interface scale: the density the main view
+    // last painted at (at most 2).
+    float homeCacheDensity = 1.0f;
+
+private:
+    struct Layer
+    {
+        juce::Image image;
+        int width = 0, height = 0;
+        float pixelScale = 0.0f;
+    };
+    void ensure (Layer& layer, int width, int height, float pixelScale,
+                 const std::function<void (juce::Graphics&)>& fill);
+
+    Layer vignette, floorGlow;
+    int buildCount = 0;
+};
+}

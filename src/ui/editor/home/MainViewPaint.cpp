@@ -1,0 +1,256 @@
+// The editor's own paint beneath its children, and the chrome around an open
+// page: the slide between two pages, the page arrows, the row of engine dots
+// with the hovered engine's name, and the two hint lines.
+#include "ui/editor/home/HomeScreen.h"
+#include "ui/look/Fonts.h"
+
+#include <cmath>
+
+namespace lm
+{
+namespace
+{
+const juce::Colour kChromeNoEngineColour { 0xff9fd0ff };
+
+juce::Colour chromeAlpha (juce::Colour c, int alpha)
+{
+    return c.withAlpha ((juce::uint8) alpha);
+}
+
+// Each channel moved toward white by (1 - keep): 255 - (255 - c) * keep.
+juce::Colour chromeLightened (juce::Colour c, int keepNumerator, int keepDenominator)
+{
+    auto channel = [&] (juce::uint8 v) { return (juce::uint8) (255 - (255 - (int) v) * keepNumerator / keepDenominator); };
+    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
+}
+
+void drawSlideSnapshot (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> snap, float centreX, float scale)
+{
+    if (! image.isValid() || g.getClipBounds().isEmpty())
+        return;
+    const float w = snap.getWidth() * scale, h = snap.getHeight() * scale;
+    g.setOpacity (1.0f);
+    g.drawImage (image, juce::Rectangle<float> (centreX - w / 2.0f, snap.getCentreY() - h / 2.0f, w, h));
+}
+
+void drawZoomArrow (juce::Graphics& g, juce::Rectangle<int> r, bool pointsLeft, bool hovered, float factor, juce::Colour accent)
+{
+    const float cx = (float) (r.getX() + r.getWidth() / 2), cy = (float) (r.getY() + r.getHeight() / 2);
+    const float tip = pointsLeft ? -5.5f : 5.5f;
+    juce::Path chevron;
+    chevron.startNewSubPath (cx - tip, cy - 17.0f);
+    chevron.lineTo (cx + tip, cy);
+    chevron.lineTo (cx - tip, cy + 17.0f);
+    const float a = (hovered ? 1.0f : 0.7f) * factor;
+    g.setColour (accent.withAlpha (0.35f * a));
+    g.strokePath (chevron, juce::PathStrokeType (7.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    g.setColour (juce::Colours::white.withAlpha (a));
+    g.strokePath (chevron, juce::PathStrokeType (3.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+void fillMiniDot (juce::Graphics& g, float cx, float cy, float radius, juce::Colour c)
+{
+    g.setColour (c);
+    g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+}
+
+juce::Colour miniDotColour (const HomeScene& scene, int engine)
+{
+    const auto& f = scene.frame;
+    const bool bypassed = engine >= 0 && engine < kNumFrameEngines && scene.switches.bypassed[(size_t) engine];
+    if (bypassed || (f.soloEngine >= 0 && f.soloEngine != engine))
+        return juce::Colour ((juce::uint8) 108, (juce::uint8) 108, (juce::uint8) 120);
+    return engineIdentityColour (engine);
+}
+
+void drawMiniButtons (juce::Graphics& g, HomeScene& scene)
+{
+    auto& f = scene.frame;
+    for (int i = 0; i < kNumFrameEngines; ++i)
+    {
+        const int engine = f.cardOrder[(size_t) i];
+        const float cx = (float) (34 + 23 * i), cy = 34.0f;
+        f.miniRects[(size_t) i] = { 23 + 23 * i, 19, 23, 30 };
+        const auto c = miniDotColour (scene, engine);
+        if (engine == f.zoomedEngine)
+        {
+            fillMiniDot (g, cx, cy, 15.0f, chromeAlpha (c, 0x38));
+            fillMiniDot (g, cx, cy, 11.0f, chromeAlpha (c, 0x73));
+            fillMiniDot (g, cx, cy, 7.0f, chromeLightened (c, 20, 23));
+            fillMiniDot (g, cx, cy, 2.0f, chromeAlpha (juce::Colours::white, 0xd9));
+            g.setColour (chromeAlpha (juce::Colours::white, 0x66));
+            g.drawEllipse (cx - 7.5f, cy - 7.5f, 15.0f, 15.0f, 1.0f);
+        }
+        else if (i == f.hoverMini)
+        {
+            fillMiniDot (g, cx, cy, 9.0f, chromeAlpha (c, 0x4c));
+            fillMiniDot (g, cx, cy, 6.0f, chromeAlpha (c, 0xd9));
+        }
+        else
+        {
+            fillMiniDot (g, cx, cy, 6.0f, chromeAlpha (c, 0x8c));
+        }
+    }
+}
+
+void drawHoveredDotName (juce::Graphics& g, HomeScene& scene)
+{
+    const auto& f = scene.frame;
+    if (f.hoverMini < 0 || f.hoverMini >= kNumFrameEngines)
+        return;
+    const int engine = f.cardOrder[(size_t) f.hoverMini];
+    if (engine < 0 || engine >= kNumFrameEngines)
+        return;
+    const auto font = inter (11.0f, true);
+    const auto text = engineTag (engine);
+    const int boxW = juce::jmax ((int) std::ceil (font.getStringWidthFloat (text)), 46) + 10;
+    const float cx = (float) (34 + 23 * f.hoverMini);
+    int x = (int) (cx - (float) boxW / 2.0f);
+    x = x <= 3 ? 4 : juce::jmin (x, juce::jmax (scene.width - boxW, 8) - 4);
+    g.setFont (font);
+    g.setColour (chromeLightened (engineIdentityColour (engine), 5, 6));
+    g.drawText (text, juce::Rectangle<int> (x, 3, boxW, 16), juce::Justification::centred, false);
+}
+
+void drawHints (juce::Graphics& g, const HomeScene& scene)
+{
+    if (juce::jmax (scene.width, 161) - 161 <= 90)
+        return;
+    const int boxW = scene.width - 161;
+    g.setFont (inter (9.5f, true));
+    auto line = [&] (const char* text, int y)
+    {
+        g.setColour (chromeAlpha (juce::Colours::white, 0x33));
+        g.drawText (text, juce::Rectangle<int> (155, y + 1, boxW, 13), juce::Justification::centredLeft, true);
+        g.setColour (chromeAlpha (juce::Colours::white, 0xed));
+        g.drawText (text, juce::Rectangle<int> (155, y, boxW, 13), juce::Justification::centredLeft, true);
+    };
+    line ("CTRL + CLICK = MUTE", 21);
+    line ("RIGHT-CLICK = SOLO", 34);
+}
+
+void drawZoomChrome (juce::Graphics& g, HomeScene& scene)
+{
+    auto& f = scene.frame;
+
+    // The slide between two open pages: the old one shrinks out to one side
+    // while the new one grows in from the other.
+    if (f.switchActive && f.switchOutImage.isValid() && f.switchInImage.isValid())
+    {
+        const float e = easeInOut (f.switchProgress);
+        const auto snap = f.switchSnapRect.toFloat();
+        const float d = (float) f.switchDirection;
+        const float travel = 450.0f + snap.getWidth() / 2.0f + 60.0f;
+        drawSlideSnapshot (g, f.switchOutImage, snap, snap.getCentreX() - e * d * travel, 1.0f - 0.4f * e);
+        drawSlideSnapshot (g, f.switchInImage, snap, snap.getCentreX() + (1.0f - e) * d * travel, 0.6f + 0.4f * e);
+    }
+
+    const bool knownEngine = f.zoomedEngine >= 0 && f.zoomedEngine < kNumFrameEngines;
+    const auto accent = knownEngine ? engineIdentityColour (f.zoomedEngine) : kChromeNoEngineColour;
+    const float factor = f.switchActive ? 1.0f - f.switchProgress : 1.0f;
+    f.arrowRects[0] = { 10, 343, 46, 64 };
+    f.arrowRects[1] = { 844, 343, 46, 64 };
+    drawZoomArrow (g, f.arrowRects[0], true, f.hoverArrow == 0, factor, accent);
+    drawZoomArrow (g, f.arrowRects[1], false, f.hoverArrow == 1, factor, accent);
+
+    drawMiniButtons (g, scene);
+    drawHoveredDotName (g, scene);
+    drawHints (g, scene);
+}
+
+float cacheDensity (juce::Graphics& g)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return std::isfinite (s) && s > 0.0f ? juce::jlimit (0.25f, 2.0f, s) : 1.0f;
+}
+
+// The cached pictures cover the editor whatever their pixel density.
+void drawWholeView (juce::Graphics& g, const HomeScene& scene, const juce::Image& image)
+{
+    if (image.isValid())
+        g.drawImage (image, juce::Rectangle<float> (0.0f, 0.0f, (float) scene.width, (float) scene.height));
+}
+
+void drawVignette (juce::Graphics& g, HomeScene& scene)
+{
+    if (scene.paintCache != nullptr)
+        scene.paintCache->drawVignette (g, scene.width, scene.height);
+    else
+        HomePaintCache::fillVignette (g, scene.width, scene.height);
+}
+}
+
+void paintMainView (juce::Graphics& g, HomeScene& scene)
+{
+    auto& f = scene.frame;
+    g.fillAll (juce::Colours::black);
+
+    // The blurred picture follows the density it is shown at (a scale change
+    // while a page is open rebuilds it once).
+    if (scene.paintCache != nullptr)
+    {
+        const float density = cacheDensity (g);
+        scene.paintCache->homeCacheDensity = density;
+        if (f.homeCacheValid && f.homeCacheImage.isValid()
+            && f.homeCacheImage.getWidth() != juce::roundToInt ((float) scene.width * density))
+            f.homeCacheValid = false;
+    }
+
+    if (f.pageReveal > 0.0f && ! f.homeCacheValid)
+        buildHomeScreenCache (scene);
+
+    // The home layer: the live screen, the blurred picture fading in over it,
+    // or (once the page covers the view) the picture alone.
+    if (f.pageReveal < 0.999f || ! f.homeCacheValid)
+    {
+        drawHomeScreen (g, scene);
+        if (f.pageReveal > 0.001f && f.homeCacheValid && f.homeCacheImage.isValid())
+        {
+            g.setOpacity (f.pageReveal);
+            drawWholeView (g, scene, f.homeCacheImage);
+            g.setOpacity (1.0f);
+        }
+    }
+    else if (f.homeCacheFade < 1.0f && f.homeCachePrevious.isValid())
+    {
+        g.setOpacity (1.0f);
+        drawWholeView (g, scene, f.homeCachePrevious);
+        g.setOpacity (juce::jmax (0.0f, f.homeCacheFade));
+        drawWholeView (g, scene, f.homeCacheImage);
+        g.setOpacity (1.0f);
+    }
+    else if (f.homeCacheImage.isValid())
+    {
+        g.setOpacity (1.0f);
+        drawWholeView (g, scene, f.homeCacheImage);
+    }
+
+    if (f.flipInProgress && ! f.switchActive)
+        drawFlipAnimation (g, scene.flip);
+
+    drawVignette (g, scene);
+
+    // The DELAY page paints its own rectangle; under it sits a dark backing
+    // with two soft shadows, once the page's opening flash has run out.
+    if (f.flipInProgress && f.pageOpen && f.flipTargetEngine == 0 && ! f.switchActive && f.pageFlash <= 0.0f)
+    {
+        const auto page = f.flipToRect;
+        const float radius = page.getWidth() / 670.0f * 18.0f;
+        g.setColour (juce::Colour (0x59000000));
+        g.fillRoundedRectangle (page.translated (5.0f, 8.0f), radius);
+        g.setColour (juce::Colour (0x2e000000));
+        g.fillRoundedRectangle (page.translated (2.5f, 4.0f), radius);
+        g.setColour (juce::Colour (0xff0b0f14));
+        g.fillRoundedRectangle (page, radius);
+    }
+
+    if (! (f.flipInProgress && f.pageOpen))
+    {
+        f.arrowRects.fill ({});
+        f.miniRects.fill ({});
+        f.hoverMini = -1;
+        return;
+    }
+    drawZoomChrome (g, scene);
+}
+}
