@@ -320,6 +320,7 @@ lm::HomeScene LarkmoorAudioProcessorEditor::makeScene (lm::EngineSwitches& switc
     scene.presetBarBounds = presetBar.getBounds();
     scene.paintPresetBar = [this] (juce::Graphics& g) { presetBar.paint (g); };
     scene.drawStarfield = [this] (juce::Graphics& g) { starfield.draw (g, frame.animPhase); };
+    scene.paintCache = &homePaintCache;
     return scene;
 }
 

@@ -243,6 +243,7 @@ private:
     lm::CardArtState cardArt;
     lm::Starfield starfield;
     lm::TitleBar titleBar;
+    lm::HomePaintCache homePaintCache;
     float hostScale = 1.0f;
     std::vector<int> tickSteps;
     bool firstTick = true;
