@@ -15,5 +15,12 @@ void StandInPanel::paint (juce::Graphics& g)
     g.setColour (accent);
     g.setFont (inter (22.0f / 1.3f, true));
     g.drawText (label, getLocalBounds(), juce::Justification::centred);
+
+    // A switched-off engine's page sinks toward black.
+    if (engineOffFade > 0.0f)
+    {
+        g.setColour (juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, engineOffFade) * 0.6f));
+        g.fillRoundedRectangle (area, 14.0f);
+    }
 }
 }
