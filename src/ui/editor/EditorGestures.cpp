@@ -43,5 +43,5 @@ void LarkmoorAudioProcessorEditor::moodWidgetSync()
         lanes.stopRecording();
     lastMoodGroup = group;
 
-    lanes.followTailModes ((int) rawParam ("moodWetMode"), (int) rawParam ("chopWetMode"));
+    syncMoodBars();
 }

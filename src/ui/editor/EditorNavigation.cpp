@@ -28,7 +28,9 @@ void LarkmoorAudioProcessorEditor::setEngineControlsVisible (int engine, bool sh
     if (! (show && engine == 1))
         diffusionPage.setVisible (false);
 
-    if (auto* page = pageComponent (engine))
+    if (engine == 4)
+        setMoodControlsVisible (show);
+    else if (auto* page = pageComponent (engine))
         page->setVisible (show);
 
     if (show)
@@ -38,7 +40,9 @@ void LarkmoorAudioProcessorEditor::setEngineControlsVisible (int engine, bool sh
 void LarkmoorAudioProcessorEditor::layoutFlipControls (int engine)
 {
     const auto r = truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect);
-    if (auto* page = pageComponent (engine))
+    if (engine == 4)
+        layoutMoodControls();
+    else if (auto* page = pageComponent (engine))
         page->setBounds (r);
 
     engineOffOverlay.toFront (false);

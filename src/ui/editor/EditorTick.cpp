@@ -94,6 +94,7 @@ void LarkmoorAudioProcessorEditor::timerCallback()
     masterStrip.phase = frame.animPhase;
     masterStrip.repaint();
     resizeGrip.phase = frame.animPhase;
+    publishPageLooks();
     if (frame.zoomedEngine < 0)
         presetBar.repaint();
     for (auto* button : { &randomButton, &resetButton, &settingsButton })

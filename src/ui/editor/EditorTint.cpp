@@ -6,8 +6,9 @@
 
 void LarkmoorAudioProcessorEditor::applyMoodTint()
 {
-    setMoodTint (moodVisualizer.currentTint());
-    // The MOOD page's widgets take their accents from it as they arrive.
+    const auto tint = moodVisualizer.currentTint();
+    setMoodTint (tint);
+    tintMoodWidgets (tint);
 }
 
 void LarkmoorAudioProcessorEditor::pageBloomBookkeeping()

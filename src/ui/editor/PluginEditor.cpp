@@ -58,10 +58,12 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     addAndMakeVisible (settingsButton);
 
     addChildComponent (harmonicPage);
-    addChildComponent (moodVisualizer);
+    buildMoodPage();
     addChildComponent (delayPage);
     addChildComponent (veil);
     addChildComponent (diffusionPage);
+    addChildComponent (presetBrowser);
+    addChildComponent (presetNamePanel);
 
     randomButton.setTooltip ("RANDOM - Randomise the whole plugin. Levels and bypass states are left alone.");
     resetButton.setTooltip ("RESET - Return every parameter in the plugin to its factory default.");
@@ -94,6 +96,23 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
             frame.cardOrder = order;
     }
 
+    // The DELAY page's chain order: only a permutation of its six stages.
+    {
+        const auto chain = processor.delayChainOrder.load();
+        std::array<bool, 6> seen {};
+        bool permutation = true;
+        for (int stage : chain)
+        {
+            if (stage < 0 || stage >= 6 || seen[(size_t) stage])
+                permutation = false;
+            else
+                seen[(size_t) stage] = true;
+        }
+        for (size_t i = 0; i < delayPage.chainOrder.size(); ++i)
+            delayPage.chainOrder[i] = permutation ? chain[i] : lm::kDefaultDelayChainOrder[i];
+        delayPage.chainLayoutDone = false;
+    }
+
     startTimer (tickMs);
 
     if (const int last = processor.lastOpenEngine; last >= 0 && last < lm::kNumFrameEngines)
@@ -106,6 +125,16 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
                     editor->reopenLastEngine (last);
             });
         }
+
+    presetBar.parameterValues = [this]
+    {
+        std::vector<float> values;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                values.push_back (ranged->getValue());
+        return values;
+    };
+    presetBar.captureBaseline();
 
     frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);
     frame.pendingScaleFlag = std::abs (frame.pendingScale - 1.0f) > 0.001f;
@@ -238,6 +267,13 @@ void LarkmoorAudioProcessorEditor::resized()
     masterStrip.toFront (false);
     tipBar.setBounds (14, 680, 560, 66);
     tipBar.toFront (false);
+    presetBrowser.setBounds (0, 0, 900, 750);
+    presetBrowser.onModalClick = [this] (juce::Point<int> p) { return handleModalClick (p); };
+    auto forwardShowModal = [this] (const juce::String& t, const juce::String& b, const juce::StringArray& buttons,
+                                    std::function<void (int)> callback) { showModal (t, b, buttons, std::move (callback)); };
+    presetBar.onShowModal = forwardShowModal;
+    presetBrowser.onShowModal = forwardShowModal;
+    presetNamePanel.setBounds (0, 0, 900, 750);
 
     if (frame.zoomedEngine >= 0)
     {

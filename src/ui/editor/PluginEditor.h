@@ -20,9 +20,12 @@
 #include "ui/pages/delay/DelayTerminalUI.h"
 #include "ui/pages/diffusion/DiffusionFieldUI.h"
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/mood/MoodPageLayout.h"
 #include "ui/pages/mood/MoodWidgets.h"
+#include "ui/pages/mood/ZidaSegmentBar.h"
 #include "ui/pages/texture/TextureTerminalPanel.h"
 #include "ui/presets/PresetBar.h"
+#include "ui/presets/PresetBrowser.h"
 #include "ui/widgets/ClickShield.h"
 #include "ui/widgets/PillButton.h"
 
@@ -209,6 +212,14 @@ private:
     void onTipBarFade() { repaint(); }
     bool settingsHandleClick (juce::Point<float>) { return false; }
 
+    // --- the MOOD page's widgets ---------------------------------------------------
+    void buildMoodPage();
+    void setMoodControlsVisible (bool show);
+    void layoutMoodControls();
+    void tintMoodWidgets (juce::Colour tint);
+    void syncMoodBars();
+    void publishPageLooks();
+
     // --- painting --------------------------------------------------------------
     lm::HomeScene makeScene (lm::EngineSwitches& switches, lm::CardScene& cards, lm::FlipScene& flip);
     void handleZoomedPress (const juce::MouseEvent& e, bool wasRefocusClick);
@@ -252,6 +263,8 @@ private:
     int lastMoodGroup = -1;
 
     lm::PresetBar presetBar;
+    lm::PresetBrowser presetBrowser;
+    lm::PresetNamePanel presetNamePanel;
 
     RandomizeButton randomButton { "RANDOM" }, resetButton { "RANDOM" }, settingsButton { "RANDOM" };
 
@@ -262,7 +275,31 @@ private:
     bool delayUserActive = false;
     lm::TextureTerminalPanel texturePage;
     lm::HarmonicPS2Panel harmonicPage;
+
+    // The MOOD page: its widgets are the editor's own children, laid out by mode.
+    lm::MoodActionButtons moodActionButtons;
+    lm::MoodPresetBar moodPresetBar;
     lm::MoodXYVisualizer moodVisualizer;
+    lm::MoodGrainLane moodGrainLane;
+    lm::MoodShapeCtl moodShapeCtl { "moodShape", "SHAPE", lm::kMoodStartAccent };
+    lm::MoodSpreadCtl moodSpreadCtl { "moodSpread", "SPREAD", lm::kMoodStartAccent };
+    lm::MoodDirCtl moodDirCtl { "moodDirection", "DIRECTION", lm::kMoodStartAccent };
+    lm::MoodPitchCtl moodPitchCtl { "moodModify", "MODIFY", lm::kMoodStartAccent };
+    lm::MoodTailTimeCtl moodTailTimeCtl { "moodTimeRev", "TIME", lm::kMoodStartAccent };
+    lm::MoodTailAmtCtl moodTailAmtCtl { "moodAmtRev", "AMOUNT", lm::kMoodStartAccent };
+    lm::MoodStripFader moodMixFader { "moodMix", "MIX", lm::kMoodStartAccent };
+    lm::MoodStripFader chopMixFader { "chopMix", "MIX", lm::kMoodStartAccent };
+    lm::MoodStripFader moodToneFader { "moodTone", "TONE", lm::kMoodStartAccent };
+    lm::MoodStripFader chopSizeFader { "chopSize", "CHOP", lm::kMoodStartAccent };
+    lm::MoodStripFader chopDensityFader { "chopDensity", "DENSITY", lm::kMoodStartAccent };
+    lm::MoodStripFader chopShuffleFader { "chopShuffle", "SHUFFLE", lm::kMoodStartAccent };
+    lm::MoodStripFader chopRepeatFader { "chopRepeat", "REPEAT", lm::kMoodStartAccent };
+    lm::MoodStripFader chopFlipFader { "chopFlip", "REVERSE", lm::kMoodStartAccent };
+    lm::MoodStripFader chopGateFader { "chopGate", "GATE", lm::kMoodStartAccent };
+    juce::Label moodDampLabel, moodWidthLabel, chopDampLabel, chopWidthLabel;
+    lm::ZidaSegmentBar wetModeBar, moodModeBar, chopGridBar, chopPatternBar;
+    lm::ChopVoiceModule chopVoiceModule;
+    lm::MoodPageWidgets moodWidgets;
 
     lm::MasterStrip masterStrip { binding.param ("globalMix"), binding.param ("outputGain") };
     lm::EngineOffOverlay engineOffOverlay;
