@@ -107,6 +107,7 @@ public:
         std::array<int, lm::kThermaeInts> ints = lm::kDefaultThermaeInts;
     };
     ThermaeSettings thermaeSettings;
+    std::atomic<int> thermaeSerial { 0 };   // bumped when the editor rewrites the settings
 
     lm::SharedTable<int, lm::kNumDelayStages> delayChainOrder { lm::kDefaultDelayChainOrder };
     std::atomic<int> chopUserSeed { 0 };

@@ -372,11 +372,6 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
     lm::paintMainView (g, scene);
 }
 
-void LarkmoorAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
-{
-    if (modal.isOpen)
-        modal.paint (g, getWidth(), getHeight(), getMouseXYRelative());
-}
 
 void LarkmoorAudioProcessorEditor::buildHomeScreenCache()
 {

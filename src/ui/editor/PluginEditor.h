@@ -6,6 +6,7 @@
 #include "ui/editor/EditorModal.h"
 #include "ui/editor/EngineOffOverlay.h"
 #include "ui/editor/MasterStrip.h"
+#include "ui/editor/SettingsPanel.h"
 #include "ui/editor/FrameWidgets.h"
 #include "ui/editor/TipBar.h"
 #include "ui/editor/ProcessorBinding.h"
@@ -146,6 +147,12 @@ public:
 
     const lm::Starfield& getStarfield() const noexcept { return starfield; }
 
+    bool isSettingsOpen() const noexcept { return settingsOpen; }
+    const lm::SettingsPanel& getSettingsPanel() const noexcept { return settingsPanel; }
+    bool hasUpdate() const noexcept { return updateAvailable; }
+    // Where the developer probes look for their trigger files.
+    juce::File probeFolder { "/tmp" };
+
     // The main view's state, read by tests.
     const lm::FrameState& frameState() const noexcept { return frame; }
     lm::FrameState& frameState() noexcept { return frame; }
@@ -185,7 +192,7 @@ private:
     void repaintDecision();
     // Hooks of the duties that come with the rest of the frame: developer
     // probes, gesture upkeep, tips, tint, bloom, the sky and the engine-off cover.
-    void runDeveloperProbes() {}
+    void runDeveloperProbes();
     void idleGesturePlayback();
     void pageBloomBookkeeping();
     void firstTickLaneRestore();
@@ -202,15 +209,22 @@ private:
     void takeEngineOffPicture (int engine);
     float uiBloomFade() const;
 
-    // --- global actions (bodies come with the settings and the randomisers) ---
-    void onGlobalRandom() {}
-    void onGlobalReset() {}
+    // --- global actions --------------------------------------------------------
+    void onGlobalRandom();
+    void onGlobalReset();
+    // The pages' own randomisers and gesture clears (they come with the pages).
+    void textureRandomizeAll() {}
+    void harmRandomizeAll() {}
+    void moodRandomizeAll() {}
+    void gestureClearAll (int group);
     void onShieldClick (juce::Point<float> position);
-    void onSettingsButton() {}
+    void onSettingsButton();
     void onEngineOffClick();
     void onHoverTip (juce::Component* source, const juce::String& title, const juce::String& body);
     void onTipBarFade() { repaint(); }
-    bool settingsHandleClick (juce::Point<float>) { return false; }
+    bool settingsHandleClick (juce::Point<float> position);
+    void closeSettings();
+    void onUpdateAnswer (const juce::String& version, const juce::String& url);
 
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
@@ -235,7 +249,7 @@ private:
 
     bool settingsOpen = false;
     LmClickShield clickShield;
-    juce::Array<juce::Rectangle<float>> settingsHitRects;
+    lm::SettingsPanel settingsPanel;
     juce::String updateVersion, updateUrl;
     bool updateCheckStarted = false, updateAvailable = false;
     lm::EditorModal modal;
@@ -314,6 +328,9 @@ private:
     juce::Component::SafePointer<juce::Component> hoverTipSource;
 
     lm::VeilOverlay veil;
+
+    bool fileDragOver = false;
+    juce::String dropLabel;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LarkmoorAudioProcessorEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LarkmoorAudioProcessorEditor)
