@@ -112,10 +112,30 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
         engineOffOverlay.engine = e;
         if (engineOffFrames < 61)
             ++engineOffFrames;
+        bool canTakePicture = true;
         if (e == 4)
+        {
             frame.moodArtFade = 1.0f;
+            // A visualiser that has not painted since its last resize is primed
+            // first, so the picture shows it running.
+            if (! moodVisualizer.hasPainted)
+            {
+                if (! moodVisualizer.isVisible())
+                    canTakePicture = false;
+                else if (moodVisualizer.getWidth() > 7 && moodVisualizer.getHeight() > 7)
+                {
+                    juce::Image scratch (juce::Image::ARGB, moodVisualizer.getWidth(), moodVisualizer.getHeight(), true);
+                    for (int i = 0; i < 10; ++i)
+                    {
+                        juce::Graphics g (scratch);
+                        moodVisualizer.paintEntireComponent (g, false);
+                    }
+                }
+                canTakePicture = canTakePicture && moodVisualizer.hasPainted;
+            }
+        }
 
-        if (! engineOffOverlay.snapshot.isValid())
+        if (canTakePicture && ! engineOffOverlay.snapshot.isValid())
             takeEngineOffPicture (e);
 
         if (engineOffOverlay.snapshot.isValid() || engineOffFrames >= 27)

@@ -17,7 +17,10 @@ void LarkmoorAudioProcessorEditor::firstTickLaneRestore()
 {
     if (! lanes.restoreFromSlots())
         deserializeDelayGestures();
-    // The pages' own lanes come back with their recorders.
+    texturePage.texGestureDeserialize();
+    harmonicPage.harmGestureDeserialize();
+    diffusionPage.diffGestureDeserialize();
+    // Taking over the pages' slots comes with the pages' recorders.
 }
 
 void LarkmoorAudioProcessorEditor::rereadGestureTexts()
@@ -27,6 +30,9 @@ void LarkmoorAudioProcessorEditor::rereadGestureTexts()
         return;
     lastStateLoadCounter = counter;
     deserializeDelayGestures();
+    texturePage.texGestureDeserialize();
+    harmonicPage.harmGestureDeserialize();
+    diffusionPage.diffGestureDeserialize();
 }
 
 void LarkmoorAudioProcessorEditor::showLaneGestures()

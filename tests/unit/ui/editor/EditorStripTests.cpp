@@ -116,3 +116,25 @@ TEST (EngineOffOverlay, DesaturateAndSpread)
     EXPECT_EQ (red.getBlue(), juce::roundToInt (255.0f * 0.98f * 0.3f));
     EXPECT_EQ (red.getAlpha(), 255);
 }
+
+TEST (EngineOffOverlay, MoodPageCoverComesFromTheEditorsPicture)
+{
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    lmtest::setReal (processor, "bypassMood", 1.0f);
+    editor->reopenLastEngine (4);
+    editor->timerCallback();
+    auto& overlay = editor->getEngineOffOverlay();
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_EQ (overlay.label, "MOOD");
+    EXPECT_EQ (overlay.getBounds(), juce::Rectangle<int> (140, 65, 620, 620));
+    EXPECT_TRUE (overlay.snapshot.isValid());
+
+    // A slide to another page drops the cover at once.
+    auto& f = editor->frameState();
+    f.arrowRects = { juce::Rectangle<int> (10, 343, 46, 64), juce::Rectangle<int> (844, 343, 46, 64) };
+    editor->switchZoomedEngine (1);
+    editor->timerCallback();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (editor->engineOffFade(), 0.0f);
+}
