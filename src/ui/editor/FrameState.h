@@ -118,6 +118,10 @@ public:
     FrameRandom();
     explicit FrameRandom (std::function<std::uint32_t()> source) : next (std::move (source)) {}
 
+    // Makes every source made from now on replay one fixed sequence (for
+    // repeatable pictures); 0 goes back to real randomness.
+    static void useFixedSeed (std::uint32_t seed);
+
     // A uniform integer in 0 .. maxExclusive - 1 (0 when maxExclusive <= 0).
     int nextInt (int maxExclusive);
     // A uniform float in 0 .. 1.
