@@ -5,6 +5,7 @@
 #include "ui/editor/home/CardPaint.h"
 #include "ui/look/Fonts.h"
 
+#include <array>
 #include <cmath>
 
 namespace lm
@@ -231,17 +232,31 @@ void drawMoodDisplay (juce::Graphics& g, const CardScene& scene, juce::Rectangle
         }
     }
 
-    // 18. Noise on a 6-unit lattice, new every frame
-    for (int Y = (int) y; (float) Y < y + h; Y += 6)
-        for (int X = (int) x; (float) X < x + w; X += 6)
-        {
-            const juce::uint32 s = (juce::uint32) X * 137u + frame * 7919u + (juce::uint32) Y;
-            const juce::uint32 u = s ^ (s * 8192u);
-            const juce::uint32 z = ((u * u * 15731u + 789221u) * u + 1376312589u) & 0x7fffffffu;
-            const float e = (float) z / 2147483648.0f;
-            if (e > 0.55f)
-                moodRow (g, (float) X, (float) Y, 1.0f, 1.0f, at (C, (e - 0.55f) * 0.22f));
-        }
+    {   // 18. Noise on a 6-unit lattice, new every frame. The unit squares
+        // never overlap, so they are gathered by alpha and filled in batches.
+        constexpr int levels = 26;   // (1 - 0.55) x 0.22 x 255 rounds to at most 25
+        std::array<juce::RectangleList<float>, levels> byAlpha;
+        for (int Y = (int) y; (float) Y < y + h; Y += 6)
+            for (int X = (int) x; (float) X < x + w; X += 6)
+            {
+                const juce::uint32 s = (juce::uint32) X * 137u + frame * 7919u + (juce::uint32) Y;
+                const juce::uint32 u = s ^ (s * 8192u);
+                const juce::uint32 z = ((u * u * 15731u + 789221u) * u + 1376312589u) & 0x7fffffffu;
+                const float e = (float) z / 2147483648.0f;
+                if (e > 0.55f)
+                {
+                    const int level = juce::roundToInt ((e - 0.55f) * 0.22f * 255.0f);
+                    if (level > 0)
+                        byAlpha[(size_t) juce::jmin (level, levels - 1)].addWithoutMerging ({ (float) X, (float) Y, 1.0f, 1.0f });
+                }
+            }
+        for (int level = 1; level < levels; ++level)
+            if (! byAlpha[(size_t) level].isEmpty())
+            {
+                g.setColour (C.withAlpha ((juce::uint8) level));
+                g.fillRectList (byAlpha[(size_t) level]);
+            }
+    }
 
     // 19. Drifting motes
     for (int k = 0; k < 26; ++k)

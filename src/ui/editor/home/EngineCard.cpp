@@ -201,38 +201,57 @@ void drawFrontFace (juce::Graphics& g, const CardPaintLook& L, const juce::Path&
     const auto black = juce::Colours::black, white = juce::Colours::white, clear = juce::Colours::transparentBlack;
     const float sinYaw = fsin (L.slab.yawDegrees * kCardDegrees);
 
-    {   // F1: the face's body, dark top-left to light bottom-right
-        juce::ColourGradient body (at (c.darker (0.05f), 0.75f * A), L.v (0), at (h.brighter (0.2f), 0.95f * A), L.v (2), false);
-        body.addColour (0.5, at (c.brighter (0.1f), 0.85f * A));
-        fillCardGradient (g, front, body);
-    }
-    fillCardGradient (g, front, juce::ColourGradient (clear, F.cx, F.cy, at (black, 0.12f * A), F.cx + 0.55f * F.w, F.cy, true));      // F2
-    fillCardGradient (g, front, juce::ColourGradient (at (black, 0.1f * A), F.cx, F.t, clear, F.cx, F.cy, false));                    // F3
-    fillCardGradient (g, front, juce::ColourGradient (at (h.brighter (0.4f), 0.25f * A), F.cx, F.b,
-                                                  at (h, 0.0f), F.cx, F.cy - 0.15f * F.h, false));                               // F4
-    fillCardGradient (g, front, juce::ColourGradient (at (white, 0.1f * A), F.cx, F.b, at (white, 0.0f), F.cx, F.b - 0.12f * F.h, false)); // F5
-    fillCardGradient (g, front, juce::ColourGradient (at (h.brighter (0.5f), (0.04f + 0.1f * t + 0.015f * fsin (0.4 * L.phi)) * A), F.cx, F.cy,
-                                                  at (c, 0.0f), F.cx + 0.38f * F.w, F.cy, true));                                // F6
-    {   // F7: a soft band that drifts up and down the lower face
-        const float yb = F.t + 0.72f * F.h + 0.05f * F.h * fsin (0.15 * L.phi + 2.0 * sinYaw);
-        juce::ColourGradient band (at (white, 0.0f), F.cx, yb - 12.0f, at (white, 0.0f), F.cx, yb + 12.0f, false);
-        band.addColour (0.5, at (white, 0.08f * A));
-        fillCardGradient (g, front, band);
-    }
-    if (const float e = 0.2f * juce::jmax (-sinYaw, 0.0f); e > 0.01f)                                                             // F8
-        fillCardGradient (g, front, juce::ColourGradient (at (h.brighter (0.3f), e * A), F.r, F.cy, at (c, 0.0f), F.r - 0.25f * F.w, F.cy, false));
-    {   // F9: glint
-        const CardPt q (F.cx - 0.2f * F.w * sinYaw, F.cy + 0.18f * F.h);
-        fillCardGradient (g, front, juce::ColourGradient (at (white, (0.12f + 0.1f * t) * A), q, at (white, 0.0f), q + CardPt (14.0f, 0.0f), true));
-    }
-    {   // F10: inner bevel
+    {
+        // Layers F1..F10 all lie inside the front face: clip to it once and
+        // fill each gradient only over the area where it is not transparent.
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (front);
-        const auto a = L.v (0) + CardPt (2.0f, 2.0f), b = L.v (1) + CardPt (-2.0f, 2.0f), cc = L.v (2) + CardPt (-2.0f, -2.0f), d = L.v (3) + CardPt (2.0f, -2.0f);
-        strokeCardLine (g, a, b, at (c.darker (0.3f), 0.1f * A), 0.8f);
-        strokeCardLine (g, a, d, at (white, 0.06f * A), 0.8f);
-        strokeCardLine (g, d, cc, at (white, 0.16f * A), 0.8f);
-        strokeCardLine (g, b, cc, at (white, 0.06f * A), 0.8f);
+        const auto box = juce::Rectangle<float> (F.l, F.t, F.w, F.h).expanded (1.0f);
+        auto layer = [&g, &box] (juce::ColourGradient gradient, juce::Rectangle<float> lit)
+        {
+            const auto area = box.getIntersection (lit);
+            if (area.isEmpty())
+                return;
+            g.setGradientFill (std::move (gradient));
+            g.fillRect (area);
+        };
+        auto around = [] (CardPt centre, float radius) { return juce::Rectangle<float> (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius); };
+        auto rows = [&box] (float y0, float y1) { return juce::Rectangle<float> (box.getX(), juce::jmin (y0, y1), box.getWidth(), std::abs (y1 - y0)); };
+
+        {   // F1: the face's body, dark top-left to light bottom-right
+            juce::ColourGradient body (at (c.darker (0.05f), 0.75f * A), L.v (0), at (h.brighter (0.2f), 0.95f * A), L.v (2), false);
+            body.addColour (0.5, at (c.brighter (0.1f), 0.85f * A));
+            layer (body, box);
+        }
+        layer (juce::ColourGradient (clear, F.cx, F.cy, at (black, 0.12f * A), F.cx + 0.55f * F.w, F.cy, true), box);              // F2
+        layer (juce::ColourGradient (at (black, 0.1f * A), F.cx, F.t, clear, F.cx, F.cy, false), rows (F.t - 1.0f, F.cy));         // F3
+        layer (juce::ColourGradient (at (h.brighter (0.4f), 0.25f * A), F.cx, F.b, at (h, 0.0f), F.cx, F.cy - 0.15f * F.h, false),
+               rows (F.cy - 0.15f * F.h, F.b + 1.0f));                                                                             // F4
+        layer (juce::ColourGradient (at (white, 0.1f * A), F.cx, F.b, at (white, 0.0f), F.cx, F.b - 0.12f * F.h, false),
+               rows (F.b - 0.12f * F.h, F.b + 1.0f));                                                                              // F5
+        layer (juce::ColourGradient (at (h.brighter (0.5f), (0.04f + 0.1f * t + 0.015f * fsin (0.4 * L.phi)) * A), F.cx, F.cy,
+                                     at (c, 0.0f), F.cx + 0.38f * F.w, F.cy, true),
+               around ({ F.cx, F.cy }, 0.38f * F.w));                                                                              // F6
+        {   // F7: a soft band that drifts up and down the lower face
+            const float yb = F.t + 0.72f * F.h + 0.05f * F.h * fsin (0.15 * L.phi + 2.0 * sinYaw);
+            juce::ColourGradient band (at (white, 0.0f), F.cx, yb - 12.0f, at (white, 0.0f), F.cx, yb + 12.0f, false);
+            band.addColour (0.5, at (white, 0.08f * A));
+            layer (band, rows (yb - 12.0f, yb + 12.0f));
+        }
+        if (const float e = 0.2f * juce::jmax (-sinYaw, 0.0f); e > 0.01f)                                                         // F8
+            layer (juce::ColourGradient (at (h.brighter (0.3f), e * A), F.r, F.cy, at (c, 0.0f), F.r - 0.25f * F.w, F.cy, false),
+                   { F.r - 0.25f * F.w, box.getY(), 0.25f * F.w + 1.0f, box.getHeight() });
+        {   // F9: glint
+            const CardPt q (F.cx - 0.2f * F.w * sinYaw, F.cy + 0.18f * F.h);
+            layer (juce::ColourGradient (at (white, (0.12f + 0.1f * t) * A), q, at (white, 0.0f), q + CardPt (14.0f, 0.0f), true), around (q, 14.0f));
+        }
+        {   // F10: inner bevel
+            const auto a = L.v (0) + CardPt (2.0f, 2.0f), b = L.v (1) + CardPt (-2.0f, 2.0f), cc = L.v (2) + CardPt (-2.0f, -2.0f), d = L.v (3) + CardPt (2.0f, -2.0f);
+            strokeCardLine (g, a, b, at (c.darker (0.3f), 0.1f * A), 0.8f);
+            strokeCardLine (g, a, d, at (white, 0.06f * A), 0.8f);
+            strokeCardLine (g, d, cc, at (white, 0.16f * A), 0.8f);
+            strokeCardLine (g, b, cc, at (white, 0.06f * A), 0.8f);
+        }
     }
     g.setColour (at (c, 0.4f * A));                                                                                                // F11
     g.strokePath (front, juce::PathStrokeType (1.0f));
