@@ -44,8 +44,37 @@ inline juce::Point<float> unit (juce::Point<float> v) noexcept
     return len > 0.0f ? v / len : juce::Point<float>();
 }
 
+// Draws the line a-b, first cut down to the part that can touch the current
+// clip (the artwork's long lines reach far past the face they are clipped to,
+// and stroking only the visible stretch costs a fraction of the whole).
 inline void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float thickness)
 {
-    g.drawLine ({ a, b }, thickness);
+    const auto bounds = g.getClipBounds().toFloat().expanded (thickness + 2.0f);
+    const auto d = b - a;
+    float t0 = 0.0f, t1 = 1.0f;
+    // Liang-Barsky: narrow [t0, t1] against each side of the bounds.
+    auto edge = [&t0, &t1] (float p, float q)
+    {
+        if (p == 0.0f)
+            return q >= 0.0f;
+        const float r = q / p;
+        if (p < 0.0f)
+        {
+            if (r > t1) return false;
+            t0 = juce::jmax (t0, r);
+        }
+        else
+        {
+            if (r < t0) return false;
+            t1 = juce::jmin (t1, r);
+        }
+        return true;
+    };
+    if (edge (-d.x, a.x - bounds.getX()) && edge (d.x, bounds.getRight() - a.x)
+        && edge (-d.y, a.y - bounds.getY()) && edge (d.y, bounds.getBottom() - a.y) && t0 <= t1)
+    {
+        // Ends that were cut keep going past the bounds, so no cap shows.
+        g.drawLine ({ a + d * t0, a + d * t1 }, thickness);
+    }
 }
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace lm
 {
@@ -290,9 +291,10 @@ void drawPerimeterLight (juce::Graphics& g, const CardPaintLook& L)
         if (w <= 0.0f)
             continue;
         const auto a = rim (pa), b = rim (pb);
-        strokeCardLine (g, a, b, at (juce::Colours::white, 0.75f * w * L.A), 2.0f);
-        strokeCardLine (g, a, b, at (juce::Colours::white, 0.2f * w * L.A), 6.0f);
-        strokeCardLine (g, a, b, at (juce::Colours::white, 0.06f * w * L.A), 14.0f);
+        // Strokes whose alpha rounds to nothing are left out (the faint tail).
+        for (auto [alpha, thickness] : { std::pair { 0.75f, 2.0f }, std::pair { 0.2f, 6.0f }, std::pair { 0.06f, 14.0f } })
+            if (const auto colour = at (juce::Colours::white, alpha * w * L.A); colour.getAlpha() > 0)
+                strokeCardLine (g, a, b, colour, thickness);
     }
 }
 
