@@ -37,6 +37,15 @@ struct CardArtState
     // navigation sets it to 0 when the MOOD page opens from its card (so the
     // backdrop rises from dark) and to 1 when the page is reached by a slide.
     float moodArtFade = 0.0f;
+
+    // The large MOOD picture's unchanging ground, kept as an image for the
+    // size and pixel scale it was drawn at.
+    struct MoodBackdrop
+    {
+        juce::Image image;
+        juce::Point<int> size;
+        float scale = 0.0f;
+    } moodBackdrop;
 };
 
 // Seeds the artwork's random state: the DELAY cycle at 0, each TEXTURE drop at

@@ -81,6 +81,48 @@ void moodShadeCorners (juce::Graphics& g, juce::Rectangle<float> r, float inset,
     g.fillPath (p);
 }
 
+// The display's unchanging ground (steps 5 and 6): near-black with a faint
+// inner glow of five nested rounded rectangles.
+void paintMoodGround (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    g.setColour (juce::Colour (0xff02060a));
+    g.fillRect (r);
+    const float m = 0.12f * r.getWidth();
+    const float insets[] = { 1.0f, 0.75f, 0.5f, 0.25f, 0.0f };
+    const juce::uint32 colours[] = { 0x00081626, 0x0b081626, 0x17081626, 0x22081626, 0x2e081626 };
+    for (int i = 0; i < 5; ++i)
+    {
+        g.setColour (juce::Colour (colours[i]));
+        g.fillRoundedRectangle (r.reduced (m * insets[i]), 8.0f);
+    }
+}
+
+// The ground is drawn once per size and pixel scale into an image and
+// redrawn from it, since it is the same on every frame.
+void drawMoodBackdrop (juce::Graphics& g, CardArtState& art, juce::Rectangle<int> area)
+{
+    const float scale = juce::jlimit (0.25f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    auto& cache = art.moodBackdrop;
+    if (! cache.image.isValid() || cache.size != area.withZeroOrigin().getBottomRight() || cache.scale != scale)
+    {
+        const int pw = juce::jmax (1, juce::roundToInt ((float) area.getWidth() * scale));
+        const int ph = juce::jmax (1, juce::roundToInt ((float) area.getHeight() * scale));
+        juce::Image image (juce::Image::ARGB, pw, ph, true);
+        {
+            juce::Graphics ig (image);
+            ig.addTransform (juce::AffineTransform::scale ((float) pw / (float) area.getWidth(), (float) ph / (float) area.getHeight()));
+            paintMoodGround (ig, area.withZeroOrigin().toFloat());
+        }
+        cache.image = image;
+        cache.size = area.withZeroOrigin().getBottomRight();
+        cache.scale = scale;
+    }
+    g.drawImageTransformed (cache.image,
+                            juce::AffineTransform::scale ((float) area.getWidth() / (float) cache.image.getWidth(),
+                                                          (float) area.getHeight() / (float) cache.image.getHeight())
+                                .translated ((float) area.getX(), (float) area.getY()));
+}
+
 void drawMoodDisplay (juce::Graphics& g, const CardScene& scene, juce::Rectangle<int> area, juce::Colour C)
 {
     auto& art = scene.art;
@@ -138,19 +180,7 @@ void drawMoodDisplay (juce::Graphics& g, const CardScene& scene, juce::Rectangle
     ny = 0.7f * ny + 0.06f * fcos (0.09 * P);
 
     const juce::Rectangle<float> r (x, y, w, h);
-    g.setColour (juce::Colour (0xff02060a));                                                                // 5
-    g.fillRect (r);
-
-    {   // 6. Inner glow
-        const float m = 0.12f * w;
-        const float insets[] = { 1.0f, 0.75f, 0.5f, 0.25f, 0.0f };
-        const juce::uint32 colours[] = { 0x00081626, 0x0b081626, 0x17081626, 0x22081626, 0x2e081626 };
-        for (int i = 0; i < 5; ++i)
-        {
-            g.setColour (juce::Colour (colours[i]));
-            g.fillRoundedRectangle (r.reduced (m * insets[i]), 8.0f);
-        }
-    }
+    drawMoodBackdrop (g, art, area);                                                                         // 5, 6
 
     g.setGradientFill (juce::ColourGradient (at (C, (0.06f + 0.03f * b1) * fade), cx, y + 0.35f * h,        // 7
                                              juce::Colours::transparentBlack, cx, y + 0.95f * h, true));

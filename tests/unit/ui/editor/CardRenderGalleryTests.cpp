@@ -226,6 +226,12 @@ TEST (RenderGalleryCards, LargeMoodDisplay)
     EXPECT_GT (b.art.moodArtSmooth[0], 0.5f) << "the peak reading follows the output";
     expectWritten (image, "cards_mood_large");
 
+    // The unchanging ground is kept as an image at the pixel scale it is shown at.
+    EXPECT_EQ (b.art.moodBackdrop.image.getWidth(), 620);
+    const auto sharp = paint (1.5f);
+    EXPECT_EQ (b.art.moodBackdrop.image.getWidth(), 930);
+    EXPECT_EQ (lmtest::pixel (sharp, 465, 465).getAlpha(), 255);
+
     // Bypassed: darkens step by step (0.04 of the gap per paint).
     source.bypass = 1.0f;
     const float before = b.art.moodArtFade;
