@@ -1,22 +1,488 @@
 #include "ui/editor/home/EngineCard.h"
 
+#include "ui/editor/home/CardPaint.h"
+#include "ui/look/Palette.h"
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
 namespace lm
 {
+namespace
+{
+using namespace cardpaint;
+using CardPt = juce::Point<float>;
+
+float cardBrightness (juce::Colour c) noexcept
+{
+    const float r = c.getFloatRed(), g = c.getFloatGreen(), b = c.getFloatBlue();
+    return std::sqrt (0.241f * r * r + 0.691f * g * g + 0.068f * b * b);
+}
+
+juce::Colour cardGreyOf (float brightness, float redGreen, float blue) noexcept
+{
+    auto channel = [] (float v) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v * 255.0f)); };
+    return juce::Colour (channel (redGreen * brightness), channel (redGreen * brightness), channel (blue * brightness));
+}
+
+constexpr double kCardDegrees = 3.14159265358979323846 / 180.0;
+
+//==============================================================================
+// The front face's bounding box.
+struct CardFrontBox
+{
+    float l, t, r, b, cx, cy, w, h;
+
+    explicit CardFrontBox (const CardSlab& slab)
+    {
+        l = r = slab.v[0].x;
+        t = b = slab.v[0].y;
+        for (int i = 1; i < 4; ++i)
+        {
+            l = juce::jmin (l, slab.v[(size_t) i].x);
+            r = juce::jmax (r, slab.v[(size_t) i].x);
+            t = juce::jmin (t, slab.v[(size_t) i].y);
+            b = juce::jmax (b, slab.v[(size_t) i].y);
+        }
+        w = r - l;
+        h = b - t;
+        cx = l + w * 0.5f;
+        cy = t + h * 0.5f;
+    }
+};
+
+// What every layer of one card paint reads.
+struct CardPaintLook
+{
+    CardSlab slab;
+    CardFrontBox box;
+    juce::Colour c, h;      // state colour and its warm highlight
+    float A;                // alpha factor
+    float k, t;             // tilt and hover
+    double phi;             // animation clock
+    int engine;
+
+    const CardPt& v (int i) const { return slab.v[(size_t) i]; }
+    juce::Path quad (int a, int b, int c_, int d, float r) const { return roundedQuadPath (v (a), v (b), v (c_), v (d), r); }
+};
+
+bool faceTowardViewer (const CardPaintLook& L, int a, int b, int c)
+{
+    const auto ab = L.v (b) - L.v (a), ac = L.v (c) - L.v (a);
+    return ab.x * ac.y - ab.y * ac.x > 0.0f;
+}
+
+void fillCardGradient (juce::Graphics& g, const juce::Path& path, juce::ColourGradient gradient)
+{
+    g.setGradientFill (std::move (gradient));
+    g.fillPath (path);
+}
+
+void strokeCardLine (juce::Graphics& g, CardPt a, CardPt b, juce::Colour colour, float thickness)
+{
+    g.setColour (colour);
+    line (g, a, b, thickness);
+}
+
+//==============================================================================
+void drawSideFaces (juce::Graphics& g, const CardPaintLook& L)
+{
+    const float A = L.A;
+
+    if (faceTowardViewer (L, 1, 5, 6))
+    {
+        const auto path = L.quad (1, 5, 6, 2, 3.0f);
+        fillCardGradient (g, path, juce::ColourGradient (at (L.c.darker (0.6f), 0.55f * A),
+                                                     (L.v (1).x + L.v (5).x) * 0.5f, juce::jmin (L.v (1).y, L.v (5).y),
+                                                     at (L.h.darker (0.2f), 0.8f * A),
+                                                     (L.v (2).x + L.v (6).x) * 0.5f, juce::jmax (L.v (2).y, L.v (6).y), false));
+        strokeCardLine (g, L.v (1), L.v (2), at (juce::Colours::black, 0.12f * A), 1.0f);
+        g.setColour (at (L.c.darker (0.3f), 0.15f * A));
+        g.strokePath (path, juce::PathStrokeType (0.5f));
+    }
+
+    if (faceTowardViewer (L, 3, 2, 6))
+    {
+        const auto path = L.quad (3, 2, 6, 7, 3.0f);
+        const auto top = lerp (L.v (3), L.v (2), 0.5f), back = lerp (L.v (7), L.v (6), 0.5f);
+        fillCardGradient (g, path, juce::ColourGradient (at (L.h.brighter (0.25f), 0.85f * A), top,
+                                                     at (L.c.brighter (0.1f), 0.6f * A), back, false));
+        const auto mean = (L.v (2) + L.v (3) + L.v (6) + L.v (7)) * 0.25f;
+        fillCardGradient (g, path, juce::ColourGradient (at (juce::Colours::white, 0.1f * A), mean,
+                                                     at (juce::Colours::white, 0.0f), mean + CardPt (40.0f, 0.0f), true));
+        g.setColour (at (L.h.brighter (0.3f), 0.3f * A));
+        g.strokePath (path, juce::PathStrokeType (0.8f));
+
+        const auto u = unit (L.v (2) - L.v (3));
+        const auto a = L.v (3) + u * 6.0f, b = L.v (2) - u * 6.0f;
+        strokeCardLine (g, a, b, at (juce::Colours::black, 0.35f * A), 1.8f);
+        strokeCardLine (g, a + CardPt (0.0f, 1.5f), b + CardPt (0.0f, 1.5f), at (juce::Colours::black, 0.12f * A), 2.5f);
+    }
+}
+
+void drawCornerPieces (juce::Graphics& g, const CardPaintLook& L)
+{
+    const float A = L.A;
+    {
+        const auto q = L.v (2);
+        juce::Path p;
+        p.startNewSubPath (q.x - 9.0f, q.y);
+        p.quadraticTo (q, { q.x, q.y - 9.0f });
+        p.lineTo (q.x + 2.0f, q.y - 9.0f);
+        p.lineTo (q.x + 2.0f, q.y + 2.0f);
+        p.lineTo (q.x - 9.0f, q.y + 2.0f);
+        p.closeSubPath();
+        g.setColour (at (L.c.darker (0.15f), 0.75f * A));
+        g.fillPath (p);
+    }
+    // The other three: a small curved wedge tucked into the corner.
+    struct Wedge { int vertex; float dx, dy, darken, alpha; };
+    const Wedge wedges[] = { { 3, 9.0f, -9.0f, 0.15f, 0.7f }, { 1, -9.0f, 9.0f, 0.2f, 0.5f }, { 0, 9.0f, 9.0f, 0.2f, 0.5f } };
+    for (const auto& w : wedges)
+    {
+        const auto q = L.v (w.vertex);
+        juce::Path p;
+        p.startNewSubPath (q.x + w.dx, q.y);
+        p.quadraticTo (q, { q.x, q.y + w.dy });
+        p.lineTo (q);
+        p.closeSubPath();
+        g.setColour (at (L.c.darker (w.darken), w.alpha * A));
+        g.fillPath (p);
+    }
+}
+
+// A rectangle whose corners (radius up to 4) are quadratic curves.
+juce::Path shadowStripPath (float x0, float x1, float y0, float y1)
+{
+    juce::Path p;
+    const float w = x1 - x0, h = y1 - y0;
+    if (w <= 0.0f || h <= 0.0f)
+        return p;
+    const float r = juce::jmin (4.0f, w * 0.5f, h * 0.5f);
+    p.startNewSubPath (x0 + r, y0);
+    p.lineTo (x1 - r, y0);
+    p.quadraticTo (x1, y0, x1, y0 + r);
+    p.lineTo (x1, y1 - r);
+    p.quadraticTo (x1, y1, x1 - r, y1);
+    p.lineTo (x0 + r, y1);
+    p.quadraticTo (x0, y1, x0, y1 - r);
+    p.lineTo (x0, y0 + r);
+    p.quadraticTo (x0, y0, x0 + r, y0);
+    p.closeSubPath();
+    return p;
+}
+
+void drawShadowStrips (juce::Graphics& g, const CardPaintLook& L)
+{
+    const float A = L.A;
+    struct Strip { float from, to, alpha; };
+    const float xr = L.v (1).x, ry0 = L.v (1).y + 3.0f, ry1 = L.v (2).y - 3.0f;
+    for (const auto& s : { Strip { 0.0f, 3.0f, 0.22f }, Strip { 3.0f, 10.0f, 0.10f }, Strip { 6.0f, 17.0f, 0.03f } })
+    {
+        g.setColour (at (juce::Colours::black, s.alpha * A));
+        g.fillPath (shadowStripPath (xr + s.from, xr + s.to, ry0, ry1));
+    }
+    if (L.t > 0.05f)
+    {
+        const float xl = L.v (0).x, ly0 = L.v (0).y + 3.0f, ly1 = L.v (3).y - 3.0f;
+        for (const auto& s : { Strip { -3.0f, 0.0f, 0.2f }, Strip { -10.0f, -3.0f, 0.08f }, Strip { -17.0f, -6.0f, 0.03f } })
+        {
+            g.setColour (at (juce::Colours::black, s.alpha * L.t * A));
+            g.fillPath (shadowStripPath (xl + s.from, xl + s.to, ly0, ly1));
+        }
+    }
+}
+
+void drawFrontFace (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+{
+    const float A = L.A, t = L.t;
+    const auto& F = L.box;
+    const auto c = L.c, h = L.h;
+    const auto black = juce::Colours::black, white = juce::Colours::white, clear = juce::Colours::transparentBlack;
+    const float sinYaw = fsin (L.slab.yawDegrees * kCardDegrees);
+
+    {
+        // Layers F1..F10 all lie inside the front face: clip to it once and
+        // fill each gradient only over the area where it is not transparent.
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (front);
+        const auto box = juce::Rectangle<float> (F.l, F.t, F.w, F.h).expanded (1.0f);
+        auto layer = [&g, &box] (juce::ColourGradient gradient, juce::Rectangle<float> lit)
+        {
+            const auto area = box.getIntersection (lit);
+            if (area.isEmpty())
+                return;
+            g.setGradientFill (std::move (gradient));
+            g.fillRect (area);
+        };
+        auto around = [] (CardPt centre, float radius) { return juce::Rectangle<float> (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius); };
+        auto rows = [&box] (float y0, float y1) { return juce::Rectangle<float> (box.getX(), juce::jmin (y0, y1), box.getWidth(), std::abs (y1 - y0)); };
+
+        {   // F1: the face's body, dark top-left to light bottom-right
+            juce::ColourGradient body (at (c.darker (0.05f), 0.75f * A), L.v (0), at (h.brighter (0.2f), 0.95f * A), L.v (2), false);
+            body.addColour (0.5, at (c.brighter (0.1f), 0.85f * A));
+            layer (body, box);
+        }
+        layer (juce::ColourGradient (clear, F.cx, F.cy, at (black, 0.12f * A), F.cx + 0.55f * F.w, F.cy, true), box);              // F2
+        layer (juce::ColourGradient (at (black, 0.1f * A), F.cx, F.t, clear, F.cx, F.cy, false), rows (F.t - 1.0f, F.cy));         // F3
+        layer (juce::ColourGradient (at (h.brighter (0.4f), 0.25f * A), F.cx, F.b, at (h, 0.0f), F.cx, F.cy - 0.15f * F.h, false),
+               rows (F.cy - 0.15f * F.h, F.b + 1.0f));                                                                             // F4
+        layer (juce::ColourGradient (at (white, 0.1f * A), F.cx, F.b, at (white, 0.0f), F.cx, F.b - 0.12f * F.h, false),
+               rows (F.b - 0.12f * F.h, F.b + 1.0f));                                                                              // F5
+        layer (juce::ColourGradient (at (h.brighter (0.5f), (0.04f + 0.1f * t + 0.015f * fsin (0.4 * L.phi)) * A), F.cx, F.cy,
+                                     at (c, 0.0f), F.cx + 0.38f * F.w, F.cy, true),
+               around ({ F.cx, F.cy }, 0.38f * F.w));                                                                              // F6
+        {   // F7: a soft band that drifts up and down the lower face
+            const float yb = F.t + 0.72f * F.h + 0.05f * F.h * fsin (0.15 * L.phi + 2.0 * sinYaw);
+            juce::ColourGradient band (at (white, 0.0f), F.cx, yb - 12.0f, at (white, 0.0f), F.cx, yb + 12.0f, false);
+            band.addColour (0.5, at (white, 0.08f * A));
+            layer (band, rows (yb - 12.0f, yb + 12.0f));
+        }
+        if (const float e = 0.2f * juce::jmax (-sinYaw, 0.0f); e > 0.01f)                                                         // F8
+            layer (juce::ColourGradient (at (h.brighter (0.3f), e * A), F.r, F.cy, at (c, 0.0f), F.r - 0.25f * F.w, F.cy, false),
+                   { F.r - 0.25f * F.w, box.getY(), 0.25f * F.w + 1.0f, box.getHeight() });
+        {   // F9: glint
+            const CardPt q (F.cx - 0.2f * F.w * sinYaw, F.cy + 0.18f * F.h);
+            layer (juce::ColourGradient (at (white, (0.12f + 0.1f * t) * A), q, at (white, 0.0f), q + CardPt (14.0f, 0.0f), true), around (q, 14.0f));
+        }
+        {   // F10: inner bevel
+            const auto a = L.v (0) + CardPt (2.0f, 2.0f), b = L.v (1) + CardPt (-2.0f, 2.0f), cc = L.v (2) + CardPt (-2.0f, -2.0f), d = L.v (3) + CardPt (2.0f, -2.0f);
+            strokeCardLine (g, a, b, at (c.darker (0.3f), 0.1f * A), 0.8f);
+            strokeCardLine (g, a, d, at (white, 0.06f * A), 0.8f);
+            strokeCardLine (g, d, cc, at (white, 0.16f * A), 0.8f);
+            strokeCardLine (g, b, cc, at (white, 0.06f * A), 0.8f);
+        }
+    }
+    g.setColour (at (c, 0.4f * A));                                                                                                // F11
+    g.strokePath (front, juce::PathStrokeType (1.0f));
+    strokeCardLine (g, L.v (0), L.v (1), at (c.darker (0.2f), 0.12f * A), 0.8f);                                                      // F12
+    strokeCardLine (g, L.v (0), L.v (3), at (white, 0.08f * A), 1.0f);                                                                // F13
+    const auto u = unit (L.v (2) - L.v (3));
+    const auto a = L.v (3) + u * 5.0f, b = L.v (2) - u * 5.0f;
+    strokeCardLine (g, a, b, at (black, 0.3f * A), 1.5f);                                                                              // F14
+    strokeCardLine (g, a - CardPt (0.0f, 1.0f), b - CardPt (0.0f, 1.0f), at (h.brighter (0.3f), 0.15f * A), 0.8f);                               // F15
+}
+
+// A short comet that runs once around the rim every 27 phase units, each
+// engine at its own time.
+void drawPerimeterLight (juce::Graphics& g, const CardPaintLook& L)
+{
+    const double p = std::fmod (1.8 * L.engine + L.phi, 27.0);
+    if (p >= 5.0 || p < 0.0)
+        return;
+    const float s = (float) (p / 5.0);
+    const float E = s < 0.08f ? s / 0.08f : (s > 0.88f ? (1.0f - s) / 0.12f : 1.0f);
+
+    auto rim = [&L] (float v) -> CardPt
+    {
+        if (v < 0.25f) return lerp (L.v (0), L.v (1), 4.0f * v);
+        if (v < 0.5f)  return lerp (L.v (1), L.v (2), 4.0f * (v - 0.25f));
+        if (v < 0.75f) return lerp (L.v (2), L.v (3), 4.0f * (v - 0.5f));
+        return lerp (L.v (3), L.v (0), 4.0f * (v - 0.75f));
+    };
+    auto frac = [] (float x) { x += 4.0f; return x - std::floor (x); };
+
+    for (int i = 0; i < 48; ++i)
+    {
+        const float f = (float) i / 48.0f;
+        const float pa = frac (s - 0.35f * f), pb = frac (s - 0.35f * (float) (i + 1) / 48.0f);
+        const float w = (1.0f - f) * (1.0f - f) * juce::jmin (f / 0.08f, 1.0f) * E;
+        if (w <= 0.0f)
+            continue;
+        const auto a = rim (pa), b = rim (pb);
+        // Strokes whose alpha rounds to nothing are left out (the faint tail).
+        for (auto [alpha, thickness] : { std::pair { 0.75f, 2.0f }, std::pair { 0.2f, 6.0f }, std::pair { 0.06f, 14.0f } })
+            if (const auto colour = at (juce::Colours::white, alpha * w * L.A); colour.getAlpha() > 0)
+                strokeCardLine (g, a, b, colour, thickness);
+    }
+}
+
+// Thin dark lines across the face with a bright zone rolling down, and the
+// odd shifted line and speck; the same pattern for the same phase and engine.
+void drawScanLines (juce::Graphics& g, const CardPaintLook& L)
+{
+    const auto& F = L.box;
+    const float o = (float) std::fmod (0.8 * L.phi, 3.0);
+    const float yz = F.t + (float) std::fmod (1.5 * L.phi, (double) F.h + 40.0) - 20.0f;
+    auto seed = (juce::uint32) (1337 * L.engine) + 7919u * (juce::uint32) (juce::int64) (60.0 * L.phi);
+    juce::uint32 mask = 31337u;
+    const int widthInt = juce::jmax (1, (int) F.w);
+    const auto tint = L.c.withAlpha ((juce::uint8) 0x0a);
+
+    for (float y = F.t + o; y < F.b; y += 3.0f)
+    {
+        const float gap = std::abs (y - yz);
+        float alpha = 0.05f;
+        if (gap < 25.0f)
+            alpha += 0.08f * (1.0f - gap / 25.0f) * (1.0f - gap / 25.0f);
+        seed = (seed * 1103515245u + 12345u) & 0x7fffffffu;
+        float shift = 0.0f;
+        const bool glitch = seed % 20u == 0u;
+        if (glitch)
+        {
+            alpha += 0.06f;
+            shift = (float) ((int) ((seed / 256u) % 9u) - 4);
+        }
+        const juce::Rectangle<float> row (F.l + shift, y, F.w, 1.0f);
+        g.setColour (at (juce::Colours::black, alpha));
+        g.fillRect (row);
+        if (glitch)
+        {
+            g.setColour (tint);
+            g.fillRect (row);
+        }
+        if (seed % 7u == 0u)
+        {
+            const auto sm = seed ^ mask;
+            g.setColour (at (juce::Colours::white, 0.15f + 0.01f * (float) ((sm / 16u) % 20u)));
+            g.fillRect (F.l + (float) (sm % (juce::uint32) widthInt), y - 0.5f, 2.0f, 2.0f);
+        }
+        mask += 31337u;
+    }
+}
+}
+
+//==============================================================================
 juce::Colour engineIdentityColour (int engine)
 {
-    static const juce::uint32 colours[] = { 0xffff6633, 0xffcc44ff, 0xffff2288, 0xff6666ff, 0xff4488ff };
-    return engine >= 0 && engine < kNumFrameEngines ? juce::Colour (colours[engine]) : juce::Colour (0xff9fd0ff);
+    return engine >= 0 && engine < kNumFrameEngines ? Zida::engineColour (engine) : juce::Colour (0xff9fd0ff);
 }
 
-juce::Colour engineCardStateColour (const CardScene&, int, juce::Colour base)
+juce::Colour engineCardStateColour (juce::Colour base, bool muted, float powerOnAmount)
 {
-    return base;
+    auto colour = muted ? cardGreyOf (cardBrightness (base), 0.25f, 0.28f) : base;
+    const float f = 1.0f - juce::jlimit (0.0f, 1.0f, powerOnAmount);
+    if (f > 0.001f)
+        colour = colour.interpolatedWith (cardGreyOf (cardBrightness (colour), 0.22f, 0.26f), f);
+    return colour;
 }
 
-void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, juce::Rectangle<int> card, int, bool ghost)
+juce::Colour engineCardStateColour (const CardScene& scene, int engine, juce::Colour base)
 {
-    g.setColour (engineIdentityColour (engine).withAlpha (ghost ? 0.25f : 1.0f));
-    g.fillRect (card);
-    juce::ignoreUnused (scene);
+    const int i = juce::jlimit (0, kNumFrameEngines - 1, engine);
+    const int solo = scene.frame.soloEngine;
+    const bool muted = scene.switches.bypassed[(size_t) i] || (solo >= 0 && solo != i);
+    return engineCardStateColour (base, muted, scene.frame.powerOnAmount);
+}
+
+CardSlab projectCardSlab (juce::Rectangle<int> card, float hover, double phase, float tilt)
+{
+    CardSlab slab;
+    const float k = tilt, t = hover;
+    const float cx = (float) (card.getX() + card.getWidth() / 2);
+    const float cy = (float) (card.getY() + card.getHeight() / 2);
+    const float s = (float) juce::jmin (card.getWidth(), card.getHeight()) * 0.5f;
+    const float d = 6.5f * k;
+    slab.halfSize = s;
+    slab.halfDepth = d;
+    slab.yawDegrees = -38.0f * k + 26.0f * k * t + 6.0f * k * fsin (0.4 * phase);
+    slab.pitchDegrees = 22.0f * k - 10.0f * k * t + 3.0f * k * fcos (0.3 * phase);
+
+    const float sinYaw = fsin (slab.yawDegrees * kCardDegrees), cosYaw = fcos (slab.yawDegrees * kCardDegrees);
+    const float sinPitch = fsin (slab.pitchDegrees * kCardDegrees), cosPitch = fcos (slab.pitchDegrees * kCardDegrees);
+    static constexpr float corners[4][2] = { { -1.0f, -1.0f }, { 1.0f, -1.0f }, { 1.0f, 1.0f }, { -1.0f, 1.0f } };
+    for (int face = 0; face < 2; ++face)
+    {
+        const float Z = face == 0 ? d : -d;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float X = corners[i][0] * s, Y = corners[i][1] * s;
+            slab.v[(size_t) (face * 4 + i)] = { cx + X * cosYaw + Z * sinYaw,
+                                                cy + Y * cosPitch - (-X * sinYaw + Z * cosYaw) * sinPitch };
+        }
+    }
+    return slab;
+}
+
+std::array<juce::Point<float>, 4> projectCardQuad (juce::Rectangle<int> card, float hover, double phase, float tilt)
+{
+    const auto slab = projectCardSlab (card, hover, phase, tilt);
+    return { slab.v[0], slab.v[1], slab.v[2], slab.v[3] };
+}
+
+bool cardQuadContains (juce::Rectangle<int> card, float hover, double phase, float tilt, juce::Point<float> point)
+{
+    const auto q = projectCardQuad (card, hover, phase, tilt);
+    juce::Path path;
+    path.addQuadrilateral (q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y);
+    return path.contains (point);
+}
+
+juce::Path roundedQuadPath (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c, juce::Point<float> d, float radius)
+{
+    const CardPt pts[4] = { a, b, c, d };
+    float q[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& p = pts[i];
+        const float toPrev = juce::jmax (0.01f, length (p - pts[(i + 3) % 4]));
+        const float toNext = juce::jmax (0.01f, length (pts[(i + 1) % 4] - p));
+        q[i] = juce::jmin (radius, 0.4f * toPrev, 0.4f * toNext);
+    }
+    // The point `dist` along the edge from `from` toward `to` (edges floored at 0.01).
+    auto along = [] (CardPt from, CardPt to, float dist)
+    {
+        const auto e = to - from;
+        return from + e * (dist / juce::jmax (0.01f, length (e)));
+    };
+
+    juce::Path path;
+    const auto start = along (a, b, q[0]);
+    path.startNewSubPath (start);
+    for (int i = 1; i < 4; ++i)
+    {
+        const auto& p = pts[i];
+        path.lineTo (along (p, pts[i - 1], q[i]));
+        path.quadraticTo (p, along (p, pts[(i + 1) % 4], q[i]));
+    }
+    path.lineTo (along (a, d, q[0]));
+    path.quadraticTo (a, start);
+    path.closeSubPath();
+    return path;
+}
+
+void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, juce::Rectangle<int> card, int slot, bool ghost)
+{
+    const auto& frame = scene.frame;
+    const int slotIndex = juce::jlimit (0, kNumFrameEngines - 1, slot);
+    const float k = frame.cardTilt, t = frame.cardHover[(size_t) slotIndex];
+    const auto slab = projectCardSlab (card, t, frame.animPhase, k);
+    const auto c = engineCardStateColour (scene, engine, engineIdentityColour (engine));
+    const float power = juce::jlimit (0.0f, 1.0f, frame.powerOnAmount);
+    const CardPaintLook L { slab, CardFrontBox (slab), c, c.interpolatedWith (juce::Colour (0xffffddbb), 0.06f),
+                       (ghost ? 0.25f : 1.0f) * (1.0f - 0.45f * (1.0f - power)), k, t, frame.animPhase, engine };
+
+    const bool flat = k < 0.05f;
+    std::optional<juce::Graphics::ScopedSaveState> flatClip;
+    if (flat)
+    {
+        flatClip.emplace (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (card.toFloat(), 5.0f);
+        g.reduceClipRegion (clip);
+    }
+
+    drawSideFaces (g, L);
+    if (k > 0.05f)
+    {
+        drawCornerPieces (g, L);
+        drawShadowStrips (g, L);
+    }
+
+    const auto front = L.quad (0, 1, 2, 3, 5.0f);
+    drawFrontFace (g, L, front);
+    if (k > 0.5f)
+        drawPerimeterLight (g, L);
+
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (front);
+        const auto& F = L.box;
+        drawEngineArt (g, scene, engine, { (int) F.l, (int) F.t, (int) F.w, (int) F.h }, c);
+        drawScanLines (g, L);
+    }
+
+    drawCardFaceText (g, scene, engine, slot, L.v (0), L.v (1), L.v (3), c, L.A);
 }
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+
+// Small colour and geometry helpers shared by the card painters.
+namespace lm::cardpaint
+{
+// `c` with its alpha set to `alpha`, clamped to 0..1 and rounded to 1/255.
+inline juce::Colour at (juce::Colour c, float alpha) noexcept
+{
+    return c.withAlpha (juce::jlimit (0.0f, 1.0f, alpha));
+}
+
+// `c` with the alpha byte `alpha`.
+inline juce::Colour alphaByte (juce::Colour c, juce::uint8 alpha) noexcept
+{
+    return c.withAlpha (alpha);
+}
+
+// `c` pulled toward white: each of R, G, B becomes 255 - (255 - channel) x k,
+// truncated (k = 1 keeps c, k = 0 gives white). Opaque.
+inline juce::Colour mixWhite (juce::Colour c, float k) noexcept
+{
+    auto channel = [k] (juce::uint8 v) { return (juce::uint8) juce::jlimit (0, 255, (int) (255.0f - (255.0f - (float) v) * k)); };
+    return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()));
+}
+
+inline float fsin (double x) noexcept { return (float) std::sin (x); }
+inline float fcos (double x) noexcept { return (float) std::cos (x); }
+
+inline juce::Point<float> lerp (juce::Point<float> a, juce::Point<float> b, float t) noexcept
+{
+    return a + (b - a) * t;
+}
+
+inline float length (juce::Point<float> v) noexcept { return std::sqrt (v.x * v.x + v.y * v.y); }
+
+// The unit vector along v; zero for a zero vector.
+inline juce::Point<float> unit (juce::Point<float> v) noexcept
+{
+    const float len = length (v);
+    return len > 0.0f ? v / len : juce::Point<float>();
+}
+
+// Draws the line a-b, first cut down to the part that can touch the current
+// clip (the artwork's long lines reach far past the face they are clipped to,
+// and stroking only the visible stretch costs a fraction of the whole).
+inline void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float thickness)
+{
+    const auto bounds = g.getClipBounds().toFloat().expanded (thickness + 2.0f);
+    const auto d = b - a;
+    float t0 = 0.0f, t1 = 1.0f;
+    // Liang-Barsky: narrow [t0, t1] against each side of the bounds.
+    auto edge = [&t0, &t1] (float p, float q)
+    {
+        if (p == 0.0f)
+            return q >= 0.0f;
+        const float r = q / p;
+        if (p < 0.0f)
+        {
+            if (r > t1) return false;
+            t0 = juce::jmax (t0, r);
+        }
+        else
+        {
+            if (r < t0) return false;
+            t1 = juce::jmin (t1, r);
+        }
+        return true;
+    };
+    if (edge (-d.x, a.x - bounds.getX()) && edge (d.x, bounds.getRight() - a.x)
+        && edge (-d.y, a.y - bounds.getY()) && edge (d.y, bounds.getBottom() - a.y) && t0 <= t1)
+    {
+        // Ends that were cut keep going past the bounds, so no cap shows.
+        g.drawLine ({ a + d * t0, a + d * t1 }, thickness);
+    }
+}
+}
