@@ -46,7 +46,7 @@ void LarkmoorAudioProcessorEditor::takeEngineOffPicture (int e)
                                          (int) frame.flipToRect.getWidth(), (int) frame.flipToRect.getHeight());
         engineOffOverlay.setBounds (area);
         if (e == 4)
-            frame.moodArtFade = 1.0f;
+            cardArt.moodArtFade = 1.0f;
         const bool veilWasVisible = veil.isVisible();
         if (veilWasVisible)
             veil.setVisible (false);
@@ -115,7 +115,7 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
         bool canTakePicture = true;
         if (e == 4)
         {
-            frame.moodArtFade = 1.0f;
+            cardArt.moodArtFade = 1.0f;
             // A visualiser that has not painted since its last resize is primed
             // first, so the picture shows it running.
             if (! moodVisualizer.hasPainted)

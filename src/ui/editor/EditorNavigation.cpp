@@ -75,7 +75,7 @@ void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)
     presetBar.setVisible (false);
     processor.lastOpenEngine = engine;
     if (engine == 4)
-        frame.moodArtFade = 0.0f;
+        cardArt.moodArtFade = 0.0f;
     repaint();
 }
 
@@ -169,7 +169,7 @@ void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
     frame.flipTargetEngine = engine;
     processor.lastOpenEngine = engine;
     if (engine == 4)
-        frame.moodArtFade = 1.0f;
+        cardArt.moodArtFade = 1.0f;
 
     setEngineControlsVisible (engine, true);
     layoutFlipControls (engine);

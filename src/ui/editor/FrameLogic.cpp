@@ -1,5 +1,6 @@
 #include "ui/editor/FrameLogic.h"
 #include "presets/LibraryPaths.h"
+#include "ui/editor/home/EngineCard.h"
 
 #include <cmath>
 
@@ -7,8 +8,6 @@ namespace lm::frame
 {
 namespace
 {
-    constexpr float kDegrees = juce::MathConstants<float>::pi / 180.0f;
-
     // v moves (target - v) * rate toward its target and snaps within `snap`.
     bool ease (float& v, float target, float rate, float snap) noexcept
     {
@@ -18,16 +17,6 @@ namespace
         if (std::abs (target - v) < snap)
             v = target;
         return true;
-    }
-
-    bool insideQuad (const std::array<juce::Point<float>, 4>& q, juce::Point<float> p) noexcept
-    {
-        juce::Path path;
-        path.startNewSubPath (q[0]);
-        for (int i = 1; i < 4; ++i)
-            path.lineTo (q[(size_t) i]);
-        path.closeSubPath();
-        return path.contains (p);
     }
 }
 
@@ -97,24 +86,6 @@ bool writeScaleSetting (const juce::File& file, float scale)
     return writeFileAtomically (file, toDocumentText (*root));
 }
 
-std::array<juce::Point<float>, 4> hitQuad (juce::Rectangle<int> card, float hover, double phase) noexcept
-{
-    const float yaw = (-38.0f + 26.0f * hover + 6.0f * (float) std::sin (0.4 * phase)) * kDegrees;
-    const float pitch = (22.0f - 10.0f * hover + 3.0f * (float) std::cos (0.3 * phase)) * kDegrees;
-    const float cx = (float) (card.getX() + card.getWidth() / 2);
-    const float cy = (float) (card.getY() + card.getHeight() / 2);
-    const float s = (float) juce::jmin (card.getWidth(), card.getHeight()) / 2.0f;
-    const float d = 6.5f;
-    const float sy = std::sin (yaw), cyw = std::cos (yaw), sp = std::sin (pitch), cp = std::cos (pitch);
-
-    const float leftX = cx + d * sy - s * cyw, rightX = cx + d * sy + s * cyw;
-    const float leftShift = (s * sy + d * cyw) * sp, rightShift = (d * cyw - s * sy) * sp;
-    return { juce::Point<float> { leftX, cy - s * cp - leftShift },
-             juce::Point<float> { rightX, cy - s * cp - rightShift },
-             juce::Point<float> { rightX, cy + s * cp - rightShift },
-             juce::Point<float> { leftX, cy + s * cp - leftShift } };
-}
-
 int pickCardSlot (const FrameState& f, juce::Point<int> p) noexcept
 {
     const auto hits = [&] (int slot)
@@ -126,7 +97,7 @@ int pickCardSlot (const FrameState& f, juce::Point<int> p) noexcept
             const int g = (int) std::floor ((float) r.getWidth() * v * 0.08f);
             r = { r.getX() - g, r.getY() - g, juce::jmax (0, r.getWidth() + 2 * g), juce::jmax (0, r.getHeight() + 2 * g) };
         }
-        return insideQuad (hitQuad (r, v, f.animPhase), p.toFloat());
+        return cardQuadContains (r, v, f.animPhase, f.cardTilt, p.toFloat());
     };
 
     if (f.hoveredCardSlot >= 0 && f.hoveredCardSlot < kNumFrameEngines && hits (f.hoveredCardSlot))

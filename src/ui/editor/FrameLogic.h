@@ -40,10 +40,6 @@ constexpr int kCardSize = 185;
 constexpr int kCardY = 302;
 inline int slotX (int slot) noexcept { return 47 + 155 * slot; }
 
-// The four corners (left-top, right-top, right-bottom, left-bottom) of a
-// card's projected front face as the hit test sees it.
-std::array<juce::Point<float>, 4> hitQuad (juce::Rectangle<int> card, float hover, double phase) noexcept;
-
 // The card slot under `p`, or -1: the hovered slot first, then 0..4.
 int pickCardSlot (const FrameState& frame, juce::Point<int> p) noexcept;
 

@@ -76,7 +76,6 @@ struct FrameState
     int hoverArrow = -1;
     std::array<juce::Rectangle<int>, kNumFrameEngines> miniRects {};
     int hoverMini = -1;
-    float moodArtFade = 0.0f;
     float cardTilt = 1.0f;                // changed only around the flip's card
     bool cardBackFace = false;
 

@@ -204,7 +204,7 @@ private:
     void laneKnobPhases() {}
     void delayGestureView() {}
     void moodWidgetSync();
-    void cardArtAndSkyStep() {}
+    void cardArtAndSkyStep() { lm::advanceCardArt (cardArt, random); }
     void engineOffOverlayStep();
     void takeEngineOffPicture (int engine);
     float uiBloomFade() const;

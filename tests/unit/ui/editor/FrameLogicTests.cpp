@@ -121,10 +121,8 @@ TEST (FrameLogic, CardPickFollowsTheProjectedQuad)
     EXPECT_EQ (frame::pickCardSlot (f, { 450, 100 }), -1);
     EXPECT_EQ (frame::pickCardSlot (f, { 450, 700 }), -1);
 
-    // The quad is the card turned away: narrower than the card.
-    const auto q = frame::hitQuad ({ 47, 302, 185, 185 }, 0.0f, 0.0);
-    EXPECT_LT (q[1].x - q[0].x, 185.0f);
-    EXPECT_GT (q[1].x - q[0].x, 120.0f);
+    // The card is turned away: its quad is narrower than the slot.
+    EXPECT_EQ (frame::pickCardSlot (f, { frame::slotX (0) + 5, frame::kCardY + 92 }), -1);
 
     // The hovered card is tested first, grown.
     f.hoveredCardSlot = 1;
