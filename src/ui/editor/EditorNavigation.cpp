@@ -67,7 +67,11 @@ void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)
     frame.flipClosing = false;
     frame.flipTargetEngine = engine;
     frame.flipProgress = 0.0f;
-    frame.flipFromRect = frame.cardSlotRects[(size_t) slot].toFloat();
+    // The card flies from where it was last drawn (its resting place before any paint).
+    auto from = frame.cardSlotRects[(size_t) slot];
+    if (from.isEmpty())
+        from = { lm::frame::slotX (slot), lm::frame::kCardY, lm::frame::kCardSize, lm::frame::kCardSize };
+    frame.flipFromRect = from.toFloat();
     frame.flipToRect = lm::FrameState::pageRect();
     frame.zoomedEngine = engine;
     frame.hoveredCardSlot = -1;
@@ -86,11 +90,7 @@ void LarkmoorAudioProcessorEditor::reopenLastEngine (int engine)
     const auto* at = std::find (frame.cardOrder.begin(), frame.cardOrder.end(), engine);
     if (at == frame.cardOrder.end())
         return;
-    const int slot = (int) (at - frame.cardOrder.begin());
-    if (frame.cardSlotRects[(size_t) slot].isEmpty())
-        frame.cardSlotRects[(size_t) slot] = { lm::frame::slotX (slot), lm::frame::kCardY, lm::frame::kCardSize, lm::frame::kCardSize };
-
-    openEngineFromSlot (slot);
+    openEngineFromSlot ((int) (at - frame.cardOrder.begin()));
     frame.flipProgress = 1.0f;
     frame.flipOpening = false;
     frame.pageOpen = true;
