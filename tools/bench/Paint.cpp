@@ -74,6 +74,8 @@ int runPaintBench()
 
     print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
     print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_HOME_ONLY", {}).isNotEmpty())
+        return 0;
 
     {
         FrontEditor editor (processor);

@@ -94,13 +94,16 @@ void Starfield::step (FrameRandom& random)
         }
 }
 
-const juce::Image& Starfield::backdrop()
+const juce::Image& Starfield::backdrop (float pixelScale)
 {
-    if (backdropImage.isValid() && backdropImage.getWidth() == 900 && backdropImage.getHeight() == 750)
+    pixelScale = juce::jlimit (0.25f, 4.0f, std::isfinite (pixelScale) ? pixelScale : 1.0f);
+    if (backdropImage.isValid() && backdropScale == pixelScale)
         return backdropImage;
 
-    backdropImage = juce::Image (juce::Image::ARGB, 900, 750, true);
+    backdropScale = pixelScale;
+    backdropImage = juce::Image (juce::Image::ARGB, juce::roundToInt (900 * pixelScale), juce::roundToInt (750 * pixelScale), true);
     juce::Graphics g (backdropImage);
+    g.addTransform (juce::AffineTransform::scale ((float) backdropImage.getWidth() / 900.0f, (float) backdropImage.getHeight() / 750.0f));
 
     juce::ColourGradient sky (juce::Colour (0xff020208), 270, 0, juce::Colour (0xff080412), 630, 750, false);
     sky.addColour (0.5, juce::Colour (0xff040210));
@@ -109,6 +112,8 @@ const juce::Image& Starfield::backdrop()
 
     for (const auto& b : glowBlobs)
     {
+        if (b.radius <= 0.0f)
+            continue;
         const juce::Colour colour (kGlowBlobColours[b.colourIndex]);
         g.setGradientFill (juce::ColourGradient (colour.withAlpha ((juce::uint8) 0x12), b.x, b.y,
                                                  colour.withAlpha ((juce::uint8) 0), b.x + b.radius, b.y, true));
@@ -134,7 +139,8 @@ const juce::Image& Starfield::backdrop()
 void Starfield::draw (juce::Graphics& g, double phase)
 {
     const float P = (float) phase;
-    g.drawImageAt (backdrop(), 0, 0);
+    // Built at the screen's density, so it lands on the pixels one to one.
+    g.drawImage (backdrop (g.getInternalContext().getPhysicalPixelScaleFactor()), juce::Rectangle<float> (0.0f, 0.0f, 900.0f, 750.0f));
 
     for (int i = 0; i < (int) stars.size(); ++i)
     {

@@ -29,10 +29,12 @@ public:
     std::array<GlowBlob, 6> glowBlobs {};
     int shootingStarCountdown = 0;
 
-    // The static layers, built on the first draw.
-    const juce::Image& backdrop();
+    // The static layers at `pixelScale` pixels per unit, built on first use
+    // and again only when the density changes.
+    const juce::Image& backdrop (float pixelScale = 1.0f);
 
 private:
     juce::Image backdropImage;
+    float backdropScale = 0.0f;
 };
 }

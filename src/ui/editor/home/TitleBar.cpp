@@ -196,6 +196,10 @@ void TitleBar::draw (juce::Graphics& g, FrameState& frame, const EngineSwitches&
             {
                 if (! image.isValid())
                     return;
+                // Clipped to the image first: an alpha-filled image under a
+                // scaled context is masked over the whole clip region otherwise.
+                juce::Graphics::ScopedSaveState saved (g);
+                g.reduceClipRegion (ix, iy, image.getWidth(), image.getHeight());
                 g.setColour (colour.withAlpha (juce::jmin (alpha, 1.0f)));
                 g.drawImageAt (image, ix, iy, true);
             };
