@@ -101,7 +101,8 @@ const juce::Image& Starfield::backdrop (float pixelScale)
         return backdropImage;
 
     backdropScale = pixelScale;
-    backdropImage = juce::Image (juce::Image::ARGB, juce::roundToInt (900 * pixelScale), juce::roundToInt (750 * pixelScale), true);
+    // Opaque: drawn as a plain copy rather than a blend.
+    backdropImage = juce::Image (juce::Image::RGB, juce::roundToInt (900 * pixelScale), juce::roundToInt (750 * pixelScale), true);
     juce::Graphics g (backdropImage);
     g.addTransform (juce::AffineTransform::scale ((float) backdropImage.getWidth() / 900.0f, (float) backdropImage.getHeight() / 750.0f));
 

@@ -154,16 +154,46 @@ void TitleBar::rebuildGlow (const juce::Font& titleFont, int r1, int r2)
 void TitleBar::draw (juce::Graphics& g, FrameState& frame, const EngineSwitches& switches)
 {
     const auto titleFont = font();
+    const int w = (int) std::ceil (titleFont.getStringWidthFloat (text()));
+    frame.logoRect = logoRectFor (w);
+    const auto colours = colourList (switches);
+
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const Look look { colours, frame.powerOnAmount, frame.powerOnGlow, frame.logoHoverGlow, pixelScale };
+    const bool steady = look == lastLook;
+    lastLook = look;
+    if (! steady || ! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))
+    {
+        drawLive (g, frame, colours, w);
+        return;
+    }
+
+    if (! (picture.isValid() && look == pictureLook))
+    {
+        // Glow reaches 44 units around each letter box; the scan lines 26 past the text.
+        pictureArea = { kCentreX - w / 2 - 60, kLetterTop - kGlowMargin, w + 120, 2 * kGlowMargin + kLetterHeight + 10 };
+        picture = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) pictureArea.getWidth() * pixelScale),
+                               juce::roundToInt ((float) pictureArea.getHeight() * pixelScale), true);
+        juce::Graphics pg (picture);
+        pg.addTransform (juce::AffineTransform::translation ((float) -pictureArea.getX(), (float) -pictureArea.getY())
+                             .scaled ((float) picture.getWidth() / (float) pictureArea.getWidth(),
+                                      (float) picture.getHeight() / (float) pictureArea.getHeight()));
+        drawLive (pg, frame, colours, w);
+        pictureLook = look;
+    }
+    g.drawImage (picture, pictureArea.toFloat());
+}
+
+void TitleBar::drawLive (juce::Graphics& g, const FrameState& frame, const std::vector<juce::Colour>& colours, int w)
+{
+    const auto titleFont = font();
     const juce::String title (text());
     g.setFont (titleFont);
-    const int w = (int) std::ceil (titleFont.getStringWidthFloat (title));
-    frame.logoRect = logoRectFor (w);
 
     const float p = juce::jlimit (0.0f, 1.0f, frame.powerOnAmount);
     const float b = juce::jmax (frame.powerOnGlow, 0.0f);
     const float b1 = juce::jmin (b, 1.0f);
     const float h = juce::jlimit (0.0f, 1.0f, frame.logoHoverGlow);
-    const auto colours = colourList (switches);
     const float startX = (float) kCentreX - (float) w / 2.0f;
 
     // Walks the letters left to right; spaces advance but are never drawn.

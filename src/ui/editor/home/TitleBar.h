@@ -45,6 +45,22 @@ public:
 
 private:
     void rebuildGlow (const juce::Font& titleFont, int r1, int r2);
+    void drawLive (juce::Graphics& g, const FrameState& frame, const std::vector<juce::Colour>& colours, int w);
+
+    // The whole logo as one picture at the screen's density, reused while
+    // what it shows stays the same from one frame to the next.
+    struct Look
+    {
+        std::vector<juce::Colour> colours;
+        float power = -1.0f, glow = -1.0f, hover = -1.0f, pixelScale = 0.0f;
+        bool operator== (const Look& o) const noexcept
+        {
+            return colours == o.colours && power == o.power && glow == o.glow && hover == o.hover && pixelScale == o.pixelScale;
+        }
+    };
+    Look lastLook, pictureLook;
+    juce::Image picture;
+    juce::Rectangle<int> pictureArea;
 
     juce::Array<juce::Image> titleGlowImages;
     int titleGlowInnerRadius = -1;
