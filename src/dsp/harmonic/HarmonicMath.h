@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm
 {
 // Hyperbolic tangent in single precision, within 2 ulp of the exact value (the
@@ -113,6 +117,63 @@ inline void harmTanhArray (const float* in, float* out, int n) noexcept
             out[k] = harmTanhLanes (in[k]);
     }
 }
+#if defined(__SSE2__)
+// harmTanhLanes on four lanes of an SSE register, bit for bit: the same float
+// operations in the same order per lane. The exponential branch is worked out
+// only when a lane needs it.
+namespace harmmath
+{
+    inline __m128 tanhSmall4 (__m128 a) noexcept
+    {
+        const __m128 a2 = _mm_mul_ps (a, a);
+        __m128 s = _mm_set1_ps (-929569.0f / 638512875.0f);
+        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (21844.0f / 6081075.0f));
+        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (1382.0f / 155925.0f));
+        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (62.0f / 2835.0f));
+        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (17.0f / 315.0f));
+        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (2.0f / 15.0f));
+        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (1.0f / 3.0f));
+        return _mm_add_ps (a, _mm_mul_ps (_mm_mul_ps (a, a2), s));
+    }
+
+    inline __m128 tanhLarge4 (__m128i magnitudeBits) noexcept
+    {
+        const __m128i ten = _mm_set1_epi32 (kTenBits);
+        const __m128i belowTen = _mm_srai_epi32 (_mm_sub_epi32 (magnitudeBits, ten), 31);
+        const __m128i clipped = _mm_or_si128 (_mm_and_si128 (magnitudeBits, belowTen), _mm_andnot_si128 (belowTen, ten));
+        const __m128 y = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_castsi128_ps (clipped));
+        const __m128i k = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (y, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f)));
+        const __m128 kf = _mm_cvtepi32_ps (k);
+        const __m128 r = _mm_sub_ps (_mm_sub_ps (y, _mm_mul_ps (kf, _mm_set1_ps (0.693145751953125f))),
+                                     _mm_mul_ps (kf, _mm_set1_ps (1.42860682030941723212e-6f)));
+        __m128 e = _mm_set1_ps (1.0f / 5040.0f);
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 720.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 120.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 24.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 6.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (0.5f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f));
+        const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (k, _mm_set1_epi32 (127)), 23));
+        const __m128 one = _mm_set1_ps (1.0f);
+        return _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), one)));
+    }
+}
+
+inline __m128 harmTanh4 (__m128 x) noexcept
+{
+    using namespace harmmath;
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (kSignBit));
+    const __m128 sign = _mm_and_ps (x, signMask);
+    const __m128 ab = _mm_andnot_ps (signMask, x);
+    const __m128 useSmall = _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_castps_si128 (ab), _mm_set1_epi32 (kSmallLimitBits)));
+    __m128 magnitude = tanhSmall4 (ab);
+    if (_mm_movemask_ps (useSmall) != 0xF)
+        magnitude = _mm_or_ps (_mm_and_ps (useSmall, magnitude), _mm_andnot_ps (useSmall, tanhLarge4 (_mm_castps_si128 (ab))));
+    return _mm_or_ps (magnitude, sign);
+}
+#endif
+
 // Sine in double precision for the output stages' sweeps, within 1 ulp of the
 // exact value (as the C library's sin) for arguments of magnitude up to 1000
 // (right at the zeros past the origin, within 1e-24 absolute instead), at a
