@@ -222,6 +222,7 @@ void HarmonicEngine::processRun (float* left, float* right, int numSamples) noex
 void HarmonicEngine::runStretch (float* left, float* right, int m) noexcept
 {
     constexpr int kMax = ResonatorBank::kMaxRun;
+    static_assert (kMax <= OutputStages::kMaxRun, "the stages take the bank's stretches");
     alignas (16) float dens[kMax], mov[kMax], dist[kMax], dec[kMax], shim[kMax], gl[kMax];
     alignas (16) float driveL[kMax], driveR[kMax], texL[kMax], texR[kMax], wetL[kMax], wetR[kMax];
 
@@ -251,17 +252,20 @@ void HarmonicEngine::runStretch (float* left, float* right, int m) noexcept
 
     bank.processRun (driveL, driveR, dec, gl, shim, wetL, wetR, m);
 
+    for (int t = 0; t < m; ++t)
+    {
+        const Frame y = vowel.process ({ wetL[t], wetR[t] });
+        wetL[t] = y.l;
+        wetR[t] = y.r;
+    }
+    stages.colourRun (wetL, wetR, mov, dens, dist, m);
+    stages.mixAndLimitRun (left, right, wetL, wetR, m, blockPeak);
+
     const float direct = (1.0f - mix) * 0.55f;
     for (int t = 0; t < m; ++t)
     {
-        Frame y = vowel.process ({ wetL[t], wetR[t] });
-        y = stages.colour (y, mov[t], dens[t], dist[t]);
-
         const Frame in { left[t], right[t] };
-        Frame out = stages.mixAndLimit (in, y, blockPeak);
-        out.l += texL[t] * direct;
-        out.r += texR[t] * direct;
-        out = guardEngineOutput (out, in);
+        const Frame out = guardEngineOutput ({ wetL[t] + texL[t] * direct, wetR[t] + texR[t] * direct }, in);
         left[t] = out.l;
         right[t] = out.r;
     }

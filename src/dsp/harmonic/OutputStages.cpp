@@ -151,4 +151,124 @@ Frame OutputStages::mixAndLimit (Frame input, Frame x, float& levelPeak) noexcep
 
     return { kLimit * harmTanh (harmLimiterGain * o.l / kLimit), kLimit * harmTanh (harmLimiterGain * o.r / kLimit) };
 }
+
+void OutputStages::colourRun (float* left, float* right, const float* movement, const float* density, const float* distance,
+                              int m) noexcept
+{
+    if (! (sr > 0.0))
+        return;
+
+    // MOVEMENT: the sweep's coefficient for every sample first (only the phase
+    // carries from one to the next), then the filter.
+    alignas (16) float coeff[kMaxRun];
+    bool anyMovement = false;
+    for (int t = 0; t < m; ++t)
+    {
+        const float mv = movement[t];
+        if (! (mv > 0.001f))
+            continue;
+        anyMovement = true;
+        advancePhase (movementPhase, (0.08 + 0.65 * (double) mv) / sr);
+        const float lfo = (float) (0.5 + 0.5 * harmSin (kTwoPi * movementPhase));
+        const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
+        coeff[t] = (float) (2.0 * harmSin (kPi * (double) fc / sr));
+    }
+    if (anyMovement)
+    {
+        for (int t = 0; t < m; ++t)
+        {
+            const float mv = movement[t];
+            if (! (mv > 0.001f))
+                continue;
+            const float f = coeff[t];
+            float* ch[2] = { left + t, right + t };
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const float in = *ch[c];
+                const float high = in - svfLow[c] - 0.42f * svfBand[c];
+                svfBand[c] += f * high;
+                svfLow[c] += f * svfBand[c];
+                *ch[c] = (1.0f - 0.9f * mv) * in + 0.9f * mv * svfLow[c];
+            }
+        }
+    }
+
+    // THICKEN: the sweep first, then the ring.
+    alignas (16) float sweep[kMaxRun];
+    bool anyThicken = false;
+    for (int t = 0; t < m; ++t)
+    {
+        if (! (density[t] > 0.001f))
+            continue;
+        anyThicken = true;
+        advancePhase (thickenPhase, 0.55 / sr);
+        sweep[t] = (float) (260.0 * harmSin (kTwoPi * thickenPhase) + 420.0);
+    }
+    if (anyThicken)
+    {
+        for (int t = 0; t < m; ++t)
+        {
+            const float d = density[t];
+            if (! (d > 0.001f))
+                continue;
+            const int w = thickenWrite;
+            thickenLeft[(size_t) w] = left[t];
+            thickenRight[(size_t) w] = right[t];
+            const float s = sweep[t];
+            const float tapL = readRing (thickenLeft, ringPosition (w, s * rateScale));
+            const float tapR = readRing (thickenRight, ringPosition (w, (900.0f - s) * rateScale));
+            thickenWrite = (w + 1) & (kRingSize - 1);
+            left[t] = (1.0f - 0.45f * d) * left[t] + 0.45f * d * tapL;
+            right[t] = (1.0f - 0.45f * d) * right[t] + 0.45f * d * tapR;
+        }
+    }
+
+    for (int t = 0; t < m; ++t)
+    {
+        if (distance[t] < 0.999f)
+        {
+            const Frame y = distanceStage ({ left[t], right[t] }, distance[t]);
+            left[t] = y.l;
+            right[t] = y.r;
+        }
+    }
+}
+
+void OutputStages::mixAndLimitRun (const float* inputLeft, const float* inputRight, float* left, float* right, int m,
+                                   float& levelPeak) noexcept
+{
+    // The limiter's gain sample after sample, then its saturator on all the
+    // samples at once (left and right side by side).
+    alignas (16) float args[2 * kMaxRun + 4];
+    for (int t = 0; t < m; ++t)
+    {
+        const float levelL = wet * left[t], levelR = wet * right[t];
+        levelPeak = std::max (levelPeak, std::max (std::abs (levelL), std::abs (levelR)));
+
+        const Frame o { dry * inputLeft[t] + levelL, dry * inputRight[t] + levelR };
+
+        const float peak = std::max (std::abs (o.l), std::abs (o.r));
+        const float target = peak > kLimit ? kLimit / peak : 1.0f;
+        harmLimiterGain += (target - harmLimiterGain) * (harmLimiterGain > target ? 0.2f : 0.0012f);
+
+        args[2 * t] = harmLimiterGain * o.l / kLimit;
+        args[2 * t + 1] = harmLimiterGain * o.r / kLimit;
+    }
+
+#if defined(__SSE2__)
+    int k = 0;
+    for (; k + 4 <= 2 * m; k += 4)
+        _mm_store_ps (args + k, _mm_mul_ps (_mm_set1_ps (kLimit), harmTanh4 (_mm_load_ps (args + k))));
+    for (; k < 2 * m; ++k)
+        args[k] = kLimit * harmTanh (args[k]);
+#else
+    for (int k = 0; k < 2 * m; ++k)
+        args[k] = kLimit * harmTanh (args[k]);
+#endif
+    for (int t = 0; t < m; ++t)
+    {
+        left[t] = args[2 * t];
+        right[t] = args[2 * t + 1];
+    }
+}
 }

@@ -468,13 +468,23 @@ void ResonatorBank::processRun (const float* driveLeft, const float* driveRight,
         }
     }
 
-    // The bank's sum, line after line, two samples a register.
-    for (int k = 0; k < floats; k += 4)
+    // The bank's sum, line after line, two samples a register, four registers
+    // side by side (the row is long enough for whole groups of eight samples).
+    for (int k = 0; k < floats; k += 16)
     {
-        __m128 acc = _mm_setzero_ps();
+        __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps(), acc2 = _mm_setzero_ps(), acc3 = _mm_setzero_ps();
         for (int i = 0; i < n; ++i)
-            acc = _mm_add_ps (acc, _mm_load_ps (runTaps.data() + (size_t) i * kRunRow + k));
-        _mm_store_ps (runSums.data() + k, acc);
+        {
+            const float* row = runTaps.data() + (size_t) i * kRunRow + k;
+            acc0 = _mm_add_ps (acc0, _mm_load_ps (row));
+            acc1 = _mm_add_ps (acc1, _mm_load_ps (row + 4));
+            acc2 = _mm_add_ps (acc2, _mm_load_ps (row + 8));
+            acc3 = _mm_add_ps (acc3, _mm_load_ps (row + 12));
+        }
+        _mm_store_ps (runSums.data() + k, acc0);
+        _mm_store_ps (runSums.data() + k + 4, acc1);
+        _mm_store_ps (runSums.data() + k + 8, acc2);
+        _mm_store_ps (runSums.data() + k + 12, acc3);
     }
 
     // Sample after sample: feedback, excitation, then tilt, shimmer and widening.

@@ -151,6 +151,7 @@ private:
     static constexpr int kRunRows = kMaxRun + 2;
     alignas (16) std::array<float, (size_t) kMaxLines * (size_t) kRunRow> runTaps {};
     alignas (16) std::array<float, (size_t) kRunRow> runSums {};
+    static_assert (2 * kMaxRun % 16 == 0 && kRunRow >= 2 * kMaxRun && kRunRow % 4 == 0, "rows hold whole groups of eight samples");
     alignas (16) std::array<float, (size_t) kRunRows> runExcLeft {}, runExcRight {}, runFeedback {};
     alignas (16) std::array<float, (size_t) kRunRows * (size_t) kMaxLines> rowTapLeft {}, rowTapRight {}, rowOutLeft {}, rowOutRight {};
 
