@@ -222,7 +222,7 @@ void HarmonicEngine::processRun (float* left, float* right, int numSamples) noex
 void HarmonicEngine::runStretch (float* left, float* right, int m) noexcept
 {
     constexpr int kMax = ResonatorBank::kMaxRun;
-    static_assert (kMax <= OutputStages::kMaxRun, "the stages take the bank's stretches");
+    static_assert (kMax <= OutputStages::kMaxRun && kMax <= VowelFilter::kMaxRun, "the stages take the bank's stretches");
     alignas (16) float dens[kMax], mov[kMax], dist[kMax], dec[kMax], shim[kMax], gl[kMax];
     alignas (16) float driveL[kMax], driveR[kMax], texL[kMax], texR[kMax], wetL[kMax], wetR[kMax];
 
@@ -252,12 +252,7 @@ void HarmonicEngine::runStretch (float* left, float* right, int m) noexcept
 
     bank.processRun (driveL, driveR, dec, gl, shim, wetL, wetR, m);
 
-    for (int t = 0; t < m; ++t)
-    {
-        const Frame y = vowel.process ({ wetL[t], wetR[t] });
-        wetL[t] = y.l;
-        wetR[t] = y.r;
-    }
+    vowel.processRun (wetL, wetR, m);
     stages.colourRun (wetL, wetR, mov, dens, dist, m);
     stages.mixAndLimitRun (left, right, wetL, wetR, m, blockPeak);
 
