@@ -236,4 +236,62 @@ inline double harmSin (double x) noexcept
         default: return -cosKernel (r);
     }
 }
+
+#if defined(__SSE2__)
+// harmSin on the two lanes of an SSE register, bit for bit, for arguments from
+// 0 up to 10^9 (the sweeps' phases are never negative): the same double
+// operations in the same order per lane, the quadrant and the cosine kernel's
+// two ways picked with masks.
+namespace harmmath
+{
+    inline __m128d sinKernel2 (__m128d x) noexcept
+    {
+        const __m128d z = _mm_mul_pd (x, x);
+        const __m128d v = _mm_mul_pd (z, x);
+        __m128d r = _mm_add_pd (_mm_set1_pd (-2.50507602534068634195e-08), _mm_mul_pd (z, _mm_set1_pd (1.58969099521155010221e-10)));
+        r = _mm_add_pd (_mm_set1_pd (2.75573137070700676789e-06), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (-1.98412698298579493134e-04), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (8.33333333332248946124e-03), _mm_mul_pd (z, r));
+        return _mm_add_pd (x, _mm_mul_pd (v, _mm_add_pd (_mm_set1_pd (-1.66666666666666324348e-01), _mm_mul_pd (z, r))));
+    }
+
+    inline __m128d cosKernel2 (__m128d x) noexcept
+    {
+        const __m128d z = _mm_mul_pd (x, x);
+        __m128d r = _mm_add_pd (_mm_set1_pd (2.08757232129817482790e-09), _mm_mul_pd (z, _mm_set1_pd (-1.13596475577881948265e-11)));
+        r = _mm_add_pd (_mm_set1_pd (-2.75573143513906633035e-07), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (2.48015872894767294178e-05), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (-1.38888888888741095749e-03), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (4.16666666666666019037e-02), _mm_mul_pd (z, r));
+        r = _mm_mul_pd (z, r);
+
+        const __m128d one = _mm_set1_pd (1.0), halfZ = _mm_mul_pd (_mm_set1_pd (0.5), z), zr = _mm_mul_pd (z, r);
+        const __m128d ax = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+        const __m128d near = _mm_sub_pd (one, _mm_sub_pd (halfZ, zr));
+
+        const __m128i cut = _mm_and_si128 (_mm_sub_epi64 (_mm_castpd_si128 (ax), _mm_set1_epi64x ((long long) (uint64_t (0x00200000) << 32))),
+                                           _mm_set1_epi64x ((long long) ~uint64_t (0xFFFFFFFFu)));
+        const __m128d inRange = _mm_cmple_pd (ax, _mm_set1_pd (0.78125));
+        const __m128d qx = _mm_or_pd (_mm_and_pd (inRange, _mm_castsi128_pd (cut)), _mm_andnot_pd (inRange, _mm_set1_pd (0.28125)));
+        const __m128d far = _mm_sub_pd (_mm_sub_pd (one, qx), _mm_sub_pd (_mm_sub_pd (halfZ, qx), zr));
+
+        const __m128d small = _mm_cmplt_pd (ax, _mm_set1_pd (0.3));
+        return _mm_or_pd (_mm_and_pd (small, near), _mm_andnot_pd (small, far));
+    }
+}
+
+inline __m128d harmSin2 (__m128d x) noexcept
+{
+    using namespace harmmath;
+    const __m128i ni = _mm_cvttpd_epi32 (_mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (6.36619772367581382433e-01)), _mm_set1_pd (0.5)));
+    const __m128d n = _mm_cvtepi32_pd (ni);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (1.57079632673412561417e+00))),
+                                  _mm_mul_pd (n, _mm_set1_pd (6.07710050650619224932e-11)));
+    const __m128i q = _mm_shuffle_epi32 (ni, _MM_SHUFFLE (1, 1, 0, 0));   // each lane's quadrant in both its halves
+    const __m128d useCos = _mm_castsi128_pd (_mm_cmpeq_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
+    const __m128d negate = _mm_castsi128_pd (_mm_cmpeq_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (2)), _mm_set1_epi32 (2)));
+    const __m128d v = _mm_or_pd (_mm_and_pd (useCos, cosKernel2 (r)), _mm_andnot_pd (useCos, sinKernel2 (r)));
+    return _mm_xor_pd (v, _mm_and_pd (negate, _mm_set1_pd (-0.0)));
+}
+#endif
 }

@@ -161,13 +161,44 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
     // MOVEMENT: the sweep's coefficient for every sample first (only the phase
     // carries from one to the next), then the filter.
     alignas (16) float coeff[kMaxRun];
-    bool anyMovement = false;
+    bool anyMovement = false, allMovement = true;
+    for (int t = 0; t < m; ++t)
+    {
+        anyMovement = anyMovement || movement[t] > 0.001f;
+        allMovement = allMovement && movement[t] > 0.001f;
+    }
+#if defined(__SSE2__)
+    if (allMovement)
+    {
+        // The sines two samples a register (only the phase runs from sample to sample).
+        alignas (16) double arg[kMaxRun + 2], value[kMaxRun + 2];
+        for (int t = 0; t < m; ++t)
+        {
+            advancePhase (movementPhase, (0.08 + 0.65 * (double) movement[t]) / sr);
+            arg[t] = kTwoPi * movementPhase;
+        }
+        arg[m] = 0.0;
+        for (int t = 0; t < m; t += 2)
+            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        for (int t = 0; t < m; ++t)
+        {
+            const float mv = movement[t];
+            const float lfo = (float) (0.5 + 0.5 * value[t]);
+            const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
+            arg[t] = kPi * (double) fc / sr;
+        }
+        for (int t = 0; t < m; t += 2)
+            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        for (int t = 0; t < m; ++t)
+            coeff[t] = (float) (2.0 * value[t]);
+    }
+    else
+#endif
     for (int t = 0; t < m; ++t)
     {
         const float mv = movement[t];
         if (! (mv > 0.001f))
             continue;
-        anyMovement = true;
         advancePhase (movementPhase, (0.08 + 0.65 * (double) mv) / sr);
         const float lfo = (float) (0.5 + 0.5 * harmSin (kTwoPi * movementPhase));
         const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
@@ -195,12 +226,33 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
 
     // THICKEN: the sweep first, then the ring.
     alignas (16) float sweep[kMaxRun];
-    bool anyThicken = false;
+    bool anyThicken = false, allThicken = true;
+    for (int t = 0; t < m; ++t)
+    {
+        anyThicken = anyThicken || density[t] > 0.001f;
+        allThicken = allThicken && density[t] > 0.001f;
+    }
+#if defined(__SSE2__)
+    if (allThicken)
+    {
+        alignas (16) double arg[kMaxRun + 2], value[kMaxRun + 2];
+        for (int t = 0; t < m; ++t)
+        {
+            advancePhase (thickenPhase, 0.55 / sr);
+            arg[t] = kTwoPi * thickenPhase;
+        }
+        arg[m] = 0.0;
+        for (int t = 0; t < m; t += 2)
+            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        for (int t = 0; t < m; ++t)
+            sweep[t] = (float) (260.0 * value[t] + 420.0);
+    }
+    else
+#endif
     for (int t = 0; t < m; ++t)
     {
         if (! (density[t] > 0.001f))
             continue;
-        anyThicken = true;
         advancePhase (thickenPhase, 0.55 / sr);
         sweep[t] = (float) (260.0 * harmSin (kTwoPi * thickenPhase) + 420.0);
     }

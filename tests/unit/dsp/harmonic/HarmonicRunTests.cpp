@@ -1,5 +1,6 @@
 #include "dsp/harmonic/HarmonicEngine.h"
 #include "dsp/common/EngineRun.h"
+#include "dsp/harmonic/HarmonicMath.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -179,3 +180,59 @@ TEST (HarmonicRun, LinesEndInTheSameState)
     for (size_t k = 0; k < pair.a->published.harmNoteLevels.size(); ++k)
         EXPECT_EQ (pair.a->published.harmNoteLevels[k].load(), pair.b->published.harmNoteLevels[k].load()) << k;
 }
+
+#if defined(__SSE2__)
+// The two-lane sine and the four-lane tanh give the one-value functions' bits:
+// over the sweeps' whole turn (with the quadrant edges and the cosine kernel's
+// switch points), and over the saturators' range on both sides of 0.55 and 10.
+TEST (HarmonicRun, LaneFunctionsGiveTheOneValueBits)
+{
+    std::vector<double> xs;
+    for (int i = 0; i <= 400000; ++i)
+        xs.push_back (2.0 * 3.14159265358979323846 * i / 400000.0);
+    for (int q = 0; q <= 8; ++q)
+        for (double d : { -1.0e-12, 0.0, 1.0e-12, 0.3, -0.3, 0.78125, -0.78125 })
+        {
+            const double x = q * 1.57079632679489661923 + d;
+            if (x >= 0.0)
+                xs.push_back (x);
+        }
+    xs.push_back (999.9);
+    xs.push_back (1.0e6 + 0.25);
+    if (xs.size() % 2 != 0)
+        xs.push_back (1.0);
+
+    for (size_t i = 0; i < xs.size(); i += 2)
+    {
+        alignas (16) double out[2];
+        _mm_store_pd (out, lm::harmSin2 (_mm_set_pd (xs[i + 1], xs[i])));
+        for (size_t k = 0; k < 2; ++k)
+        {
+            const double want = lm::harmSin (xs[i + k]);
+            ASSERT_EQ (std::memcmp (&out[k], &want, sizeof (double)), 0) << "sin at " << xs[i + k];
+        }
+    }
+
+    std::vector<float> vs;
+    for (int i = -200000; i <= 200000; ++i)
+        vs.push_back ((float) i * 1.3e-4f);   // -26 .. 26
+    for (float v : { 0.55f, std::nextafter (0.55f, 0.0f), 10.0f, std::nextafter (10.0f, 0.0f), 0.0f, -0.0f, 1.0e-30f })
+    {
+        vs.push_back (v);
+        vs.push_back (-v);
+    }
+    while (vs.size() % 4 != 0)
+        vs.push_back (0.1f);
+
+    for (size_t i = 0; i < vs.size(); i += 4)
+    {
+        alignas (16) float out[4];
+        _mm_store_ps (out, lm::harmTanh4 (_mm_loadu_ps (vs.data() + i)));
+        for (size_t k = 0; k < 4; ++k)
+        {
+            const float want = lm::harmTanh (vs[i + k]);
+            ASSERT_EQ (std::memcmp (&out[k], &want, sizeof (float)), 0) << "tanh at " << vs[i + k];
+        }
+    }
+}
+#endif
