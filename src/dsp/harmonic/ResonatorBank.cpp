@@ -372,7 +372,14 @@ Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
     const int w = shimmerWrite;
     shimmerRing[(size_t) (2 * w)] = y.l;
     shimmerRing[(size_t) (2 * w + 1)] = y.r;
+    shimmerVoices (w);
+    shimmerWrite = (w + 1) & (kShimmerSize - 1);
 
+    return { harmTanh (0.084f * shimmerAmount * shimmerLp[0]), harmTanh (0.084f * shimmerAmount * shimmerLp[1]) };
+}
+
+void ResonatorBank::shimmerVoices (int w) noexcept
+{
     // Two read heads half a window apart, each faded in and out by its window.
     auto voice = [this, w] (float& phase, float step) noexcept
     {
@@ -402,12 +409,9 @@ Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
 
     const Frame octave = voice (octavePhase, 1.0f);
     const Frame fifth = voice (fifthPhase, 0.5f);
-    shimmerWrite = (w + 1) & (kShimmerSize - 1);
 
     shimmerLp[0] += shimmerLpCoeff * ((octave.l + 0.8f * fifth.l) - shimmerLp[0]);
     shimmerLp[1] += shimmerLpCoeff * ((octave.r + 0.8f * fifth.r) - shimmerLp[1]);
-
-    return { harmTanh (0.084f * shimmerAmount * shimmerLp[0]), harmTanh (0.084f * shimmerAmount * shimmerLp[1]) };
 }
 
 void ResonatorBank::processRun (const float* driveLeft, const float* driveRight, const float* decay, const float* glideAmount,
@@ -487,7 +491,64 @@ void ResonatorBank::processRun (const float* driveLeft, const float* driveRight,
         _mm_store_ps (runSums.data() + k + 12, acc3);
     }
 
-    // Sample after sample: feedback, excitation, then tilt, shimmer and widening.
+    // Sample after sample: the bank's output through the tilt.
+    alignas (16) float tilted[2 * kMaxRun + 4], shimmered[2 * kMaxRun + 4];
+    for (int t = 0; t < m; ++t)
+    {
+        const float y[2] = { runSums[(size_t) (2 * t)] / bankNorm, runSums[(size_t) (2 * t + 1)] / bankNorm };
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const float x = y[c];
+            tiltHp[c] = tiltC * (tiltHp[c] + x - tiltPrev[c]);
+            tiltPrev[c] = x;
+            tiltLp[c] += tiltA * (tiltHp[c] - tiltLp[c]);
+            tilted[2 * t + (int) c] = tiltHp[c] - 0.3f * tiltLp[c];
+        }
+    }
+
+    // The shimmer: when it runs over the whole stretch, its ring takes the
+    // stretch first (no head reaches further back than half the ring, so none
+    // sees a sample written after its own), the heads and low-pass run sample
+    // after sample, and the saturator four values a register.
+    bool allShimmer = true, anyShimmer = false;
+    for (int t = 0; t < m; ++t)
+    {
+        allShimmer = allShimmer && shimmerAmount[t] > 0.001f;
+        anyShimmer = anyShimmer || shimmerAmount[t] > 0.001f;
+    }
+    if (allShimmer)
+    {
+        const int w0 = shimmerWrite;
+        for (int t = 0; t < m; ++t)
+        {
+            const auto at = (size_t) (2 * ((w0 + t) & (kShimmerSize - 1)));
+            shimmerRing[at] = tilted[2 * t];
+            shimmerRing[at + 1] = tilted[2 * t + 1];
+        }
+        for (int t = 0; t < m; ++t)
+        {
+            shimmerVoices ((w0 + t) & (kShimmerSize - 1));
+            shimmered[2 * t] = 0.084f * shimmerAmount[t] * shimmerLp[0];
+            shimmered[2 * t + 1] = 0.084f * shimmerAmount[t] * shimmerLp[1];
+        }
+        shimmerWrite = (w0 + m) & (kShimmerSize - 1);
+        shimmered[2 * m] = shimmered[2 * m + 1] = shimmered[2 * m + 2] = 0.0f;
+        for (int k = 0; k < 2 * m; k += 4)
+            _mm_store_ps (shimmered + k, harmTanh4 (_mm_load_ps (shimmered + k)));
+    }
+    else
+    {
+        for (int t = 0; t < m; ++t)
+        {
+            Frame f {};
+            if (anyShimmer && shimmerAmount[t] > 0.001f)
+                f = runShimmer ({ tilted[2 * t], tilted[2 * t + 1] }, shimmerAmount[t]);
+            shimmered[2 * t] = f.l;
+            shimmered[2 * t + 1] = f.r;
+        }
+    }
+
+    // Sample after sample: feedback, excitation (with the last sample's shimmer) and widening.
     for (int t = 0; t < m; ++t)
     {
         if (decay[t] != lastDecay)
@@ -498,10 +559,13 @@ void ResonatorBank::processRun (const float* driveLeft, const float* driveRight,
         runFeedback[(size_t) t] = feedback;
         runExcLeft[(size_t) t] = (driveLeft[t] + harmShimmerFeedback.l) * inputGain;
         runExcRight[(size_t) t] = (driveRight[t] + harmShimmerFeedback.r) * inputGain;
+        harmShimmerFeedback = { shimmered[2 * t], shimmered[2 * t + 1] };
 
-        const Frame y = finishSample (runSums[(size_t) (2 * t)], runSums[(size_t) (2 * t + 1)], shimmerAmount[t]);
-        outLeft[t] = y.l;
-        outRight[t] = y.r;
+        const float yl = tilted[2 * t], yr = tilted[2 * t + 1];
+        const float mid = (yl + yr) / 2.0f;
+        const float side = (yl - yr) / 2.0f * kWidth;
+        outLeft[t] = mid + side;
+        outRight[t] = mid - side;
     }
 
     // The taps turned to rows: per sample, the left taps of all lines, then the right.

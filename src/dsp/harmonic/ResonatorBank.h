@@ -110,6 +110,7 @@ private:
     void hop (LineGlideState& g, float glideAmount) noexcept;
     void clearLine (int i) noexcept;
     Frame runShimmer (Frame y, float shimmerAmount) noexcept;
+    void shimmerVoices (int w) noexcept;   // both heads read at write position w, then the low-pass
     // After the bank's sum: normalisation, tilt, shimmer and widening.
     Frame finishSample (float sumL, float sumR, float shimmerAmount) noexcept;
     void writeLine (int i, int w, float left, float right) noexcept;
