@@ -206,22 +206,26 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
     }
     if (anyMovement)
     {
+        // The filter states stay in registers along the stretch.
+        float lowL = svfLow[0], lowR = svfLow[1], bandL = svfBand[0], bandR = svfBand[1];
         for (int t = 0; t < m; ++t)
         {
             const float mv = movement[t];
             if (! (mv > 0.001f))
                 continue;
             const float f = coeff[t];
-            float* ch[2] = { left + t, right + t };
-            for (size_t c = 0; c < 2; ++c)
-            {
-                const float in = *ch[c];
-                const float high = in - svfLow[c] - 0.42f * svfBand[c];
-                svfBand[c] += f * high;
-                svfLow[c] += f * svfBand[c];
-                *ch[c] = (1.0f - 0.9f * mv) * in + 0.9f * mv * svfLow[c];
-            }
+            const float inL = left[t], inR = right[t];
+            const float highL = inL - lowL - 0.42f * bandL;
+            const float highR = inR - lowR - 0.42f * bandR;
+            bandL += f * highL;
+            bandR += f * highR;
+            lowL += f * bandL;
+            lowR += f * bandR;
+            left[t] = (1.0f - 0.9f * mv) * inL + 0.9f * mv * lowL;
+            right[t] = (1.0f - 0.9f * mv) * inR + 0.9f * mv * lowR;
         }
+        svfLow = { lowL, lowR };
+        svfBand = { bandL, bandR };
     }
 
     // THICKEN: the sweep first, then the ring.
@@ -292,20 +296,23 @@ void OutputStages::mixAndLimitRun (const float* inputLeft, const float* inputRig
     // The limiter's gain sample after sample, then its saturator on all the
     // samples at once (left and right side by side).
     alignas (16) float args[2 * kMaxRun + 4];
+    float gain = harmLimiterGain, levels = levelPeak;
     for (int t = 0; t < m; ++t)
     {
         const float levelL = wet * left[t], levelR = wet * right[t];
-        levelPeak = std::max (levelPeak, std::max (std::abs (levelL), std::abs (levelR)));
+        levels = std::max (levels, std::max (std::abs (levelL), std::abs (levelR)));
 
         const Frame o { dry * inputLeft[t] + levelL, dry * inputRight[t] + levelR };
 
         const float peak = std::max (std::abs (o.l), std::abs (o.r));
         const float target = peak > kLimit ? kLimit / peak : 1.0f;
-        harmLimiterGain += (target - harmLimiterGain) * (harmLimiterGain > target ? 0.2f : 0.0012f);
+        gain += (target - gain) * (gain > target ? 0.2f : 0.0012f);
 
-        args[2 * t] = harmLimiterGain * o.l / kLimit;
-        args[2 * t + 1] = harmLimiterGain * o.r / kLimit;
+        args[2 * t] = gain * o.l / kLimit;
+        args[2 * t + 1] = gain * o.r / kLimit;
     }
+    harmLimiterGain = gain;
+    levelPeak = levels;
 
 #if defined(__SSE2__)
     int k = 0;

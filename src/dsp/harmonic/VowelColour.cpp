@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm
 {
 namespace
@@ -193,6 +197,59 @@ void VowelFilter::processRun (float* left, float* right, int m) noexcept
     if (! any)
         return;
 
+#if defined(__SSE2__)
+    // runBands with the band states in registers along the stretch: the same
+    // operations per lane.
+    __m128 in1a = _mm_load_ps (in1.data()), in1b = _mm_load_ps (in1.data() + 4);
+    __m128 in2a = _mm_load_ps (in2.data()), in2b = _mm_load_ps (in2.data() + 4);
+    __m128 out1a = _mm_load_ps (out1.data()), out1b = _mm_load_ps (out1.data() + 4);
+    __m128 out2a = _mm_load_ps (out2.data()), out2b = _mm_load_ps (out2.data() + 4);
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    for (int t = 0; t < m; ++t)
+    {
+        if (! active[t])
+            continue;
+        const Design& d = designs[t];
+        const float sl = left[t], sr_ = right[t];
+        const __m128 ina = _mm_setr_ps (sl, sl, sl, sr_), inb = _mm_setr_ps (sr_, sr_, 0.0f, 0.0f);
+        const __m128 b0a = _mm_load_ps (d.b0.data()), b0b = _mm_load_ps (d.b0.data() + 4);
+        const __m128 b2a = _mm_xor_ps (b0a, signBit), b2b = _mm_xor_ps (b0b, signBit);
+        const __m128 outa = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0a, ina), _mm_mul_ps (b2a, in2a)),
+                                                    _mm_mul_ps (_mm_load_ps (d.a1.data()), out1a)),
+                                        _mm_mul_ps (_mm_load_ps (d.a2.data()), out2a));
+        const __m128 outb = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0b, inb), _mm_mul_ps (b2b, in2b)),
+                                                    _mm_mul_ps (_mm_load_ps (d.a1.data() + 4), out1b)),
+                                        _mm_mul_ps (_mm_load_ps (d.a2.data() + 4), out2b));
+        in2a = in1a;
+        in2b = in1b;
+        in1a = ina;
+        in1b = inb;
+        out2a = out1a;
+        out2b = out1b;
+        out1a = outa;
+        out1b = outb;
+
+        alignas (16) float o[8];
+        _mm_store_ps (o, outa);
+        _mm_store_ps (o + 4, outb);
+        const float y = d.depth;
+        const float formantL = o[0] + d.g2 * o[1] + d.g3 * o[2];
+        const float formantR = o[3] + d.g2 * o[4] + d.g3 * o[5];
+        const float vL = (1.0f - y) * sl + 0.85f * y * formantL;
+        const float vR = (1.0f - y) * sr_ + 0.85f * y * formantR;
+        const float mix = d.mix;
+        left[t] = (1.0f - mix) * sl + mix * vL;
+        right[t] = (1.0f - mix) * sr_ + mix * vR;
+    }
+    _mm_store_ps (in1.data(), in1a);
+    _mm_store_ps (in1.data() + 4, in1b);
+    _mm_store_ps (in2.data(), in2a);
+    _mm_store_ps (in2.data() + 4, in2b);
+    _mm_store_ps (out1.data(), out1a);
+    _mm_store_ps (out1.data() + 4, out1b);
+    _mm_store_ps (out2.data(), out2a);
+    _mm_store_ps (out2.data() + 4, out2b);
+#else
     for (int t = 0; t < m; ++t)
     {
         if (! active[t])
@@ -201,5 +258,6 @@ void VowelFilter::processRun (float* left, float* right, int m) noexcept
         left[t] = y.l;
         right[t] = y.r;
     }
+#endif
 }
 }
