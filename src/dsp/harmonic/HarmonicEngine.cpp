@@ -222,32 +222,38 @@ void HarmonicEngine::processRun (float* left, float* right, int numSamples) noex
 void HarmonicEngine::runStretch (float* left, float* right, int m) noexcept
 {
     constexpr int kMax = ResonatorBank::kMaxRun;
-    static_assert (kMax <= OutputStages::kMaxRun && kMax <= VowelFilter::kMaxRun, "the stages take the bank's stretches");
+    static_assert (kMax <= OutputStages::kMaxRun && kMax <= VowelFilter::kMaxRun && kMax <= TextureLayer::kMaxRun, "the stages take the bank's stretches");
     alignas (16) float dens[kMax], mov[kMax], dist[kMax], dec[kMax], shim[kMax], gl[kMax];
     alignas (16) float driveL[kMax], driveR[kMax], texL[kMax], texR[kMax], wetL[kMax], wetR[kMax];
 
-    const bool textureOn = texture.isSelected();
-    const float w = amount * inputWeight;
+    alignas (16) float vol[kMax];
     for (int t = 0; t < m; ++t)
     {
         dens[t] = clamp01 (density.next());
         mov[t] = clamp01 (movement.next());
-        const float vol = clamp01 (texVolume.next());
+        vol[t] = clamp01 (texVolume.next());
         dist[t] = clamp01 (distance.next());
         dec[t] = clamp01 (decay.next());
         shim[t] = clamp01 (shimmer.next());
         gl[t] = clamp01 (glide.next());
+    }
 
-        Frame tex {};
-        if (textureOn)
-        {
-            tex = texture.process (vol, dist[t]);
-            published.harmTextureLevel.store (texture.meanSquare(), std::memory_order_relaxed);
-        }
-        texL[t] = tex.l;
-        texR[t] = tex.r;
-        driveL[t] = w * left[t] + tex.l;
-        driveR[t] = w * right[t] + tex.r;
+    if (texture.isSelected())
+    {
+        texture.processRun (vol, dist, texL, texR, m);
+        published.harmTextureLevel.store (texture.meanSquare(), std::memory_order_relaxed);
+    }
+    else
+    {
+        std::fill_n (texL, m, 0.0f);
+        std::fill_n (texR, m, 0.0f);
+    }
+
+    const float w = amount * inputWeight;
+    for (int t = 0; t < m; ++t)
+    {
+        driveL[t] = w * left[t] + texL[t];
+        driveR[t] = w * right[t] + texR[t];
     }
 
     bank.processRun (driveL, driveR, dec, gl, shim, wetL, wetR, m);
