@@ -587,34 +587,64 @@ void ResonatorBank::processRun (const float* driveLeft, const float* driveRight,
         }
     }
 
-    // Damping, saturator and level, four lines a register along the stretch.
+    // Damping, saturator and level, four lines a register along the stretch,
+    // two groups of lines side by side so that their work overlaps.
     const __m128 damping = _mm_set1_ps (kLineDamping);
     const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f), four = _mm_set1_ps (4.0f);
     const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (harmmath::kSignBit));
-    for (int g = 0; g < groups; ++g)
+    struct GroupState
     {
-        const auto lane = (size_t) (4 * g);
-        __m128 dl = _mm_load_ps (dampLeft.data() + lane);
-        __m128 dr = _mm_load_ps (dampRight.data() + lane);
-        __m128 level = _mm_load_ps (pendingLevel.data() + lane);
+        __m128 dl, dr, level;
+    };
+    auto loadGroup = [this] (size_t lane) noexcept
+    {
+        return GroupState { _mm_load_ps (dampLeft.data() + lane), _mm_load_ps (dampRight.data() + lane),
+                            _mm_load_ps (pendingLevel.data() + lane) };
+    };
+    auto storeGroup = [this] (size_t lane, const GroupState& g) noexcept
+    {
+        _mm_store_ps (dampLeft.data() + lane, g.dl);
+        _mm_store_ps (dampRight.data() + lane, g.dr);
+        _mm_store_ps (pendingLevel.data() + lane, g.level);
+    };
+    auto step = [&] (GroupState& g, size_t at, __m128 fb, __m128 excL, __m128 excR) noexcept
+    {
+        const __m128 tl = _mm_load_ps (rowTapLeft.data() + at);
+        const __m128 tr = _mm_load_ps (rowTapRight.data() + at);
+        g.dl = _mm_add_ps (g.dl, _mm_mul_ps (damping, _mm_sub_ps (tl, g.dl)));
+        g.dr = _mm_add_ps (g.dr, _mm_mul_ps (damping, _mm_sub_ps (tr, g.dr)));
+        g.level = _mm_max_ps (_mm_mul_ps (four, _mm_andnot_ps (signMask, tr)), g.level);
+
+        const __m128 sl = _mm_mul_ps (half, _mm_add_ps (excL, _mm_mul_ps (fb, g.dl)));
+        const __m128 sr = _mm_mul_ps (half, _mm_add_ps (excR, _mm_mul_ps (fb, g.dr)));
+        _mm_store_ps (rowOutLeft.data() + at, _mm_mul_ps (two, harmTanh4 (sl)));
+        _mm_store_ps (rowOutRight.data() + at, _mm_mul_ps (two, harmTanh4 (sr)));
+    };
+
+    int pairEnd = 0;
+    for (; pairEnd + 1 < groups; pairEnd += 2)
+    {
+        const auto laneA = (size_t) (4 * pairEnd), laneB = laneA + 4;
+        GroupState a = loadGroup (laneA), b = loadGroup (laneB);
         for (int t = 0; t < m; ++t)
         {
-            const auto at = (size_t) (t * kMaxLines) + lane;
-            const __m128 tl = _mm_load_ps (rowTapLeft.data() + at);
-            const __m128 tr = _mm_load_ps (rowTapRight.data() + at);
-            dl = _mm_add_ps (dl, _mm_mul_ps (damping, _mm_sub_ps (tl, dl)));
-            dr = _mm_add_ps (dr, _mm_mul_ps (damping, _mm_sub_ps (tr, dr)));
-            level = _mm_max_ps (_mm_mul_ps (four, _mm_andnot_ps (signMask, tr)), level);
-
+            const auto row = (size_t) (t * kMaxLines);
             const __m128 fb = _mm_set1_ps (runFeedback[(size_t) t]);
-            const __m128 sl = _mm_mul_ps (half, _mm_add_ps (_mm_set1_ps (runExcLeft[(size_t) t]), _mm_mul_ps (fb, dl)));
-            const __m128 sr = _mm_mul_ps (half, _mm_add_ps (_mm_set1_ps (runExcRight[(size_t) t]), _mm_mul_ps (fb, dr)));
-            _mm_store_ps (rowOutLeft.data() + at, _mm_mul_ps (two, harmTanh4 (sl)));
-            _mm_store_ps (rowOutRight.data() + at, _mm_mul_ps (two, harmTanh4 (sr)));
+            const __m128 excL = _mm_set1_ps (runExcLeft[(size_t) t]), excR = _mm_set1_ps (runExcRight[(size_t) t]);
+            step (a, row + laneA, fb, excL, excR);
+            step (b, row + laneB, fb, excL, excR);
         }
-        _mm_store_ps (dampLeft.data() + lane, dl);
-        _mm_store_ps (dampRight.data() + lane, dr);
-        _mm_store_ps (pendingLevel.data() + lane, level);
+        storeGroup (laneA, a);
+        storeGroup (laneB, b);
+    }
+    if (pairEnd < groups)
+    {
+        const auto lane = (size_t) (4 * pairEnd);
+        GroupState a = loadGroup (lane);
+        for (int t = 0; t < m; ++t)
+            step (a, (size_t) (t * kMaxLines) + lane, _mm_set1_ps (runFeedback[(size_t) t]),
+                  _mm_set1_ps (runExcLeft[(size_t) t]), _mm_set1_ps (runExcRight[(size_t) t]));
+        storeGroup (lane, a);
     }
 
     // The rows turned back to lines and written, two samples a store.
