@@ -188,6 +188,90 @@ Frame HarmonicEngine::process (Frame in) noexcept
     return out;
 }
 
+void HarmonicEngine::processRun (float* left, float* right, int numSamples) noexcept
+{
+    // The stretch path needs the lines sounding and the wet path in use; the
+    // rest (bypass, the mix at 0, no lines) is the plain per-sample path.
+    if (bypassed || ! (mix > 0.001f) || bank.lineCount() == 0)
+    {
+        runEngineSamples (*this, left, right, numSamples);
+        return;
+    }
+
+    int done = 0;
+    while (done < numSamples)
+    {
+        const int m = std::min (numSamples - done, bank.runLimit());
+        float* l = left + done;
+        float* r = right + done;
+
+        // A non-finite input sample passes by untouched (see process()): such a
+        // sub-stretch goes sample by sample.
+        bool finite = true;
+        for (int t = 0; t < m; ++t)
+            finite = finite && std::isfinite (l[t]) && std::isfinite (r[t]);
+
+        if (finite)
+            runStretch (l, r, m);
+        else
+            runEngineSamples (*this, l, r, m);
+        done += m;
+    }
+}
+
+void HarmonicEngine::runStretch (float* left, float* right, int m) noexcept
+{
+    constexpr int kMax = ResonatorBank::kMaxRun;
+    static_assert (kMax <= OutputStages::kMaxRun && kMax <= VowelFilter::kMaxRun && kMax <= TextureLayer::kMaxRun, "the stages take the bank's stretches");
+    alignas (16) float dens[kMax], mov[kMax], dist[kMax], dec[kMax], shim[kMax], gl[kMax];
+    alignas (16) float driveL[kMax], driveR[kMax], texL[kMax], texR[kMax], wetL[kMax], wetR[kMax];
+
+    alignas (16) float vol[kMax];
+    for (int t = 0; t < m; ++t)
+    {
+        dens[t] = clamp01 (density.next());
+        mov[t] = clamp01 (movement.next());
+        vol[t] = clamp01 (texVolume.next());
+        dist[t] = clamp01 (distance.next());
+        dec[t] = clamp01 (decay.next());
+        shim[t] = clamp01 (shimmer.next());
+        gl[t] = clamp01 (glide.next());
+    }
+
+    if (texture.isSelected())
+    {
+        texture.processRun (vol, dist, texL, texR, m);
+        published.harmTextureLevel.store (texture.meanSquare(), std::memory_order_relaxed);
+    }
+    else
+    {
+        std::fill_n (texL, m, 0.0f);
+        std::fill_n (texR, m, 0.0f);
+    }
+
+    const float w = amount * inputWeight;
+    for (int t = 0; t < m; ++t)
+    {
+        driveL[t] = w * left[t] + texL[t];
+        driveR[t] = w * right[t] + texR[t];
+    }
+
+    bank.processRun (driveL, driveR, dec, gl, shim, wetL, wetR, m);
+
+    vowel.processRun (wetL, wetR, m);
+    stages.colourRun (wetL, wetR, mov, dens, dist, m);
+    stages.mixAndLimitRun (left, right, wetL, wetR, m, blockPeak);
+
+    const float direct = (1.0f - mix) * 0.55f;
+    for (int t = 0; t < m; ++t)
+    {
+        const Frame in { left[t], right[t] };
+        const Frame out = guardEngineOutput ({ wetL[t] + texL[t] * direct, wetR[t] + texR[t] * direct }, in);
+        left[t] = out.l;
+        right[t] = out.r;
+    }
+}
+
 void HarmonicEngine::endBlock (const BlockContext&)
 {
     bank.flushNoteLevels (published.harmNoteLevels);

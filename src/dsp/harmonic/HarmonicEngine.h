@@ -40,8 +40,10 @@ public:
     void blockCoefficients (const BlockContext& ctx);
     void tick() noexcept {}
     Frame process (Frame in) noexcept;
-    // Ticks and processes a stretch of samples in place (the chain's steady path).
-    void processRun (float* left, float* right, int numSamples) noexcept { runEngineSamples (*this, left, right, numSamples); }
+    // Ticks and processes a stretch of samples in place (the chain's steady path):
+    // the same samples as tick() and process() with the output guard, sample
+    // after sample, with the resonator lines run over sub-stretches at once.
+    void processRun (float* left, float* right, int numSamples) noexcept;
     void endBlock (const BlockContext& ctx);
 
     float blockPeak = 0.0f;
@@ -75,6 +77,7 @@ public:
 private:
     void updateMaskAndTuning (int key, int scaleRow, double sr, int numSamples) noexcept;
     void advanceMotion (const ParamSnapshot& p, int numSamples, double sr) noexcept;
+    void runStretch (float* left, float* right, int numSamples) noexcept;
 
     double sampleRate = 44100.0;
 

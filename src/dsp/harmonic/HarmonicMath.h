@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm
 {
 // Hyperbolic tangent in single precision, within 2 ulp of the exact value (the
@@ -113,6 +117,63 @@ inline void harmTanhArray (const float* in, float* out, int n) noexcept
             out[k] = harmTanhLanes (in[k]);
     }
 }
+#if defined(__SSE2__)
+// harmTanhLanes on four lanes of an SSE register, bit for bit: the same float
+// operations in the same order per lane. The exponential branch is worked out
+// only when a lane needs it.
+namespace harmmath
+{
+    inline __m128 tanhSmall4 (__m128 a) noexcept
+    {
+        const __m128 a2 = _mm_mul_ps (a, a);
+        __m128 s = _mm_set1_ps (-929569.0f / 638512875.0f);
+        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (21844.0f / 6081075.0f));
+        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (1382.0f / 155925.0f));
+        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (62.0f / 2835.0f));
+        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (17.0f / 315.0f));
+        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (2.0f / 15.0f));
+        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (1.0f / 3.0f));
+        return _mm_add_ps (a, _mm_mul_ps (_mm_mul_ps (a, a2), s));
+    }
+
+    inline __m128 tanhLarge4 (__m128i magnitudeBits) noexcept
+    {
+        const __m128i ten = _mm_set1_epi32 (kTenBits);
+        const __m128i belowTen = _mm_srai_epi32 (_mm_sub_epi32 (magnitudeBits, ten), 31);
+        const __m128i clipped = _mm_or_si128 (_mm_and_si128 (magnitudeBits, belowTen), _mm_andnot_si128 (belowTen, ten));
+        const __m128 y = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_castsi128_ps (clipped));
+        const __m128i k = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (y, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f)));
+        const __m128 kf = _mm_cvtepi32_ps (k);
+        const __m128 r = _mm_sub_ps (_mm_sub_ps (y, _mm_mul_ps (kf, _mm_set1_ps (0.693145751953125f))),
+                                     _mm_mul_ps (kf, _mm_set1_ps (1.42860682030941723212e-6f)));
+        __m128 e = _mm_set1_ps (1.0f / 5040.0f);
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 720.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 120.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 24.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 6.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (0.5f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f));
+        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f));
+        const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (k, _mm_set1_epi32 (127)), 23));
+        const __m128 one = _mm_set1_ps (1.0f);
+        return _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), one)));
+    }
+}
+
+inline __m128 harmTanh4 (__m128 x) noexcept
+{
+    using namespace harmmath;
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (kSignBit));
+    const __m128 sign = _mm_and_ps (x, signMask);
+    const __m128 ab = _mm_andnot_ps (signMask, x);
+    const __m128 useSmall = _mm_castsi128_ps (_mm_cmplt_epi32 (_mm_castps_si128 (ab), _mm_set1_epi32 (kSmallLimitBits)));
+    __m128 magnitude = tanhSmall4 (ab);
+    if (_mm_movemask_ps (useSmall) != 0xF)
+        magnitude = _mm_or_ps (_mm_and_ps (useSmall, magnitude), _mm_andnot_ps (useSmall, tanhLarge4 (_mm_castps_si128 (ab))));
+    return _mm_or_ps (magnitude, sign);
+}
+#endif
+
 // Sine in double precision for the output stages' sweeps, within 1 ulp of the
 // exact value (as the C library's sin) for arguments of magnitude up to 1000
 // (right at the zeros past the origin, within 1e-24 absolute instead), at a
@@ -175,4 +236,62 @@ inline double harmSin (double x) noexcept
         default: return -cosKernel (r);
     }
 }
+
+#if defined(__SSE2__)
+// harmSin on the two lanes of an SSE register, bit for bit, for arguments from
+// 0 up to 10^9 (the sweeps' phases are never negative): the same double
+// operations in the same order per lane, the quadrant and the cosine kernel's
+// two ways picked with masks.
+namespace harmmath
+{
+    inline __m128d sinKernel2 (__m128d x) noexcept
+    {
+        const __m128d z = _mm_mul_pd (x, x);
+        const __m128d v = _mm_mul_pd (z, x);
+        __m128d r = _mm_add_pd (_mm_set1_pd (-2.50507602534068634195e-08), _mm_mul_pd (z, _mm_set1_pd (1.58969099521155010221e-10)));
+        r = _mm_add_pd (_mm_set1_pd (2.75573137070700676789e-06), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (-1.98412698298579493134e-04), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (8.33333333332248946124e-03), _mm_mul_pd (z, r));
+        return _mm_add_pd (x, _mm_mul_pd (v, _mm_add_pd (_mm_set1_pd (-1.66666666666666324348e-01), _mm_mul_pd (z, r))));
+    }
+
+    inline __m128d cosKernel2 (__m128d x) noexcept
+    {
+        const __m128d z = _mm_mul_pd (x, x);
+        __m128d r = _mm_add_pd (_mm_set1_pd (2.08757232129817482790e-09), _mm_mul_pd (z, _mm_set1_pd (-1.13596475577881948265e-11)));
+        r = _mm_add_pd (_mm_set1_pd (-2.75573143513906633035e-07), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (2.48015872894767294178e-05), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (-1.38888888888741095749e-03), _mm_mul_pd (z, r));
+        r = _mm_add_pd (_mm_set1_pd (4.16666666666666019037e-02), _mm_mul_pd (z, r));
+        r = _mm_mul_pd (z, r);
+
+        const __m128d one = _mm_set1_pd (1.0), halfZ = _mm_mul_pd (_mm_set1_pd (0.5), z), zr = _mm_mul_pd (z, r);
+        const __m128d ax = _mm_andnot_pd (_mm_set1_pd (-0.0), x);
+        const __m128d near = _mm_sub_pd (one, _mm_sub_pd (halfZ, zr));
+
+        const __m128i cut = _mm_and_si128 (_mm_sub_epi64 (_mm_castpd_si128 (ax), _mm_set1_epi64x ((long long) (uint64_t (0x00200000) << 32))),
+                                           _mm_set1_epi64x ((long long) ~uint64_t (0xFFFFFFFFu)));
+        const __m128d inRange = _mm_cmple_pd (ax, _mm_set1_pd (0.78125));
+        const __m128d qx = _mm_or_pd (_mm_and_pd (inRange, _mm_castsi128_pd (cut)), _mm_andnot_pd (inRange, _mm_set1_pd (0.28125)));
+        const __m128d far = _mm_sub_pd (_mm_sub_pd (one, qx), _mm_sub_pd (_mm_sub_pd (halfZ, qx), zr));
+
+        const __m128d small = _mm_cmplt_pd (ax, _mm_set1_pd (0.3));
+        return _mm_or_pd (_mm_and_pd (small, near), _mm_andnot_pd (small, far));
+    }
+}
+
+inline __m128d harmSin2 (__m128d x) noexcept
+{
+    using namespace harmmath;
+    const __m128i ni = _mm_cvttpd_epi32 (_mm_add_pd (_mm_mul_pd (x, _mm_set1_pd (6.36619772367581382433e-01)), _mm_set1_pd (0.5)));
+    const __m128d n = _mm_cvtepi32_pd (ni);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (x, _mm_mul_pd (n, _mm_set1_pd (1.57079632673412561417e+00))),
+                                  _mm_mul_pd (n, _mm_set1_pd (6.07710050650619224932e-11)));
+    const __m128i q = _mm_shuffle_epi32 (ni, _MM_SHUFFLE (1, 1, 0, 0));   // each lane's quadrant in both its halves
+    const __m128d useCos = _mm_castsi128_pd (_mm_cmpeq_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (1)), _mm_set1_epi32 (1)));
+    const __m128d negate = _mm_castsi128_pd (_mm_cmpeq_epi32 (_mm_and_si128 (q, _mm_set1_epi32 (2)), _mm_set1_epi32 (2)));
+    const __m128d v = _mm_or_pd (_mm_and_pd (useCos, cosKernel2 (r)), _mm_andnot_pd (useCos, sinKernel2 (r)));
+    return _mm_xor_pd (v, _mm_and_pd (negate, _mm_set1_pd (-0.0)));
+}
+#endif
 }

@@ -151,4 +151,183 @@ Frame OutputStages::mixAndLimit (Frame input, Frame x, float& levelPeak) noexcep
 
     return { kLimit * harmTanh (harmLimiterGain * o.l / kLimit), kLimit * harmTanh (harmLimiterGain * o.r / kLimit) };
 }
+
+void OutputStages::colourRun (float* left, float* right, const float* movement, const float* density, const float* distance,
+                              int m) noexcept
+{
+    if (! (sr > 0.0))
+        return;
+
+    // MOVEMENT: the sweep's coefficient for every sample first (only the phase
+    // carries from one to the next), then the filter.
+    alignas (16) float coeff[kMaxRun];
+    bool anyMovement = false, allMovement = true;
+    for (int t = 0; t < m; ++t)
+    {
+        anyMovement = anyMovement || movement[t] > 0.001f;
+        allMovement = allMovement && movement[t] > 0.001f;
+    }
+#if defined(__SSE2__)
+    if (allMovement)
+    {
+        // The sines two samples a register (only the phase runs from sample to sample).
+        alignas (16) double arg[kMaxRun + 2], value[kMaxRun + 2];
+        for (int t = 0; t < m; ++t)
+        {
+            advancePhase (movementPhase, (0.08 + 0.65 * (double) movement[t]) / sr);
+            arg[t] = kTwoPi * movementPhase;
+        }
+        arg[m] = 0.0;
+        for (int t = 0; t < m; t += 2)
+            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        for (int t = 0; t < m; ++t)
+        {
+            const float mv = movement[t];
+            const float lfo = (float) (0.5 + 0.5 * value[t]);
+            const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
+            arg[t] = kPi * (double) fc / sr;
+        }
+        for (int t = 0; t < m; t += 2)
+            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        for (int t = 0; t < m; ++t)
+            coeff[t] = (float) (2.0 * value[t]);
+    }
+    else
+#endif
+    for (int t = 0; t < m; ++t)
+    {
+        const float mv = movement[t];
+        if (! (mv > 0.001f))
+            continue;
+        advancePhase (movementPhase, (0.08 + 0.65 * (double) mv) / sr);
+        const float lfo = (float) (0.5 + 0.5 * harmSin (kTwoPi * movementPhase));
+        const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
+        coeff[t] = (float) (2.0 * harmSin (kPi * (double) fc / sr));
+    }
+    if (anyMovement)
+    {
+        // The filter states stay in registers along the stretch.
+        float lowL = svfLow[0], lowR = svfLow[1], bandL = svfBand[0], bandR = svfBand[1];
+        for (int t = 0; t < m; ++t)
+        {
+            const float mv = movement[t];
+            if (! (mv > 0.001f))
+                continue;
+            const float f = coeff[t];
+            const float inL = left[t], inR = right[t];
+            const float highL = inL - lowL - 0.42f * bandL;
+            const float highR = inR - lowR - 0.42f * bandR;
+            bandL += f * highL;
+            bandR += f * highR;
+            lowL += f * bandL;
+            lowR += f * bandR;
+            left[t] = (1.0f - 0.9f * mv) * inL + 0.9f * mv * lowL;
+            right[t] = (1.0f - 0.9f * mv) * inR + 0.9f * mv * lowR;
+        }
+        svfLow = { lowL, lowR };
+        svfBand = { bandL, bandR };
+    }
+
+    // THICKEN: the sweep first, then the ring.
+    alignas (16) float sweep[kMaxRun];
+    bool anyThicken = false, allThicken = true;
+    for (int t = 0; t < m; ++t)
+    {
+        anyThicken = anyThicken || density[t] > 0.001f;
+        allThicken = allThicken && density[t] > 0.001f;
+    }
+#if defined(__SSE2__)
+    if (allThicken)
+    {
+        alignas (16) double arg[kMaxRun + 2], value[kMaxRun + 2];
+        for (int t = 0; t < m; ++t)
+        {
+            advancePhase (thickenPhase, 0.55 / sr);
+            arg[t] = kTwoPi * thickenPhase;
+        }
+        arg[m] = 0.0;
+        for (int t = 0; t < m; t += 2)
+            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        for (int t = 0; t < m; ++t)
+            sweep[t] = (float) (260.0 * value[t] + 420.0);
+    }
+    else
+#endif
+    for (int t = 0; t < m; ++t)
+    {
+        if (! (density[t] > 0.001f))
+            continue;
+        advancePhase (thickenPhase, 0.55 / sr);
+        sweep[t] = (float) (260.0 * harmSin (kTwoPi * thickenPhase) + 420.0);
+    }
+    if (anyThicken)
+    {
+        for (int t = 0; t < m; ++t)
+        {
+            const float d = density[t];
+            if (! (d > 0.001f))
+                continue;
+            const int w = thickenWrite;
+            thickenLeft[(size_t) w] = left[t];
+            thickenRight[(size_t) w] = right[t];
+            const float s = sweep[t];
+            const float tapL = readRing (thickenLeft, ringPosition (w, s * rateScale));
+            const float tapR = readRing (thickenRight, ringPosition (w, (900.0f - s) * rateScale));
+            thickenWrite = (w + 1) & (kRingSize - 1);
+            left[t] = (1.0f - 0.45f * d) * left[t] + 0.45f * d * tapL;
+            right[t] = (1.0f - 0.45f * d) * right[t] + 0.45f * d * tapR;
+        }
+    }
+
+    for (int t = 0; t < m; ++t)
+    {
+        if (distance[t] < 0.999f)
+        {
+            const Frame y = distanceStage ({ left[t], right[t] }, distance[t]);
+            left[t] = y.l;
+            right[t] = y.r;
+        }
+    }
+}
+
+void OutputStages::mixAndLimitRun (const float* inputLeft, const float* inputRight, float* left, float* right, int m,
+                                   float& levelPeak) noexcept
+{
+    // The limiter's gain sample after sample, then its saturator on all the
+    // samples at once (left and right side by side).
+    alignas (16) float args[2 * kMaxRun + 4];
+    float gain = harmLimiterGain, levels = levelPeak;
+    for (int t = 0; t < m; ++t)
+    {
+        const float levelL = wet * left[t], levelR = wet * right[t];
+        levels = std::max (levels, std::max (std::abs (levelL), std::abs (levelR)));
+
+        const Frame o { dry * inputLeft[t] + levelL, dry * inputRight[t] + levelR };
+
+        const float peak = std::max (std::abs (o.l), std::abs (o.r));
+        const float target = peak > kLimit ? kLimit / peak : 1.0f;
+        gain += (target - gain) * (gain > target ? 0.2f : 0.0012f);
+
+        args[2 * t] = gain * o.l / kLimit;
+        args[2 * t + 1] = gain * o.r / kLimit;
+    }
+    harmLimiterGain = gain;
+    levelPeak = levels;
+
+#if defined(__SSE2__)
+    int k = 0;
+    for (; k + 4 <= 2 * m; k += 4)
+        _mm_store_ps (args + k, _mm_mul_ps (_mm_set1_ps (kLimit), harmTanh4 (_mm_load_ps (args + k))));
+    for (; k < 2 * m; ++k)
+        args[k] = kLimit * harmTanh (args[k]);
+#else
+    for (int k = 0; k < 2 * m; ++k)
+        args[k] = kLimit * harmTanh (args[k]);
+#endif
+    for (int t = 0; t < m; ++t)
+    {
+        left[t] = args[2 * t];
+        right[t] = args[2 * t + 1];
+    }
+}
 }

@@ -35,6 +35,15 @@ public:
 
     float limiterGain() const noexcept { return harmLimiterGain; }
 
+    // colour() and mixAndLimit() over a stretch in place, stage after stage
+    // (each stage keeps its own state, so the samples come out the same).
+    // The controls are per sample; a stretch is at most kMaxRun long.
+    static constexpr int kMaxRun = 64;
+    void colourRun (float* left, float* right, const float* movement, const float* density, const float* distance,
+                    int numSamples) noexcept;
+    void mixAndLimitRun (const float* inputLeft, const float* inputRight, float* left, float* right, int numSamples,
+                         float& levelPeak) noexcept;
+
 private:
     Frame movementStage (Frame x, float mv) noexcept;
     Frame thickenStage (Frame x, float d) noexcept;

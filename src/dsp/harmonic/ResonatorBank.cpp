@@ -84,6 +84,7 @@ void ResonatorBank::reset() noexcept
     pendingLevel.fill (0.0f);
     harmLineCount = 0;
     writeIndex = 0;
+    shortestWhole = 2;
     harmNoteCount = 0;
     harmHopState = 98765u;
     lastDecay = -1.0f;
@@ -161,6 +162,8 @@ void ResonatorBank::retune (int key, int scaleRow, const std::array<bool, kNumPi
     }
 
     bankNorm = std::max (1.0f, std::sqrt ((float) harmLineCount));
+
+    shortestWhole = harmLineCount > 0 ? *std::min_element (tapWhole.begin(), tapWhole.begin() + harmLineCount) : 2;
 }
 
 void ResonatorBank::setBlockRate (double sr) noexcept
@@ -322,13 +325,26 @@ Frame ResonatorBank::process (Frame drive, float decay, float glideAmount, float
     harmTanhArray (satIn, saturatorOut.data(), 2 * n);
 
     for (int i = 0; i < n; ++i)
-    {
-        float* line = lineData (i);
-        line[2 * w] = 2.0f * saturatorOut[(size_t) i];
-        line[2 * w + 1] = 2.0f * saturatorOut[(size_t) (i + n)];
-    }
+        writeLine (i, w, 2.0f * saturatorOut[(size_t) i], 2.0f * saturatorOut[(size_t) (i + n)]);
     writeIndex = (w + 1) & (kLineSize - 1);
 
+    return finishSample (sumL, sumR, shimmerAmount);
+}
+
+void ResonatorBank::writeLine (int i, int w, float left, float right) noexcept
+{
+    float* line = lineData (i);
+    line[2 * w] = left;
+    line[2 * w + 1] = right;
+    if (w < kMirror)
+    {
+        line[2 * (w + kLineSize)] = left;
+        line[2 * (w + kLineSize) + 1] = right;
+    }
+}
+
+Frame ResonatorBank::finishSample (float sumL, float sumR, float shimmerAmount) noexcept
+{
     Frame y { sumL / bankNorm, sumR / bankNorm };
 
     // Tilt: a gentle high-pass minus a share of its low end.
@@ -356,7 +372,14 @@ Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
     const int w = shimmerWrite;
     shimmerRing[(size_t) (2 * w)] = y.l;
     shimmerRing[(size_t) (2 * w + 1)] = y.r;
+    shimmerVoices (w);
+    shimmerWrite = (w + 1) & (kShimmerSize - 1);
 
+    return { harmTanh (0.084f * shimmerAmount * shimmerLp[0]), harmTanh (0.084f * shimmerAmount * shimmerLp[1]) };
+}
+
+void ResonatorBank::shimmerVoices (int w) noexcept
+{
     // Two read heads half a window apart, each faded in and out by its window.
     auto voice = [this, w] (float& phase, float step) noexcept
     {
@@ -386,12 +409,282 @@ Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
 
     const Frame octave = voice (octavePhase, 1.0f);
     const Frame fifth = voice (fifthPhase, 0.5f);
-    shimmerWrite = (w + 1) & (kShimmerSize - 1);
 
     shimmerLp[0] += shimmerLpCoeff * ((octave.l + 0.8f * fifth.l) - shimmerLp[0]);
     shimmerLp[1] += shimmerLpCoeff * ((octave.r + 0.8f * fifth.r) - shimmerLp[1]);
+}
 
-    return { harmTanh (0.084f * shimmerAmount * shimmerLp[0]), harmTanh (0.084f * shimmerAmount * shimmerLp[1]) };
+void ResonatorBank::processRun (const float* driveLeft, const float* driveRight, const float* decay, const float* glideAmount,
+                                const float* shimmerAmount, float* outLeft, float* outRight, int numSamples) noexcept
+{
+    const int m = numSamples;
+    bool anyGlide = false;
+    for (int t = 0; t < m; ++t)
+        anyGlide = anyGlide || (glideAmount[t] > 0.002f && harmNoteCount > 0);
+
+#if defined(__SSE2__)
+    const bool whole = ! anyGlide && harmLineCount > 0 && m > 0 && m <= runLimit();
+#else
+    const bool whole = false;
+#endif
+    if (! whole)
+    {
+        for (int t = 0; t < m; ++t)
+        {
+            const Frame y = process ({ driveLeft[t], driveRight[t] }, decay[t], glideAmount[t], shimmerAmount[t]);
+            outLeft[t] = y.l;
+            outRight[t] = y.r;
+        }
+        return;
+    }
+
+#if defined(__SSE2__)
+    // The stretch as a whole. Every line reads only samples written before it
+    // starts, so the taps of all its samples come first; the bank's sum, tilt
+    // and shimmer run sample after sample (the shimmer feeds the next sample's
+    // excitation); then the damping, the saturator and the writes, line group
+    // by line group along the stretch. Per sample and line these are the same
+    // float operations in the same order as process() does.
+    if (! glideParked)
+    {
+        for (int i = 0; i < harmLineCount; ++i)
+            glide[(size_t) i].currentDelay = lineDelays[(size_t) i];
+        glideParked = true;
+    }
+
+    const int n = harmLineCount;
+    const int groups = (n + 3) / 4;
+    const int w = writeIndex;
+    constexpr int mask = kLineSize - 1;
+    const int floats = 2 * m;
+
+    // Taps along the stretch, each line in turn: (left, right) pairs, two samples a register.
+    for (int i = 0; i < 4 * groups; ++i)
+    {
+        const float* far = lineData (i) + 2 * ((w - tapWhole[(size_t) i] - 1) & mask);
+        const __m128 f = _mm_set1_ps (tapFrac[(size_t) i]);
+        float* taps = runTaps.data() + (size_t) i * kRunRow;
+        for (int k = 0; k < floats; k += 4)
+        {
+            const __m128 a = _mm_loadu_ps (far + k);
+            const __m128 near = _mm_loadu_ps (far + k + 2);
+            _mm_store_ps (taps + k, _mm_add_ps (near, _mm_mul_ps (f, _mm_sub_ps (a, near))));
+        }
+    }
+
+    // The bank's sum, line after line, two samples a register, four registers
+    // side by side (the row is long enough for whole groups of eight samples).
+    for (int k = 0; k < floats; k += 16)
+    {
+        __m128 acc0 = _mm_setzero_ps(), acc1 = _mm_setzero_ps(), acc2 = _mm_setzero_ps(), acc3 = _mm_setzero_ps();
+        for (int i = 0; i < n; ++i)
+        {
+            const float* row = runTaps.data() + (size_t) i * kRunRow + k;
+            acc0 = _mm_add_ps (acc0, _mm_load_ps (row));
+            acc1 = _mm_add_ps (acc1, _mm_load_ps (row + 4));
+            acc2 = _mm_add_ps (acc2, _mm_load_ps (row + 8));
+            acc3 = _mm_add_ps (acc3, _mm_load_ps (row + 12));
+        }
+        _mm_store_ps (runSums.data() + k, acc0);
+        _mm_store_ps (runSums.data() + k + 4, acc1);
+        _mm_store_ps (runSums.data() + k + 8, acc2);
+        _mm_store_ps (runSums.data() + k + 12, acc3);
+    }
+
+    // Sample after sample: the bank's output through the tilt.
+    alignas (16) float tilted[2 * kMaxRun + 4], shimmered[2 * kMaxRun + 4];
+    for (int t = 0; t < m; ++t)
+    {
+        const float y[2] = { runSums[(size_t) (2 * t)] / bankNorm, runSums[(size_t) (2 * t + 1)] / bankNorm };
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const float x = y[c];
+            tiltHp[c] = tiltC * (tiltHp[c] + x - tiltPrev[c]);
+            tiltPrev[c] = x;
+            tiltLp[c] += tiltA * (tiltHp[c] - tiltLp[c]);
+            tilted[2 * t + (int) c] = tiltHp[c] - 0.3f * tiltLp[c];
+        }
+    }
+
+    // The shimmer: when it runs over the whole stretch, its ring takes the
+    // stretch first (no head reaches further back than half the ring, so none
+    // sees a sample written after its own), the heads and low-pass run sample
+    // after sample, and the saturator four values a register.
+    bool allShimmer = true, anyShimmer = false;
+    for (int t = 0; t < m; ++t)
+    {
+        allShimmer = allShimmer && shimmerAmount[t] > 0.001f;
+        anyShimmer = anyShimmer || shimmerAmount[t] > 0.001f;
+    }
+    if (allShimmer)
+    {
+        const int w0 = shimmerWrite;
+        for (int t = 0; t < m; ++t)
+        {
+            const auto at = (size_t) (2 * ((w0 + t) & (kShimmerSize - 1)));
+            shimmerRing[at] = tilted[2 * t];
+            shimmerRing[at + 1] = tilted[2 * t + 1];
+        }
+        for (int t = 0; t < m; ++t)
+        {
+            shimmerVoices ((w0 + t) & (kShimmerSize - 1));
+            shimmered[2 * t] = 0.084f * shimmerAmount[t] * shimmerLp[0];
+            shimmered[2 * t + 1] = 0.084f * shimmerAmount[t] * shimmerLp[1];
+        }
+        shimmerWrite = (w0 + m) & (kShimmerSize - 1);
+        shimmered[2 * m] = shimmered[2 * m + 1] = shimmered[2 * m + 2] = 0.0f;
+        for (int k = 0; k < 2 * m; k += 4)
+            _mm_store_ps (shimmered + k, harmTanh4 (_mm_load_ps (shimmered + k)));
+    }
+    else
+    {
+        for (int t = 0; t < m; ++t)
+        {
+            Frame f {};
+            if (anyShimmer && shimmerAmount[t] > 0.001f)
+                f = runShimmer ({ tilted[2 * t], tilted[2 * t + 1] }, shimmerAmount[t]);
+            shimmered[2 * t] = f.l;
+            shimmered[2 * t + 1] = f.r;
+        }
+    }
+
+    // Sample after sample: feedback, excitation (with the last sample's shimmer) and widening.
+    for (int t = 0; t < m; ++t)
+    {
+        if (decay[t] != lastDecay)
+        {
+            feedback = 1.0f - 0.22f * std::exp (-3.8f * decay[t]);
+            lastDecay = decay[t];
+        }
+        runFeedback[(size_t) t] = feedback;
+        runExcLeft[(size_t) t] = (driveLeft[t] + harmShimmerFeedback.l) * inputGain;
+        runExcRight[(size_t) t] = (driveRight[t] + harmShimmerFeedback.r) * inputGain;
+        harmShimmerFeedback = { shimmered[2 * t], shimmered[2 * t + 1] };
+
+        const float yl = tilted[2 * t], yr = tilted[2 * t + 1];
+        const float mid = (yl + yr) / 2.0f;
+        const float side = (yl - yr) / 2.0f * kWidth;
+        outLeft[t] = mid + side;
+        outRight[t] = mid - side;
+    }
+
+    // The taps turned to rows: per sample, the left taps of all lines, then the right.
+    for (int g = 0; g < groups; ++g)
+    {
+        const float* taps = runTaps.data() + (size_t) (4 * g) * kRunRow;
+        for (int k = 0, t = 0; k < floats; k += 4, t += 2)
+        {
+            __m128 r0 = _mm_load_ps (taps + k);
+            __m128 r1 = _mm_load_ps (taps + kRunRow + k);
+            __m128 r2 = _mm_load_ps (taps + 2 * kRunRow + k);
+            __m128 r3 = _mm_load_ps (taps + 3 * kRunRow + k);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const auto at = (size_t) (t * kMaxLines + 4 * g);
+            _mm_store_ps (rowTapLeft.data() + at, r0);
+            _mm_store_ps (rowTapRight.data() + at, r1);
+            _mm_store_ps (rowTapLeft.data() + at + kMaxLines, r2);
+            _mm_store_ps (rowTapRight.data() + at + kMaxLines, r3);
+        }
+    }
+
+    // Damping, saturator and level, four lines a register along the stretch,
+    // two groups of lines side by side so that their work overlaps.
+    const __m128 damping = _mm_set1_ps (kLineDamping);
+    const __m128 half = _mm_set1_ps (0.5f), two = _mm_set1_ps (2.0f), four = _mm_set1_ps (4.0f);
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (harmmath::kSignBit));
+    struct GroupState
+    {
+        __m128 dl, dr, level;
+    };
+    auto loadGroup = [this] (size_t lane) noexcept
+    {
+        return GroupState { _mm_load_ps (dampLeft.data() + lane), _mm_load_ps (dampRight.data() + lane),
+                            _mm_load_ps (pendingLevel.data() + lane) };
+    };
+    auto storeGroup = [this] (size_t lane, const GroupState& g) noexcept
+    {
+        _mm_store_ps (dampLeft.data() + lane, g.dl);
+        _mm_store_ps (dampRight.data() + lane, g.dr);
+        _mm_store_ps (pendingLevel.data() + lane, g.level);
+    };
+    auto step = [&] (GroupState& g, size_t at, __m128 fb, __m128 excL, __m128 excR) noexcept
+    {
+        const __m128 tl = _mm_load_ps (rowTapLeft.data() + at);
+        const __m128 tr = _mm_load_ps (rowTapRight.data() + at);
+        g.dl = _mm_add_ps (g.dl, _mm_mul_ps (damping, _mm_sub_ps (tl, g.dl)));
+        g.dr = _mm_add_ps (g.dr, _mm_mul_ps (damping, _mm_sub_ps (tr, g.dr)));
+        g.level = _mm_max_ps (_mm_mul_ps (four, _mm_andnot_ps (signMask, tr)), g.level);
+
+        const __m128 sl = _mm_mul_ps (half, _mm_add_ps (excL, _mm_mul_ps (fb, g.dl)));
+        const __m128 sr = _mm_mul_ps (half, _mm_add_ps (excR, _mm_mul_ps (fb, g.dr)));
+        _mm_store_ps (rowOutLeft.data() + at, _mm_mul_ps (two, harmTanh4 (sl)));
+        _mm_store_ps (rowOutRight.data() + at, _mm_mul_ps (two, harmTanh4 (sr)));
+    };
+
+    int pairEnd = 0;
+    for (; pairEnd + 1 < groups; pairEnd += 2)
+    {
+        const auto laneA = (size_t) (4 * pairEnd), laneB = laneA + 4;
+        GroupState a = loadGroup (laneA), b = loadGroup (laneB);
+        for (int t = 0; t < m; ++t)
+        {
+            const auto row = (size_t) (t * kMaxLines);
+            const __m128 fb = _mm_set1_ps (runFeedback[(size_t) t]);
+            const __m128 excL = _mm_set1_ps (runExcLeft[(size_t) t]), excR = _mm_set1_ps (runExcRight[(size_t) t]);
+            step (a, row + laneA, fb, excL, excR);
+            step (b, row + laneB, fb, excL, excR);
+        }
+        storeGroup (laneA, a);
+        storeGroup (laneB, b);
+    }
+    if (pairEnd < groups)
+    {
+        const auto lane = (size_t) (4 * pairEnd);
+        GroupState a = loadGroup (lane);
+        for (int t = 0; t < m; ++t)
+            step (a, (size_t) (t * kMaxLines) + lane, _mm_set1_ps (runFeedback[(size_t) t]),
+                  _mm_set1_ps (runExcLeft[(size_t) t]), _mm_set1_ps (runExcRight[(size_t) t]));
+        storeGroup (lane, a);
+    }
+
+    // The rows turned back to lines and written, two samples a store.
+    for (int g = 0; g < groups; ++g)
+    {
+        const int inGroup = std::min (4, n - 4 * g);
+        for (int t = 0; t < m; t += 2)
+        {
+            const auto at = (size_t) (t * kMaxLines + 4 * g);
+            __m128 r0 = _mm_load_ps (rowOutLeft.data() + at);
+            __m128 r1 = _mm_load_ps (rowOutRight.data() + at);
+            __m128 r2 = _mm_load_ps (rowOutLeft.data() + at + kMaxLines);
+            __m128 r3 = _mm_load_ps (rowOutRight.data() + at + kMaxLines);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const __m128 rows[4] = { r0, r1, r2, r3 };
+            const auto pos = (size_t) (2 * (w + t));
+            if (t + 1 < m)
+            {
+                for (int j = 0; j < inGroup; ++j)
+                    _mm_storeu_ps (lineData (4 * g + j) + pos, rows[j]);
+            }
+            else
+            {
+                for (int j = 0; j < inGroup; ++j)
+                    _mm_storel_pi (reinterpret_cast<__m64*> (lineData (4 * g + j) + pos), rows[j]);
+            }
+        }
+    }
+
+    if (w < kMirror)
+    {
+        const int end = std::min (w + m, kMirror);
+        for (int i = 0; i < n; ++i)
+        {
+            float* line = lineData (i);
+            std::copy (line + 2 * w, line + 2 * end, line + 2 * (w + kLineSize));
+        }
+    }
+    writeIndex = (w + m) & mask;
+#endif
 }
 
 void ResonatorBank::flushNoteLevels (std::array<std::atomic<float>, kNumNoteLevels>& levels) noexcept

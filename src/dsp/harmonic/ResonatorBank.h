@@ -4,6 +4,7 @@
 #include "dsp/common/Frame.h"
 #include "dsp/harmonic/HarmonicPublished.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <atomic>
@@ -22,6 +23,9 @@ public:
     static constexpr int kLineSize = 1024;
     static constexpr int kShimmerSize = 8192;
     static constexpr int kNumNoteLevels = kNumHarmNoteLevels;   // MIDI 48 .. 83
+
+    // The longest stretch processRun takes at once.
+    static constexpr int kMaxRun = 64;
 
     ResonatorBank() noexcept;
 
@@ -60,6 +64,16 @@ public:
     // (0..1). Returns the widened bank output.
     Frame process (Frame drive, float decay, float glideAmount, float shimmerAmount) noexcept;
 
+    // The same as process() sample after sample over a stretch of `numSamples`,
+    // which must not exceed runLimit(). Per sample: the drive (left, right) and
+    // the smoothed decay, glide and shimmer; out receives the widened output.
+    void processRun (const float* driveLeft, const float* driveRight, const float* decay, const float* glideAmount,
+                     const float* shimmerAmount, float* outLeft, float* outRight, int numSamples) noexcept;
+
+    // How many samples processRun may take from here: no line reads a sample
+    // written within the stretch, and the write position does not wrap inside it.
+    int runLimit() const noexcept { return std::min (std::min (kMaxRun, shortestWhole), kLineSize - writeIndex); }
+
     Frame shimmerFeedback() const noexcept { return harmShimmerFeedback; }
 
     // Raises the published per-note levels by what the lines rang since the last call.
@@ -75,7 +89,12 @@ private:
     // line of padding: all of them are written at the same index every sample,
     // and with a power-of-two stride those writes would all land in the same
     // cache set and evict each other.
-    static constexpr int kLineStride = 2 * kLineSize + 16;
+    //
+    // The first kMirror frames of each line are written a second time just past
+    // its end, so that a stretch of reads starting anywhere in the ring runs
+    // through contiguous memory.
+    static constexpr int kMirror = kMaxRun + 8;
+    static constexpr int kLineStride = 2 * (kLineSize + kMirror) + 16;
 
     float* lineData (int i) noexcept { return lineStore.data() + (size_t) i * (size_t) kLineStride; }
     const float* lineData (int i) const noexcept { return lineStore.data() + (size_t) i * (size_t) kLineStride; }
@@ -91,6 +110,10 @@ private:
     void hop (LineGlideState& g, float glideAmount) noexcept;
     void clearLine (int i) noexcept;
     Frame runShimmer (Frame y, float shimmerAmount) noexcept;
+    void shimmerVoices (int w) noexcept;   // both heads read at write position w, then the low-pass
+    // After the bank's sum: normalisation, tilt, shimmer and widening.
+    Frame finishSample (float sumL, float sumR, float shimmerAmount) noexcept;
+    void writeLine (int i, int w, float left, float right) noexcept;
 
     std::array<float, (size_t) kMaxLines * (size_t) kLineStride> lineStore {};
     std::array<int, kMaxLines> lineLengths {};
@@ -105,10 +128,11 @@ private:
     std::array<int, kMaxLines> tapWhole {};
     std::array<float, kMaxLines> tapFrac {};
     std::array<int, kMaxLines> noteIndex {};   // into the note levels, -1 outside MIDI 48..83
-    std::array<float, kMaxLines> dampLeft {}, dampRight {};
+    alignas (16) std::array<float, kMaxLines> dampLeft {}, dampRight {};
     std::array<LineGlideState, kMaxLines> glide {};
     bool glideParked = false;   // every currentDelay is its line's tuned delay
-    std::array<float, kMaxLines> pendingLevel {};
+    alignas (16) std::array<float, kMaxLines> pendingLevel {};
+    int shortestWhole = 2;   // the smallest tapWhole of the lines in use
     int harmLineCount = 0;
     int writeIndex = 0;
 
@@ -120,6 +144,17 @@ private:
     alignas (16) std::array<float, kMaxLines> nearLeft {}, nearRight {}, farLeft {}, farRight {}, readFrac {};
     alignas (16) std::array<float, kMaxLines> tapLeft {}, tapRight {};
     alignas (16) std::array<float, 2 * kMaxLines> saturatorIn {}, saturatorOut {};
+
+    // processRun's stretch, stage by stage: each line's taps along the stretch
+    // (left, right interleaved), the bank's sums, the excitation and feedback per
+    // sample, and the taps and line inputs turned to one row of lines per sample.
+    static constexpr int kRunRow = 2 * (kMaxRun + 4);
+    static constexpr int kRunRows = kMaxRun + 2;
+    alignas (16) std::array<float, (size_t) kMaxLines * (size_t) kRunRow> runTaps {};
+    alignas (16) std::array<float, (size_t) kRunRow> runSums {};
+    static_assert (2 * kMaxRun % 16 == 0 && kRunRow >= 2 * kMaxRun && kRunRow % 4 == 0, "rows hold whole groups of eight samples");
+    alignas (16) std::array<float, (size_t) kRunRows> runExcLeft {}, runExcRight {}, runFeedback {};
+    alignas (16) std::array<float, (size_t) kRunRows * (size_t) kMaxLines> rowTapLeft {}, rowTapRight {}, rowOutLeft {}, rowOutRight {};
 
     std::array<float, kMaxLines> harmNoteList {};
     int harmNoteCount = 0;

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm
 {
 namespace
@@ -52,7 +56,7 @@ void TextureLayer::beginBlock (int harmTexture, double sr) noexcept
         step = 0.0;
 }
 
-Frame TextureLayer::process (float volume, float distance) noexcept
+Frame TextureLayer::loopSample() noexcept
 {
     float left = 0.0f, right = 0.0f;
 
@@ -83,22 +87,77 @@ Frame TextureLayer::process (float volume, float distance) noexcept
     }
 
     harmTextureMeanSquare += ((left * left + right * right) / 2.0f - harmTextureMeanSquare) * 0.0008f;
+    return { left, right };
+}
 
-    float g = harmTextureMeanSquare > 1e-7f ? 0.16f / std::sqrt (harmTextureMeanSquare) : 1.0f;
-    g = std::clamp (g, 0.15f, 5.0f);
-
-    const float vol = 0.32f * volume;
-
+void TextureLayer::updateTone (float distance) noexcept
+{
     if (distance != lastDistance)
     {
         const double cutoff = 450.0 + 19500.0 * (double) distance * (double) distance;
         toneCoeff = sampleRate > 0.0 ? (float) (1.0 - std::exp (-kTwoPi * cutoff / sampleRate)) : 0.0f;
         lastDistance = distance;
     }
+}
 
-    tone[0] += toneCoeff * (left * g * vol - tone[0]);
-    tone[1] += toneCoeff * (right * g * vol - tone[1]);
+Frame TextureLayer::process (float volume, float distance) noexcept
+{
+    const Frame x = loopSample();
+
+    float g = harmTextureMeanSquare > 1e-7f ? 0.16f / std::sqrt (harmTextureMeanSquare) : 1.0f;
+    g = std::clamp (g, 0.15f, 5.0f);
+
+    const float vol = 0.32f * volume;
+    updateTone (distance);
+
+    tone[0] += toneCoeff * (x.l * g * vol - tone[0]);
+    tone[1] += toneCoeff * (x.r * g * vol - tone[1]);
 
     return { std::clamp (tone[0], -1.0f, 1.0f), std::clamp (tone[1], -1.0f, 1.0f) };
+}
+
+void TextureLayer::processRun (const float* volume, const float* distance, float* outLeft, float* outRight, int m) noexcept
+{
+    alignas (16) float level[kMaxRun + 4], gain[kMaxRun + 4];
+    for (int t = 0; t < m; ++t)
+    {
+        const Frame x = loopSample();
+        outLeft[t] = x.l;
+        outRight[t] = x.r;
+        level[t] = harmTextureMeanSquare;
+    }
+
+#if defined(__SSE2__)
+    // The gain for four samples a register: the same square root, division and limits.
+    for (int t = m; t < m + 4; ++t)
+        level[t] = 1.0f;
+    for (int t = 0; t < m; t += 4)
+    {
+        const __m128 ms = _mm_load_ps (level + t);
+        const __m128 lifted = _mm_div_ps (_mm_set1_ps (0.16f), _mm_sqrt_ps (ms));
+        const __m128 loud = _mm_cmpgt_ps (ms, _mm_set1_ps (1e-7f));
+        const __m128 g = _mm_or_ps (_mm_and_ps (loud, lifted), _mm_andnot_ps (loud, _mm_set1_ps (1.0f)));
+        _mm_store_ps (gain + t, _mm_min_ps (_mm_max_ps (g, _mm_set1_ps (0.15f)), _mm_set1_ps (5.0f)));
+    }
+#else
+    for (int t = 0; t < m; ++t)
+    {
+        const float g = level[t] > 1e-7f ? 0.16f / std::sqrt (level[t]) : 1.0f;
+        gain[t] = std::clamp (g, 0.15f, 5.0f);
+    }
+#endif
+
+    float toneL = tone[0], toneR = tone[1];
+    for (int t = 0; t < m; ++t)
+    {
+        const float g = gain[t];
+        const float vol = 0.32f * volume[t];
+        updateTone (distance[t]);
+        toneL += toneCoeff * (outLeft[t] * g * vol - toneL);
+        toneR += toneCoeff * (outRight[t] * g * vol - toneR);
+        outLeft[t] = std::clamp (toneL, -1.0f, 1.0f);
+        outRight[t] = std::clamp (toneR, -1.0f, 1.0f);
+    }
+    tone = { toneL, toneR };
 }
 }

@@ -31,11 +31,20 @@ public:
     // One sample; volume and distance are the smoothed controls (0..1).
     Frame process (float volume, float distance) noexcept;
 
+    // process() over a stretch: per sample the smoothed volume and distance in,
+    // the layer's left and right out. The loop, the level and the tone run
+    // sample after sample, the automatic gain for all the samples at once.
+    static constexpr int kMaxRun = 64;
+    void processRun (const float* volume, const float* distance, float* outLeft, float* outRight, int numSamples) noexcept;
+
     float meanSquare() const noexcept { return harmTextureMeanSquare; }
     double position (int sample) const noexcept { return harmTexturePos[(size_t) sample]; }
     void setPosition (int sample, double pos) noexcept { harmTexturePos[(size_t) sample] = pos; }
 
 private:
+    Frame loopSample() noexcept;
+    void updateTone (float distance) noexcept;
+
     const TextureSampleSet& set;
 
     std::array<double, kNumTextureSamples> harmTexturePos {};

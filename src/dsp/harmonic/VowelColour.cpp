@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm
 {
 namespace
@@ -79,7 +83,7 @@ void VowelFilter::setBlockTargets (float x, float y, float mix, double sampleRat
     maxCentre = sampleRate > 0.0 ? std::min (18000.0f, 0.49f * sr) : 18000.0f;
 }
 
-Frame VowelFilter::process (Frame sig) noexcept
+bool VowelFilter::design (Design& out) noexcept
 {
     padX += kPadSmoothing * (targetX - padX);
     padY += kPadSmoothing * (targetY - padY);
@@ -87,7 +91,7 @@ Frame VowelFilter::process (Frame sig) noexcept
 
     const float y = padY;
     if (y <= 0.01f || ! (sr > 0.0f))
-        return sig;
+        return false;
 
     const auto& T = kHarmFormants;
     const float x = padX;
@@ -100,7 +104,8 @@ Frame VowelFilter::process (Frame sig) noexcept
     { return table[(size_t) at] * (1.0f - sm) + table[(size_t) at + 1] * sm; };
     const float f1 = blend (T.fmtF1), f2 = blend (T.fmtF2), f3 = blend (T.fmtF3);
     const float q1 = blend (T.fmtQ1), q2 = blend (T.fmtQ2);
-    const float g2 = blend (T.fmtG2), g3 = blend (T.fmtG3);
+    out.g2 = blend (T.fmtG2);
+    out.g3 = blend (T.fmtG3);
 
     const float qScale = 0.45f + 0.85f * y;
     const float spread = 8.0f + 12.0f * y;
@@ -137,17 +142,25 @@ Frame VowelFilter::process (Frame sig) noexcept
         const float sinW = bandSin[b], cosW = bandCos[b];
         const float alpha = sinW / (2.0f * bandQ[b]);
         const float a0 = 1.0f + alpha;
-        b0[b] = (sinW / 2.0f) / a0;
-        b2[b] = -b0[b];   // the same value as -(sinW / 2) / a0: division rounds symmetrically
-        a1[b] = -2.0f * cosW / a0;
-        a2[b] = (1.0f - alpha) / a0;
+        out.b0[b] = (sinW / 2.0f) / a0;
+        out.a1[b] = -2.0f * cosW / a0;
+        out.a2[b] = (1.0f - alpha) / a0;
     }
 
-    // The bands run (b1 is always 0 for these band-passes).
+    out.depth = y;
+    out.mix = mixNow;
+    return true;
+}
+
+Frame VowelFilter::runBands (Frame sig, const Design& d) noexcept
+{
+    // The bands run (b1 is always 0 for these band-passes; b2 is -b0, the same
+    // value as -(sinW / 2) / a0: division rounds symmetrically).
     bandIn = { sig.l, sig.l, sig.l, sig.r, sig.r, sig.r, 0.0f, 0.0f };
     for (size_t b = 0; b < kBandLanes; ++b)
     {
-        const float out = b0[b] * bandIn[b] + b2[b] * in2[b] - a1[b] * out1[b] - a2[b] * out2[b];
+        const float b2 = -d.b0[b];
+        const float out = d.b0[b] * bandIn[b] + b2 * in2[b] - d.a1[b] * out1[b] - d.a2[b] * out2[b];
         in2[b] = in1[b];
         in1[b] = bandIn[b];
         out2[b] = out1[b];
@@ -155,12 +168,96 @@ Frame VowelFilter::process (Frame sig) noexcept
         bandOut[b] = out;
     }
 
-    const float formantL = bandOut[0] + g2 * bandOut[1] + g3 * bandOut[2];
-    const float formantR = bandOut[3] + g2 * bandOut[4] + g3 * bandOut[5];
+    const float y = d.depth;
+    const float formantL = bandOut[0] + d.g2 * bandOut[1] + d.g3 * bandOut[2];
+    const float formantR = bandOut[3] + d.g2 * bandOut[4] + d.g3 * bandOut[5];
 
     const float vL = (1.0f - y) * sig.l + 0.85f * y * formantL;
     const float vR = (1.0f - y) * sig.r + 0.85f * y * formantR;
-    const float mix = mixNow;
+    const float mix = d.mix;
     return { (1.0f - mix) * sig.l + mix * vL, (1.0f - mix) * sig.r + mix * vR };
+}
+
+Frame VowelFilter::process (Frame sig) noexcept
+{
+    Design d;
+    return design (d) ? runBands (sig, d) : sig;
+}
+
+void VowelFilter::processRun (float* left, float* right, int m) noexcept
+{
+    Design designs[kMaxRun];
+    bool active[kMaxRun];
+    bool any = false;
+    for (int t = 0; t < m; ++t)
+    {
+        active[t] = design (designs[t]);
+        any = any || active[t];
+    }
+    if (! any)
+        return;
+
+#if defined(__SSE2__)
+    // runBands with the band states in registers along the stretch: the same
+    // operations per lane.
+    __m128 in1a = _mm_load_ps (in1.data()), in1b = _mm_load_ps (in1.data() + 4);
+    __m128 in2a = _mm_load_ps (in2.data()), in2b = _mm_load_ps (in2.data() + 4);
+    __m128 out1a = _mm_load_ps (out1.data()), out1b = _mm_load_ps (out1.data() + 4);
+    __m128 out2a = _mm_load_ps (out2.data()), out2b = _mm_load_ps (out2.data() + 4);
+    const __m128 signBit = _mm_set1_ps (-0.0f);
+    for (int t = 0; t < m; ++t)
+    {
+        if (! active[t])
+            continue;
+        const Design& d = designs[t];
+        const float sl = left[t], sr_ = right[t];
+        const __m128 ina = _mm_setr_ps (sl, sl, sl, sr_), inb = _mm_setr_ps (sr_, sr_, 0.0f, 0.0f);
+        const __m128 b0a = _mm_load_ps (d.b0.data()), b0b = _mm_load_ps (d.b0.data() + 4);
+        const __m128 b2a = _mm_xor_ps (b0a, signBit), b2b = _mm_xor_ps (b0b, signBit);
+        const __m128 outa = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0a, ina), _mm_mul_ps (b2a, in2a)),
+                                                    _mm_mul_ps (_mm_load_ps (d.a1.data()), out1a)),
+                                        _mm_mul_ps (_mm_load_ps (d.a2.data()), out2a));
+        const __m128 outb = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0b, inb), _mm_mul_ps (b2b, in2b)),
+                                                    _mm_mul_ps (_mm_load_ps (d.a1.data() + 4), out1b)),
+                                        _mm_mul_ps (_mm_load_ps (d.a2.data() + 4), out2b));
+        in2a = in1a;
+        in2b = in1b;
+        in1a = ina;
+        in1b = inb;
+        out2a = out1a;
+        out2b = out1b;
+        out1a = outa;
+        out1b = outb;
+
+        alignas (16) float o[8];
+        _mm_store_ps (o, outa);
+        _mm_store_ps (o + 4, outb);
+        const float y = d.depth;
+        const float formantL = o[0] + d.g2 * o[1] + d.g3 * o[2];
+        const float formantR = o[3] + d.g2 * o[4] + d.g3 * o[5];
+        const float vL = (1.0f - y) * sl + 0.85f * y * formantL;
+        const float vR = (1.0f - y) * sr_ + 0.85f * y * formantR;
+        const float mix = d.mix;
+        left[t] = (1.0f - mix) * sl + mix * vL;
+        right[t] = (1.0f - mix) * sr_ + mix * vR;
+    }
+    _mm_store_ps (in1.data(), in1a);
+    _mm_store_ps (in1.data() + 4, in1b);
+    _mm_store_ps (in2.data(), in2a);
+    _mm_store_ps (in2.data() + 4, in2b);
+    _mm_store_ps (out1.data(), out1a);
+    _mm_store_ps (out1.data() + 4, out1b);
+    _mm_store_ps (out2.data(), out2a);
+    _mm_store_ps (out2.data() + 4, out2b);
+#else
+    for (int t = 0; t < m; ++t)
+    {
+        if (! active[t])
+            continue;
+        const Frame y = runBands ({ left[t], right[t] }, designs[t]);
+        left[t] = y.l;
+        right[t] = y.r;
+    }
+#endif
 }
 }

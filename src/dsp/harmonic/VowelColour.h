@@ -51,6 +51,11 @@ public:
 
     Frame process (Frame sig) noexcept;
 
+    // process() over a stretch in place: the band designs of all its samples
+    // first (they do not depend on the signal), then the bands along the stretch.
+    static constexpr int kMaxRun = 64;
+    void processRun (float* left, float* right, int numSamples) noexcept;
+
     float smoothedX() const noexcept { return padX; }
     float smoothedY() const noexcept { return padY; }
     float smoothedMix() const noexcept { return mixNow; }
@@ -70,8 +75,17 @@ private:
     // order as one band on its own would. The two padding lanes stay silent.
     static constexpr size_t kBandLanes = 8;
     using Lanes = std::array<float, kBandLanes>;
+
+    // One sample's design: the pad smoothing, then (unless the vowel is out, in
+    // which case it returns false) the band coefficients and the blend.
+    struct Design
+    {
+        alignas (16) Lanes b0, a1, a2;
+        float g2, g3, depth, mix;
+    };
+    bool design (Design& d) noexcept;
+    Frame runBands (Frame sig, const Design& d) noexcept;
     alignas (16) Lanes bandSin {}, bandCos {}, bandQ { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
-    alignas (16) Lanes b0 {}, b2 {}, a1 {}, a2 {};
     alignas (16) Lanes in1 {}, in2 {}, out1 {}, out2 {};
     alignas (16) Lanes bandIn {}, bandOut {};
 
