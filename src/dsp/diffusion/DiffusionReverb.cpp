@@ -120,6 +120,7 @@ void DiffusionReverb::prepare (double newSampleRate)
     tankAllpassIndex = 0;
     for (int line = 0; line < kTankLines; ++line)
         allpassRead[(size_t) line] = (allpassSize - allpassLength[(size_t) line]) & allpassMask;
+    shortestAllpass = *std::min_element (allpassLength.begin(), allpassLength.end());
     dampState.fill (0.0f);
     targetWeight.fill (0.0f);
 
@@ -171,6 +172,13 @@ void DiffusionReverb::updateDampCoefficient (float damp) noexcept
 }
 
 Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
+{
+    float uL = 0.0f, uR = 0.0f;
+    runFront (s, c, uL, uR);
+    return runTank (uL, uR, c);
+}
+
+void DiffusionReverb::runFront (Frame s, const DiffControls& c, float& frontL, float& frontR) noexcept
 {
     // Pre-delay.
     if (preDelayActive)
@@ -300,7 +308,8 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     }
     diffuserWriteIndex = (diffuserWriteIndex + 1) & diffuserMask;
 
-    return runTank (uL, uR, c);
+    frontL = uL;
+    frontR = uR;
 }
 
 #if defined(__SSE2__)

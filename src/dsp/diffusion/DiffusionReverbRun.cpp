@@ -1,0 +1,307 @@
+#include "dsp/diffusion/DiffusionReverb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
+namespace lm::diffusion
+{
+#if defined(__SSE2__)
+namespace
+{
+    constexpr float kRunInvSqrt8 = 0.35355339059327376f;
+    constexpr float kRunSqrt8 = 2.8284271247461903f;
+    constexpr int kRunPrefetchAhead = 48;
+}
+
+// The stretch goes in chunks: the front (pre-delay, DC blocker, diffuser)
+// runs sample by sample over the chunk, then the tank's delays and weights
+// (they follow the controls and the modulation only), then the tank in
+// sub-runs. Within a sub-run every read reaches a sample written before the
+// sub-run began, so its reads come first, sample by sample (the damping is a
+// recursion), and the Hadamard mix, the allpasses, the tanh writes and the
+// output stage run four samples to a vector. Every value takes the same
+// float steps as in `process`, so the bits are the same.
+void DiffusionReverb::processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept
+{
+    auto& w = run;
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    const __m128 vOne = _mm_set1_ps (1.0f);
+    const __m128 vLargest = _mm_set1_ps (std::numeric_limits<float>::max());
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (kRunChunk, numSamples - done);
+        float* const l = left + done;
+        float* const r = right + done;
+        const DiffControls* const cs = controls + done;
+        done += n;
+
+        for (int i = 0; i < n; ++i)
+            runFront ({ l[i], r[i] }, cs[i], w.uL[i], w.uR[i]);
+
+        // The tank's delays and the target's weight, as runTank takes them.
+        {
+            const __m128 vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
+            const __m128 vSpan = _mm_set1_ps (crossfadeSpan), vSlew = _mm_set1_ps (maxReadSlew);
+            const __m128 vStep = _mm_set1_ps (jumpFadeStep), vGlide = _mm_set1_ps (glide);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto& c = cs[i];
+                updateDampCoefficient (c.damp);
+                const float sizeScale = 2.1f * c.size + 0.16f;
+                const float depth = depthScale * c.modDepth;
+                w.dampA[i] = dampCoefficient;
+                w.damp[i] = c.damp;
+                w.shape[i] = c.shape;
+                w.shapeKeep[i] = 1.0f - c.shape;
+                w.g2[i] = 0.55f + 0.25f * c.diffusion;
+                w.fb[i] = std::min (0.965f, 0.965f * std::sqrt (std::max (c.decay, 0.0f)));
+                w.k3[i] = 0.15f * c.damp;
+
+                tankLfo.advance();
+                const __m128 vDepth = _mm_set1_ps (depth);
+                const __m128 w0 = _mm_mul_ps (vDepth, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s)),
+                                                                     _mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 2))));
+                const __m128 w1 = _mm_mul_ps (vDepth, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 4)),
+                                                                     _mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 6))));
+                const __m128 swing[4] = { w0, w1, _mm_xor_ps (w0, signMask), _mm_xor_ps (w1, signMask) };
+                const __m128 vScale = _mm_set1_ps (sizeScale);
+                __m128 nearest = vMax;
+                for (int g = 0; g < 4; ++g)
+                {
+                    const size_t line = (size_t) (4 * g);
+                    const __m128 t = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (&lineLength[line]), vScale),
+                                                             _mm_load_ps (&lineOffset[line])),
+                                                 swing[g]);
+                    const __m128 target = _mm_max_ps (_mm_min_ps (vMax, t), vMin);
+                    const __m128 gl = _mm_load_ps (&glided[line]);
+                    const __m128 cur = _mm_max_ps (_mm_min_ps (vMax, gl), vMin);
+                    const __m128 distance = _mm_div_ps (_mm_andnot_ps (signMask, _mm_sub_ps (target, cur)), vSpan);
+                    const __m128 byDistance = _mm_min_ps (distance, vOne);
+                    const __m128 racing = _mm_cmpgt_ps (_mm_andnot_ps (signMask, _mm_sub_ps (target, _mm_load_ps (&lastTarget[line]))), vSlew);
+                    const __m128 risen = _mm_add_ps (_mm_load_ps (&targetWeight[line]), _mm_andnot_ps (racing, vStep));
+                    const __m128 f = _mm_min_ps (risen, byDistance);
+                    _mm_store_ps (&lastTarget[line], target);
+                    _mm_store_ps (&targetWeight[line], f);
+                    const __m128 held = _mm_load_ps (&glidedRead[line]);
+                    const __m128 slewed = _mm_max_ps (_mm_min_ps (_mm_add_ps (held, vSlew), cur), _mm_sub_ps (held, vSlew));
+                    const __m128 snap = _mm_cmpge_ps (f, vOne);
+                    const __m128 readC = _mm_or_ps (_mm_and_ps (snap, cur), _mm_andnot_ps (snap, slewed));
+                    _mm_store_ps (&glidedRead[line], readC);
+                    _mm_store_ps (&glided[line], _mm_add_ps (gl, _mm_mul_ps (_mm_sub_ps (t, gl), vGlide)));
+
+                    _mm_store_ps (&w.target[i][line], target);
+                    _mm_store_ps (&w.readC[i][line], readC);
+                    _mm_store_ps (&w.weight[i][line], f);
+                    nearest = _mm_min_ps (nearest, _mm_min_ps (target, readC));
+                }
+                nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (1, 0, 3, 2)));
+                nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (2, 3, 0, 1)));
+                // Both delays are at least tankMin > 0, so truncation is the
+                // smallest of the reads' whole parts.
+                w.nearest[i] = _mm_cvttss_si32 (nearest);
+            }
+        }
+
+        for (int s = 0; s < n;)
+        {
+            // A sub-run ends before a ring's end (its writes and allpass reads
+            // then run straight on), lasts no longer than the shortest
+            // allpass, and takes a further sample only while that sample's
+            // reads all reach back before the sub-run's start.
+            int limit = std::min ({ n - s, shortestAllpass, tankSize - tankWriteIndex, allpassSize - tankAllpassIndex });
+            for (int line = 0; line < kTankLines; ++line)
+                limit = std::min (limit, allpassSize - allpassRead[(size_t) line]);
+            int len = 1;
+            while (len < limit && w.nearest[s + len] >= len + 1)
+                ++len;
+            const int padded = (len + 3) & ~3;
+
+            // Reads and damping, sample by sample.
+            {
+                const float* const lines = tankBuffers.data();
+                const size_t stride = (size_t) tankStride;
+                const __m128i vMask = _mm_set1_epi32 (tankMask);
+                const auto pair = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
+                for (int k = 0; k < len; ++k)
+                {
+                    const int i = s + k;
+                    const int writeAt = tankWriteIndex + k;
+                    {
+                        const int turn = writeAt & (kTankLines - 1);
+                        const float* ring = lines + (size_t) turn * stride;
+                        const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
+                        _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead - (int) w.readC[i][turn]) & tankMask)), _MM_HINT_T0);
+                        _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead) & tankMask)), _MM_HINT_T0);
+                        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+                        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+                    }
+                    const __m128 vDampA = _mm_set1_ps (w.dampA[i]), vDamp = _mm_set1_ps (w.damp[i]), vKeep = _mm_set1_ps (1.0f - w.damp[i]);
+                    const __m128i vWrite = _mm_set1_epi32 (writeAt - 1);
+                    const float* lineStart = lines;
+                    for (int g = 0; g < 4; ++g, lineStart += 4 * stride)
+                    {
+                        const size_t line = (size_t) (4 * g);
+                        const __m128 target = _mm_load_ps (&w.target[i][line]);
+                        const __m128 readC = _mm_load_ps (&w.readC[i][line]);
+                        const __m128 f = _mm_load_ps (&w.weight[i][line]);
+                        const __m128i iT = _mm_cvttps_epi32 (target), iC = _mm_cvttps_epi32 (readC);
+                        const __m128 fT = _mm_sub_ps (target, _mm_cvtepi32_ps (iT));
+                        const __m128 fC = _mm_sub_ps (readC, _mm_cvtepi32_ps (iC));
+                        alignas (16) int at[8];
+                        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (_mm_sub_epi32 (vWrite, iT), vMask));
+                        _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), _mm_and_si128 (_mm_sub_epi32 (vWrite, iC), vMask));
+                        const auto gatherPairs = [&] (const int* idx, __m128& b, __m128& a)
+                        {
+                            const __m128 lo = _mm_unpacklo_ps (pair (lineStart + idx[0]), pair (lineStart + stride + idx[1]));
+                            const __m128 hi = _mm_unpacklo_ps (pair (lineStart + 2 * stride + idx[2]), pair (lineStart + 3 * stride + idx[3]));
+                            b = _mm_movelh_ps (lo, hi);
+                            a = _mm_movehl_ps (hi, lo);
+                        };
+                        __m128 bT, aT, bC, aC;
+                        gatherPairs (at, bT, aT);
+                        gatherPairs (at + 4, bC, aC);
+                        const __m128 atTarget = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fT), aT), _mm_mul_ps (fT, bT));
+                        const __m128 atGlided = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fC), aC), _mm_mul_ps (fC, bC));
+                        const __m128 raw = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, f), atGlided), _mm_mul_ps (f, atTarget));
+                        __m128 ds = _mm_load_ps (&dampState[line]);
+                        ds = _mm_add_ps (ds, _mm_mul_ps (_mm_sub_ps (raw, ds), vDampA));
+                        _mm_store_ps (&dampState[line], ds);
+                        _mm_store_ps (&w.tap[k][line], _mm_add_ps (_mm_mul_ps (vKeep, raw), _mm_mul_ps (vDamp, ds)));
+                    }
+                }
+            }
+
+            // The taps by line, four samples to a vector (the padding is silent).
+            for (int k = len; k < padded; ++k)
+                std::fill (w.tap[k], w.tap[k] + kTankLines, 0.0f);
+            for (int k = 0; k < padded; k += 4)
+                for (int g = 0; g < 4; ++g)
+                {
+                    __m128 r0 = _mm_load_ps (&w.tap[k][4 * g]), r1 = _mm_load_ps (&w.tap[k + 1][4 * g]);
+                    __m128 r2 = _mm_load_ps (&w.tap[k + 2][4 * g]), r3 = _mm_load_ps (&w.tap[k + 3][4 * g]);
+                    _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                    _mm_store_ps (&w.tapByLine[4 * g][k], r0);
+                    _mm_store_ps (&w.tapByLine[4 * g + 1][k], r1);
+                    _mm_store_ps (&w.tapByLine[4 * g + 2][k], r2);
+                    _mm_store_ps (&w.tapByLine[4 * g + 3][k], r3);
+                }
+
+            // Feedback through the Hadamard mix of each side and one allpass
+            // per line; the tanh writes (NaN to 0).
+            {
+                const __m128 vNorm = _mm_set1_ps (kRunInvSqrt8);
+                for (int k = 0; k < padded; k += 4)
+                {
+                    const int i = s + k;
+                    const __m128 vShape = _mm_loadu_ps (w.shape + i), vShapeKeep = _mm_loadu_ps (w.shapeKeep + i);
+                    const __m128 vG2 = _mm_loadu_ps (w.g2 + i), vFb = _mm_loadu_ps (w.fb + i);
+                    for (int side = 0; side < 2; ++side)
+                    {
+                        const int first = side * kTankPairs;
+                        __m128 x[kTankPairs];
+                        for (int j = 0; j < kTankPairs; ++j)
+                            x[j] = _mm_load_ps (&w.tapByLine[first + j][k]);
+                        const __m128 a0 = _mm_add_ps (x[0], x[1]), a1 = _mm_sub_ps (x[0], x[1]);
+                        const __m128 a2 = _mm_add_ps (x[2], x[3]), a3 = _mm_sub_ps (x[2], x[3]);
+                        const __m128 a4 = _mm_add_ps (x[4], x[5]), a5 = _mm_sub_ps (x[4], x[5]);
+                        const __m128 a6 = _mm_add_ps (x[6], x[7]), a7 = _mm_sub_ps (x[6], x[7]);
+                        const __m128 b0 = _mm_add_ps (a0, a2), b1 = _mm_add_ps (a1, a3), b2 = _mm_sub_ps (a0, a2), b3 = _mm_sub_ps (a1, a3);
+                        const __m128 b4 = _mm_add_ps (a4, a6), b5 = _mm_add_ps (a5, a7), b6 = _mm_sub_ps (a4, a6), b7 = _mm_sub_ps (a5, a7);
+                        const __m128 h[kTankPairs] = { _mm_mul_ps (_mm_add_ps (b0, b4), vNorm), _mm_mul_ps (_mm_add_ps (b1, b5), vNorm),
+                                                       _mm_mul_ps (_mm_add_ps (b2, b6), vNorm), _mm_mul_ps (_mm_add_ps (b3, b7), vNorm),
+                                                       _mm_mul_ps (_mm_sub_ps (b0, b4), vNorm), _mm_mul_ps (_mm_sub_ps (b1, b5), vNorm),
+                                                       _mm_mul_ps (_mm_sub_ps (b2, b6), vNorm), _mm_mul_ps (_mm_sub_ps (b3, b7), vNorm) };
+                        const __m128 u = _mm_loadu_ps ((side == 0 ? w.uL : w.uR) + i);
+                        for (int j = 0; j < kTankPairs; ++j)
+                        {
+                            const int line = first + j;
+                            const float* fromRing = tankAllpass.data() + (size_t) line * (size_t) allpassStride + (size_t) (allpassRead[(size_t) line] + k);
+                            const __m128 m = _mm_add_ps (_mm_mul_ps (vShapeKeep, x[j]), _mm_mul_ps (vShape, h[j]));
+                            const __m128 y = _mm_sub_ps (_mm_loadu_ps (fromRing), _mm_mul_ps (vG2, m));
+                            const __m128 wA = tanh4 (_mm_add_ps (m, _mm_mul_ps (vG2, y)));
+                            const __m128 wT = tanh4 (_mm_add_ps (_mm_mul_ps (vFb, y), u));
+                            _mm_store_ps (&w.toAllpass[line][k], _mm_and_ps (wA, _mm_cmple_ps (_mm_andnot_ps (signMask, wA), vLargest)));
+                            _mm_store_ps (&w.toTank[line][k], _mm_and_ps (wT, _mm_cmple_ps (_mm_andnot_ps (signMask, wT), vLargest)));
+                        }
+                    }
+                }
+            }
+
+            // The sub-run's writes, each line's in one stretch.
+            for (int line = 0; line < kTankLines; ++line)
+            {
+                float* const ring = tankBuffers.data() + (size_t) line * (size_t) tankStride;
+                std::memcpy (ring + tankWriteIndex, w.toTank[line], (size_t) len * sizeof (float));
+                if (tankWriteIndex == 0)
+                    ring[tankSize] = w.toTank[line][0];
+                float* const allpassRing = tankAllpass.data() + (size_t) line * (size_t) allpassStride;
+                std::memcpy (allpassRing + tankAllpassIndex, w.toAllpass[line], (size_t) len * sizeof (float));
+                allpassRead[(size_t) line] = (allpassRead[(size_t) line] + len) & allpassMask;
+            }
+            tankWriteIndex = (tankWriteIndex + len) & tankMask;
+            tankAllpassIndex = (tankAllpassIndex + len) & allpassMask;
+
+            // Output stage: the sums of each side's taps, the tracking
+            // low-pass (a recursion, sample by sample), the tanh.
+            {
+                const __m128 vRoot = _mm_set1_ps (kRunSqrt8);
+                for (int k = 0; k < padded; k += 4)
+                {
+                    __m128 sumL = _mm_setzero_ps(), sumR = _mm_setzero_ps();
+                    for (int j = 0; j < kTankPairs; ++j)
+                    {
+                        sumL = _mm_add_ps (sumL, _mm_load_ps (&w.tapByLine[j][k]));
+                        sumR = _mm_add_ps (sumR, _mm_load_ps (&w.tapByLine[j + kTankPairs][k]));
+                    }
+                    _mm_store_ps (w.outL + k, _mm_div_ps (sumL, vRoot));
+                    _mm_store_ps (w.outR + k, _mm_div_ps (sumR, vRoot));
+                }
+                float trackL = tankTrack[0], trackR = tankTrack[1];
+                for (int k = 0; k < len; ++k)
+                {
+                    trackL += (w.outL[k] - trackL) * glide;
+                    trackR += (w.outR[k] - trackR) * glide;
+                    w.trackL[k] = trackL;
+                    w.trackR[k] = trackR;
+                }
+                tankTrack[0] = trackL;
+                tankTrack[1] = trackR;
+                for (int k = len; k < padded; ++k)
+                    w.trackL[k] = w.trackR[k] = 0.0f;
+                const __m128 vHalf = _mm_set1_ps (0.5f), vTwo = _mm_set1_ps (2.0f), vLift = _mm_set1_ps (1.4f);
+                for (int k = 0; k < padded; k += 4)
+                {
+                    const __m128 k3 = _mm_loadu_ps (w.k3 + s + k);
+                    const __m128 keep = _mm_sub_ps (vOne, k3);
+                    const __m128 oL = _mm_add_ps (_mm_mul_ps (_mm_load_ps (w.outL + k), keep), _mm_mul_ps (_mm_mul_ps (_mm_load_ps (w.trackL + k), k3), vLift));
+                    const __m128 oR = _mm_add_ps (_mm_mul_ps (_mm_load_ps (w.outR + k), keep), _mm_mul_ps (_mm_mul_ps (_mm_load_ps (w.trackR + k), k3), vLift));
+                    _mm_store_ps (w.outL + k, _mm_mul_ps (vTwo, tanh4 (_mm_mul_ps (vHalf, oL))));
+                    _mm_store_ps (w.outR + k, _mm_mul_ps (vTwo, tanh4 (_mm_mul_ps (vHalf, oR))));
+                }
+                std::copy (w.outL, w.outL + len, l + s);
+                std::copy (w.outR, w.outR + len, r + s);
+            }
+
+            s += len;
+        }
+    }
+}
+#else
+void DiffusionReverb::processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Frame y = process ({ left[i], right[i] }, controls[i]);
+        left[i] = y.l;
+        right[i] = y.r;
+    }
+}
+#endif
+}
