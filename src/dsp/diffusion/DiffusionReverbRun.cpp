@@ -128,6 +128,7 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
                 const float* const lines = tankBuffers.data();
                 const size_t stride = (size_t) tankStride;
                 const __m128i vMask = _mm_set1_epi32 (tankMask);
+                __m128 ds[4] = { _mm_load_ps (&dampState[0]), _mm_load_ps (&dampState[4]), _mm_load_ps (&dampState[8]), _mm_load_ps (&dampState[12]) };
                 const auto pair = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
                 for (int k = 0; k < len; ++k)
                 {
@@ -170,12 +171,12 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
                         const __m128 atTarget = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fT), aT), _mm_mul_ps (fT, bT));
                         const __m128 atGlided = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fC), aC), _mm_mul_ps (fC, bC));
                         const __m128 raw = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, f), atGlided), _mm_mul_ps (f, atTarget));
-                        __m128 ds = _mm_load_ps (&dampState[line]);
-                        ds = _mm_add_ps (ds, _mm_mul_ps (_mm_sub_ps (raw, ds), vDampA));
-                        _mm_store_ps (&dampState[line], ds);
-                        _mm_store_ps (&w.tap[k][line], _mm_add_ps (_mm_mul_ps (vKeep, raw), _mm_mul_ps (vDamp, ds)));
+                        ds[g] = _mm_add_ps (ds[g], _mm_mul_ps (_mm_sub_ps (raw, ds[g]), vDampA));
+                        _mm_store_ps (&w.tap[k][line], _mm_add_ps (_mm_mul_ps (vKeep, raw), _mm_mul_ps (vDamp, ds[g])));
                     }
                 }
+                for (int g = 0; g < 4; ++g)
+                    _mm_store_ps (&dampState[(size_t) (4 * g)], ds[g]);
             }
 
             // The taps by line, four samples to a vector (the padding is silent).
@@ -197,6 +198,17 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
             // per line; the tanh writes (NaN to 0).
             {
                 const __m128 vNorm = _mm_set1_ps (kRunInvSqrt8);
+                // Each line's allpass read, allpass write and tank write at the sub-run's start.
+                const float* allpassFrom[kTankLines];
+                float* allpassTo[kTankLines];
+                float* tankTo[kTankLines];
+                for (int line = 0; line < kTankLines; ++line)
+                {
+                    float* const allpassRing = tankAllpass.data() + (size_t) line * (size_t) allpassStride;
+                    allpassFrom[line] = allpassRing + allpassRead[(size_t) line];
+                    allpassTo[line] = allpassRing + tankAllpassIndex;
+                    tankTo[line] = tankBuffers.data() + (size_t) line * (size_t) tankStride + tankWriteIndex;
+                }
                 for (int k = 0; k < padded; k += 4)
                 {
                     const int i = s + k;
@@ -222,27 +234,41 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
                         for (int j = 0; j < kTankPairs; ++j)
                         {
                             const int line = first + j;
-                            const float* fromRing = tankAllpass.data() + (size_t) line * (size_t) allpassStride + (size_t) (allpassRead[(size_t) line] + k);
                             const __m128 m = _mm_add_ps (_mm_mul_ps (vShapeKeep, x[j]), _mm_mul_ps (vShape, h[j]));
-                            const __m128 y = _mm_sub_ps (_mm_loadu_ps (fromRing), _mm_mul_ps (vG2, m));
+                            const __m128 y = _mm_sub_ps (_mm_loadu_ps (allpassFrom[line] + k), _mm_mul_ps (vG2, m));
                             const __m128 wA = tanh4 (_mm_add_ps (m, _mm_mul_ps (vG2, y)));
                             const __m128 wT = tanh4 (_mm_add_ps (_mm_mul_ps (vFb, y), u));
-                            _mm_store_ps (&w.toAllpass[line][k], _mm_and_ps (wA, _mm_cmple_ps (_mm_andnot_ps (signMask, wA), vLargest)));
-                            _mm_store_ps (&w.toTank[line][k], _mm_and_ps (wT, _mm_cmple_ps (_mm_andnot_ps (signMask, wT), vLargest)));
+                            const __m128 toAllpass = _mm_and_ps (wA, _mm_cmple_ps (_mm_andnot_ps (signMask, wA), vLargest));
+                            const __m128 toTank = _mm_and_ps (wT, _mm_cmple_ps (_mm_andnot_ps (signMask, wT), vLargest));
+                            if (k + 4 <= len)
+                            {
+                                // Straight into the rings (no later read of this sub-run reaches them).
+                                _mm_storeu_ps (tankTo[line] + k, toTank);
+                                _mm_storeu_ps (allpassTo[line] + k, toAllpass);
+                            }
+                            else
+                            {
+                                _mm_store_ps (&w.toAllpass[line][k], toAllpass);
+                                _mm_store_ps (&w.toTank[line][k], toTank);
+                            }
                         }
                     }
                 }
             }
 
-            // The sub-run's writes, each line's in one stretch.
+            // The rest of the sub-run's writes (the last samples short of a vector).
+            const int written = len & ~3;
             for (int line = 0; line < kTankLines; ++line)
             {
                 float* const ring = tankBuffers.data() + (size_t) line * (size_t) tankStride;
-                std::memcpy (ring + tankWriteIndex, w.toTank[line], (size_t) len * sizeof (float));
-                if (tankWriteIndex == 0)
-                    ring[tankSize] = w.toTank[line][0];
                 float* const allpassRing = tankAllpass.data() + (size_t) line * (size_t) allpassStride;
-                std::memcpy (allpassRing + tankAllpassIndex, w.toAllpass[line], (size_t) len * sizeof (float));
+                for (int k = written; k < len; ++k)
+                {
+                    ring[tankWriteIndex + k] = w.toTank[line][k];
+                    allpassRing[tankAllpassIndex + k] = w.toAllpass[line][k];
+                }
+                if (tankWriteIndex == 0)
+                    ring[tankSize] = ring[0];
                 allpassRead[(size_t) line] = (allpassRead[(size_t) line] + len) & allpassMask;
             }
             tankWriteIndex = (tankWriteIndex + len) & tankMask;
