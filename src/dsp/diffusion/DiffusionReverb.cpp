@@ -233,6 +233,11 @@ void DiffusionReverb::runFront (Frame s, const DiffControls& c, float& frontL, f
         alignas (16) int atL[kDiffuserStages], atR[kDiffuserStages];
         _mm_store_si128 (reinterpret_cast<__m128i*> (atL), _mm_and_si128 (_mm_sub_epi32 (vWrite, iL), vMask));
         _mm_store_si128 (reinterpret_cast<__m128i*> (atR), _mm_and_si128 (_mm_sub_epi32 (vWrite, iR), vMask));
+ #if defined(__GNUC__)
+        // The offsets are taken back from memory, one load each, rather
+        // than picked out of the vectors lane by lane.
+        asm volatile ("" : "+m" (atL), "+m" (atR));
+ #endif
 
         // Stage k's left ring is ring 2k, its right ring 2k + 1.
         const float* rings = diffuserBuffers.data();

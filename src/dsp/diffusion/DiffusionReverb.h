@@ -56,6 +56,8 @@ private:
     float readDiffuser (const float* buffer, float delay) const noexcept;
     // Pre-delay, DC blocker and diffuser: one sample to the pair fed to the tank.
     void runFront (Frame source, const DiffControls& c, float& frontL, float& frontR) noexcept;
+    // runFront over a chunk of processRun (its pairs left in the working space).
+    void runFrontChunk (const float* left, const float* right, int numSamples, const DiffControls* controls) noexcept;
     // The tank from the diffuser's pair to the wet pair; then its output
     // stage from the sixteen damped taps.
     Frame runTank (float uL, float uR, const DiffControls& c) noexcept;
@@ -145,6 +147,12 @@ private:
             k3[kRunPad];
         alignas (16) float outL[kRunPad], outR[kRunPad], trackL[kRunPad], trackR[kRunPad];
         int nearest[kRunChunk];
+        // The diffuser's read offsets and fractions by sample and stage, and its gain.
+        alignas (16) int diffuserAtL[kRunPad][kDiffuserStages];
+        alignas (16) int diffuserAtR[kRunPad][kDiffuserStages];
+        alignas (16) float diffuserFracL[kRunPad][kDiffuserStages];
+        alignas (16) float diffuserFracR[kRunPad][kDiffuserStages];
+        alignas (16) float g1[kRunPad];
     };
     RunScratch run {};
 };

@@ -19,6 +19,132 @@ namespace
     constexpr int kRunPrefetchAhead = 48;
 }
 
+// runFront's steps over a chunk: the pre-delay, the DC blocker and the
+// diffuser's delays sample by sample, then the diffuser's chain four samples
+// to a vector. Its shortest delay is far longer than a chunk, so every read
+// reaches a sample written before the chunk began.
+void DiffusionReverb::runFrontChunk (const float* left, const float* right, int n, const DiffControls* cs) noexcept
+{
+    auto& w = run;
+    static_assert (kDiffuserStages == 4, "one vector of stages per side");
+    const __m128 signMask = _mm_set1_ps (-0.0f);
+    const __m128 vLargest = _mm_set1_ps (std::numeric_limits<float>::max());
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128 lo = _mm_set1_ps (diffuserMin), hi = _mm_set1_ps (diffuserMax);
+    const __m128i vMask = _mm_set1_epi32 (diffuserMask);
+
+    for (int i = 0; i < n; ++i)
+    {
+        Frame s { left[i], right[i] };
+        if (preDelayActive)
+        {
+            const auto& ring = (preDelayWriteIndex & 1) == 0 ? preDelayL : preDelayR;
+            _mm_prefetch (reinterpret_cast<const char*> (ring.data() + ((preDelayWriteIndex + kRunPrefetchAhead) & preDelayMask)), _MM_HINT_T0);
+            preDelayL[(size_t) preDelayWriteIndex] = s.l;
+            preDelayR[(size_t) preDelayWriteIndex] = s.r;
+            const int readIndex = (preDelayWriteIndex - preDelayLength) & preDelayMask;
+            s = { preDelayL[(size_t) readIndex], preDelayR[(size_t) readIndex] };
+            preDelayWriteIndex = (preDelayWriteIndex + 1) & preDelayMask;
+        }
+        dcOutL = (dcOutL + s.l - dcInL) * r40;
+        dcOutR = (dcOutR + s.r - dcInR) * r40;
+        dcInL = s.l;
+        dcInR = s.r;
+        w.uL[i] = dcOutL;
+        w.uR[i] = dcOutR;
+        w.g1[i] = 0.3f + 0.55f * cs[i].diffusion;
+
+        const int writeAt = (diffuserWriteIndex + i) & diffuserMask;
+        _mm_prefetch (reinterpret_cast<const char*> (diffuserBuffers.data() + (size_t) (writeAt & (2 * kDiffuserStages - 1)) * (size_t) diffuserStride
+                                                     + ((writeAt + kRunPrefetchAhead) & diffuserMask)),
+                      _MM_HINT_T0);
+        diffuserLfo.advance();
+        const __m128 wv = _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (diffuserLfo.s)), _mm_cvtpd_ps (_mm_load_pd (diffuserLfo.s + 2)));
+        const __m128 swing = _mm_mul_ps (_mm_set1_ps (diffuserSwing), wv);
+        const __m128 dL = _mm_max_ps (_mm_min_ps (_mm_add_ps (_mm_load_ps (diffuserLengthL.data()), swing), hi), lo);
+        const __m128 dR = _mm_max_ps (_mm_min_ps (_mm_sub_ps (_mm_load_ps (diffuserLengthR.data()), swing), hi), lo);
+        const __m128i iL = _mm_cvttps_epi32 (dL), iR = _mm_cvttps_epi32 (dR);
+        _mm_store_ps (w.diffuserFracL[i], _mm_sub_ps (dL, _mm_cvtepi32_ps (iL)));
+        _mm_store_ps (w.diffuserFracR[i], _mm_sub_ps (dR, _mm_cvtepi32_ps (iR)));
+        const __m128i vWrite = _mm_set1_epi32 (writeAt - 1);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (w.diffuserAtL[i]), _mm_and_si128 (_mm_sub_epi32 (vWrite, iL), vMask));
+        _mm_store_si128 (reinterpret_cast<__m128i*> (w.diffuserAtR[i]), _mm_and_si128 (_mm_sub_epi32 (vWrite, iR), vMask));
+    }
+    // The padding reads valid places and stays silent.
+    const int padded = (n + 3) & ~3;
+    for (int i = n; i < padded; ++i)
+    {
+        for (int k = 0; k < kDiffuserStages; ++k)
+        {
+            w.diffuserAtL[i][k] = w.diffuserAtR[i][k] = 0;
+            w.diffuserFracL[i][k] = w.diffuserFracR[i][k] = 0.0f;
+        }
+        w.uL[i] = w.uR[i] = w.g1[i] = 0.0f;
+    }
+
+    float* const rings = diffuserBuffers.data();
+    const size_t stride = (size_t) diffuserStride;
+    const auto pair = [] (const float* q) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q))); };
+    for (int i = 0; i < padded; i += 4)
+    {
+        // The four samples' fractions, by stage.
+        __m128 fL[4] = { _mm_load_ps (w.diffuserFracL[i]), _mm_load_ps (w.diffuserFracL[i + 1]), _mm_load_ps (w.diffuserFracL[i + 2]), _mm_load_ps (w.diffuserFracL[i + 3]) };
+        __m128 fR[4] = { _mm_load_ps (w.diffuserFracR[i]), _mm_load_ps (w.diffuserFracR[i + 1]), _mm_load_ps (w.diffuserFracR[i + 2]), _mm_load_ps (w.diffuserFracR[i + 3]) };
+        _MM_TRANSPOSE4_PS (fL[0], fL[1], fL[2], fL[3]);
+        _MM_TRANSPOSE4_PS (fR[0], fR[1], fR[2], fR[3]);
+        const __m128 g1 = _mm_load_ps (w.g1 + i);
+        __m128 uL = _mm_load_ps (w.uL + i), uR = _mm_load_ps (w.uR + i);
+        const int writeAt = (diffuserWriteIndex + i) & diffuserMask;
+        const bool straight = i + 4 <= n && writeAt + 4 <= diffuserSize && writeAt != 0;
+        for (int k = 0; k < kDiffuserStages; ++k)
+        {
+            float* const ringL = rings + (size_t) (2 * k) * stride;
+            float* const ringR = ringL + stride;
+            const __m128 pL01 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i][k]), pair (ringL + w.diffuserAtL[i + 1][k]));
+            const __m128 pL23 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i + 2][k]), pair (ringL + w.diffuserAtL[i + 3][k]));
+            const __m128 pR01 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i][k]), pair (ringR + w.diffuserAtR[i + 1][k]));
+            const __m128 pR23 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i + 2][k]), pair (ringR + w.diffuserAtR[i + 3][k]));
+            const __m128 bL = _mm_movelh_ps (pL01, pL23), aL = _mm_movehl_ps (pL23, pL01);
+            const __m128 bR = _mm_movelh_ps (pR01, pR23), aR = _mm_movehl_ps (pR23, pR01);
+            const __m128 readL = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, fL[k]), aL), _mm_mul_ps (fL[k], bL));
+            const __m128 readR = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, fR[k]), aR), _mm_mul_ps (fR[k], bR));
+            const __m128 yL = _mm_sub_ps (readL, _mm_mul_ps (g1, uL));
+            const __m128 yR = _mm_sub_ps (readR, _mm_mul_ps (g1, uR));
+            const __m128 backL = tanh4 (_mm_add_ps (uL, _mm_mul_ps (g1, yL)));
+            const __m128 backR = tanh4 (_mm_add_ps (uR, _mm_mul_ps (g1, yR)));
+            const __m128 toL = _mm_and_ps (backL, _mm_cmple_ps (_mm_andnot_ps (signMask, backL), vLargest));   // NaN to 0
+            const __m128 toR = _mm_and_ps (backR, _mm_cmple_ps (_mm_andnot_ps (signMask, backR), vLargest));
+            uL = yL;
+            uR = yR;
+            if (straight)
+            {
+                _mm_storeu_ps (ringL + writeAt, toL);
+                _mm_storeu_ps (ringR + writeAt, toR);
+            }
+            else
+            {
+                alignas (16) float outL[4], outR[4];
+                _mm_store_ps (outL, toL);
+                _mm_store_ps (outR, toR);
+                for (int j = 0; j < 4 && i + j < n; ++j)
+                {
+                    const int at = (writeAt + j) & diffuserMask;
+                    ringL[at] = outL[j];
+                    ringR[at] = outR[j];
+                    if (at == 0)
+                    {
+                        ringL[diffuserSize] = ringL[0];
+                        ringR[diffuserSize] = ringR[0];
+                    }
+                }
+            }
+        }
+        _mm_store_ps (w.uL + i, uL);
+        _mm_store_ps (w.uR + i, uR);
+    }
+    diffuserWriteIndex = (diffuserWriteIndex + n) & diffuserMask;
+}
+
 // The stretch goes in chunks: the front (pre-delay, DC blocker, diffuser)
 // runs sample by sample over the chunk, then the tank's delays and weights
 // (they follow the controls and the modulation only), then the tank in
@@ -42,8 +168,7 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
         const DiffControls* const cs = controls + done;
         done += n;
 
-        for (int i = 0; i < n; ++i)
-            runFront ({ l[i], r[i] }, cs[i], w.uL[i], w.uR[i]);
+        runFrontChunk (l, r, n, cs);
 
         // The tank's delays and the target's weight, as runTank takes them.
         {
@@ -158,6 +283,11 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
                         alignas (16) int at[8];
                         _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (_mm_sub_epi32 (vWrite, iT), vMask));
                         _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), _mm_and_si128 (_mm_sub_epi32 (vWrite, iC), vMask));
+#if defined(__GNUC__)
+                        // The eight offsets are taken back from memory, one load each,
+                        // rather than picked out of the vectors lane by lane.
+                        asm volatile ("" : "+m" (at));
+#endif
                         const auto gatherPairs = [&] (const int* idx, __m128& b, __m128& a)
                         {
                             const __m128 lo = _mm_unpacklo_ps (pair (lineStart + idx[0]), pair (lineStart + stride + idx[1]));
