@@ -104,7 +104,7 @@ void DiffusionEngine::advanceControls() noexcept
     advanceToneControls();
 }
 
-void DiffusionEngine::advanceReverbControls() noexcept
+inline void DiffusionEngine::advanceReverbControls() noexcept
 {
     auto& c = diffControls;
     constexpr float k = kControlCoefficient;
@@ -116,7 +116,7 @@ void DiffusionEngine::advanceReverbControls() noexcept
     c.shape += (shapeTarget - c.shape) * k;
 }
 
-void DiffusionEngine::advanceToneControls() noexcept
+inline void DiffusionEngine::advanceToneControls() noexcept
 {
     auto& c = diffControls;
     constexpr float k = kControlCoefficient;

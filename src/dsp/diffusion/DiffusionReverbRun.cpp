@@ -178,7 +178,8 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
             for (int i = 0; i < n; ++i)
             {
                 const auto& c = cs[i];
-                updateDampCoefficient (c.damp);
+                if (c.damp != lastDamp)
+                    updateDampCoefficient (c.damp);
                 const float sizeScale = 2.1f * c.size + 0.16f;
                 const float depth = depthScale * c.modDepth;
                 w.dampA[i] = dampCoefficient;
