@@ -97,6 +97,9 @@ void DiffusionReverb::prepare (double newSampleRate)
         diffuserLengthR[(size_t) k] = (float) kDiffuserLengthsRight[(size_t) k] * q;
     }
     diffuserSwing = kDiffuserModulation * q;
+    const float shortestDiffuser = std::min (*std::min_element (diffuserLengthL.begin(), diffuserLengthL.end()),
+                                             *std::min_element (diffuserLengthR.begin(), diffuserLengthR.end()));
+    frontVectorFits = std::min (shortestDiffuser - diffuserSwing, kDiffuserMaxDelay * q) >= 5.0f;
     diffuserMin = kDiffuserMinDelay * q;
     diffuserMax = kDiffuserMaxDelay * q;
 

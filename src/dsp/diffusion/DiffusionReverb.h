@@ -126,6 +126,9 @@ private:
 
     // The shortest allpass length: no sub-run of the tank is longer.
     int shortestAllpass = 1;
+    // Whether the diffuser's shortest delay exceeds a vector of four samples
+    // (at any rate above about 1 kHz; below, processRun goes sample by sample).
+    bool frontVectorFits = false;
 
     // Working space of processRun, per chunk of up to kRunChunk samples:
     // per sample and line ([sample][line]) the target and glided read

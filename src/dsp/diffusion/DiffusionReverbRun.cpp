@@ -21,8 +21,8 @@ namespace
 
 // runFront's steps over a chunk: the pre-delay, the DC blocker and the
 // diffuser's delays sample by sample, then the diffuser's chain four samples
-// to a vector. Its shortest delay is far longer than a chunk, so every read
-// reaches a sample written before the chunk began.
+// to a vector, the groups of four in order. Its shortest delay is longer than
+// a group, so every read reaches a sample written before the group.
 void DiffusionReverb::runFrontChunk (const float* left, const float* right, int n, const DiffControls* cs) noexcept
 {
     auto& w = run;
@@ -155,6 +155,17 @@ void DiffusionReverb::runFrontChunk (const float* left, const float* right, int 
 // float steps as in `process`, so the bits are the same.
 void DiffusionReverb::processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept
 {
+    if (! frontVectorFits)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Frame y = process ({ left[i], right[i] }, controls[i]);
+            left[i] = y.l;
+            right[i] = y.r;
+        }
+        return;
+    }
+
     auto& w = run;
     const __m128 signMask = _mm_set1_ps (-0.0f);
     const __m128 vOne = _mm_set1_ps (1.0f);

@@ -112,6 +112,7 @@ TEST (DiffusionRun, StretchesGiveTheSampleBySampleBits)
               s[P::diffLofi] = 100.0f;
               s[P::diffFreeze] = at > 30000 ? 1.0f : 0.0f;
           } },
+        { "shatter far below the usual rates (short diffuser delays)", 8000.0, [] (lm::ParamSnapshot&, size_t) {} },
         { "mode changes and mix ramps", 48000.0,
           [] (lm::ParamSnapshot& s, size_t at)
           {
