@@ -100,6 +100,12 @@ void DiffusionEngine::blockCoefficients (const BlockContext& ctx)
 
 void DiffusionEngine::advanceControls() noexcept
 {
+    advanceReverbControls();
+    advanceToneControls();
+}
+
+inline void DiffusionEngine::advanceReverbControls() noexcept
+{
     auto& c = diffControls;
     constexpr float k = kControlCoefficient;
     c.size += (sizeTarget - c.size) * k;
@@ -108,6 +114,12 @@ void DiffusionEngine::advanceControls() noexcept
     c.damp += (dampTarget - c.damp) * k;
     c.modDepth += (kConstantModDepth - c.modDepth) * k;
     c.shape += (shapeTarget - c.shape) * k;
+}
+
+inline void DiffusionEngine::advanceToneControls() noexcept
+{
+    auto& c = diffControls;
+    constexpr float k = kControlCoefficient;
     c.drive += (driveTarget - c.drive) * k;
     c.surge += (surgeTarget - c.surge) * k;
     c.sense += (senseTarget - c.sense) * k;
@@ -270,6 +282,84 @@ Frame DiffusionEngine::process (Frame x) noexcept
     blockPeak = std::max (blockPeak, std::max (std::abs (out.l), std::abs (out.r))
                                          * std::max (diffControls.fieldLevel, mixLevel));
     return out;
+}
+
+void DiffusionEngine::processRun (float* left, float* right, int numSamples) noexcept
+{
+    // The passes below assume the engine runs at every sample of the stretch
+    // (the run rule holds whatever the field does) in one character, with no
+    // change of character pending or fading; otherwise sample by sample.
+    const bool mixRuns = std::min (diffMixLevel.getCurrent(), diffMixLevel.getTarget()) > 0.002f;
+    if (! prepared || ! (sampleRate > 0.0) || ! (freezeOn || mixRuns) || mode != diffLastMode || modeFadeLeft > 0)
+    {
+        runEngineSamples (*this, left, right, numSamples);
+        return;
+    }
+
+    // In chunks, three passes: per sample the mix gains, the grain stage and
+    // the reverb's controls; the reverb over the chunk; per sample the
+    // character, tone, mix and field. Nothing in the last pass feeds the
+    // first two, and each control keeps its own per-sample steps.
+    constexpr int chunk = 64;
+    alignas (16) float sourceL[chunk], sourceR[chunk], dry[chunk], wetLevel[chunk], mixAt[chunk];
+    Frame grainsOut[chunk];
+    DiffControls reverbControls[chunk];
+    runSincePrepare = runSincePrepare || numSamples > 0;
+
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (chunk, numSamples - done);
+        float* const l = left + done;
+        float* const r = right + done;
+        done += n;
+
+        for (int i = 0; i < n; ++i)
+        {
+            tick();
+            dry[i] = dryGain;
+            wetLevel[i] = wetGain;
+            mixAt[i] = mixLevel;
+            Frame source { finiteOrZero (l[i]), finiteOrZero (r[i]) };
+            if (mode == diffShatter)
+            {
+                source = shatter.process (source);
+                grainsOut[i] = shatter.shatterOut;
+            }
+            sourceL[i] = source.l;
+            sourceR[i] = source.r;
+            advanceReverbControls();
+            reverbControls[i] = diffControls;
+        }
+
+        reverb.processRun (sourceL, sourceR, n, reverbControls);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const Frame x { l[i], r[i] };
+            const Frame in { finiteOrZero (x.l), finiteOrZero (x.r) };
+            advanceToneControls();
+            colour.moveLevels (rainTarget, lofiTarget);
+
+            const Frame tank { sourceL[i], sourceR[i] };
+            Frame wet = tank;
+            if (mode == diffStorm)
+                wet = storm.process (tank);
+            else if (mode == diffShatter)
+                wet = { 0.7f * tank.l + 0.85f * grainsOut[i].l, 0.7f * tank.r + 0.85f * grainsOut[i].r };
+
+            wet = applyTone (wet, std::max (std::abs (in.l), std::abs (in.r)));
+            const Frame mixed { in.l * dry[i] + wet.l * wetLevel[i], in.r * dry[i] + wet.r * wetLevel[i] };
+            const Frame field = capture.process (mode == diffShatter ? mixed : wet, freezeOn, diffCaptureAbort,
+                                                 diffControls.fieldLevel, colour, published.diffDropCounter);
+            const float g = diffControls.fieldLevel * diffControls.fieldMix;
+            const Frame out { mixed.l + g * field.l, mixed.r + g * field.r };
+            blockPeak = std::max (blockPeak, std::max (std::abs (out.l), std::abs (out.r))
+                                                 * std::max (diffControls.fieldLevel, mixAt[i]));
+            const Frame y = guardEngineOutput (out, x);
+            l[i] = y.l;
+            r[i] = y.r;
+        }
+    }
 }
 
 void DiffusionEngine::endBlock (const BlockContext&)

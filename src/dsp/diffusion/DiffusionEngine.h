@@ -56,7 +56,7 @@ public:
 
     Frame process (Frame in) noexcept;
     // Ticks and processes a stretch of samples in place (the chain's steady path).
-    void processRun (float* left, float* right, int numSamples) noexcept { runEngineSamples (*this, left, right, numSamples); }
+    void processRun (float* left, float* right, int numSamples) noexcept;
     void endBlock (const BlockContext& ctx);
 
     // Rain and hiss are seeded at random; tests fix the seed here.
@@ -83,6 +83,10 @@ public:
 
 private:
     void advanceControls() noexcept;
+    // The two halves of advanceControls: the reverb's controls, and those of
+    // the tone stage and the field (the latter follows the capture's state).
+    void advanceReverbControls() noexcept;
+    void advanceToneControls() noexcept;
     void beginModeChange() noexcept;
     Frame applyTone (Frame wet, float inPeak) noexcept;
 

@@ -97,6 +97,9 @@ void DiffusionReverb::prepare (double newSampleRate)
         diffuserLengthR[(size_t) k] = (float) kDiffuserLengthsRight[(size_t) k] * q;
     }
     diffuserSwing = kDiffuserModulation * q;
+    const float shortestDiffuser = std::min (*std::min_element (diffuserLengthL.begin(), diffuserLengthL.end()),
+                                             *std::min_element (diffuserLengthR.begin(), diffuserLengthR.end()));
+    frontVectorFits = std::min (shortestDiffuser - diffuserSwing, kDiffuserMaxDelay * q) >= 5.0f;
     diffuserMin = kDiffuserMinDelay * q;
     diffuserMax = kDiffuserMaxDelay * q;
 
@@ -120,6 +123,7 @@ void DiffusionReverb::prepare (double newSampleRate)
     tankAllpassIndex = 0;
     for (int line = 0; line < kTankLines; ++line)
         allpassRead[(size_t) line] = (allpassSize - allpassLength[(size_t) line]) & allpassMask;
+    shortestAllpass = *std::min_element (allpassLength.begin(), allpassLength.end());
     dampState.fill (0.0f);
     targetWeight.fill (0.0f);
 
@@ -171,6 +175,13 @@ void DiffusionReverb::updateDampCoefficient (float damp) noexcept
 }
 
 Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
+{
+    float uL = 0.0f, uR = 0.0f;
+    runFront (s, c, uL, uR);
+    return runTank (uL, uR, c);
+}
+
+void DiffusionReverb::runFront (Frame s, const DiffControls& c, float& frontL, float& frontR) noexcept
 {
     // Pre-delay.
     if (preDelayActive)
@@ -225,6 +236,11 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
         alignas (16) int atL[kDiffuserStages], atR[kDiffuserStages];
         _mm_store_si128 (reinterpret_cast<__m128i*> (atL), _mm_and_si128 (_mm_sub_epi32 (vWrite, iL), vMask));
         _mm_store_si128 (reinterpret_cast<__m128i*> (atR), _mm_and_si128 (_mm_sub_epi32 (vWrite, iR), vMask));
+ #if defined(__GNUC__)
+        // The offsets are taken back from memory, one load each, rather
+        // than picked out of the vectors lane by lane.
+        asm volatile ("" : "+m" (atL), "+m" (atR));
+ #endif
 
         // Stage k's left ring is ring 2k, its right ring 2k + 1.
         const float* rings = diffuserBuffers.data();
@@ -300,7 +316,8 @@ Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
     }
     diffuserWriteIndex = (diffuserWriteIndex + 1) & diffuserMask;
 
-    return runTank (uL, uR, c);
+    frontL = uL;
+    frontR = uR;
 }
 
 #if defined(__SSE2__)

@@ -45,8 +45,19 @@ public:
     // One sample from the source pair to the tank's wet pair.
     Frame process (Frame source, const DiffControls& c) noexcept;
 
+    // A stretch of samples in place, from the source pairs to the tank's wet
+    // pairs, with the controls in force at each sample: the same samples as
+    // `process` sample by sample. The tank runs in sub-runs no longer than
+    // its shortest read distance, so each sub-run's reads were all written
+    // before it starts and its feedback stages run across time.
+    void processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept;
+
 private:
     float readDiffuser (const float* buffer, float delay) const noexcept;
+    // Pre-delay, DC blocker and diffuser: one sample to the pair fed to the tank.
+    void runFront (Frame source, const DiffControls& c, float& frontL, float& frontR) noexcept;
+    // runFront over a chunk of processRun (its pairs left in the working space).
+    void runFrontChunk (const float* left, const float* right, int numSamples, const DiffControls* controls) noexcept;
     // The tank from the diffuser's pair to the wet pair; then its output
     // stage from the sixteen damped taps.
     Frame runTank (float uL, float uR, const DiffControls& c) noexcept;
@@ -112,5 +123,40 @@ private:
 
     // Damping coefficient, recomputed only when damp moves.
     float lastDamp = -1.0f, dampCoefficient = 0.0f;
+
+    // The shortest allpass length: no sub-run of the tank is longer.
+    int shortestAllpass = 1;
+    // Whether the diffuser's shortest delay exceeds a vector of four samples
+    // (at any rate above about 1 kHz; below, processRun goes sample by sample).
+    bool frontVectorFits = false;
+
+    // Working space of processRun, per chunk of up to kRunChunk samples:
+    // per sample and line ([sample][line]) the target and glided read
+    // delays and the target's weight; the damped taps by sample and by line
+    // ([line][sample]); the lines' new values by line.
+    static constexpr int kRunChunk = 64;
+    static constexpr int kRunPad = kRunChunk + 4;
+    struct RunScratch
+    {
+        alignas (16) float target[kRunChunk][kTankLines];
+        alignas (16) float readC[kRunChunk][kTankLines];
+        alignas (16) float weight[kRunChunk][kTankLines];
+        alignas (16) float tap[kRunPad][kTankLines];
+        alignas (16) float tapByLine[kTankLines][kRunPad];
+        alignas (16) float toAllpass[kTankLines][kRunPad];
+        alignas (16) float toTank[kTankLines][kRunPad];
+        alignas (16) float uL[kRunPad], uR[kRunPad];
+        alignas (16) float dampA[kRunPad], damp[kRunPad], shape[kRunPad], shapeKeep[kRunPad], g2[kRunPad], fb[kRunPad],
+            k3[kRunPad];
+        alignas (16) float outL[kRunPad], outR[kRunPad], trackL[kRunPad], trackR[kRunPad];
+        int nearest[kRunChunk];
+        // The diffuser's read offsets and fractions by sample and stage, and its gain.
+        alignas (16) int diffuserAtL[kRunPad][kDiffuserStages];
+        alignas (16) int diffuserAtR[kRunPad][kDiffuserStages];
+        alignas (16) float diffuserFracL[kRunPad][kDiffuserStages];
+        alignas (16) float diffuserFracR[kRunPad][kDiffuserStages];
+        alignas (16) float g1[kRunPad];
+    };
+    RunScratch run {};
 };
 }

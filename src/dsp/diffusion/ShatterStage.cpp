@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
 namespace lm::diffusion
 {
 namespace
 {
     constexpr double kHistory = (double) kShatterHistory;
+    // How far ahead of a grain's read its history is fetched (samples of history).
+    constexpr int kPrefetchSamples = 96;
 
     inline int wrapHistory (int i) noexcept
     {
@@ -203,6 +209,18 @@ Frame ShatterStage::process (Frame x) noexcept
         j += j < 0 ? kShatterHistory : (j >= kShatterHistory ? -kShatterHistory : 0);
         const int i1 = i + 1 < kShatterHistory ? i + 1 : 0;
         const int j1 = j + 1 < kShatterHistory ? j + 1 : 0;
+#if defined(__SSE2__)
+        // The history is far larger than the caches and each grain walks
+        // through it at its own rate: its reads are fetched a little ahead.
+        {
+            const int step = g.reverse ? -kPrefetchSamples : kPrefetchSamples;
+            const int aheadL = i + step, aheadR = j + step;
+            if ((unsigned) aheadL < (unsigned) kShatterHistory)
+                _mm_prefetch (reinterpret_cast<const char*> (historyL.data() + aheadL), _MM_HINT_T0);
+            if ((unsigned) aheadR < (unsigned) kShatterHistory)
+                _mm_prefetch (reinterpret_cast<const char*> (historyR.data() + aheadR), _MM_HINT_T0);
+        }
+#endif
         const float l = (1.0f - frac) * historyL[(size_t) i] + frac * historyL[(size_t) i1];
         const float r = (1.0f - frac) * historyR[(size_t) j] + frac * historyR[(size_t) j1];
 
