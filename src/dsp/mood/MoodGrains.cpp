@@ -88,7 +88,13 @@ void MoodGrains::startGrain (int index, const MoodHistory& history, const MoodGr
     nextVoice = (index + 1) % mood::kNumGrainVoices;
 }
 
-Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& c) noexcept
+#if defined(__GNUC__) || defined(__clang__)
+ #define LM_MOOD_INLINE inline __attribute__ ((always_inline))
+#else
+ #define LM_MOOD_INLINE inline
+#endif
+
+LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGrainControls& c) noexcept
 {
     lfoPhase += c.lfoIncrement;
     if (lfoPhase >= 1.0)
@@ -248,4 +254,23 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
     voiceGain += (target - voiceGain) * 0.002f;
     return { sumL * voiceGain, sumR * voiceGain };
 }
+
+Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& c) noexcept
+{
+    return step (history, c);
+}
+
+void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, const float* left, const float* right,
+                             float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        history.write ({ left[i], right[i] });
+        const Frame g = step (history, c);
+        out[2 * i] = g.l;
+        out[2 * i + 1] = g.r;
+    }
+}
+
+#undef LM_MOOD_INLINE
 }

@@ -61,6 +61,12 @@ public:
     // `history` has just been written (its head is one past the newest frame).
     Frame process (const MoodHistory& history, const MoodGrainControls& c) noexcept;
 
+    // A stretch of samples: writes each input frame into the history, then
+    // puts that sample's grain sum into `out` (left and right in turn), the
+    // same values process() gives after each write.
+    void processRun (MoodHistory& history, const MoodGrainControls& c, const float* left, const float* right,
+                     float* out, int numSamples) noexcept;
+
     // The eight voices as the rest of the engine sees them. What changes
     // every sample (the age, whether the voice sounds) lives in the lanes
     // only; a voice read from here is put together from both.
@@ -124,6 +130,8 @@ public:
     }
 
 private:
+    // One sample of process(), defined (and inlined) in MoodGrains.cpp only.
+    inline Frame step (const MoodHistory& history, const MoodGrainControls& c) noexcept;
     float draw() noexcept;
     void startGrain (int index, const MoodHistory& history, const MoodGrainControls& c) noexcept;
 

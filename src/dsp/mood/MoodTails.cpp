@@ -245,6 +245,26 @@ Frame MoodTails::process (Frame v, const MoodTailControls& c) noexcept
     }
 }
 
+void MoodTails::processRun (float* frames, int numSamples, const MoodTailControls& c) noexcept
+{
+    const auto each = [frames, numSamples] (auto&& tail)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Frame u = tail (Frame { frames[2 * i], frames[2 * i + 1] });
+            frames[2 * i] = u.l;
+            frames[2 * i + 1] = u.r;
+        }
+    };
+    switch (c.mode)
+    {
+        case MoodWetMode::delay: each ([&] (Frame v) { return processDelay (v, c); }); break;
+        case MoodWetMode::pitch: each ([&] (Frame v) { return processPitch (v, c); }); break;
+        case MoodWetMode::reverb:
+        default: each ([&] (Frame v) { return processReverb (v, c); }); break;
+    }
+}
+
 Frame MoodTails::processDelay (Frame v, const MoodTailControls& c) noexcept
 {
     const int N = lengths.delayFrames;

@@ -84,6 +84,8 @@ public:
     void reset() noexcept;
 
     Frame process (Frame v, const MoodTailControls& c) noexcept;
+    // process() of each frame of a stretch in place (left and right in turn).
+    void processRun (float* frames, int numSamples, const MoodTailControls& c) noexcept;
 
 private:
     Frame processDelay (Frame v, const MoodTailControls& c) noexcept;
