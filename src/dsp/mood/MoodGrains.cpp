@@ -20,6 +20,7 @@ void MoodGrains::prepare (double newSampleRate, int historyFrames) noexcept
     const double rate = std::max (newSampleRate, 0.0);
     longestGrainFrames = std::max (mood::kShortestGrain,
                                    std::min ((int) (mood::kLongestGrainSeconds * rate), historyFrames / 2));
+    envelopeTable.assign ((size_t) longestGrainFrames + 4, 0.0f);
     reachFrames = (float) (mood::kGrainReachSeconds * rate);
     reset();
 }
@@ -32,6 +33,8 @@ void MoodGrains::reset() noexcept
     generator = mood::kGrainSeed;
     lfoPhase = 0.0;
     voiceGain = 1.0f;
+    tableLength = -1;
+    tableFilled = 0;
 }
 
 float MoodGrains::draw() noexcept
@@ -141,6 +144,41 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
     const __m128 sV = _mm_set1_ps (s), riseV = _mm_set1_ps (riseScale), fallV = _mm_set1_ps (fallScale);
     const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
     const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
+    // The envelope of four positions p = age / length.
+    const auto envelopeOf = [&] (__m128 p)
+    {
+        const __m128 rise = _mm_mul_ps (p, riseV);
+        const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
+        const __m128 isRise = _mm_cmplt_ps (p, sV);
+        __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
+        y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
+        const __m128 u = _mm_mul_ps (y, y);
+        __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
+        for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
+            e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
+        return _mm_mul_ps (e, e);
+    };
+
+    // The levels of a grain of the current length and shape, by age, are the
+    // same for every voice that plays one: the table of them grows by four
+    // ages a sample (ahead of the voices, which age by one) and is started
+    // again when the length or the shape moves.
+    float* const table = envelopeTable.data();
+    if (c.grainLength != tableLength || s != tableShape)
+    {
+        const bool fits = c.grainLength > 0 && (size_t) c.grainLength + 4 <= envelopeTable.size();
+        tableLength = fits ? c.grainLength : -1;
+        tableShape = s;
+        tableFilled = 0;
+        tableInverse = (float) (1.0 / (double) std::max (c.grainLength, 1));
+    }
+    if (tableFilled < tableLength)
+    {
+        const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (tableFilled), _mm_setr_epi32 (0, 1, 2, 3));
+        _mm_storeu_ps (table + tableFilled, envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (ages), _mm_set1_ps (tableInverse))));
+        tableFilled += 4;
+    }
+    const __m128i tableLengthV = _mm_set1_epi32 (tableLength), tableFilledV = _mm_set1_epi32 (tableFilled);
     __m128 acc = _mm_setzero_ps();
     for (size_t k = 0; k < (size_t) kLanes; k += 4)
     {
@@ -161,17 +199,22 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
         _mm_store_si128 (reinterpret_cast<__m128i*> (read1), _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
         const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
 
-        const __m128 p = _mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k));
-        const __m128 rise = _mm_mul_ps (p, riseV);
-        const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
-        const __m128 isRise = _mm_cmplt_ps (p, sV);
-        __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
-        y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
-        const __m128 u = _mm_mul_ps (y, y);
-        __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
-        for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
-            e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
-        const __m128 env = _mm_mul_ps (e, e);
+        // Every sounding voice of the group has the table's length and an age
+        // the table has reached: its level is looked up, else worked out.
+        const __m128i tableAge = _mm_and_si128 (age, live);
+        const __m128i fromTable = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_load_si128 (at (L.length)), tableLengthV),
+                                                 _mm_cmplt_epi32 (tableAge, tableFilledV));
+        __m128 env;
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (fromTable, live))) == 0)
+        {
+            alignas (16) std::int32_t index[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (index), tableAge);
+            env = _mm_setr_ps (table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+        }
+        else
+        {
+            env = envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k)));
+        }
 
         __m128i dist = _mm_sub_epi32 (wV, i0);
         dist = _mm_add_epi32 (dist, _mm_and_si128 (_mm_cmplt_epi32 (dist, zeroV), sizeV));

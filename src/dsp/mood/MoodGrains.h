@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace lm
 {
@@ -148,6 +149,11 @@ private:
     std::uint32_t generator = mood::kGrainSeed;
     double lfoPhase = 0.0;
     float voiceGain = 1.0f;
+
+    // Grain levels by age for one length and shape (the SSE2 path's).
+    std::vector<float> envelopeTable;
+    int tableLength = -1, tableFilled = 0;
+    float tableShape = -1.0f, tableInverse = 1.0f;
 
     double sampleRate = 48000.0;
     int longestGrainFrames = 96000;
