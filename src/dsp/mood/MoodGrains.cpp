@@ -141,6 +141,7 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
     const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), halfV = _mm_set1_epi32 (half);
     const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), wV = _mm_set1_epi32 (w);
     const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames);
+    const __m128i quietEndV = _mm_set1_epi32 (history.quietFrames() + 1);
     const __m128 sV = _mm_set1_ps (s), riseV = _mm_set1_ps (riseScale), fallV = _mm_set1_ps (fallScale);
     const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
     const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
@@ -193,52 +194,60 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
         const __m128i fraction = _mm_load_si128 (at (L.fraction));
         const __m128i age = _mm_load_si128 (at (L.age));
         const __m128i i0 = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastV), sizeV));
-        const __m128i next = _mm_add_epi32 (i0, oneV);
-        alignas (16) std::int32_t read0[4], read1[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (read0), i0);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (read1), _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
-        const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
-
-        // Every sounding voice of the group has the table's length and an age
-        // the table has reached: its level is looked up, else worked out.
-        const __m128i tableAge = _mm_and_si128 (age, live);
-        const __m128i fromTable = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_load_si128 (at (L.length)), tableLengthV),
-                                                 _mm_cmplt_epi32 (tableAge, tableFilledV));
-        __m128 env;
-        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (fromTable, live))) == 0)
-        {
-            alignas (16) std::int32_t index[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index), tableAge);
-            env = _mm_setr_ps (table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
-        }
-        else
-        {
-            env = envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k)));
-        }
-
         __m128i dist = _mm_sub_epi32 (wV, i0);
         dist = _mm_add_epi32 (dist, _mm_and_si128 (_mm_cmplt_epi32 (dist, zeroV), sizeV));
-        const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
-        dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
-        const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
-        const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
-        const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, oneF));
-        const __m128 amp4 = _mm_mul_ps (guard, env);
 
-        for (size_t h = 0; h < 4; h += 2)
+        // Voices that read only zeros (both frames among the newest quiet
+        // ones) add a zero of one sign or the other to a sum that starts at
+        // +0, which leaves it as it was: a group of them only steps on.
+        const __m128i quiet = _mm_and_si128 (_mm_cmpgt_epi32 (dist, oneV), _mm_cmplt_epi32 (dist, quietEndV));
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (quiet, live))) != 0)
         {
-            if (((liveBits >> h) & 3) == 0)
-                continue;
-            const size_t j = k + h;
-            const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
-            const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
-            const __m128 liveTwice = _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (live, live) : _mm_unpackhi_epi32 (live, live));
-            const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read0[h])), frameAt (read0[h + 1]));
-            const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read1[h])), frameAt (read1[h + 1]));
-            const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
-            const __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
-            // A silent voice adds nothing, whatever stands where it would read.
-            acc = _mm_add_ps (acc, _mm_and_ps (v, liveTwice));
+            const __m128i next = _mm_add_epi32 (i0, oneV);
+            alignas (16) std::int32_t read0[4], read1[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (read0), i0);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (read1), _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
+            const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
+
+            // Every sounding voice of the group has the table's length and an age
+            // the table has reached: its level is looked up, else worked out.
+            const __m128i tableAge = _mm_and_si128 (age, live);
+            const __m128i fromTable = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_load_si128 (at (L.length)), tableLengthV),
+                                                     _mm_cmplt_epi32 (tableAge, tableFilledV));
+            __m128 env;
+            if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (fromTable, live))) == 0)
+            {
+                alignas (16) std::int32_t index[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (index), tableAge);
+                env = _mm_setr_ps (table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+            }
+            else
+            {
+                env = envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k)));
+            }
+
+            const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
+            dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
+            const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
+            const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
+            const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, oneF));
+            const __m128 amp4 = _mm_mul_ps (guard, env);
+
+            for (size_t h = 0; h < 4; h += 2)
+            {
+                if (((liveBits >> h) & 3) == 0)
+                    continue;
+                const size_t j = k + h;
+                const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
+                const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+                const __m128 liveTwice = _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (live, live) : _mm_unpackhi_epi32 (live, live));
+                const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read0[h])), frameAt (read0[h + 1]));
+                const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read1[h])), frameAt (read1[h + 1]));
+                const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
+                const __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
+                // A silent voice adds nothing, whatever stands where it would read.
+                acc = _mm_add_ps (acc, _mm_and_ps (v, liveTwice));
+            }
         }
 
         // The sounding voices step on; one that has played its length falls silent.

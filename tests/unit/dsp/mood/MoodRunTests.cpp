@@ -67,11 +67,14 @@ using Change = std::function<void (lm::ParamSnapshot&, int block)>;
 // Renders the input in host blocks through both paths; inside each block the
 // stretch path takes stretches of `stretch` samples.
 void expectSameOutput (const std::string& name, const Change& change, int stretch, int blockSize = 512,
-                       int total = 48000 * 3)
+                       int total = 48000 * 3, int silentFrom = -1, int silentTo = -1)
 {
     RunRig a (48000.0), b (48000.0);
     lm::ParamSnapshot snap = lmtest::defaultSnapshot();
-    const auto inL = testInput (total, 0), inR = testInput (total, 1);
+    auto inL = testInput (total, 0), inR = testInput (total, 1);
+    if (silentFrom >= 0)
+        for (int i = silentFrom; i < (silentTo < 0 ? total : silentTo); ++i)
+            inL[(size_t) i] = inR[(size_t) i] = (i & 1) != 0 ? -0.0f : 0.0f;
     std::vector<float> al = inL, ar = inR, bl = inL, br = inR;
     double position = 0.0;
 
@@ -156,4 +159,18 @@ TEST (MoodRun, HostBlocksShorterAndLongerThanAStretch)
     const Change none = [] (lm::ParamSnapshot&, int) {};
     for (int blockSize : { 1, 5, 300, 1024 })
         expectSameOutput ("block " + std::to_string (blockSize), none, 1024, blockSize, 24000);
+}
+
+TEST (MoodRun, LongSilenceAfterSignal)
+{
+    // The grains pass over voices that read only silence, and the reverb,
+    // once it has died away completely, over its silent stages: both paths
+    // must still give the same samples, through the silence and when the
+    // signal comes back after it.
+    juce::ScopedNoDenormals noDenormals;   // as the processor runs the engines
+    const Change none = [] (lm::ParamSnapshot&, int) {};
+    for (int stretch : { 3, 256 })
+        expectSameOutput ("silence", none, stretch, 512, 48000 * 15, 48000, 48000 * 14);
+    const Change glide = [] (lm::ParamSnapshot& s, int block) { s[P::moodMix] = block < 1300 ? 100.0f : 70.0f; };
+    expectSameOutput ("silence, then a mix glide", glide, 64, 512, 48000 * 15, 48000, 48000 * 14);
 }
