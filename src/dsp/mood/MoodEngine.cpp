@@ -350,9 +350,9 @@ Frame MoodEngine::process (Frame x) noexcept
 
 void MoodEngine::processRun (float* left, float* right, int numSamples) noexcept
 {
-    // Moving controls change the derived values from one sample to the next,
-    // and CHOP's step voice is one serial path: both go sample by sample.
-    if (! controlsAtRest || chopMode)
+    // Moving controls change the derived values from one sample to the next:
+    // those stretches go sample by sample.
+    if (! controlsAtRest)
     {
         runEngineSamples (*this, left, right, numSamples);
         return;
@@ -372,10 +372,25 @@ void MoodEngine::processRun (float* left, float* right, int numSamples) noexcept
         float* const l = left + start;
         float* const r = right + start;
 
-        // The grains write and read the history sample by sample; the soft
-        // clip then takes two samples per register (the same arithmetic per
-        // lane), and the tail runs over the stretch.
-        grains.processRun (history, grainCtl, l, r, v, n);
+        // The grains or the step voice write and read the history sample by
+        // sample; the soft clip then takes two samples per register (the same
+        // arithmetic per lane), and the tail runs over the stretch.
+        if (chopMode)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const Frame x { l[j], r[j] };
+                published.moodLoopBuffer.advanceCopy (history);   // keeps the copy ahead of the write
+                history.write (x);
+                const Frame g = chopSample (x);
+                v[2 * j] = g.l;
+                v[2 * j + 1] = g.r;
+            }
+        }
+        else
+        {
+            grains.processRun (history, grainCtl, l, r, v, n);
+        }
         int i = 0;
         for (; i + 1 < n; i += 2)
             moodFastTanh4 (v + 2 * i);
@@ -386,7 +401,9 @@ void MoodEngine::processRun (float* left, float* right, int numSamples) noexcept
         float peak = blockPeak;
         for (i = 0; i < n; ++i)
         {
-            const Frame u = moodOutputStages ({ v[2 * i], v[2 * i + 1] });
+            Frame u { v[2 * i], v[2 * i + 1] };
+            if (! chopMode)
+                u = moodOutputStages (u);
             const float wl = u.l * mix, wr = u.r * mix;
             peak = std::max (peak, std::max (std::abs (wl), std::abs (wr)));
             const Frame x { l[i], r[i] };

@@ -40,8 +40,8 @@ public:
     }
     Frame process (Frame in) noexcept;
     // Ticks and processes a stretch of samples in place (the chain's steady path).
-    // With the controls at rest in MOOD mode each stage runs over the whole
-    // stretch in turn; otherwise sample by sample.
+    // With the controls at rest each stage runs over the whole stretch in
+    // turn (the same samples as tick() and process()); otherwise sample by sample.
     void processRun (float* left, float* right, int numSamples) noexcept;
     void endBlock (const BlockContext& ctx);
 
