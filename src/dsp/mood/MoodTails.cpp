@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -390,13 +392,24 @@ void MoodTails::reverbRun (float* frames, int numSamples, const MoodTailControls
     // Left and right run side by side through the same arithmetic, in the
     // same order as one channel alone would; the filter states stay in
     // registers over the stretch.
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 smallest = _mm_set1_ps (1.0e-20f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
-    // sanitise() of each lane: NaN fails both comparisons.
+    // sanitise() of each lane, on the bits: a magnitude's bits, read as an
+    // integer, order as the magnitudes do (infinity and NaN above the largest
+    // float), so 1e-20 <= |x| <= largest is one unsigned range test, done as
+    // a signed comparison after moving the range to the bottom of the ints.
+    static_assert (sizeof (float) == sizeof (std::int32_t));
+    std::int32_t smallestBits, largestBits;
+    {
+        const float smallest = 1.0e-20f, largest = std::numeric_limits<float>::max();
+        std::memcpy (&smallestBits, &smallest, sizeof (smallestBits));
+        std::memcpy (&largestBits, &largest, sizeof (largestBits));
+    }
+    const __m128i absMask = _mm_set1_epi32 (0x7fffffff);
+    const __m128i shift = _mm_set1_epi32 ((std::int32_t) (0x80000000u - (std::uint32_t) smallestBits));
+    const __m128i rangeEnd = _mm_set1_epi32 ((std::int32_t) ((std::uint32_t) (largestBits - smallestBits) + 0x80000001u));
     const auto clean = [&] (__m128 x)
     {
-        const __m128 a = _mm_and_ps (x, absMask);
-        return _mm_and_ps (x, _mm_and_ps (_mm_cmpge_ps (a, smallest), _mm_cmple_ps (a, largest)));
+        const __m128i moved = _mm_add_epi32 (_mm_and_si128 (_mm_castps_si128 (x), absMask), shift);
+        return _mm_and_ps (x, _mm_castsi128_ps (_mm_cmpgt_epi32 (rangeEnd, moved)));
     };
     const auto loadPair = [] (const float* p)
     { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); };
@@ -418,6 +431,7 @@ void MoodTails::reverbRun (float* frames, int numSamples, const MoodTailControls
         rightDelay[k] = c.diffuserDelay[k][1];
     }
     __m128 damp = _mm_load_ps (reverbDamp), prevIn = _mm_load_ps (dcIn), prevOut = _mm_load_ps (dcOut);
+    __m128 cleanOut = clean (prevOut);
 
     // Silence through a silent reverb: once every slot of the loop and of
     // the diffuser lines holds +0 and every filter state cleans to 0, a zero
@@ -429,7 +443,7 @@ void MoodTails::reverbRun (float* frames, int numSamples, const MoodTailControls
     bool settled = false;   // the states are +0 after a quiet sample
     const auto statesQuiet = [&]
     {
-        __m128 any = _mm_or_ps (_mm_or_ps (clean (damp), clean (prevIn)), clean (prevOut));
+        __m128 any = _mm_or_ps (_mm_or_ps (clean (damp), clean (prevIn)), cleanOut);
         for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
             any = _mm_or_ps (any, clean (state[k]));
         return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (any), _mm_setzero_si128())) == 0xffff;
@@ -443,7 +457,7 @@ void MoodTails::reverbRun (float* frames, int numSamples, const MoodTailControls
             if ((_mm_movemask_ps (_mm_cmpeq_ps (v, _mm_setzero_ps())) & 3) == 3 && (settled || statesQuiet()))
             {
                 damp = _mm_add_ps (damp, _mm_mul_ps (_mm_sub_ps (_mm_setzero_ps(), damp), dampCoefficient));
-                prevIn = prevOut = _mm_setzero_ps();
+                prevIn = prevOut = cleanOut = _mm_setzero_ps();
                 for (auto& st : state)
                     st = _mm_setzero_ps();
                 storePair (frames + 2 * i, _mm_add_ps (_mm_mul_ps (v, dryV), _mm_setzero_ps()));
@@ -459,11 +473,12 @@ void MoodTails::reverbRun (float* frames, int numSamples, const MoodTailControls
         const __m128 r = loadPair (loop + 2 * readIndex);
         damp = _mm_add_ps (damp, _mm_mul_ps (_mm_sub_ps (r, damp), dampCoefficient));
         const __m128 x = _mm_mul_ps (loopGain, clean (damp));
-        const __m128 dc = _mm_mul_ps (dcCoefficient, _mm_sub_ps (_mm_add_ps (clean (prevOut), x), clean (prevIn)));
+        const __m128 dc = _mm_mul_ps (dcCoefficient, _mm_sub_ps (_mm_add_ps (cleanOut, x), clean (prevIn)));
         prevIn = x;
         prevOut = dc;
+        cleanOut = clean (dc);   // what the next sample takes as its previous output too
         const __m128 v = loadPair (frames + 2 * i);
-        __m128 z = _mm_add_ps (v, clean (dc));
+        __m128 z = _mm_add_ps (v, cleanOut);
 
         // The diffusers in series. What each stores back into its line is not
         // on the signal path to the next one, so the saturation of all the
