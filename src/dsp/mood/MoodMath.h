@@ -219,4 +219,46 @@ inline double chopExp2 (double y) noexcept
     std::memcpy (&scale, &scaleBits, sizeof (scale));
     return p * scale * detail::kExp2Fraction[k & 31];
 }
+
+// The CHOP grain window's curve near its ends, sin(πu)^0.6 for u within a
+// quarter of 0 or of 1, in place of std::pow (std::sin (π u), 0.6): within
+// 1e-13 relative of it (the float it rounds to is the same but for a few
+// values in ten million, one unit in the last place off). The sine takes the
+// same rounded argument π·u the library would and reduces it by a two-part
+// π near 1; the power is 2^(0.6 log2 s) with the logarithm from the
+// exponent and a series in the mantissa.
+inline double chopWindowCurve (double u) noexcept
+{
+    constexpr double piHigh = 3.141592653589793, piLow = 1.2246467991473532e-16;
+    const double a = piHigh * u;
+    const double x = u <= 0.5 ? a : (piHigh - a) + piLow;   // piHigh − a is exact for a in [π/2, π]
+    if (! (x > 0.0))
+        return 0.0;   // sin(π u) <= 0, clamped away as the window does (NaN too)
+    // sin x for 0 < x <= π/4: Taylor series to x^15 (the next term is below 1e-16 relative).
+    const double x2 = x * x;
+    const double sine = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
+                        + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0))))))));
+    if (sine < 1.0e-300)
+        return 0.0;   // its power is far below the smallest float
+
+    // log2(sine) = e + log2 m with m in [√½, √2): ln m = 2 atanh z, z = (m − 1) / (m + 1), |z| < 0.172.
+    std::uint64_t bits;
+    std::memcpy (&bits, &sine, sizeof (bits));
+    int e = (int) ((bits >> 52) & 0x7ff) - 1023;
+    bits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
+    double m;
+    std::memcpy (&m, &bits, sizeof (m));
+    if (m > 1.4142135623730951)
+    {
+        m *= 0.5;
+        ++e;
+    }
+    const double z = (m - 1.0) / (m + 1.0);
+    const double z2 = z * z;
+    double series = 1.0 / 23.0;
+    for (int k = 10; k >= 0; --k)
+        series = series * z2 + 1.0 / (double) (2 * k + 1);
+    const double lnM = 2.0 * z * series;
+    return chopExp2 (0.6 * ((double) e + lnM * 1.4426950408889634));
+}
 }
