@@ -234,10 +234,12 @@ inline double chopWindowCurve (double u) noexcept
     const double x = u <= 0.5 ? a : (piHigh - a) + piLow;   // piHigh − a is exact for a in [π/2, π]
     if (! (x > 0.0))
         return 0.0;   // sin(π u) <= 0, clamped away as the window does (NaN too)
-    // sin x for 0 < x <= π/4: Taylor series to x^15 (the next term is below 1e-16 relative).
-    const double x2 = x * x;
-    const double sine = x * (1.0 + x2 * (-1.0 / 6.0 + x2 * (1.0 / 120.0 + x2 * (-1.0 / 5040.0 + x2 * (1.0 / 362880.0
-                        + x2 * (-1.0 / 39916800.0 + x2 * (1.0 / 6227020800.0 + x2 * (-1.0 / 1307674368000.0))))))));
+    // sin x for 0 < x <= π/4: Taylor series to x^15 (the next term is below
+    // 1e-16 relative), its terms paired so the chain of dependent steps is short.
+    const double w = x * x, w2 = w * w, w4 = w2 * w2;
+    const double s01 = 1.0 - w * (1.0 / 6.0), s23 = 1.0 / 120.0 - w * (1.0 / 5040.0);
+    const double s45 = 1.0 / 362880.0 - w * (1.0 / 39916800.0), s67 = 1.0 / 6227020800.0 - w * (1.0 / 1307674368000.0);
+    const double sine = x * ((s01 + s23 * w2) + (s45 + s67 * w2) * w4);
     if (sine < 1.0e-300)
         return 0.0;   // its power is far below the smallest float
 
@@ -254,10 +256,11 @@ inline double chopWindowCurve (double u) noexcept
         ++e;
     }
     const double z = (m - 1.0) / (m + 1.0);
-    const double z2 = z * z;
-    double series = 1.0 / 23.0;
-    for (int k = 10; k >= 0; --k)
-        series = series * z2 + 1.0 / (double) (2 * k + 1);
+    // Σ z^2k / (2k + 1), k = 0..11, in pairs as above.
+    const double v = z * z, v2 = v * v, v4 = v2 * v2, v8 = v4 * v4;
+    const double t01 = 1.0 + v * (1.0 / 3.0), t23 = 1.0 / 5.0 + v * (1.0 / 7.0), t45 = 1.0 / 9.0 + v * (1.0 / 11.0);
+    const double t67 = 1.0 / 13.0 + v * (1.0 / 15.0), t89 = 1.0 / 17.0 + v * (1.0 / 19.0), t1011 = 1.0 / 21.0 + v * (1.0 / 23.0);
+    const double series = ((t01 + t23 * v2) + (t45 + t67 * v2) * v4) + (t89 + t1011 * v2) * v8;
     const double lnM = 2.0 * z * series;
     return chopExp2 (0.6 * ((double) e + lnM * 1.4426950408889634));
 }
