@@ -70,7 +70,9 @@ void ChopClock::beginBlock (double tempo, double sampleRate, bool playing, std::
 bool ChopClock::advance() noexcept
 {
     beat += beatsPerSample;
-    const int bar = toInt (std::floor (beat / 4.0));
+    barFloor = std::floor (beat / 4.0);
+    barFloorBeat = beat;
+    const int bar = toInt (barFloor);
     if (bar == lastBar)
         return false;
     lastBar = bar;
@@ -97,7 +99,8 @@ ChopStepContext ChopClock::locate (int steps, int length) const noexcept
         cache.length = length;
         cache.sliceLength = std::max (1, length / n);
     }
-    const double barStart = 4.0 * std::floor (beat / 4.0);
+    // The bar floor of this beat, when advance() has just worked it out.
+    const double barStart = 4.0 * (beat == barFloorBeat ? barFloor : std::floor (beat / 4.0));
     const double inBar = std::max (0.0, beat - barStart);
 
     c.step = std::clamp (toInt (inBar / cache.beatsPerStep), 0, n - 1);

@@ -79,5 +79,6 @@ private:
         int sliceLength = 1;
     };
     mutable StepCache cache;
+    double barFloor = 0.0, barFloorBeat = -1.0;   // floor (beat / 4) as advance() last found it, and for which beat
 };
 }

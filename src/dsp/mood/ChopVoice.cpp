@@ -84,7 +84,7 @@ const ChopVoice::GrainOnset& ChopVoice::grainOnset (int g, const ChopStepContext
 float ChopVoice::grainWindow (double u) const noexcept
 {
     if (u < 0.1 || u > 0.9)
-        return (float) std::pow (std::max (std::sin (kPi * u), 0.0), 0.6) * mood::kGrainGain;
+        return (float) chopWindowCurve (u) * mood::kGrainGain;
     const double x = u * kWindowSegments;
     const int i = (int) x;
     const float f = (float) (x - (double) i);

@@ -299,6 +299,31 @@ Frame MoodEngine::chopSample (Frame x) noexcept
     return voice.process (c, clock.latched, x, published.moodLoopBuffer, history);
 }
 
+// MOOD mode's tone filter and decimator.
+Frame MoodEngine::moodOutputStages (Frame u) noexcept
+{
+    if (toneValue < 0.99f)
+    {
+        toneState[0] = flushTiny (toneState[0] + (u.l - toneState[0]) * toneCoefficient);
+        toneState[1] = flushTiny (toneState[1] + (u.r - toneState[1]) * toneCoefficient);
+        u = { toneState[0], toneState[1] };
+    }
+    if (clockValue < 0.99f)
+    {
+        holdCounter += 1.0;
+        if (holdCounter >= (double) decimation)
+        {
+            holdCounter -= (double) decimation;
+            holdValue = { u.l, u.r };
+        }
+        else
+        {
+            u = { holdValue[0], holdValue[1] };
+        }
+    }
+    return u;
+}
+
 Frame MoodEngine::process (Frame x) noexcept
 {
     const float mix = mixValue;
@@ -315,32 +340,79 @@ Frame MoodEngine::process (Frame x) noexcept
     Frame u = tails.process (v, tailCtl);
 
     if (! chopMode)
-    {
-        if (toneValue < 0.99f)
-        {
-            toneState[0] = flushTiny (toneState[0] + (u.l - toneState[0]) * toneCoefficient);
-            toneState[1] = flushTiny (toneState[1] + (u.r - toneState[1]) * toneCoefficient);
-            u = { toneState[0], toneState[1] };
-        }
-        if (clockValue < 0.99f)
-        {
-            holdCounter += 1.0;
-            if (holdCounter >= (double) decimation)
-            {
-                holdCounter -= (double) decimation;
-                holdValue = { u.l, u.r };
-            }
-            else
-            {
-                u = { holdValue[0], holdValue[1] };
-            }
-        }
-    }
+        u = moodOutputStages (u);
 
     const float wl = u.l * mix, wr = u.r * mix;
     blockPeak = std::max (blockPeak, std::max (std::abs (wl), std::abs (wr)));
     const float dry = 1.0f - mix;
     return { wl + x.l * dry, wr + x.r * dry };
+}
+
+void MoodEngine::processRun (float* left, float* right, int numSamples) noexcept
+{
+    // Moving controls change the derived values from one sample to the next:
+    // those stretches go sample by sample.
+    if (! controlsAtRest)
+    {
+        runEngineSamples (*this, left, right, numSamples);
+        return;
+    }
+
+    // At rest the ticks do nothing and every control holds for the stretch.
+    const float mix = mixValue;
+    if (! (mix > mood::kMixFloor))
+        return;   // the frozen engine passes its input, which the guard keeps
+
+    const float dry = 1.0f - mix;
+    constexpr int kRun = 256;
+    alignas (16) float v[2 * kRun];   // left and right in turn
+    for (int start = 0; start < numSamples; start += kRun)
+    {
+        const int n = std::min (kRun, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
+
+        // The grains or the step voice write and read the history sample by
+        // sample; the soft clip then takes two samples per register (the same
+        // arithmetic per lane), and the tail runs over the stretch.
+        if (chopMode)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const Frame x { l[j], r[j] };
+                published.moodLoopBuffer.advanceCopy (history);   // keeps the copy ahead of the write
+                history.write (x);
+                const Frame g = chopSample (x);
+                v[2 * j] = g.l;
+                v[2 * j + 1] = g.r;
+            }
+        }
+        else
+        {
+            grains.processRun (history, grainCtl, l, r, v, n);
+        }
+        int i = 0;
+        for (; i + 1 < n; i += 2)
+            moodFastTanh4 (v + 2 * i);
+        if (i < n)
+            moodFastTanhPair (v[2 * i], v[2 * i + 1]);
+        tails.processRun (v, n, tailCtl);
+
+        float peak = blockPeak;
+        for (i = 0; i < n; ++i)
+        {
+            Frame u { v[2 * i], v[2 * i + 1] };
+            if (! chopMode)
+                u = moodOutputStages (u);
+            const float wl = u.l * mix, wr = u.r * mix;
+            peak = std::max (peak, std::max (std::abs (wl), std::abs (wr)));
+            const Frame x { l[i], r[i] };
+            const Frame y = guardEngineOutput ({ wl + x.l * dry, wr + x.r * dry }, x);
+            l[i] = y.l;
+            r[i] = y.r;
+        }
+        blockPeak = peak;
+    }
 }
 
 void MoodEngine::endBlock (const BlockContext&) {}

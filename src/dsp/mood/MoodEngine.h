@@ -40,7 +40,9 @@ public:
     }
     Frame process (Frame in) noexcept;
     // Ticks and processes a stretch of samples in place (the chain's steady path).
-    void processRun (float* left, float* right, int numSamples) noexcept { runEngineSamples (*this, left, right, numSamples); }
+    // With the controls at rest each stage runs over the whole stretch in
+    // turn (the same samples as tick() and process()); otherwise sample by sample.
+    void processRun (float* left, float* right, int numSamples) noexcept;
     void endBlock (const BlockContext& ctx);
 
     float blockPeak = 0.0f;
@@ -75,6 +77,7 @@ private:
     void updateLengthControls (float L) noexcept;
     void updateToneControls (float t) noexcept;
     Frame chopSample (Frame x) noexcept;
+    Frame moodOutputStages (Frame u) noexcept;
 
     double sampleRate = 48000.0;
 

@@ -20,6 +20,7 @@ void MoodGrains::prepare (double newSampleRate, int historyFrames) noexcept
     const double rate = std::max (newSampleRate, 0.0);
     longestGrainFrames = std::max (mood::kShortestGrain,
                                    std::min ((int) (mood::kLongestGrainSeconds * rate), historyFrames / 2));
+    envelopeTable.assign ((size_t) longestGrainFrames + 4, 0.0f);
     reachFrames = (float) (mood::kGrainReachSeconds * rate);
     reset();
 }
@@ -32,6 +33,8 @@ void MoodGrains::reset() noexcept
     generator = mood::kGrainSeed;
     lfoPhase = 0.0;
     voiceGain = 1.0f;
+    tableLength = -1;
+    tableFilled = 0;
 }
 
 float MoodGrains::draw() noexcept
@@ -88,7 +91,13 @@ void MoodGrains::startGrain (int index, const MoodHistory& history, const MoodGr
     nextVoice = (index + 1) % mood::kNumGrainVoices;
 }
 
-Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& c) noexcept
+#if defined(__GNUC__) || defined(__clang__)
+ #define LM_MOOD_INLINE inline __attribute__ ((always_inline))
+#else
+ #define LM_MOOD_INLINE inline
+#endif
+
+LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGrainControls& c) noexcept
 {
     lfoPhase += c.lfoIncrement;
     if (lfoPhase >= 1.0)
@@ -132,9 +141,45 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
     const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), halfV = _mm_set1_epi32 (half);
     const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), wV = _mm_set1_epi32 (w);
     const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames);
+    const __m128i quietEndV = _mm_set1_epi32 (history.quietFrames() + 1);
     const __m128 sV = _mm_set1_ps (s), riseV = _mm_set1_ps (riseScale), fallV = _mm_set1_ps (fallScale);
     const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
     const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
+    // The envelope of four positions p = age / length.
+    const auto envelopeOf = [&] (__m128 p)
+    {
+        const __m128 rise = _mm_mul_ps (p, riseV);
+        const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
+        const __m128 isRise = _mm_cmplt_ps (p, sV);
+        __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
+        y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
+        const __m128 u = _mm_mul_ps (y, y);
+        __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
+        for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
+            e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
+        return _mm_mul_ps (e, e);
+    };
+
+    // The levels of a grain of the current length and shape, by age, are the
+    // same for every voice that plays one: the table of them grows by four
+    // ages a sample (ahead of the voices, which age by one) and is started
+    // again when the length or the shape moves.
+    float* const table = envelopeTable.data();
+    if (c.grainLength != tableLength || s != tableShape)
+    {
+        const bool fits = c.grainLength > 0 && (size_t) c.grainLength + 4 <= envelopeTable.size();
+        tableLength = fits ? c.grainLength : -1;
+        tableShape = s;
+        tableFilled = 0;
+        tableInverse = (float) (1.0 / (double) std::max (c.grainLength, 1));
+    }
+    if (tableFilled < tableLength)
+    {
+        const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (tableFilled), _mm_setr_epi32 (0, 1, 2, 3));
+        _mm_storeu_ps (table + tableFilled, envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (ages), _mm_set1_ps (tableInverse))));
+        tableFilled += 4;
+    }
+    const __m128i tableLengthV = _mm_set1_epi32 (tableLength), tableFilledV = _mm_set1_epi32 (tableFilled);
     __m128 acc = _mm_setzero_ps();
     for (size_t k = 0; k < (size_t) kLanes; k += 4)
     {
@@ -149,47 +194,60 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
         const __m128i fraction = _mm_load_si128 (at (L.fraction));
         const __m128i age = _mm_load_si128 (at (L.age));
         const __m128i i0 = _mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastV), sizeV));
-        const __m128i next = _mm_add_epi32 (i0, oneV);
-        alignas (16) std::int32_t read0[4], read1[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (read0), i0);
-        _mm_store_si128 (reinterpret_cast<__m128i*> (read1), _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
-        const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
-
-        const __m128 p = _mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k));
-        const __m128 rise = _mm_mul_ps (p, riseV);
-        const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
-        const __m128 isRise = _mm_cmplt_ps (p, sV);
-        __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
-        y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
-        const __m128 u = _mm_mul_ps (y, y);
-        __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
-        for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
-            e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
-        const __m128 env = _mm_mul_ps (e, e);
-
         __m128i dist = _mm_sub_epi32 (wV, i0);
         dist = _mm_add_epi32 (dist, _mm_and_si128 (_mm_cmplt_epi32 (dist, zeroV), sizeV));
-        const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
-        dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
-        const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
-        const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
-        const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, oneF));
-        const __m128 amp4 = _mm_mul_ps (guard, env);
 
-        for (size_t h = 0; h < 4; h += 2)
+        // Voices that read only zeros (both frames among the newest quiet
+        // ones) add a zero of one sign or the other to a sum that starts at
+        // +0, which leaves it as it was: a group of them only steps on.
+        const __m128i quiet = _mm_and_si128 (_mm_cmpgt_epi32 (dist, oneV), _mm_cmplt_epi32 (dist, quietEndV));
+        if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (quiet, live))) != 0)
         {
-            if (((liveBits >> h) & 3) == 0)
-                continue;
-            const size_t j = k + h;
-            const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
-            const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
-            const __m128 liveTwice = _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (live, live) : _mm_unpackhi_epi32 (live, live));
-            const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read0[h])), frameAt (read0[h + 1]));
-            const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read1[h])), frameAt (read1[h + 1]));
-            const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
-            const __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
-            // A silent voice adds nothing, whatever stands where it would read.
-            acc = _mm_add_ps (acc, _mm_and_ps (v, liveTwice));
+            const __m128i next = _mm_add_epi32 (i0, oneV);
+            alignas (16) std::int32_t read0[4], read1[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (read0), i0);
+            _mm_store_si128 (reinterpret_cast<__m128i*> (read1), _mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)));
+            const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
+
+            // Every sounding voice of the group has the table's length and an age
+            // the table has reached: its level is looked up, else worked out.
+            const __m128i tableAge = _mm_and_si128 (age, live);
+            const __m128i fromTable = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_load_si128 (at (L.length)), tableLengthV),
+                                                     _mm_cmplt_epi32 (tableAge, tableFilledV));
+            __m128 env;
+            if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (fromTable, live))) == 0)
+            {
+                alignas (16) std::int32_t index[4];
+                _mm_store_si128 (reinterpret_cast<__m128i*> (index), tableAge);
+                env = _mm_setr_ps (table[index[0]], table[index[1]], table[index[2]], table[index[3]]);
+            }
+            else
+            {
+                env = envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k)));
+            }
+
+            const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
+            dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
+            const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
+            const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
+            const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, oneF));
+            const __m128 amp4 = _mm_mul_ps (guard, env);
+
+            for (size_t h = 0; h < 4; h += 2)
+            {
+                if (((liveBits >> h) & 3) == 0)
+                    continue;
+                const size_t j = k + h;
+                const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
+                const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+                const __m128 liveTwice = _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (live, live) : _mm_unpackhi_epi32 (live, live));
+                const __m128 a = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read0[h])), frameAt (read0[h + 1]));
+                const __m128 b = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read1[h])), frameAt (read1[h + 1]));
+                const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a), _mm_mul_ps (f, b));
+                const __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), _mm_load_ps (L.gains.data() + 2 * j));
+                // A silent voice adds nothing, whatever stands where it would read.
+                acc = _mm_add_ps (acc, _mm_and_ps (v, liveTwice));
+            }
         }
 
         // The sounding voices step on; one that has played its length falls silent.
@@ -248,4 +306,23 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
     voiceGain += (target - voiceGain) * 0.002f;
     return { sumL * voiceGain, sumR * voiceGain };
 }
+
+Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& c) noexcept
+{
+    return step (history, c);
+}
+
+void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, const float* left, const float* right,
+                             float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        history.write ({ left[i], right[i] });
+        const Frame g = step (history, c);
+        out[2 * i] = g.l;
+        out[2 * i + 1] = g.r;
+    }
+}
+
+#undef LM_MOOD_INLINE
 }

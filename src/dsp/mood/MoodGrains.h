@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace lm
 {
@@ -60,6 +61,12 @@ public:
     // One sample: maybe start a grain, then sum the sounding voices.
     // `history` has just been written (its head is one past the newest frame).
     Frame process (const MoodHistory& history, const MoodGrainControls& c) noexcept;
+
+    // A stretch of samples: writes each input frame into the history, then
+    // puts that sample's grain sum into `out` (left and right in turn), the
+    // same values process() gives after each write.
+    void processRun (MoodHistory& history, const MoodGrainControls& c, const float* left, const float* right,
+                     float* out, int numSamples) noexcept;
 
     // The eight voices as the rest of the engine sees them. What changes
     // every sample (the age, whether the voice sounds) lives in the lanes
@@ -124,6 +131,8 @@ public:
     }
 
 private:
+    // One sample of process(), defined (and inlined) in MoodGrains.cpp only.
+    inline Frame step (const MoodHistory& history, const MoodGrainControls& c) noexcept;
     float draw() noexcept;
     void startGrain (int index, const MoodHistory& history, const MoodGrainControls& c) noexcept;
 
@@ -140,6 +149,11 @@ private:
     std::uint32_t generator = mood::kGrainSeed;
     double lfoPhase = 0.0;
     float voiceGain = 1.0f;
+
+    // Grain levels by age for one length and shape (the SSE2 path's).
+    std::vector<float> envelopeTable;
+    int tableLength = -1, tableFilled = 0;
+    float tableShape = -1.0f, tableInverse = 1.0f;
 
     double sampleRate = 48000.0;
     int longestGrainFrames = 96000;

@@ -19,12 +19,14 @@ public:
         ring.assign ((size_t) frames, Frame {});
         length = frames;
         writeIndex = 0;
+        quiet = frames;
     }
 
     void clear() noexcept
     {
         std::fill (ring.begin(), ring.end(), Frame {});
         writeIndex = 0;
+        quiet = length;
     }
 
     void write (Frame x) noexcept
@@ -32,7 +34,12 @@ public:
         ring[(size_t) writeIndex] = x;
         if (++writeIndex >= length)
             writeIndex = 0;
+        quiet = x.l == 0.0f && x.r == 0.0f ? std::min (quiet + 1, length) : 0;
     }
+
+    // How many of the newest frames are all zero (of either sign), up to the
+    // whole ring.
+    int quietFrames() const noexcept { return quiet; }
 
     int size() const noexcept { return length; }
     // One past the newest frame.
@@ -53,5 +60,6 @@ private:
     std::vector<Frame> ring;   // interleaved, so a read touches one place
     int length = 0;
     int writeIndex = 0;
+    int quiet = 0;
 };
 }

@@ -219,4 +219,49 @@ inline double chopExp2 (double y) noexcept
     std::memcpy (&scale, &scaleBits, sizeof (scale));
     return p * scale * detail::kExp2Fraction[k & 31];
 }
+
+// The CHOP grain window's curve near its ends, sin(πu)^0.6 for u within a
+// quarter of 0 or of 1, in place of std::pow (std::sin (π u), 0.6): within
+// 1e-13 relative of it (the float it rounds to is the same but for a few
+// values in ten million, one unit in the last place off). The sine takes the
+// same rounded argument π·u the library would and reduces it by a two-part
+// π near 1; the power is 2^(0.6 log2 s) with the logarithm from the
+// exponent and a series in the mantissa.
+inline double chopWindowCurve (double u) noexcept
+{
+    constexpr double piHigh = 3.141592653589793, piLow = 1.2246467991473532e-16;
+    const double a = piHigh * u;
+    const double x = u <= 0.5 ? a : (piHigh - a) + piLow;   // piHigh − a is exact for a in [π/2, π]
+    if (! (x > 0.0))
+        return 0.0;   // sin(π u) <= 0, clamped away as the window does (NaN too)
+    // sin x for 0 < x <= π/4: Taylor series to x^15 (the next term is below
+    // 1e-16 relative), its terms paired so the chain of dependent steps is short.
+    const double w = x * x, w2 = w * w, w4 = w2 * w2;
+    const double s01 = 1.0 - w * (1.0 / 6.0), s23 = 1.0 / 120.0 - w * (1.0 / 5040.0);
+    const double s45 = 1.0 / 362880.0 - w * (1.0 / 39916800.0), s67 = 1.0 / 6227020800.0 - w * (1.0 / 1307674368000.0);
+    const double sine = x * ((s01 + s23 * w2) + (s45 + s67 * w2) * w4);
+    if (sine < 1.0e-300)
+        return 0.0;   // its power is far below the smallest float
+
+    // log2(sine) = e + log2 m with m in [√½, √2): ln m = 2 atanh z, z = (m − 1) / (m + 1), |z| < 0.172.
+    std::uint64_t bits;
+    std::memcpy (&bits, &sine, sizeof (bits));
+    int e = (int) ((bits >> 52) & 0x7ff) - 1023;
+    bits = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
+    double m;
+    std::memcpy (&m, &bits, sizeof (m));
+    if (m > 1.4142135623730951)
+    {
+        m *= 0.5;
+        ++e;
+    }
+    const double z = (m - 1.0) / (m + 1.0);
+    // Σ z^2k / (2k + 1), k = 0..11, in pairs as above.
+    const double v = z * z, v2 = v * v, v4 = v2 * v2, v8 = v4 * v4;
+    const double t01 = 1.0 + v * (1.0 / 3.0), t23 = 1.0 / 5.0 + v * (1.0 / 7.0), t45 = 1.0 / 9.0 + v * (1.0 / 11.0);
+    const double t67 = 1.0 / 13.0 + v * (1.0 / 15.0), t89 = 1.0 / 17.0 + v * (1.0 / 19.0), t1011 = 1.0 / 21.0 + v * (1.0 / 23.0);
+    const double series = ((t01 + t23 * v2) + (t45 + t67 * v2) * v4) + (t89 + t1011 * v2) * v8;
+    const double lnM = 2.0 * z * series;
+    return chopExp2 (0.6 * ((double) e + lnM * 1.4426950408889634));
+}
 }

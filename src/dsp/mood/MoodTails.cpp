@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -230,6 +232,7 @@ void MoodTails::reset() noexcept
     std::fill (std::begin (dcOut), std::end (dcOut), 0.0f);
     std::fill (diffuserStore.begin(), diffuserStore.end(), 0.0f);
     diffuserWrite = 0;
+    reverbQuiet = 0;
     for (auto& d : diffuserLowpass)
         std::fill (std::begin (d), std::end (d), 0.0f);
 }
@@ -242,6 +245,26 @@ Frame MoodTails::process (Frame v, const MoodTailControls& c) noexcept
         case MoodWetMode::pitch: return processPitch (v, c);
         case MoodWetMode::reverb:
         default: return processReverb (v, c);
+    }
+}
+
+void MoodTails::processRun (float* frames, int numSamples, const MoodTailControls& c) noexcept
+{
+    const auto each = [frames, numSamples] (auto&& tail)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Frame u = tail (Frame { frames[2 * i], frames[2 * i + 1] });
+            frames[2 * i] = u.l;
+            frames[2 * i + 1] = u.r;
+        }
+    };
+    switch (c.mode)
+    {
+        case MoodWetMode::delay: each ([&] (Frame v) { return processDelay (v, c); }); break;
+        case MoodWetMode::pitch: each ([&] (Frame v) { return processPitch (v, c); }); break;
+        case MoodWetMode::reverb:
+        default: reverbRun (frames, numSamples, c); break;
     }
 }
 
@@ -323,6 +346,13 @@ Frame MoodTails::processPitch (Frame v, const MoodTailControls& c) noexcept
 
 Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
 {
+    float frame[2] = { v.l, v.r };
+    reverbRun (frame, 1, c);
+    return { frame[0], frame[1] };
+}
+
+void MoodTails::reverbRun (float* frames, int numSamples, const MoodTailControls& c) noexcept
+{
     const int loopSize = lengths.loopFrames;
     const int loopMask = loopSize - 1;
     const int diffuserMask = lengths.diffuserFrames - 1;
@@ -331,130 +361,226 @@ Frame MoodTails::processReverb (Frame v, const MoodTailControls& c) noexcept
 
     if (A <= 0.001f)
     {
-        for (auto& d : diffuserLowpass)
+        for (int i = 0; i < numSamples; ++i)
         {
-            d[0] *= c.idleDecay;
-            d[1] *= c.idleDecay;
+            for (auto& d : diffuserLowpass)
+            {
+                d[0] *= c.idleDecay;
+                d[1] *= c.idleDecay;
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                dcIn[ch] *= c.idleDecay;
+                dcOut[ch] *= c.idleDecay;
+            }
+            loop[2 * reverbWrite] = 0.0f;
+            loop[2 * reverbWrite + 1] = 0.0f;
+            reverbWrite = (reverbWrite + 1) & loopMask;
         }
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            dcIn[ch] *= c.idleDecay;
-            dcOut[ch] *= c.idleDecay;
-        }
-        loop[2 * reverbWrite] = 0.0f;
-        loop[2 * reverbWrite + 1] = 0.0f;
-        reverbWrite = (reverbWrite + 1) & loopMask;
-        return v;
+        reverbQuiet = 0;   // the diffuser lines keep what they hold
+        return;
     }
 
-    // Left and right run side by side through the same arithmetic, in the
-    // same order as one channel alone would.
-    const int readIndex = (reverbWrite - c.preDelay + loopSize) & loopMask;
-    const int w = diffuserWrite;
+    // Every value stored into the loop and the diffuser lines is put through
+    // sanitise() as it is stored (the lines start out and are emptied with
+    // zeros), so what is read back from them is clean already.
     float* const store = diffuserStore.data();
     static_assert (mood::kNumDiffusers == 3, "the saturation below packs three diffusers and the tail");
-    float revL, revR;
+    int w = diffuserWrite, loopWrite = reverbWrite;
 
 #if defined(LM_MOOD_SSE2)
-    const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 smallest = _mm_set1_ps (1.0e-20f), largest = _mm_set1_ps (std::numeric_limits<float>::max());
-    // sanitise() of each lane: NaN fails both comparisons.
+    // Left and right run side by side through the same arithmetic, in the
+    // same order as one channel alone would; the filter states stay in
+    // registers over the stretch.
+    // sanitise() of each lane, on the bits: a magnitude's bits, read as an
+    // integer, order as the magnitudes do (infinity and NaN above the largest
+    // float), so 1e-20 <= |x| <= largest is one unsigned range test, done as
+    // a signed comparison after moving the range to the bottom of the ints.
+    static_assert (sizeof (float) == sizeof (std::int32_t));
+    std::int32_t smallestBits, largestBits;
+    {
+        const float smallest = 1.0e-20f, largest = std::numeric_limits<float>::max();
+        std::memcpy (&smallestBits, &smallest, sizeof (smallestBits));
+        std::memcpy (&largestBits, &largest, sizeof (largestBits));
+    }
+    const __m128i absMask = _mm_set1_epi32 (0x7fffffff);
+    const __m128i shift = _mm_set1_epi32 ((std::int32_t) (0x80000000u - (std::uint32_t) smallestBits));
+    const __m128i rangeEnd = _mm_set1_epi32 ((std::int32_t) ((std::uint32_t) (largestBits - smallestBits) + 0x80000001u));
     const auto clean = [&] (__m128 x)
     {
-        const __m128 a = _mm_and_ps (x, absMask);
-        return _mm_and_ps (x, _mm_and_ps (_mm_cmpge_ps (a, smallest), _mm_cmple_ps (a, largest)));
+        const __m128i moved = _mm_add_epi32 (_mm_and_si128 (_mm_castps_si128 (x), absMask), shift);
+        return _mm_and_ps (x, _mm_castsi128_ps (_mm_cmpgt_epi32 (rangeEnd, moved)));
     };
     const auto loadPair = [] (const float* p)
     { return _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)); };
+    const auto storePair = [] (float* p, __m128 x) { _mm_storel_pi (reinterpret_cast<__m64*> (p), x); };
 
-    const __m128 r = clean (loadPair (loop + 2 * readIndex));
-    __m128 damp = _mm_load_ps (reverbDamp);
-    damp = _mm_add_ps (damp, _mm_mul_ps (_mm_sub_ps (r, damp), _mm_set1_ps (c.dampCoefficient)));
+    const __m128 dampCoefficient = _mm_set1_ps (c.dampCoefficient), loopGain = _mm_set1_ps (c.loopGain);
+    const __m128 dcCoefficient = _mm_set1_ps (c.dcCoefficient), diffusion = _mm_set1_ps (c.diffusion);
+    const __m128 loopLevel = _mm_set1_ps (0.995f), halfV = _mm_set1_ps (0.5f), widthV = _mm_set1_ps (c.width);
+    const __m128 wetV = _mm_set1_ps (A), dryV = _mm_set1_ps (1.0f - A);
+    __m128 lowpass[mood::kNumDiffusers], state[mood::kNumDiffusers];
+    float* line[mood::kNumDiffusers];
+    int leftDelay[mood::kNumDiffusers], rightDelay[mood::kNumDiffusers];
+    for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
+    {
+        lowpass[k] = _mm_set1_ps (c.diffuserLowpass[k]);
+        state[k] = _mm_load_ps (diffuserLowpass[k]);
+        line[k] = store + diffuserBase[k];
+        leftDelay[k] = c.diffuserDelay[k][0];
+        rightDelay[k] = c.diffuserDelay[k][1];
+    }
+    __m128 damp = _mm_load_ps (reverbDamp), prevIn = _mm_load_ps (dcIn), prevOut = _mm_load_ps (dcOut);
+    __m128 cleanOut = clean (prevOut);
+
+    // Silence through a silent reverb: once every slot of the loop and of
+    // the diffuser lines holds +0 and every filter state cleans to 0, a zero
+    // input (of either sign) makes every stage give +0 again, the output is
+    // the dry part alone and only the damp filter (which the loop never sees
+    // while it stays below the clean threshold) moves.
+    const int quietAfter = std::max (lengths.loopFrames, lengths.diffuserFrames);
+    int quietRun = reverbQuiet;
+    bool settled = false;   // the states are +0 after a quiet sample
+    const auto statesQuiet = [&]
+    {
+        __m128 any = _mm_or_ps (_mm_or_ps (clean (damp), clean (prevIn)), cleanOut);
+        for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
+            any = _mm_or_ps (any, clean (state[k]));
+        return _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (any), _mm_setzero_si128())) == 0xffff;
+    };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        if (quietRun >= quietAfter)
+        {
+            const __m128 v = loadPair (frames + 2 * i);
+            if ((_mm_movemask_ps (_mm_cmpeq_ps (v, _mm_setzero_ps())) & 3) == 3 && (settled || statesQuiet()))
+            {
+                damp = _mm_add_ps (damp, _mm_mul_ps (_mm_sub_ps (_mm_setzero_ps(), damp), dampCoefficient));
+                prevIn = prevOut = cleanOut = _mm_setzero_ps();
+                for (auto& st : state)
+                    st = _mm_setzero_ps();
+                storePair (frames + 2 * i, _mm_add_ps (_mm_mul_ps (v, dryV), _mm_setzero_ps()));
+                settled = true;
+                w = (w + 1) & diffuserMask;
+                loopWrite = (loopWrite + 1) & loopMask;
+                continue;
+            }
+        }
+        settled = false;
+
+        const int readIndex = (loopWrite - c.preDelay + loopSize) & loopMask;
+        const __m128 r = loadPair (loop + 2 * readIndex);
+        damp = _mm_add_ps (damp, _mm_mul_ps (_mm_sub_ps (r, damp), dampCoefficient));
+        const __m128 x = _mm_mul_ps (loopGain, clean (damp));
+        const __m128 dc = _mm_mul_ps (dcCoefficient, _mm_sub_ps (_mm_add_ps (cleanOut, x), clean (prevIn)));
+        prevIn = x;
+        prevOut = dc;
+        cleanOut = clean (dc);   // what the next sample takes as its previous output too
+        const __m128 v = loadPair (frames + 2 * i);
+        __m128 z = _mm_add_ps (v, cleanOut);
+
+        // The diffusers in series. What each stores back into its line is not
+        // on the signal path to the next one, so the saturation of all the
+        // stored values (and of the tail itself) runs at the end, four at a time.
+        __m128 saturate[mood::kNumDiffusers];
+        for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
+        {
+            const int left = (w - leftDelay[k]) & diffuserMask;
+            const int right = (w - rightDelay[k]) & diffuserMask;
+            const __m128 dv = _mm_unpacklo_ps (_mm_load_ss (line[k] + 2 * left), _mm_load_ss (line[k] + 2 * right + 1));
+            const __m128 y = _mm_sub_ps (dv, _mm_mul_ps (diffusion, z));
+            saturate[k] = _mm_add_ps (z, _mm_mul_ps (diffusion, y));
+            const __m128 s = clean (state[k]);
+            state[k] = _mm_add_ps (s, _mm_mul_ps (_mm_sub_ps (y, s), lowpass[k]));
+            z = state[k];
+        }
+        const __m128 first = moodFastTanh4 (_mm_movelh_ps (saturate[0], saturate[1]));
+        const __m128 second = moodFastTanh4 (_mm_movelh_ps (saturate[2], z));
+        const __m128 firstClean = clean (first), secondClean = clean (second);
+        _mm_storel_pi (reinterpret_cast<__m64*> (line[0] + 2 * w), firstClean);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (line[1] + 2 * w), firstClean);
+        _mm_storel_pi (reinterpret_cast<__m64*> (line[2] + 2 * w), secondClean);
+
+        const __m128 rev = _mm_movehl_ps (second, second);
+        const __m128 loopValue = clean (_mm_mul_ps (loopLevel, rev));
+        storePair (loop + 2 * loopWrite, loopValue);
+        const __m128 stored = _mm_or_ps (_mm_or_ps (firstClean, secondClean), loopValue);
+        const bool allZero = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_castps_si128 (stored), _mm_setzero_si128())) == 0xffff;
+        quietRun = allZero ? std::min (quietRun + 1, quietAfter) : 0;
+
+        // The width on the two lanes: the mid in both, the side with its sign
+        // per lane (r − l is exactly −(l − r), so m + that side is m − s).
+        const __m128 swapped = _mm_shuffle_ps (rev, rev, _MM_SHUFFLE (3, 2, 0, 1));
+        const __m128 mid = _mm_mul_ps (_mm_add_ps (rev, swapped), halfV);
+        const __m128 side = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (rev, swapped), halfV), widthV);
+        const __m128 wide = _mm_add_ps (mid, side);
+        storePair (frames + 2 * i, _mm_add_ps (_mm_mul_ps (v, dryV), _mm_mul_ps (wide, wetV)));
+
+        w = (w + 1) & diffuserMask;
+        loopWrite = (loopWrite + 1) & loopMask;
+    }
+    reverbQuiet = quietRun;
     _mm_store_ps (reverbDamp, damp);
-    const __m128 x = _mm_mul_ps (_mm_set1_ps (c.loopGain), clean (damp));
-
-    const __m128 prevIn = clean (_mm_load_ps (dcIn)), prevOut = clean (_mm_load_ps (dcOut));
-    const __m128 dc = _mm_mul_ps (_mm_set1_ps (c.dcCoefficient), _mm_sub_ps (_mm_add_ps (prevOut, x), prevIn));
-    _mm_store_ps (dcIn, x);
-    _mm_store_ps (dcOut, dc);
-    __m128 z = _mm_add_ps (_mm_setr_ps (v.l, v.r, 0.0f, 0.0f), clean (dc));
-
-    // The diffusers in series. What each stores back into its line is not
-    // on the signal path to the next one, so the saturation of all the
-    // stored values (and of the tail itself) runs at the end, four at a time.
-    const __m128 coefficient = _mm_set1_ps (c.diffusion);
-    __m128 saturate[mood::kNumDiffusers];
+    _mm_store_ps (dcIn, prevIn);
+    _mm_store_ps (dcOut, prevOut);
     for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
-    {
-        const float* line = store + diffuserBase[k];
-        const int left = (w - c.diffuserDelay[k][0]) & diffuserMask;
-        const int right = (w - c.diffuserDelay[k][1]) & diffuserMask;
-        const __m128 dv = clean (_mm_unpacklo_ps (_mm_load_ss (line + 2 * left), _mm_load_ss (line + 2 * right + 1)));
-        const __m128 y = _mm_sub_ps (dv, _mm_mul_ps (coefficient, z));
-        saturate[k] = _mm_add_ps (z, _mm_mul_ps (coefficient, y));
-        __m128 state = clean (_mm_load_ps (diffuserLowpass[k]));
-        state = _mm_add_ps (state, _mm_mul_ps (_mm_sub_ps (y, state), _mm_set1_ps (c.diffuserLowpass[k])));
-        _mm_store_ps (diffuserLowpass[k], state);
-        z = state;
-    }
-    const __m128 first = moodFastTanh4 (_mm_movelh_ps (saturate[0], saturate[1]));
-    const __m128 second = moodFastTanh4 (_mm_movelh_ps (saturate[2], z));
-    _mm_storel_pi (reinterpret_cast<__m64*> (store + diffuserBase[0] + 2 * w), first);
-    _mm_storeh_pi (reinterpret_cast<__m64*> (store + diffuserBase[1] + 2 * w), first);
-    _mm_storel_pi (reinterpret_cast<__m64*> (store + diffuserBase[2] + 2 * w), second);
-
-    const __m128 rev = _mm_movehl_ps (second, second);
-    _mm_storel_pi (reinterpret_cast<__m64*> (loop + 2 * reverbWrite), clean (_mm_mul_ps (_mm_set1_ps (0.995f), rev)));
-    revL = _mm_cvtss_f32 (rev);
-    revR = _mm_cvtss_f32 (_mm_shuffle_ps (rev, rev, 1));
+        _mm_store_ps (diffuserLowpass[k], state[k]);
 #else
-    float z[2] = { v.l, v.r };
-    for (int ch = 0; ch < 2; ++ch)
+    for (int i = 0; i < numSamples; ++i)
     {
-        const float r = sanitise (loop[2 * readIndex + ch]);
-        reverbDamp[ch] = reverbDamp[ch] + (r - reverbDamp[ch]) * c.dampCoefficient;
-        const float x = c.loopGain * sanitise (reverbDamp[ch]);
-        const float prevIn = sanitise (dcIn[ch]), prevOut = sanitise (dcOut[ch]);
-        const float y = c.dcCoefficient * (prevOut + x - prevIn);
-        dcIn[ch] = x;
-        dcOut[ch] = y;
-        z[ch] += sanitise (y);
-    }
-
-    float saturate[8];
-    for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
-    {
-        const float* line = store + diffuserBase[k];
+        const int readIndex = (loopWrite - c.preDelay + loopSize) & loopMask;
+        float z[2] = { frames[2 * i], frames[2 * i + 1] };
+        const float v[2] = { z[0], z[1] };
         for (int ch = 0; ch < 2; ++ch)
         {
-            const int index = (w - c.diffuserDelay[k][(size_t) ch]) & diffuserMask;
-            const float dv = sanitise (line[2 * index + ch]);
-            const float y = dv - c.diffusion * z[ch];
-            saturate[2 * k + (size_t) ch] = z[ch] + c.diffusion * y;
-            float& state = diffuserLowpass[k][ch];
-            state = sanitise (state);
-            state = state + (y - state) * c.diffuserLowpass[k];
-            z[ch] = state;
+            const float r = loop[2 * readIndex + ch];
+            reverbDamp[ch] = reverbDamp[ch] + (r - reverbDamp[ch]) * c.dampCoefficient;
+            const float x = c.loopGain * sanitise (reverbDamp[ch]);
+            const float prevIn = sanitise (dcIn[ch]), prevOut = sanitise (dcOut[ch]);
+            const float y = c.dcCoefficient * (prevOut + x - prevIn);
+            dcIn[ch] = x;
+            dcOut[ch] = y;
+            z[ch] += sanitise (y);
         }
-    }
-    saturate[6] = z[0];
-    saturate[7] = z[1];
-    moodFastTanh4 (saturate);
-    moodFastTanh4 (saturate + 4);
-    for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
-    {
-        store[diffuserBase[k] + 2 * w] = saturate[2 * k];
-        store[diffuserBase[k] + 2 * w + 1] = saturate[2 * k + 1];
-    }
-    revL = saturate[6];
-    revR = saturate[7];
-    loop[2 * reverbWrite] = sanitise (0.995f * revL);
-    loop[2 * reverbWrite + 1] = sanitise (0.995f * revR);
-#endif
-    diffuserWrite = (w + 1) & diffuserMask;
-    reverbWrite = (reverbWrite + 1) & loopMask;
 
-    const Frame wide = widen (revL, revR, c.width);
-    return { v.l * (1.0f - A) + wide.l * A, v.r * (1.0f - A) + wide.r * A };
+        float saturate[8];
+        for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
+        {
+            const float* line = store + diffuserBase[k];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int index = (w - c.diffuserDelay[k][(size_t) ch]) & diffuserMask;
+                const float dv = line[2 * index + ch];
+                const float y = dv - c.diffusion * z[ch];
+                saturate[2 * k + (size_t) ch] = z[ch] + c.diffusion * y;
+                float& state = diffuserLowpass[k][ch];
+                state = sanitise (state);
+                state = state + (y - state) * c.diffuserLowpass[k];
+                z[ch] = state;
+            }
+        }
+        saturate[6] = z[0];
+        saturate[7] = z[1];
+        moodFastTanh4 (saturate);
+        moodFastTanh4 (saturate + 4);
+        for (size_t k = 0; k < (size_t) mood::kNumDiffusers; ++k)
+        {
+            store[diffuserBase[k] + 2 * w] = sanitise (saturate[2 * k]);
+            store[diffuserBase[k] + 2 * w + 1] = sanitise (saturate[2 * k + 1]);
+        }
+        const float revL = saturate[6], revR = saturate[7];
+        loop[2 * loopWrite] = sanitise (0.995f * revL);
+        loop[2 * loopWrite + 1] = sanitise (0.995f * revR);
+        w = (w + 1) & diffuserMask;
+        loopWrite = (loopWrite + 1) & loopMask;
+
+        const Frame wide = widen (revL, revR, c.width);
+        frames[2 * i] = v[0] * (1.0f - A) + wide.l * A;
+        frames[2 * i + 1] = v[1] * (1.0f - A) + wide.r * A;
+    }
+#endif
+    diffuserWrite = w;
+    reverbWrite = loopWrite;
 }
 }

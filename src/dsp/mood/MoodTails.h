@@ -84,11 +84,14 @@ public:
     void reset() noexcept;
 
     Frame process (Frame v, const MoodTailControls& c) noexcept;
+    // process() of each frame of a stretch in place (left and right in turn).
+    void processRun (float* frames, int numSamples, const MoodTailControls& c) noexcept;
 
 private:
     Frame processDelay (Frame v, const MoodTailControls& c) noexcept;
     Frame processPitch (Frame v, const MoodTailControls& c) noexcept;
     Frame processReverb (Frame v, const MoodTailControls& c) noexcept;
+    void reverbRun (float* frames, int numSamples, const MoodTailControls& c) noexcept;
 
     MoodTailLengths lengths;
 
@@ -115,6 +118,7 @@ private:
     std::vector<float> diffuserStore;      // the three lines, each 2 × diffuserFrames, padded apart
     std::array<int, mood::kNumDiffusers> diffuserBase {};   // float index of each line's frame 0
     int diffuserWrite = 0;
+    int reverbQuiet = 0;   // samples in a row that stored only +0 into the lines and the loop (SSE2 path)
     alignas (16) float diffuserLowpass[mood::kNumDiffusers][4] {};
 };
 }

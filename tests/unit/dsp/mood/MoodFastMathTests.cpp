@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -91,4 +92,44 @@ TEST (MoodFastMath, ChopExp2AgreesWithTheLibrary)
     EXPECT_EQ (lm::chopExp2 (0.0), 1.0);
     EXPECT_EQ (lm::chopExp2 (3.0), 8.0);
     EXPECT_EQ (lm::chopExp2 (-1.0), 0.5);
+}
+
+// The CHOP grain window near its ends: every window position a grain of the
+// engine can reach there (u below 0.1 and above 0.9, at every rate), against
+// the library's power of its sine; the float the window keeps is the same
+// nearly always and never more than one unit in the last place away.
+TEST (MoodFastMath, ChopWindowCurveAgreesWithTheLibrary)
+{
+    const auto library = [] (double u) { return std::pow (std::max (std::sin (3.14159265358979323846 * u), 0.0), 0.6); };
+    double worst = 0.0;
+    long floats = 0, differentFloats = 0;
+    std::uint32_t noise = 12345u;
+    constexpr int n = 2000000;
+    for (int i = 0; i <= n; ++i)
+    {
+        noise = 1664525u * noise + 1013904223u;
+        const double jitter = (double) (noise >> 8) / 16777216.0 * 1.0e-7;
+        const double edge = 0.1 * (double) i / n + jitter;
+        for (double u : { edge, 1.0 - edge })
+        {
+            if (u < 0.0 || u > 1.0)
+                continue;
+            const double ref = library (u), fast = lm::chopWindowCurve (u);
+            if (ref > 0.0)
+                worst = std::max (worst, std::abs (fast - ref) / ref);
+            const float a = (float) ref, b = (float) fast;
+            ++floats;
+            if (a != b)
+            {
+                ++differentFloats;
+                EXPECT_EQ (std::nextafter (a, b), b) << u;
+            }
+        }
+    }
+    EXPECT_LT (worst, 1.0e-13);
+    EXPECT_LT ((double) differentFloats, 1.0e-6 * (double) floats);
+    EXPECT_EQ (lm::chopWindowCurve (0.0), 0.0);
+    EXPECT_EQ (lm::chopWindowCurve (-0.01), 0.0);
+    EXPECT_EQ (lm::chopWindowCurve (std::numeric_limits<double>::quiet_NaN()), 0.0);
+    EXPECT_NEAR (lm::chopWindowCurve (1.0), library (1.0), 1.0e-13 * library (1.0));
 }

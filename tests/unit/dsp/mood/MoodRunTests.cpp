@@ -1,0 +1,176 @@
+// The MOOD engine's stretch path (processRun) against the sample path
+// (tick, process, output guard): the same samples, bit for bit.
+
+#include "support/EngineHarness.h"
+
+#include "dsp/common/EngineRun.h"
+#include "dsp/mood/MoodEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace P = lm::P;
+
+namespace
+{
+struct RunRig
+{
+    explicit RunRig (double rate) : engine (seed, sweeps, grains), sampleRate (rate)
+    {
+        std::array<int, 32> table;
+        table.fill (-1);
+        table[1] = lm::sweepTri;
+        table[6] = lm::sweepValley;
+        sweeps.store (table);
+        table.fill (-1);
+        table[2] = lm::grainUp;
+        grains.store (table);
+        engine.prepare (rate);
+    }
+
+    std::atomic<int> seed { 3 };
+    lm::SharedTable<int, 32> sweeps, grains;
+    lm::MoodEngine engine;
+    double sampleRate;
+};
+
+// A signal with bursts, a chord, silence and a few values the guard must catch.
+std::vector<float> testInput (int n, int channel)
+{
+    std::vector<float> x ((size_t) n);
+    std::uint32_t noise = 77u + (std::uint32_t) channel;
+    for (int i = 0; i < n; ++i)
+    {
+        noise = 1664525u * noise + 1013904223u;
+        const double t = i / 48000.0;
+        float v = 0.0f;
+        if (i % 24000 < 6000)
+            v = 0.6f * ((float) (noise >> 8) / 16777216.0f * 2.0f - 1.0f);
+        else if (i % 24000 < 18000)
+            v = 0.3f * (float) std::sin (2.0 * 3.141592653589793 * (220.0 + 110.0 * channel) * t);
+        x[(size_t) i] = v;
+    }
+    x[(size_t) (n / 3)] = 40.0f;   // beyond the guard's reach once it comes back through the tail
+    x[(size_t) (n / 2)] = -3.0f;
+    return x;
+}
+
+using Change = std::function<void (lm::ParamSnapshot&, int block)>;
+
+// Renders the input in host blocks through both paths; inside each block the
+// stretch path takes stretches of `stretch` samples.
+void expectSameOutput (const std::string& name, const Change& change, int stretch, int blockSize = 512,
+                       int total = 48000 * 3, int silentFrom = -1, int silentTo = -1)
+{
+    RunRig a (48000.0), b (48000.0);
+    lm::ParamSnapshot snap = lmtest::defaultSnapshot();
+    auto inL = testInput (total, 0), inR = testInput (total, 1);
+    if (silentFrom >= 0)
+        for (int i = silentFrom; i < (silentTo < 0 ? total : silentTo); ++i)
+            inL[(size_t) i] = inR[(size_t) i] = (i & 1) != 0 ? -0.0f : 0.0f;
+    std::vector<float> al = inL, ar = inR, bl = inL, br = inR;
+    double position = 0.0;
+
+    int block = 0;
+    for (int done = 0; done < total; done += blockSize, ++block)
+    {
+        change (snap, block);
+        const int n = std::min (blockSize, total - done);
+        const auto ctx = lmtest::makeContext (snap, 48000.0, n, 120.0, true, position);
+        for (auto* rig : { &a, &b })
+        {
+            rig->engine.beginBlock (ctx);
+            rig->engine.blockPeak = 0.0f;
+            rig->engine.blockCoefficients (ctx);
+        }
+        for (int s = 0; s < n; s += stretch)
+            a.engine.processRun (al.data() + done + s, ar.data() + done + s, std::min (stretch, n - s));
+        lm::runEngineSamples (b.engine, bl.data() + done, br.data() + done, n);
+        for (auto* rig : { &a, &b })
+            rig->engine.endBlock (ctx);
+        ASSERT_EQ (a.engine.blockPeak, b.engine.blockPeak) << name << " stretch " << stretch << " block " << block;
+        position += n / 48000.0 * 2.0;
+    }
+    for (int i = 0; i < total; ++i)
+    {
+        ASSERT_EQ (std::memcmp (&al[(size_t) i], &bl[(size_t) i], sizeof (float)), 0)
+            << name << " stretch " << stretch << " sample " << i << ": " << al[(size_t) i] << " vs " << bl[(size_t) i];
+        ASSERT_EQ (std::memcmp (&ar[(size_t) i], &br[(size_t) i], sizeof (float)), 0)
+            << name << " stretch " << stretch << " sample " << i << ": " << ar[(size_t) i] << " vs " << br[(size_t) i];
+    }
+}
+}
+
+TEST (MoodRun, StretchesGiveTheSampleBySampleOutputInEveryMode)
+{
+    const auto set = [] (std::initializer_list<std::pair<int, float>> values)
+    {
+        return Change ([values] (lm::ParamSnapshot& s, int)
+        {
+            for (const auto& [id, v] : values)
+                s[id] = v;
+        });
+    };
+    const std::vector<std::pair<std::string, Change>> cases {
+        { "defaults", set ({}) },
+        { "reverb, long decay, damp, short size",
+          set ({ { P::moodTailTime, 0.0f }, { P::moodTailAmount, 100.0f }, { P::moodDamp, 70.0f }, { P::moodWidth, 100.0f } }) },
+        { "delay tail", set ({ { P::moodWetMode, 1.0f }, { P::moodTailTime, 10.0f }, { P::moodTailAmount, 90.0f } }) },
+        { "pitch tail, clock at 0",
+          set ({ { P::moodWetMode, 2.0f }, { P::moodTailAmount, 80.0f }, { P::moodClock, 0.0f } }) },
+        { "tone, decimation, half mix, short reversed grains",
+          set ({ { P::moodTone, 30.0f }, { P::moodClock, 60.0f }, { P::moodMix, 50.0f }, { P::moodLength, 10.0f },
+                 { P::moodDirection, 20.0f }, { P::moodModify, 90.0f }, { P::moodShape, 10.0f } }) },
+        { "mix at 0", set ({ { P::moodMix, 0.0f } }) },
+        { "controls moving",
+          Change ([] (lm::ParamSnapshot& s, int block)
+          {
+              s[P::moodLength] = (float) ((block * 7) % 100);
+              s[P::moodClock] = block % 5 == 0 ? 40.0f : 90.0f;
+              s[P::moodTailAmount] = (float) ((block * 13) % 100);
+              s[P::moodTone] = block % 3 == 0 ? 50.0f : 100.0f;
+              s[P::moodShape] = (float) ((block * 11) % 100);
+          }) },
+        { "chop",
+          set ({ { P::moodMode, 1.0f }, { P::chopGrid, 3.0f }, { P::chopGrain, 100.0f }, { P::chopRepeat, 80.0f } }) },
+        { "chop, delay tail",
+          set ({ { P::moodMode, 1.0f }, { P::chopWetMode, 1.0f }, { P::chopTailAmount, 60.0f }, { P::chopBlend, 100.0f } }) },
+        { "switching modes",
+          Change ([] (lm::ParamSnapshot& s, int block)
+          {
+              s[P::moodMode] = (block / 20) % 2 == 0 ? 0.0f : 1.0f;
+              s[P::moodWetMode] = (float) ((block / 30) % 3);
+          }) },
+    };
+    for (const auto& [name, change] : cases)
+        for (int stretch : { 1, 3, 64, 256 })
+            expectSameOutput (name, change, stretch);
+}
+
+TEST (MoodRun, HostBlocksShorterAndLongerThanAStretch)
+{
+    const Change none = [] (lm::ParamSnapshot&, int) {};
+    for (int blockSize : { 1, 5, 300, 1024 })
+        expectSameOutput ("block " + std::to_string (blockSize), none, 1024, blockSize, 24000);
+}
+
+TEST (MoodRun, LongSilenceAfterSignal)
+{
+    // The grains pass over voices that read only silence, and the reverb,
+    // once it has died away completely, over its silent stages: both paths
+    // must still give the same samples, through the silence and when the
+    // signal comes back after it.
+    juce::ScopedNoDenormals noDenormals;   // as the processor runs the engines
+    const Change none = [] (lm::ParamSnapshot&, int) {};
+    for (int stretch : { 3, 256 })
+        expectSameOutput ("silence", none, stretch, 512, 48000 * 15, 48000, 48000 * 14);
+    const Change glide = [] (lm::ParamSnapshot& s, int block) { s[P::moodMix] = block < 1300 ? 100.0f : 70.0f; };
+    expectSameOutput ("silence, then a mix glide", glide, 64, 512, 48000 * 15, 48000, 48000 * 14);
+}
