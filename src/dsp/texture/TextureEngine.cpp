@@ -132,5 +132,116 @@ Frame TextureEngine::process (Frame in) noexcept
     return { out.left(), out.right() };
 }
 
+void TextureEngine::processRun (float* left, float* right, int numSamples) noexcept
+{
+    // While a control ramps or a fade moves, every sample has settings of
+    // its own: then sample by sample.
+    if (smoothing || ! fadesDone || ! runnable)
+    {
+        runEngineSamples (*this, left, right, numSamples);
+        return;
+    }
+
+    int done = 0;
+    while (done < numSamples)
+    {
+        const int n = std::min (numSamples - done, kStretch);
+        const int finished = runStretch (left + done, right + done, n);
+        done += finished;
+        if (finished < n)
+        {
+            // The stages started again from silence and their fades with them.
+            runEngineSamples (*this, left + done, right + done, numSamples - done);
+            return;
+        }
+    }
+}
+
+int TextureEngine::runStretch (float* left, float* right, int n) noexcept
+{
+    // The controls rest (tick() has nothing to do) and every fade is at 1:
+    // each stage runs over the stretch in turn, through the same arithmetic
+    // per sample as process(). A stage's state depends on its own input
+    // only, so running it over the stretch before the next stage starts
+    // gives the same numbers, and its loop lets consecutive samples overlap.
+    const TextureControls& c = current;
+    TexPair dry[kStretch], x[kStretch];
+
+    for (int i = 0; i < n; ++i)
+    {
+        dry[i] = TexPair::of (left[i], right[i]);
+        x[i] = dry[i].bothFinite() ? dry[i] : TexPair::of (finiteOrZero (left[i]), finiteOrZero (right[i]));
+    }
+
+    auto faded = [] (TexPair from, TexPair y, float f) noexcept { return from + f * (y - from); };
+
+    if (c[texDrop] > kPitchRunThreshold)
+        pitch.processStretch (x, n, c, fades[texStagePitch]);
+
+    {
+        const float f = fades[texStageSwell];
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], swell.run (x[i], c, rate), f);
+    }
+
+    if (c[texCharacterAmount] > kCrunchRunThreshold)
+    {
+        const float f = fades[texStageCrunch];
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], crunch.run (x[i], c, rate), f);
+    }
+
+    {
+        const float f = fades[texStageDarkness];
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], darkness.run (x[i], c, rate), f);
+    }
+
+    if (c[texWarpAmount] > kWarpRunThreshold)
+    {
+        const float f = fades[texStageWarp];
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], warp.run (x[i], c, rate), f);
+    }
+
+    {
+        const float f = fades[texStageFlanger];
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], flanger.run (x[i], c, rate), f);
+    }
+
+    bloom.runStretch (x, n, c, rate);
+
+    // The mix, the limiter, the clearing after an overflow and the output
+    // guard, per sample as in process() and runEngineSamples.
+    float peak = blockPeak;
+    for (int i = 0; i < n; ++i)
+    {
+        const TexPair mixed = c.wetGain * x[i] + c.dryGain * dry[i];
+        TexPair out = mixed;
+        if (! mixed.bothBelow (0.7f))
+            out = TexPair::of (textureSoftLimit (mixed.left()), textureSoftLimit (mixed.right()));
+
+        const TexPair magnitude = TexPair::abs (out);
+        peak = std::max (peak, std::max (magnitude.left(), magnitude.right()));
+
+        const Frame in { left[i], right[i] };
+        const Frame y = guardEngineOutput ({ out.left(), out.right() }, in);
+        left[i] = y.l;
+        right[i] = y.r;
+
+        if (! x[i].bothFinite())
+        {
+            // The later samples of the stretch went through stages that
+            // should have started again from silence here.
+            clearSignalState();
+            blockPeak = peak;
+            return i + 1;
+        }
+    }
+    blockPeak = peak;
+    return n;
+}
+
 void TextureEngine::endBlock (const BlockContext&) {}
 }

@@ -151,4 +151,16 @@ TexPair TextureBloom::voices (TexPair in, const TextureControls& c, const Textur
 
     return TexPair::all (c.bloomDry) * in + TexPair::all (c.bloomWet) * TexPair::of (bloomL, bloomR);
 }
+
+void TextureBloom::runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    if (c.bloomWet == 0.0f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            x[i] = idle (x[i], c, k);
+        return;
+    }
+    for (int i = 0; i < numSamples; ++i)
+        x[i] = voices (x[i], c, k);
+}
 }

@@ -59,6 +59,8 @@ public:
     void clear() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch in place.
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
     int ringLength() const noexcept { return ringL.length(); }
 

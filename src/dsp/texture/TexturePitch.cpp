@@ -305,4 +305,13 @@ Frame TexturePitch::process (Frame x, const TextureControls& c) noexcept
 
     return { lastL, lastR };
 }
+
+void TexturePitch::processStretch (TexPair* x, int numSamples, const TextureControls& c, float fade) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const Frame p = process ({ x[i].left(), x[i].right() }, c);
+        x[i] = x[i] + fade * (TexPair::of (p.l, p.r) - x[i]);
+    }
+}
 }
