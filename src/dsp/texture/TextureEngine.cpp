@@ -185,11 +185,7 @@ int TextureEngine::runStretch (float* left, float* right, int n) noexcept
     }
 
     if (c[texCharacterAmount] > kCrunchRunThreshold)
-    {
-        const float f = fades[texStageCrunch];
-        for (int i = 0; i < n; ++i)
-            x[i] = faded (x[i], crunch.run (x[i], c, rate), f);
-    }
+        crunch.runStretch (x, n, c, rate, fades[texStageCrunch]);
 
     {
         const float f = fades[texStageDarkness];

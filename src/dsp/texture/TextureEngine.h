@@ -58,7 +58,7 @@ private:
     // many samples it finished (fewer when a stage's state overflowed and
     // was cleared, after which the rest must run sample by sample).
     int runStretch (float* left, float* right, int numSamples) noexcept;
-    static constexpr int kStretch = 256;
+    static constexpr int kStretch = kTextureStretch;
 
     bool runnable = false;   // a usable prepared rate
     TextureRateConstants rate;

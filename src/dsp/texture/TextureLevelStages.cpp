@@ -16,9 +16,29 @@ Frame TextureSwell::process (Frame x, const TextureControls& c, const TextureRat
 //==============================================================================
 void TextureCrunch::reset() noexcept
 {
-    lp = band = prevSat = dc = p1 = p2 = TexPair {};
-    level = 1.0f;
-    appliedFor = applied = 1.0f;
+    st = State {};
+}
+
+void TextureCrunch::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
+{
+    // The state in locals (registers), not behind `this`, which the
+    // stretch could alias. First every sample up to the level control (its
+    // own short recurrences), then the level and the blend.
+    State s = st;
+    const TexPair drive = TexPair::all (c.drive);
+    TexPair z[kTextureStretch];
+    float target[kTextureStretch];
+    for (int i = 0; i < n; ++i)
+        z[i] = shape (s, x[i], drive, target[i]);
+
+    const float character = c[texCharacterAmount];
+    for (int i = 0; i < n; ++i)
+    {
+        follow (s, target[i], k);
+        const TexPair u = x[i];
+        x[i] = u + fade * (blend (z[i], u, s.applied, character) - u);
+    }
+    st = s;
 }
 
 float TextureCrunch::saturate (float v, float drive) noexcept
