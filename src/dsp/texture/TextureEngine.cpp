@@ -194,17 +194,9 @@ int TextureEngine::runStretch (float* left, float* right, int n) noexcept
     }
 
     if (c[texWarpAmount] > kWarpRunThreshold)
-    {
-        const float f = fades[texStageWarp];
-        for (int i = 0; i < n; ++i)
-            x[i] = faded (x[i], warp.run (x[i], c, rate), f);
-    }
+        warp.runStretch (x, n, c, rate, fades[texStageWarp]);
 
-    {
-        const float f = fades[texStageFlanger];
-        for (int i = 0; i < n; ++i)
-            x[i] = faded (x[i], flanger.run (x[i], c, rate), f);
-    }
+    flanger.runStretch (x, n, c, rate, fades[texStageFlanger]);
 
     bloom.runStretch (x, n, c, rate);
 
