@@ -212,7 +212,7 @@ inline TexPair TextureDarkness::run (TexPair in, const TextureControls& c, const
     if (std::abs (c.shelfFrequency - coeffFrequency) > 1.0f)
     {
         coeffFrequency = c.shelfFrequency;
-        computeCoefficients (c.shelfFrequency, c.shelfAmplitude, k.sampleRate);
+        computeCoefficients (c.shelfFrequency, c.shelfAmplitude(), k.sampleRate);
     }
 
     // Direct form I on both channels.

@@ -334,8 +334,29 @@ void TextureBloom::runStretch (TexPair* x, int numSamples, const TextureControls
 {
     if (c.bloomWet == 0.0f)
     {
+#if LM_TEXTURE_SSE2
+        // idle() with the four drift phases kept in one register.
+        const int len = ringL.length();
+        int w = writeIndex;
+        const __m128 one = _mm_set1_ps (1.0f), step = _mm_loadu_ps (k.bloomPhaseStep.data());
+        __m128 ph = _mm_loadu_ps (phases.data());
+        for (int i = 0; i < numSamples; ++i)
+        {
+            ringL.write (w, x[i].left());
+            ringR.write (w, x[i].right());
+            ph = _mm_add_ps (ph, step);
+            ph = _mm_sub_ps (ph, _mm_and_ps (_mm_cmpge_ps (ph, one), one));
+            if (++w >= len)
+                w = 0;
+            x[i] = c.bloomDry * x[i];
+        }
+        _mm_storeu_ps (phases.data(), ph);
+        writeIndex = w;
+        feedbackL = feedbackR = 0.0f;
+#else
         for (int i = 0; i < numSamples; ++i)
             x[i] = idle (x[i], c, k);
+#endif
         return;
     }
     for (int i = 0; i < numSamples; ++i)
