@@ -134,37 +134,61 @@ Frame TextureEngine::process (Frame in) noexcept
 
 void TextureEngine::processRun (float* left, float* right, int numSamples) noexcept
 {
-    // While a control ramps or a fade moves, every sample has settings of
-    // its own: then sample by sample.
-    if (smoothing || ! fadesDone || ! runnable)
-    {
-        runEngineSamples (*this, left, right, numSamples);
-        return;
-    }
-
     int done = 0;
     while (done < numSamples)
     {
-        const int n = std::min (numSamples - done, kStretch);
-        const int finished = runStretch (left + done, right + done, n);
-        done += finished;
-        if (finished < n)
+        // While a fade moves (just after preparation or a clearing), sample
+        // by sample.
+        if (! runnable || ! fadesDone)
         {
-            // The stages started again from silence and their fades with them.
             runEngineSamples (*this, left + done, right + done, numSamples - done);
             return;
         }
+
+        const int n = std::min (numSamples - done, kStretch);
+        float* l = left + done;
+        float* r = right + done;
+        if (! smoothing)
+        {
+            const int finished = runStretch<false> (l, r, n);
+            done += finished;
+            continue;   // after a clearing the fades run again: sample by sample
+        }
+
+        // A ramp: every sample's controls are taken first, then the stages
+        // run over the stretch, each sample on its own controls.
+        for (int i = 0; i < n; ++i)
+        {
+            advanceSmoothers();
+            rampControls[(size_t) i] = current;
+        }
+        const int finished = runStretch<true> (l, r, n);
+
+        // After a clearing, the rest of the stretch sample by sample on the
+        // controls already taken; `current` ends at the last of them.
+        for (int i = finished; i < n; ++i)
+        {
+            current = rampControls[(size_t) i];
+            const Frame x { l[i], r[i] };
+            const Frame y = guardEngineOutput (process (x), x);
+            l[i] = y.l;
+            r[i] = y.r;
+        }
+        done += n;
     }
 }
 
+template <bool PerSample>
 int TextureEngine::runStretch (float* left, float* right, int n) noexcept
 {
-    // The controls rest (tick() has nothing to do) and every fade is at 1:
-    // each stage runs over the stretch in turn, through the same arithmetic
-    // per sample as process(). A stage's state depends on its own input
-    // only, so running it over the stretch before the next stage starts
-    // gives the same numbers, and its loop lets consecutive samples overlap.
-    const TextureControls& c = current;
+    // Every fade is at 1: each stage runs over the stretch in turn, through
+    // the same arithmetic per sample as process(). A stage's state depends
+    // on its own input only, so running it over the stretch before the next
+    // stage starts gives the same numbers, and its loop lets consecutive
+    // samples overlap. The controls are the resting ones, or with
+    // `PerSample` (a ramp) each sample's own.
+    const TextureControls* cs = PerSample ? rampControls.data() : &current;
+    auto at = [cs] (int i) noexcept -> const TextureControls& { return cs[PerSample ? i : 0]; };
     TexPair dry[kStretch], x[kStretch];
 
     for (int i = 0; i < n; ++i)
@@ -175,37 +199,50 @@ int TextureEngine::runStretch (float* left, float* right, int n) noexcept
 
     auto faded = [] (TexPair from, TexPair y, float f) noexcept { return from + f * (y - from); };
 
-    if (c[texDrop] > kPitchRunThreshold)
-        pitch.processStretch (x, n, c, fades[texStagePitch]);
+    // A stage whose run test fails for a sample leaves it as it is.
+    if (PerSample || at (0)[texDrop] > kPitchRunThreshold)
+        pitch.processStretch<PerSample> (x, n, cs, fades[texStagePitch]);
 
     {
         const float f = fades[texStageSwell];
         for (int i = 0; i < n; ++i)
-            x[i] = faded (x[i], swell.run (x[i], c, rate), f);
+            x[i] = faded (x[i], swell.run (x[i], at (i), rate), f);
     }
 
-    if (c[texCharacterAmount] > kCrunchRunThreshold)
-        crunch.runStretch (x, n, c, rate, fades[texStageCrunch]);
+    if (PerSample || at (0)[texCharacterAmount] > kCrunchRunThreshold)
+        crunch.runStretch<PerSample> (x, n, cs, rate, fades[texStageCrunch]);
 
     {
         const float f = fades[texStageDarkness];
         for (int i = 0; i < n; ++i)
-            x[i] = faded (x[i], darkness.run (x[i], c, rate), f);
+            x[i] = faded (x[i], darkness.run (x[i], at (i), rate), f);
     }
 
-    if (c[texWarpAmount] > kWarpRunThreshold)
-        warp.runStretch (x, n, c, rate, fades[texStageWarp]);
-
-    flanger.runStretch (x, n, c, rate, fades[texStageFlanger]);
-
-    bloom.runStretch (x, n, c, rate);
+    if constexpr (PerSample)
+    {
+        const float fw = fades[texStageWarp], ff = fades[texStageFlanger];
+        for (int i = 0; i < n; ++i)
+            if (at (i)[texWarpAmount] > kWarpRunThreshold)
+                x[i] = faded (x[i], warp.run (x[i], at (i), rate), fw);
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], flanger.run (x[i], at (i), rate), ff);
+        for (int i = 0; i < n; ++i)
+            x[i] = bloom.run (x[i], at (i), rate);
+    }
+    else
+    {
+        if (at (0)[texWarpAmount] > kWarpRunThreshold)
+            warp.runStretch (x, n, *cs, rate, fades[texStageWarp]);
+        flanger.runStretch (x, n, *cs, rate, fades[texStageFlanger]);
+        bloom.runStretch (x, n, *cs, rate);
+    }
 
     // The mix, the limiter, the clearing after an overflow and the output
     // guard, per sample as in process() and runEngineSamples.
     float peak = blockPeak;
     for (int i = 0; i < n; ++i)
     {
-        const TexPair mixed = c.wetGain * x[i] + c.dryGain * dry[i];
+        const TexPair mixed = at (i).wetGain * x[i] + at (i).dryGain * dry[i];
         TexPair out = mixed;
         if (! mixed.bothBelow (0.7f))
             out = TexPair::of (textureSoftLimit (mixed.left()), textureSoftLimit (mixed.right()));

@@ -57,6 +57,7 @@ private:
     // One stretch of at most kStretch samples, stage by stage; returns how
     // many samples it finished (fewer when a stage's state overflowed and
     // was cleared, after which the rest must run sample by sample).
+    template <bool PerSample>
     int runStretch (float* left, float* right, int numSamples) noexcept;
     static constexpr int kStretch = kTextureStretch;
 
@@ -66,6 +67,8 @@ private:
     std::array<LinearSmoother, kNumTextureControls> smoothers;
     TextureControls current;
     bool smoothing = false;   // a ramp is under way in this block
+    // Each sample's controls of a stretch during a ramp.
+    std::array<TextureControls, kStretch> rampControls {};
 
     std::array<float, kNumFadedTextureStages> fades {};
     bool fadesDone = false;   // every fade at 1

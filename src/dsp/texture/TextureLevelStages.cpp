@@ -19,27 +19,37 @@ void TextureCrunch::reset() noexcept
     st = State {};
 }
 
-void TextureCrunch::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
+template <bool PerSample>
+void TextureCrunch::runStretch (TexPair* x, int n, const TextureControls* c, const TextureRateConstants& k, float fade) noexcept
 {
     // The state in locals (registers), not behind `this`, which the
     // stretch could alias. First every sample up to the level control (its
     // own short recurrences), then the level and the blend.
     State s = st;
-    const TexPair drive = TexPair::all (c.drive);
     TexPair z[kTextureStretch];
     float target[kTextureStretch];
-    for (int i = 0; i < n; ++i)
-        z[i] = shape (s, x[i], drive, target[i]);
-
-    const float character = c[texCharacterAmount];
+    bool runs[kTextureStretch];
     for (int i = 0; i < n; ++i)
     {
+        const TextureControls& ci = c[PerSample ? i : 0];
+        runs[i] = ! PerSample || ci[texCharacterAmount] > kCrunchRunThreshold;
+        if (runs[i])
+            z[i] = shape (s, x[i], TexPair::all (ci.drive), target[i]);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (PerSample && ! runs[i])
+            continue;
         follow (s, target[i], k);
         const TexPair u = x[i];
-        x[i] = u + fade * (blend (z[i], u, s.applied, character) - u);
+        x[i] = u + fade * (blend (z[i], u, s.applied, c[PerSample ? i : 0][texCharacterAmount]) - u);
     }
     st = s;
 }
+
+template void TextureCrunch::runStretch<false> (TexPair*, int, const TextureControls*, const TextureRateConstants&, float) noexcept;
+template void TextureCrunch::runStretch<true> (TexPair*, int, const TextureControls*, const TextureRateConstants&, float) noexcept;
 
 float TextureCrunch::saturate (float v, float drive) noexcept
 {

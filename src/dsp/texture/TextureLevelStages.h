@@ -39,7 +39,10 @@ public:
     // run() over a stretch of at most kTextureStretch samples in place, each
     // result faded in by `fade` from its input as the engine does: the same
     // numbers, in two passes whose samples overlap.
-    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept;
+    // With `PerSample`, c holds each sample's controls and a sample whose
+    // character fails the run test is left as it is; else c[0] holds for all.
+    template <bool PerSample>
+    void runStretch (TexPair* x, int numSamples, const TextureControls* c, const TextureRateConstants& k, float fade) noexcept;
 
     float levelGain() const noexcept { return st.level; }
     float appliedGain() const noexcept { return st.applied; }   // the level's 40 % share

@@ -306,12 +306,19 @@ Frame TexturePitch::process (Frame x, const TextureControls& c) noexcept
     return { lastL, lastR };
 }
 
-void TexturePitch::processStretch (TexPair* x, int numSamples, const TextureControls& c, float fade) noexcept
+template <bool PerSample>
+void TexturePitch::processStretch (TexPair* x, int numSamples, const TextureControls* c, float fade) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
-        const Frame p = process ({ x[i].left(), x[i].right() }, c);
+        const TextureControls& ci = c[PerSample ? i : 0];
+        if (PerSample && ! (ci[texDrop] > kPitchRunThreshold))
+            continue;
+        const Frame p = process ({ x[i].left(), x[i].right() }, ci);
         x[i] = x[i] + fade * (TexPair::of (p.l, p.r) - x[i]);
     }
 }
+
+template void TexturePitch::processStretch<false> (TexPair*, int, const TextureControls*, float) noexcept;
+template void TexturePitch::processStretch<true> (TexPair*, int, const TextureControls*, float) noexcept;
 }

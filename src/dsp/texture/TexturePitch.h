@@ -29,7 +29,10 @@ public:
     Frame process (Frame x, const TextureControls& c) noexcept;
     // process() over a stretch in place, each result faded in by `fade`
     // from its input as the engine does.
-    void processStretch (TexPair* x, int numSamples, const TextureControls& c, float fade) noexcept;
+    // With `PerSample`, c holds each sample's controls and a sample whose
+    // drop fails the run test is left as it is; else c[0] holds for all.
+    template <bool PerSample>
+    void processStretch (TexPair* x, int numSamples, const TextureControls* c, float fade) noexcept;
 
     int ringLength() const noexcept { return left.length(); }
     int window() const noexcept { return windowLength; }

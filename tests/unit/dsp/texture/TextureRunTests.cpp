@@ -136,9 +136,10 @@ TEST (TextureRun, AnOverflowInsideAStretchRestartsTheStagesAtTheSameSample)
 {
     // A burst that overflows the warp's pre-emphasis part-way through
     // stretches: the stretch path must clear the board right after the
-    // sample that overflowed, as the sample path does.
+    // sample that overflowed, as the sample path does, with the controls
+    // at rest and while they ramp.
     const double sr = 44100.0;
-    const int total = 22050;
+    const int total = 22050, burst = 9001;
     std::vector<float> l ((size_t) total), r ((size_t) total);
     std::mt19937 gen (9);
     std::uniform_real_distribution<float> d (-0.3f, 0.3f);
@@ -147,25 +148,43 @@ TEST (TextureRun, AnOverflowInsideAStretchRestartsTheStagesAtTheSameSample)
         l[(size_t) i] = d (gen);
         r[(size_t) i] = d (gen);
     }
-    for (int i = 9001; i < 9070; ++i)
+    for (int i = burst; i < burst + 69; ++i)
         l[(size_t) i] = r[(size_t) i] = (i % 2 == 0 ? 1.0f : -1.0f) * 3.0e38f;
 
-    auto snapshot = lmtest::defaultSnapshot();
-    snapshot[P::bypassTexture] = 0.0f;
-    snapshot[P::texCharacter] = 0.0f;
-    snapshot[P::texWarp] = 100.0f;
-    snapshot[P::texWidenRate] = 0.0f;
-    snapshot[P::texSwell] = 0.0f;
+    for (bool ramping : { false, true })
+    {
+        SCOPED_TRACE (ramping ? "ramping" : "at rest");
+        auto snapshot = lmtest::defaultSnapshot();
+        snapshot[P::bypassTexture] = 0.0f;
+        snapshot[P::texCharacter] = 0.0f;
+        snapshot[P::texWarp] = 100.0f;
+        snapshot[P::texWidenRate] = 0.0f;
+        snapshot[P::texSwell] = 0.0f;
 
-    TextureEngine byRun, bySample;
-    byRun.prepare (sr);
-    bySample.prepare (sr);
-    // Let the ramp from the start values and the fades finish first.
-    std::vector<float> settleL (8820, 0.1f), settleR = settleL, settleL2 = settleL, settleR2 = settleL;
-    renderBoth (byRun, bySample, snapshot, settleL, settleR, settleL2, settleR2, sr);
+        TextureEngine byRun, bySample;
+        byRun.prepare (sr);
+        bySample.prepare (sr);
+        // Let the ramp from the start values and the fades finish first.
+        std::vector<float> settleL (8820, 0.1f), settleR = settleL, settleL2 = settleL, settleR2 = settleL;
+        renderBoth (byRun, bySample, snapshot, settleL, settleR, settleL2, settleR2, sr);
 
-    std::vector<float> runL = l, runR = r, sampleL = l, sampleR = r;
-    renderBoth (byRun, bySample, snapshot, runL, runR, sampleL, sampleR, sr);
-    expectBitEqual (runL, sampleL, "left");
-    expectBitEqual (runR, sampleR, "right");
+        // Up to shortly before the burst, then (ramping) a new setting whose
+        // ramp is under way when the burst comes.
+        const size_t split = (size_t) burst - 300;
+        std::vector<float> runL (l.begin(), l.begin() + (long) split), runR (r.begin(), r.begin() + (long) split);
+        std::vector<float> sampleL = runL, sampleR = runR;
+        renderBoth (byRun, bySample, snapshot, runL, runR, sampleL, sampleR, sr);
+        expectBitEqual (runL, sampleL, "left before the burst");
+
+        if (ramping)
+        {
+            snapshot[P::texFlangDepth] = 90.0f;
+            snapshot[P::texMix] = 80.0f;
+        }
+        std::vector<float> restL (l.begin() + (long) split, l.end()), restR (r.begin() + (long) split, r.end());
+        std::vector<float> rest2L = restL, rest2R = restR;
+        renderBoth (byRun, bySample, snapshot, restL, restR, rest2L, rest2R, sr);
+        expectBitEqual (restL, rest2L, "left");
+        expectBitEqual (restR, rest2R, "right");
+    }
 }
