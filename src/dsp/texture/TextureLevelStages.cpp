@@ -27,15 +27,31 @@ void TextureCrunch::runStretch (TexPair* x, int n, const TextureControls* c, con
     // own short recurrences), then the level and the blend.
     State s = st;
     TexPair z[kTextureStretch];
-    float target[kTextureStretch];
+    alignas (16) float target[kTextureStretch];
     bool runs[kTextureStretch];
     for (int i = 0; i < n; ++i)
     {
         const TextureControls& ci = c[PerSample ? i : 0];
         runs[i] = ! PerSample || ci[texCharacterAmount] > kCrunchRunThreshold;
+        target[i] = 1.0f;
         if (runs[i])
             z[i] = shape (s, x[i], TexPair::all (ci.drive), target[i]);
     }
+
+    // The levels' targets, four at a time (the same correctly rounded root
+    // and quotient per lane as targetFor).
+    int i0 = 0;
+#if LM_TEXTURE_SSE2
+    for (; i0 + 4 <= n; i0 += 4)
+    {
+        const __m128 q = _mm_load_ps (target + i0);
+        const __m128 above = _mm_cmpgt_ps (q, _mm_set1_ps (kCrunchKneeLevel));
+        const __m128 reduced = _mm_div_ps (_mm_set1_ps (kCrunchKneeGain), _mm_sqrt_ps (q));
+        _mm_store_ps (target + i0, _mm_or_ps (_mm_and_ps (above, reduced), _mm_andnot_ps (above, _mm_set1_ps (1.0f))));
+    }
+#endif
+    for (; i0 < n; ++i0)
+        target[i0] = targetFor (target[i0]);
 
     for (int i = 0; i < n; ++i)
     {

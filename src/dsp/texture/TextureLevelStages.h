@@ -74,9 +74,11 @@ private:
         float appliedFor = 1.0f, applied = 1.0f;   // the last level and its share
     };
 
-    // Everything up to the level control: the smoothed signal, and the
-    // level's target for it. No step here depends on the level.
-    static TexPair shape (State& s, TexPair u, TexPair drive, float& target) noexcept;
+    // Everything up to the level control: the smoothed signal, and its
+    // level (the louder channel). No step here depends on the level control.
+    static TexPair shape (State& s, TexPair u, TexPair drive, float& level) noexcept;
+    // The level control's target for a level.
+    static float targetFor (float q) noexcept;
     // The level follows its target; the applied share follows the level.
     static void follow (State& s, float target, const TextureRateConstants& k) noexcept;
     static TexPair blend (TexPair z, TexPair u, float applied, float character) noexcept
@@ -142,7 +144,7 @@ inline TexPair TextureSwell::run (TexPair x, const TextureControls& c, const Tex
     return TexPair::all (gain) * x;
 }
 
-inline TexPair TextureCrunch::shape (State& s, TexPair u, TexPair drive, float& target) noexcept
+inline TexPair TextureCrunch::shape (State& s, TexPair u, TexPair drive, float& level) noexcept
 {
     // Tone split: the high part uses the low-pass before its update.
     const TexPair h = u - s.lp;
@@ -170,11 +172,15 @@ inline TexPair TextureCrunch::shape (State& s, TexPair u, TexPair drive, float& 
     // L = 20 log10(q), the target 10^(-(L + 18) / 40) is 10^(-0.45) / sqrt(q),
     // and L > -18 dB is q > 10^(-0.9); the 1e-9 keeps silence at -180 dB.
     const TexPair za = TexPair::abs (z);
-    const float q = std::max (za.left(), za.right()) + 0.000000001f;
+    level = std::max (za.left(), za.right()) + 0.000000001f;
+    return z;
+}
+
+inline float TextureCrunch::targetFor (float q) noexcept
+{
     // The tests go without branches: a loud signal crosses the knee and the
     // target crosses the level unpredictably.
-    target = texIfGreater (q, kCrunchKneeLevel, kCrunchKneeGain / texSqrt (q), 1.0f);
-    return z;
+    return texIfGreater (q, kCrunchKneeLevel, kCrunchKneeGain / texSqrt (q), 1.0f);
 }
 
 inline void TextureCrunch::follow (State& s, float target, const TextureRateConstants& k) noexcept
@@ -203,9 +209,9 @@ inline void TextureCrunch::follow (State& s, float target, const TextureRateCons
 
 inline TexPair TextureCrunch::run (TexPair u, const TextureControls& c, const TextureRateConstants& k) noexcept
 {
-    float target = 1.0f;
-    const TexPair z = shape (st, u, TexPair::all (c.drive), target);
-    follow (st, target, k);
+    float q = 1.0f;
+    const TexPair z = shape (st, u, TexPair::all (c.drive), q);
+    follow (st, targetFor (q), k);
     return blend (z, u, st.applied, c[texCharacterAmount]);
 }
 
