@@ -28,90 +28,118 @@ Frame TextureWarp::process (Frame x, const TextureControls& c, const TextureRate
     return { y.left(), y.right() };
 }
 
-void TextureWarp::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
-{
 #if LM_TEXTURE_SSE2
-    // Four samples at a time: their LFO phases in turn, then the triangle,
-    // the delay and the tap positions of all four in one register (lane by
-    // lane the arithmetic of run()), then the ring and the smoothers sample
-    // by sample. The state stays in locals for the stretch.
-    const int len = ring.length();
-    int w = writeIndex;
-    float ph = phase;
-    TexPair emph = emphasis, s1 = t1, s2 = t2;
-    const __m128 depth = _mm_set1_ps (c.warpDepthMs), sr = _mm_set1_ps (k.sampleRate);
-
-    for (int i = 0; i < n; i += 4)
+namespace
+{
+    // Where each sample of a stretch reads a modulated line: its LFO phase
+    // and write index first (sample by sample), then the delays and tap
+    // positions four at a time, lane by lane the arithmetic of the
+    // one-sample forms.
+    struct StretchTaps
     {
-        const int m = std::min (4, n - i);
-        alignas (16) float phases[4], writes[4];
-        int wj = w;
-        for (int j = 0; j < 4; ++j)
+        alignas (16) float phase[kTextureStretch];
+        alignas (16) float write[kTextureStretch];
+        alignas (16) int first[kTextureStretch];
+        alignas (16) int second[kTextureStretch];
+        alignas (16) float frac[kTextureStretch];
+
+        TextureRing::Tap tap (int i) const noexcept { return { first[i], second[i], frac[i] }; }
+    };
+
+    template <typename DelayOf>
+    void placeStretchTaps (StretchTaps& t, float& phase, float phaseStep, int writeIndex, int length, int n, DelayOf delayOf) noexcept
+    {
+        float ph = phase;
+        int w = writeIndex;
+        for (int i = 0; i < n; ++i)
         {
-            if (j < m)
+            ph = ph + phaseStep;
+            if (ph >= 1.0f)
+                ph -= 1.0f;
+            t.phase[i] = ph;
+            t.write[i] = (float) w;
+            if (++w >= length)
+                w = 0;
+        }
+        phase = ph;
+        // The last group's unused lanes repeat the last sample.
+        const int padded = (n + 3) & ~3;
+        for (int i = n; i < padded; ++i)
+        {
+            t.phase[i] = t.phase[n - 1];
+            t.write[i] = t.write[n - 1];
+        }
+
+        for (int i = 0; i < padded; i += 4)
+        {
+            const __m128 d = delayOf (_mm_load_ps (t.phase + i));
+            TextureRing::Taps4 t4;
+            if (TextureRing::place4 (_mm_load_ps (t.write + i), d, length, t4))
             {
-                ph = ph + c.warpPhaseStep;
-                if (ph >= 1.0f)
-                    ph -= 1.0f;
-                phases[j] = ph;
-                writes[j] = (float) wj;
-                if (++wj >= len)
-                    wj = 0;
+                _mm_store_si128 ((__m128i*) (t.first + i), _mm_load_si128 ((const __m128i*) t4.first));
+                _mm_store_si128 ((__m128i*) (t.second + i), _mm_load_si128 ((const __m128i*) t4.second));
+                _mm_store_ps (t.frac + i, t4.frac);
             }
             else
             {
-                phases[j] = phases[m - 1];
-                writes[j] = writes[m - 1];
+                alignas (16) float delays[4];
+                _mm_store_ps (delays, d);
+                for (int j = 0; j < 4; ++j)
+                {
+                    const TextureRing::Tap one = TextureRing::place ((int) t.write[i + j], delays[j], length);
+                    t.first[i + j] = one.first;
+                    t.second[i + j] = one.second;
+                    t.frac[i + j] = one.frac;
+                }
             }
         }
+    }
+}
+#endif
 
-        const __m128 p = _mm_load_ps (phases);
+void TextureWarp::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
+{
+    if (n <= 0)
+        return;
+#if LM_TEXTURE_SSE2
+    // The taps of the whole stretch first, then the ring and the smoothers
+    // sample by sample (the write before the read, as in run()), the state
+    // in locals.
+    const int len = ring.length();
+    const __m128 depth = _mm_set1_ps (c.warpDepthMs), sr = _mm_set1_ps (k.sampleRate);
+    StretchTaps taps;
+    placeStretchTaps (taps, phase, c.warpPhaseStep, writeIndex, len, n, [depth, sr] (__m128 p) noexcept
+    {
         const __m128 four = _mm_set1_ps (4.0f);
         const __m128 rising = _mm_sub_ps (_mm_mul_ps (four, p), _mm_set1_ps (1.0f));
         const __m128 falling = _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (four, p));
         const __m128 firstHalf = _mm_cmplt_ps (p, _mm_set1_ps (0.5f));
         const __m128 tri = _mm_or_ps (_mm_and_ps (firstHalf, rising), _mm_andnot_ps (firstHalf, falling));
-        const __m128 d = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_set1_ps (7.5f), _mm_mul_ps (tri, depth)), _mm_set1_ps (0.001f)), sr);
+        return _mm_mul_ps (_mm_mul_ps (_mm_add_ps (_mm_set1_ps (7.5f), _mm_mul_ps (tri, depth)), _mm_set1_ps (0.001f)), sr);
+    });
 
-        TextureRing::Tap taps[4];
-        TextureRing::Taps4 t4;
-        if (TextureRing::place4 (_mm_load_ps (writes), d, len, t4))
-        {
-            alignas (16) float frac[4];
-            _mm_store_ps (frac, t4.frac);
-            for (int j = 0; j < 4; ++j)
-                taps[j] = { t4.first[j], t4.second[j], frac[j] };
-        }
-        else
-        {
-            alignas (16) float delays[4];
-            _mm_store_ps (delays, d);
-            for (int j = 0; j < 4; ++j)
-                taps[j] = TextureRing::place ((int) writes[j], delays[j], len);
-        }
+    int w = writeIndex;
+    TexPair emph = emphasis, s1 = t1, s2 = t2;
+    for (int i = 0; i < n; ++i)
+    {
+        const TexPair in = x[i];
+        const TexPair emphasised = in + 0.45f * (in - emph);
+        emph = emph + 0.55f * (in - emph);
+        ring.write (w, emphasised);
 
-        for (int j = 0; j < m; ++j)
-        {
-            const TexPair in = x[i + j];
-            const TexPair emphasised = in + 0.45f * (in - emph);
-            emph = emph + 0.55f * (in - emph);
-            ring.write (w, emphasised);
+        const TexPair tapped = ring.read (taps.tap (i));
+        s1 = s1 + 0.55f * (tapped - s1);
+        const TexPair wet = s1 - 0.45f * (s1 - s2);
+        s2 = s2 + 0.55f * (s1 - s2);
 
-            const TexPair tapped = ring.read (taps[j]);
-            s1 = s1 + 0.55f * (tapped - s1);
-            const TexPair wet = s1 - 0.45f * (s1 - s2);
-            s2 = s2 + 0.55f * (s1 - s2);
+        if (++w >= len)
+            w = 0;
 
-            if (++w >= len)
-                w = 0;
-
-            const TexPair y = c.warpDry * in + c.warpWet * wet;
-            x[i + j] = in + fade * (y - in);
-        }
+        const TexPair y = c.warpDry * in + c.warpWet * wet;
+        x[i] = in + fade * (y - in);
     }
 
     writeIndex = w;
-    phase = ph;
     emphasis = emph;
     t1 = s1;
     t2 = s2;
@@ -143,83 +171,42 @@ Frame TextureFlanger::process (Frame x, const TextureControls& c, const TextureR
 
 void TextureFlanger::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
 {
+    if (n <= 0)
+        return;
 #if LM_TEXTURE_SSE2
-    // As the warp: four LFO phases in turn, their sines, delays and tap
-    // positions in one register, then the ring sample by sample (a read
-    // before its own sample's write, as in run()).
+    // As the warp: the taps of the whole stretch first, then the ring sample
+    // by sample (a read before its own sample's write, as in run()).
     const int len = ring.length();
-    int w = writeIndex;
-    float ph = phase;
     const __m128 centre = _mm_set1_ps (c.flangerCentreMs), sweep = _mm_set1_ps (c.flangerSweepMs);
     const __m128 sr = _mm_set1_ps (k.sampleRate);
-
-    for (int i = 0; i < n; i += 4)
+    StretchTaps taps;
+    placeStretchTaps (taps, phase, c.flangerPhaseStep, writeIndex, len, n, [centre, sweep, sr] (__m128 p) noexcept
     {
-        const int m = std::min (4, n - i);
-        alignas (16) float phases[4], writes[4];
-        int wj = w;
-        for (int j = 0; j < 4; ++j)
-        {
-            if (j < m)
-            {
-                ph = ph + c.flangerPhaseStep;
-                if (ph >= 1.0f)
-                    ph -= 1.0f;
-                phases[j] = ph;
-                writes[j] = (float) wj;
-                if (++wj >= len)
-                    wj = 0;
-            }
-            else
-            {
-                phases[j] = phases[m - 1];
-                writes[j] = writes[m - 1];
-            }
-        }
-
         __m128 sines, cosines;
-        texSinCos2Pi4 (_mm_load_ps (phases), sines, cosines);
+        texSinCos2Pi4 (p, sines, cosines);
         const __m128 delayMs = _mm_add_ps (centre, _mm_mul_ps (sweep, sines));
         // delaySeconds(): pinned below 0.2 ms, capped at 9.5 ms.
         const __m128 pinned = _mm_cmplt_ps (delayMs, _mm_set1_ps (0.2f));
         const __m128 capped = _mm_div_ps (_mm_min_ps (delayMs, _mm_set1_ps (9.5f)), _mm_set1_ps (1000.0f));
         const __m128 seconds = _mm_or_ps (_mm_and_ps (pinned, _mm_set1_ps (0.0002f)), _mm_andnot_ps (pinned, capped));
-        const __m128 d = _mm_mul_ps (seconds, sr);
+        return _mm_mul_ps (seconds, sr);
+    });
 
-        TextureRing::Tap taps[4];
-        TextureRing::Taps4 t4;
-        if (TextureRing::place4 (_mm_load_ps (writes), d, len, t4))
-        {
-            alignas (16) float frac[4];
-            _mm_store_ps (frac, t4.frac);
-            for (int j = 0; j < 4; ++j)
-                taps[j] = { t4.first[j], t4.second[j], frac[j] };
-        }
-        else
-        {
-            alignas (16) float delays[4];
-            _mm_store_ps (delays, d);
-            for (int j = 0; j < 4; ++j)
-                taps[j] = TextureRing::place ((int) writes[j], delays[j], len);
-        }
+    int w = writeIndex;
+    for (int i = 0; i < n; ++i)
+    {
+        const TexPair in = x[i];
+        const TexPair tapped = ring.read (taps.tap (i));
+        const TexPair fed = in + c.flangerFeedback * tapped;
+        ring.write (w, fed);
 
-        for (int j = 0; j < m; ++j)
-        {
-            const TexPair in = x[i + j];
-            const TexPair tapped = ring.read (taps[j]);
-            const TexPair fed = in + c.flangerFeedback * tapped;
-            ring.write (w, fed);
+        if (++w >= len)
+            w = 0;
 
-            if (++w >= len)
-                w = 0;
-
-            const TexPair y = in + c.flangerEngage * ((0.5f * in + 0.5f * tapped) - in);
-            x[i + j] = in + fade * (y - in);
-        }
+        const TexPair y = in + c.flangerEngage * ((0.5f * in + 0.5f * tapped) - in);
+        x[i] = in + fade * (y - in);
     }
-
     writeIndex = w;
-    phase = ph;
 #else
     for (int i = 0; i < n; ++i)
         x[i] = x[i] + fade * (run (x[i], c, k) - x[i]);
