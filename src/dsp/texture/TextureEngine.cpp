@@ -203,20 +203,26 @@ int TextureEngine::runStretch (float* left, float* right, int n) noexcept
     if (PerSample || at (0)[texDrop] > kPitchRunThreshold)
         pitch.processStretch<PerSample> (x, n, cs, fades[texStagePitch]);
 
+    if constexpr (PerSample)
     {
         const float f = fades[texStageSwell];
         for (int i = 0; i < n; ++i)
             x[i] = faded (x[i], swell.run (x[i], at (i), rate), f);
     }
+    else
+        swell.runStretch (x, n, *cs, rate, fades[texStageSwell]);
 
     if (PerSample || at (0)[texCharacterAmount] > kCrunchRunThreshold)
         crunch.runStretch<PerSample> (x, n, cs, rate, fades[texStageCrunch]);
 
+    if constexpr (PerSample)
     {
         const float f = fades[texStageDarkness];
         for (int i = 0; i < n; ++i)
             x[i] = faded (x[i], darkness.run (x[i], at (i), rate), f);
     }
+    else
+        darkness.runStretch (x, n, *cs, rate, fades[texStageDarkness]);
 
     if constexpr (PerSample)
     {

@@ -13,6 +13,15 @@ Frame TextureSwell::process (Frame x, const TextureControls& c, const TextureRat
     return { y.left(), y.right() };
 }
 
+void TextureSwell::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
+{
+    // The envelopes in locals for the stretch; the same steps as run().
+    TextureSwell s = *this;
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] + fade * (s.run (x[i], c, k) - x[i]);
+    *this = s;
+}
+
 //==============================================================================
 void TextureCrunch::reset() noexcept
 {
@@ -118,6 +127,48 @@ Frame TextureDarkness::process (Frame x, const TextureControls& c, const Texture
 {
     const TexPair y = run (TexPair::of (x.l, x.r), c, k);
     return { y.left(), y.right() };
+}
+
+void TextureDarkness::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
+{
+    if (n <= 0)
+        return;
+
+    // The controls rest: only the first sample can find the shelf moved.
+    if (std::abs (c.shelfFrequency - coeffFrequency) > 1.0f)
+    {
+        coeffFrequency = c.shelfFrequency;
+        computeCoefficients (c.shelfFrequency, c.shelfAmplitude(), k.sampleRate);
+    }
+
+    if (flat)
+    {
+        // Each sample passes as it is (still through the fade's arithmetic);
+        // the history keeps the last two inputs.
+        x2 = n > 1 ? x[n - 2] : x1;
+        x1 = x[n - 1];
+        y2 = n > 1 ? x[n - 2] : y1;
+        y1 = x[n - 1];
+        for (int i = 0; i < n; ++i)
+            x[i] = x[i] + fade * (x[i] - x[i]);
+        return;
+    }
+
+    TexPair px1 = x1, px2 = x2, py1 = y1, py2 = y2;
+    for (int i = 0; i < n; ++i)
+    {
+        const TexPair in = x[i];
+        const TexPair y = b0 * in + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
+        px2 = px1;
+        px1 = in;
+        py2 = py1;
+        py1 = y;
+        x[i] = in + fade * (y - in);
+    }
+    x1 = px1;
+    x2 = px2;
+    y1 = py1;
+    y2 = py2;
 }
 
 //==============================================================================

@@ -20,6 +20,9 @@ public:
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     // The same on both channels in one register (the engine's per-sample form).
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch in place on resting controls, each result faded
+    // in by `fade` from its input as the engine does.
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept;
 
     float fastEnvelope() const noexcept { return fastEnv; }
     float slowEnvelope() const noexcept { return slowEnv; }
@@ -97,6 +100,9 @@ public:
     void reset() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch in place on resting controls, each result faded
+    // in by `fade` from its input as the engine does.
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept;
 
     float coefficientFrequency() const noexcept { return coeffFrequency; }
 
