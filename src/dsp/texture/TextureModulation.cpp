@@ -346,7 +346,92 @@ void TextureBloom::runStretch (TexPair* x, int numSamples, const TextureControls
 #endif
         return;
     }
+#if LM_TEXTURE_SSE2
+    // The voices' drift and tap positions of a run of samples first (they
+    // depend on the phases alone), then the rings, the reads and the
+    // feedback sample by sample: lane by lane and in order the arithmetic
+    // of voices().
+    constexpr int kRun = 64;
+    const int len = ringL.length();
+    const __m128 one = _mm_set1_ps (1.0f), step = _mm_loadu_ps (k.bloomPhaseStep.data());
+    const __m128 base = _mm_loadu_ps (blBaseMs.data());
+    const __m128 spread = _mm_set1_ps (c.bloomSpreadMs);
+    const __m128 toSamples = _mm_set1_ps (0.001f), sr = _mm_set1_ps (k.sampleRate);
+    __m128 ph = _mm_loadu_ps (phases.data());
+    int w = writeIndex;
+    float fbL = feedbackL, fbR = feedbackR;
+
+    for (int start = 0; start < numSamples; start += kRun)
+    {
+        const int m = std::min (kRun, numSamples - start);
+        TextureRing::Taps4 tapsL[kRun], tapsR[kRun];
+        alignas (16) float sines[kRun][4], cosines[kRun][4];
+        bool placed[kRun];
+
+        int wj = w;
+        for (int j = 0; j < m; ++j)
+        {
+            ph = _mm_add_ps (ph, step);
+            ph = _mm_sub_ps (ph, _mm_and_ps (_mm_cmpge_ps (ph, one), one));
+            __m128 sv, cv;
+            texSinCos2Pi4 (ph, sv, cv);
+            const __m128 dL = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (base, _mm_mul_ps (spread, sv)), toSamples), sr);
+            const __m128 dR = _mm_mul_ps (_mm_mul_ps (_mm_add_ps (base, _mm_mul_ps (spread, cv)), toSamples), sr);
+            placed[j] = TextureRing::place4 (wj, dL, len, tapsL[j]) && TextureRing::place4 (wj, dR, len, tapsR[j]);
+            _mm_store_ps (sines[j], sv);
+            _mm_store_ps (cosines[j], cv);
+            if (++wj >= len)
+                wj = 0;
+        }
+
+        for (int j = 0; j < m; ++j)
+        {
+            const TexPair in = x[start + j];
+            ringL.write (w, in.left() + c.bloomFeedback * fbL);
+            ringR.write (w, in.right() + c.bloomFeedback * fbR);
+
+            float sumL = 0.0f, sumR = 0.0f;
+            if (placed[j])
+            {
+                alignas (16) float readL[4], readR[4];
+                _mm_store_ps (readL, ringL.read4 (tapsL[j]));
+                _mm_store_ps (readR, ringR.read4 (tapsR[j]));
+                for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+                {
+                    sumL += readL[v];
+                    sumR += readR[v];
+                }
+            }
+            else
+            {
+                for (size_t v = 0; v < (size_t) kBloomVoices; ++v)
+                {
+                    const float vL = (blBaseMs[v] + c.bloomSpreadMs * sines[j][v]) * 0.001f * k.sampleRate;
+                    const float vR = (blBaseMs[v] + c.bloomSpreadMs * cosines[j][v]) * 0.001f * k.sampleRate;
+                    sumL += ringL.read (TextureRing::place (w, vL, len));
+                    sumR += ringR.read (TextureRing::place (w, vR, len));
+                }
+            }
+
+            const float bloomL = 0.25f * sumL;
+            const float bloomR = 0.25f * sumR;
+            fbL = fbL + 0.35f * (bloomL - fbL);
+            fbR = fbR + 0.35f * (bloomR - fbR);
+
+            if (++w >= len)
+                w = 0;
+
+            x[start + j] = TexPair::all (c.bloomDry) * in + TexPair::all (c.bloomWet) * TexPair::of (bloomL, bloomR);
+        }
+    }
+
+    _mm_storeu_ps (phases.data(), ph);
+    writeIndex = w;
+    feedbackL = fbL;
+    feedbackR = fbR;
+#else
     for (int i = 0; i < numSamples; ++i)
         x[i] = voices (x[i], c, k);
+#endif
 }
 }
