@@ -265,7 +265,7 @@ Frame TexturePitch::process (Frame x, const TextureControls& c) noexcept
     float gainNew = 0.5f - 0.5f * std::cos (kTexPi * fade);
     float gainOld = 1.0f - gainNew;
     const float power = gainNew * gainNew + gainOld * gainOld + 2.0f * gainNew * gainOld * spliceCorrelation;
-    const float lift = 1.0f / std::sqrt (power);
+    const float lift = 1.0f / texSqrt (power);
     gainNew *= lift;
     gainOld *= lift;
 
