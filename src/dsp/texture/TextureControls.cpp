@@ -40,8 +40,14 @@ void TextureControls::update (const std::array<float, kNumTextureControls>& nv, 
     if (dropMoved)
     {
         // Nearest whole semitone, halves away from zero, within -7..0.
-        semitones = (int) std::clamp (std::round (-7.0f * value[texDrop]), -7.0f, 0.0f);
-        headIncrement = 1.0 - std::pow (2.0, (double) semitones / 12.0);
+        // The increment follows the whole semitones alone: while the drop
+        // ramps within one step it stays what it was.
+        const int steps = (int) std::clamp (std::round (-7.0f * value[texDrop]), -7.0f, 0.0f);
+        if (force || steps != semitones)
+        {
+            semitones = steps;
+            headIncrement = 1.0 - std::pow (2.0, (double) semitones / 12.0);
+        }
     }
 
     if (swellMoved)
@@ -57,7 +63,6 @@ void TextureControls::update (const std::array<float, kNumTextureControls>& nv, 
     {
         const float d = value[texDarknessAmount];
         shelfFrequency = 800.0f * std::pow (10.0f, 1.0f - d);
-        shelfAmplitude = std::pow (10.0f, -15.0f * d / 40.0f);
     }
 
     if (warpMoved)
@@ -105,6 +110,12 @@ void TextureControls::update (const std::array<float, kNumTextureControls>& nv, 
         wetGain = std::sqrt (m);
         dryGain = std::sqrt (1.0f - m);
     }
+}
+
+float TextureControls::shelfAmplitude() const noexcept
+{
+    const float d = value[texDarknessAmount];
+    return std::pow (10.0f, -15.0f * d / 40.0f);
 }
 
 TextureControls TextureControls::from (const std::array<float, kNumTextureControls>& values, float sr) noexcept

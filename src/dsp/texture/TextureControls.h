@@ -35,7 +35,7 @@ struct TextureControls
     // SWELL, CRUNCH, DARKNESS, MIX
     float slowSwellTime = 0.0f, slowSwellCoeff = 0.0f;
     float drive = 1.0f;
-    float shelfFrequency = 0.0f, shelfAmplitude = 1.0f;
+    float shelfFrequency = 0.0f;
     float wetGain = 1.0f, dryGain = 0.0f;
 
     // PITCH
@@ -53,6 +53,10 @@ struct TextureControls
     float bloomSpreadMs = 0.0f, bloomFeedback = 0.0f, bloomDry = 1.0f, bloomWet = 0.0f;
 
     float operator[] (int control) const noexcept { return value[(size_t) control]; }
+
+    // The shelf's gain, taken only when its coefficients are designed (the
+    // frequency alone decides when that is).
+    float shelfAmplitude() const noexcept;
 
     // Takes new smoothed values and recomputes what derives from the ones
     // that moved (from all of them with `force`). The derived values are

@@ -132,5 +132,147 @@ Frame TextureEngine::process (Frame in) noexcept
     return { out.left(), out.right() };
 }
 
+void TextureEngine::processRun (float* left, float* right, int numSamples) noexcept
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        // While a fade moves (just after preparation or a clearing), sample
+        // by sample.
+        if (! runnable || ! fadesDone)
+        {
+            runEngineSamples (*this, left + done, right + done, numSamples - done);
+            return;
+        }
+
+        const int n = std::min (numSamples - done, kStretch);
+        float* l = left + done;
+        float* r = right + done;
+        if (! smoothing)
+        {
+            const int finished = runStretch<false> (l, r, n);
+            done += finished;
+            continue;   // after a clearing the fades run again: sample by sample
+        }
+
+        // A ramp: every sample's controls are taken first, then the stages
+        // run over the stretch, each sample on its own controls.
+        for (int i = 0; i < n; ++i)
+        {
+            advanceSmoothers();
+            rampControls[(size_t) i] = current;
+        }
+        const int finished = runStretch<true> (l, r, n);
+
+        // After a clearing, the rest of the stretch sample by sample on the
+        // controls already taken; `current` ends at the last of them.
+        for (int i = finished; i < n; ++i)
+        {
+            current = rampControls[(size_t) i];
+            const Frame x { l[i], r[i] };
+            const Frame y = guardEngineOutput (process (x), x);
+            l[i] = y.l;
+            r[i] = y.r;
+        }
+        done += n;
+    }
+}
+
+template <bool PerSample>
+int TextureEngine::runStretch (float* left, float* right, int n) noexcept
+{
+    // Every fade is at 1: each stage runs over the stretch in turn, through
+    // the same arithmetic per sample as process(). A stage's state depends
+    // on its own input only, so running it over the stretch before the next
+    // stage starts gives the same numbers, and its loop lets consecutive
+    // samples overlap. The controls are the resting ones, or with
+    // `PerSample` (a ramp) each sample's own.
+    const TextureControls* cs = PerSample ? rampControls.data() : &current;
+    auto at = [cs] (int i) noexcept -> const TextureControls& { return cs[PerSample ? i : 0]; };
+    TexPair dry[kStretch], x[kStretch];
+
+    for (int i = 0; i < n; ++i)
+    {
+        dry[i] = TexPair::of (left[i], right[i]);
+        x[i] = dry[i].bothFinite() ? dry[i] : TexPair::of (finiteOrZero (left[i]), finiteOrZero (right[i]));
+    }
+
+    auto faded = [] (TexPair from, TexPair y, float f) noexcept { return from + f * (y - from); };
+
+    // A stage whose run test fails for a sample leaves it as it is.
+    if (PerSample || at (0)[texDrop] > kPitchRunThreshold)
+        pitch.processStretch<PerSample> (x, n, cs, fades[texStagePitch]);
+
+    if constexpr (PerSample)
+    {
+        const float f = fades[texStageSwell];
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], swell.run (x[i], at (i), rate), f);
+    }
+    else
+        swell.runStretch (x, n, *cs, rate, fades[texStageSwell]);
+
+    if (PerSample || at (0)[texCharacterAmount] > kCrunchRunThreshold)
+        crunch.runStretch<PerSample> (x, n, cs, rate, fades[texStageCrunch]);
+
+    if constexpr (PerSample)
+    {
+        const float f = fades[texStageDarkness];
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], darkness.run (x[i], at (i), rate), f);
+    }
+    else
+        darkness.runStretch (x, n, *cs, rate, fades[texStageDarkness]);
+
+    if constexpr (PerSample)
+    {
+        const float fw = fades[texStageWarp], ff = fades[texStageFlanger];
+        for (int i = 0; i < n; ++i)
+            if (at (i)[texWarpAmount] > kWarpRunThreshold)
+                x[i] = faded (x[i], warp.run (x[i], at (i), rate), fw);
+        for (int i = 0; i < n; ++i)
+            x[i] = faded (x[i], flanger.run (x[i], at (i), rate), ff);
+        for (int i = 0; i < n; ++i)
+            x[i] = bloom.run (x[i], at (i), rate);
+    }
+    else
+    {
+        if (at (0)[texWarpAmount] > kWarpRunThreshold)
+            warp.runStretch (x, n, *cs, rate, fades[texStageWarp]);
+        flanger.runStretch (x, n, *cs, rate, fades[texStageFlanger]);
+        bloom.runStretch (x, n, *cs, rate);
+    }
+
+    // The mix, the limiter, the clearing after an overflow and the output
+    // guard, per sample as in process() and runEngineSamples.
+    float peak = blockPeak;
+    for (int i = 0; i < n; ++i)
+    {
+        const TexPair mixed = at (i).wetGain * x[i] + at (i).dryGain * dry[i];
+        TexPair out = mixed;
+        if (! mixed.bothBelow (0.7f))
+            out = TexPair::of (textureSoftLimit (mixed.left()), textureSoftLimit (mixed.right()));
+
+        const TexPair magnitude = TexPair::abs (out);
+        peak = std::max (peak, std::max (magnitude.left(), magnitude.right()));
+
+        const Frame in { left[i], right[i] };
+        const Frame y = guardEngineOutput ({ out.left(), out.right() }, in);
+        left[i] = y.l;
+        right[i] = y.r;
+
+        if (! x[i].bothFinite())
+        {
+            // The later samples of the stretch went through stages that
+            // should have started again from silence here.
+            clearSignalState();
+            blockPeak = peak;
+            return i + 1;
+        }
+    }
+    blockPeak = peak;
+    return n;
+}
+
 void TextureEngine::endBlock (const BlockContext&) {}
 }

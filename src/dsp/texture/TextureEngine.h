@@ -34,8 +34,11 @@ public:
             advanceSmoothers();
     }
     Frame process (Frame in) noexcept;
-    // Ticks and processes a stretch of samples in place (the chain's steady path).
-    void processRun (float* left, float* right, int numSamples) noexcept { runEngineSamples (*this, left, right, numSamples); }
+    // Ticks and processes a stretch of samples in place (the chain's steady
+    // path): the same samples as tick() and process() one by one with the
+    // output guard, but while the controls rest and the fades have arrived
+    // each stage runs over the whole stretch in a loop of its own.
+    void processRun (float* left, float* right, int numSamples) noexcept;
     void endBlock (const BlockContext& ctx);
 
     float blockPeak = 0.0f;
@@ -51,6 +54,12 @@ public:
 private:
     void clearSignalState() noexcept;
     void advanceSmoothers() noexcept;
+    // One stretch of at most kStretch samples, stage by stage; returns how
+    // many samples it finished (fewer when a stage's state overflowed and
+    // was cleared, after which the rest must run sample by sample).
+    template <bool PerSample>
+    int runStretch (float* left, float* right, int numSamples) noexcept;
+    static constexpr int kStretch = kTextureStretch;
 
     bool runnable = false;   // a usable prepared rate
     TextureRateConstants rate;
@@ -58,6 +67,8 @@ private:
     std::array<LinearSmoother, kNumTextureControls> smoothers;
     TextureControls current;
     bool smoothing = false;   // a ramp is under way in this block
+    // Each sample's controls of a stretch during a ramp.
+    std::array<TextureControls, kStretch> rampControls {};
 
     std::array<float, kNumFadedTextureStages> fades {};
     bool fadesDone = false;   // every fade at 1

@@ -13,13 +13,68 @@ Frame TextureSwell::process (Frame x, const TextureControls& c, const TextureRat
     return { y.left(), y.right() };
 }
 
+void TextureSwell::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
+{
+    // The envelopes in locals for the stretch; the same steps as run().
+    TextureSwell s = *this;
+    for (int i = 0; i < n; ++i)
+        x[i] = x[i] + fade * (s.run (x[i], c, k) - x[i]);
+    *this = s;
+}
+
 //==============================================================================
 void TextureCrunch::reset() noexcept
 {
-    lp = band = prevSat = dc = p1 = p2 = TexPair {};
-    level = 1.0f;
-    appliedFor = applied = 1.0f;
+    st = State {};
 }
+
+template <bool PerSample>
+void TextureCrunch::runStretch (TexPair* x, int n, const TextureControls* c, const TextureRateConstants& k, float fade) noexcept
+{
+    // The state in locals (registers), not behind `this`, which the
+    // stretch could alias. First every sample up to the level control (its
+    // own short recurrences), then the level and the blend.
+    State s = st;
+    TexPair z[kTextureStretch];
+    alignas (16) float target[kTextureStretch];
+    bool runs[kTextureStretch];
+    for (int i = 0; i < n; ++i)
+    {
+        const TextureControls& ci = c[PerSample ? i : 0];
+        runs[i] = ! PerSample || ci[texCharacterAmount] > kCrunchRunThreshold;
+        target[i] = 1.0f;
+        if (runs[i])
+            z[i] = shape (s, x[i], TexPair::all (ci.drive), target[i]);
+    }
+
+    // The levels' targets, four at a time (the same correctly rounded root
+    // and quotient per lane as targetFor).
+    int i0 = 0;
+#if LM_TEXTURE_SSE2
+    for (; i0 + 4 <= n; i0 += 4)
+    {
+        const __m128 q = _mm_load_ps (target + i0);
+        const __m128 above = _mm_cmpgt_ps (q, _mm_set1_ps (kCrunchKneeLevel));
+        const __m128 reduced = _mm_div_ps (_mm_set1_ps (kCrunchKneeGain), _mm_sqrt_ps (q));
+        _mm_store_ps (target + i0, _mm_or_ps (_mm_and_ps (above, reduced), _mm_andnot_ps (above, _mm_set1_ps (1.0f))));
+    }
+#endif
+    for (; i0 < n; ++i0)
+        target[i0] = targetFor (target[i0]);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (PerSample && ! runs[i])
+            continue;
+        follow (s, target[i], k);
+        const TexPair u = x[i];
+        x[i] = u + fade * (blend (z[i], u, s.applied, c[PerSample ? i : 0][texCharacterAmount]) - u);
+    }
+    st = s;
+}
+
+template void TextureCrunch::runStretch<false> (TexPair*, int, const TextureControls*, const TextureRateConstants&, float) noexcept;
+template void TextureCrunch::runStretch<true> (TexPair*, int, const TextureControls*, const TextureRateConstants&, float) noexcept;
 
 float TextureCrunch::saturate (float v, float drive) noexcept
 {
@@ -72,6 +127,48 @@ Frame TextureDarkness::process (Frame x, const TextureControls& c, const Texture
 {
     const TexPair y = run (TexPair::of (x.l, x.r), c, k);
     return { y.left(), y.right() };
+}
+
+void TextureDarkness::runStretch (TexPair* x, int n, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept
+{
+    if (n <= 0)
+        return;
+
+    // The controls rest: only the first sample can find the shelf moved.
+    if (std::abs (c.shelfFrequency - coeffFrequency) > 1.0f)
+    {
+        coeffFrequency = c.shelfFrequency;
+        computeCoefficients (c.shelfFrequency, c.shelfAmplitude(), k.sampleRate);
+    }
+
+    if (flat)
+    {
+        // Each sample passes as it is (still through the fade's arithmetic);
+        // the history keeps the last two inputs.
+        x2 = n > 1 ? x[n - 2] : x1;
+        x1 = x[n - 1];
+        y2 = n > 1 ? x[n - 2] : y1;
+        y1 = x[n - 1];
+        for (int i = 0; i < n; ++i)
+            x[i] = x[i] + fade * (x[i] - x[i]);
+        return;
+    }
+
+    TexPair px1 = x1, px2 = x2, py1 = y1, py2 = y2;
+    for (int i = 0; i < n; ++i)
+    {
+        const TexPair in = x[i];
+        const TexPair y = b0 * in + b1 * px1 + b2 * px2 - a1 * py1 - a2 * py2;
+        px2 = px1;
+        px1 = in;
+        py2 = py1;
+        py1 = y;
+        x[i] = in + fade * (y - in);
+    }
+    x1 = px1;
+    x2 = px2;
+    y1 = py1;
+    y2 = py2;
 }
 
 //==============================================================================

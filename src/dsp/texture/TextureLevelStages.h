@@ -20,6 +20,9 @@ public:
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     // The same on both channels in one register (the engine's per-sample form).
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch in place on resting controls, each result faded
+    // in by `fade` from its input as the engine does.
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept;
 
     float fastEnvelope() const noexcept { return fastEnv; }
     float slowEnvelope() const noexcept { return slowEnv; }
@@ -36,9 +39,16 @@ public:
     void reset() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch of at most kTextureStretch samples in place, each
+    // result faded in by `fade` from its input as the engine does: the same
+    // numbers, in two passes whose samples overlap.
+    // With `PerSample`, c holds each sample's controls and a sample whose
+    // character fails the run test is left as it is; else c[0] holds for all.
+    template <bool PerSample>
+    void runStretch (TexPair* x, int numSamples, const TextureControls* c, const TextureRateConstants& k, float fade) noexcept;
 
-    float levelGain() const noexcept { return level; }
-    float appliedGain() const noexcept { return applied; }   // the level's 40 % share
+    float levelGain() const noexcept { return st.level; }
+    float appliedGain() const noexcept { return st.applied; }   // the level's 40 % share
 
     // The saturator alone: never beyond ±1.1 × 2/3.
     static float saturate (float v, float drive) noexcept;
@@ -58,11 +68,28 @@ public:
     }
 
 private:
-    // Both channels side by side: low-pass, band, previous saturator output,
-    // DC blocker and the two smoothing states.
-    TexPair lp, band, prevSat, dc, p1, p2;
-    float level = 1.0f;
-    float appliedFor = 1.0f, applied = 1.0f;   // the last level and its share
+    struct State
+    {
+        // Both channels side by side: low-pass, band, previous saturator
+        // output, DC blocker and the two smoothing states.
+        TexPair lp, band, prevSat, dc, p1, p2;
+        float level = 1.0f;
+        float appliedFor = 1.0f, applied = 1.0f;   // the last level and its share
+    };
+
+    // Everything up to the level control: the smoothed signal, and its
+    // level (the louder channel). No step here depends on the level control.
+    static TexPair shape (State& s, TexPair u, TexPair drive, float& level) noexcept;
+    // The level control's target for a level.
+    static float targetFor (float q) noexcept;
+    // The level follows its target; the applied share follows the level.
+    static void follow (State& s, float target, const TextureRateConstants& k) noexcept;
+    static TexPair blend (TexPair z, TexPair u, float applied, float character) noexcept
+    {
+        return TexPair::all (character * applied) * z + TexPair::all (1.0f - character) * u;
+    }
+
+    State st;
 };
 
 // High shelf that darkens the top end; its coefficients follow the shelf
@@ -73,6 +100,9 @@ public:
     void reset() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch in place on resting controls, each result faded
+    // in by `fade` from its input as the engine does.
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept;
 
     float coefficientFrequency() const noexcept { return coeffFrequency; }
 
@@ -120,63 +150,75 @@ inline TexPair TextureSwell::run (TexPair x, const TextureControls& c, const Tex
     return TexPair::all (gain) * x;
 }
 
-inline TexPair TextureCrunch::run (TexPair u, const TextureControls& c, const TextureRateConstants& k) noexcept
+inline TexPair TextureCrunch::shape (State& s, TexPair u, TexPair drive, float& level) noexcept
 {
-    const TexPair drive = TexPair::all (c.drive);
-
     // Tone split: the high part uses the low-pass before its update.
-    const TexPair h = u - lp;
-    band = band + 0.18f * (h - band);
-    lp = 0.985f * lp + (1.0f - 0.985f) * u;
+    const TexPair h = u - s.lp;
+    s.band = s.band + 0.18f * (h - s.band);
+    s.lp = 0.985f * s.lp + (1.0f - 0.985f) * u;
 
-    const TexPair pre = h + 0.15f * band;
-    const TexPair mid = 0.5f * (pre + lp);
+    const TexPair pre = h + 0.15f * s.band;
+    const TexPair mid = 0.5f * (pre + s.lp);
 #if LM_TEXTURE_SSE2
     // Both saturator inputs of both channels in one register.
     const TexPair both = saturate (TexPair { _mm_movelh_ps (pre.v, mid.v) }, drive);
-    const TexPair s = 0.5f * (both + TexPair { _mm_movehl_ps (_mm_setzero_ps(), both.v) });
+    const TexPair sat = 0.5f * (both + TexPair { _mm_movehl_ps (_mm_setzero_ps(), both.v) });
 #else
-    const TexPair s = 0.5f * (saturate (pre, drive) + saturate (mid, drive));
+    const TexPair sat = 0.5f * (saturate (pre, drive) + saturate (mid, drive));
 #endif
 
-    dc = 0.995f * dc + (s - prevSat);
-    prevSat = s;
+    s.dc = 0.995f * s.dc + (sat - s.prevSat);
+    s.prevSat = sat;
 
-    p1 = p1 + 0.55f * (dc - p1);
-    p2 = p2 + 0.25f * (p1 - p2);
-    const TexPair z = 0.9f * (p1 + 0.5f * (p1 - p2));
+    s.p1 = s.p1 + 0.55f * (s.dc - s.p1);
+    s.p2 = s.p2 + 0.25f * (s.p1 - s.p2);
+    const TexPair z = 0.9f * (s.p1 + 0.5f * (s.p1 - s.p2));
 
     // Level control: half of every decibel above -18 dB is taken away. With
     // L = 20 log10(q), the target 10^(-(L + 18) / 40) is 10^(-0.45) / sqrt(q),
     // and L > -18 dB is q > 10^(-0.9); the 1e-9 keeps silence at -180 dB.
     const TexPair za = TexPair::abs (z);
-    const float q = std::max (za.left(), za.right()) + 0.000000001f;
+    level = std::max (za.left(), za.right()) + 0.000000001f;
+    return z;
+}
+
+inline float TextureCrunch::targetFor (float q) noexcept
+{
     // The tests go without branches: a loud signal crosses the knee and the
     // target crosses the level unpredictably.
-    const float target = texIfGreater (q, kCrunchKneeLevel, kCrunchKneeGain / std::sqrt (q), 1.0f);
-    const float coeff = texIfGreater (level, target, k.crunchLevelDown, k.crunchLevelUp);
-    level = coeff * level + (1.0f - coeff) * target;
+    return texIfGreater (q, kCrunchKneeLevel, kCrunchKneeGain / texSqrt (q), 1.0f);
+}
+
+inline void TextureCrunch::follow (State& s, float target, const TextureRateConstants& k) noexcept
+{
+    const float coeff = texIfGreater (s.level, target, k.crunchLevelDown, k.crunchLevelUp);
+    s.level = coeff * s.level + (1.0f - coeff) * target;
 
     // Only 40 % of the reduction, in decibels, is applied (1^0.4 is 1).
     // The level often rests (at 1, or stuck a step below it in silence):
     // the power of an unchanged level is the one already taken. While it
     // moves it moves by well under 0.2 % a sample, and one Newton step from
     // the last power gives the new one.
-    if (level != appliedFor)
+    if (s.level != s.appliedFor)
     {
-        const float from = std::max (appliedFor, 0.05f);
-        const float x = std::max (level, 0.05f);
-        appliedFor = level;
-        if (level == 1.0f)
-            applied = 1.0f;
+        const float from = std::max (s.appliedFor, 0.05f);
+        const float x = std::max (s.level, 0.05f);
+        s.appliedFor = s.level;
+        if (s.level == 1.0f)
+            s.applied = 1.0f;
         else if (std::abs (x - from) <= 0.002f * from)
-            applied = texPow04Near (x, applied);
+            s.applied = texPow04Near (x, s.applied);
         else
-            applied = texPow04 (x);
+            s.applied = texPow04 (x);
     }
+}
 
-    const float character = c[texCharacterAmount];
-    return TexPair::all (character * applied) * z + TexPair::all (1.0f - character) * u;
+inline TexPair TextureCrunch::run (TexPair u, const TextureControls& c, const TextureRateConstants& k) noexcept
+{
+    float q = 1.0f;
+    const TexPair z = shape (st, u, TexPair::all (c.drive), q);
+    follow (st, targetFor (q), k);
+    return blend (z, u, st.applied, c[texCharacterAmount]);
 }
 
 inline TexPair TextureDarkness::run (TexPair in, const TextureControls& c, const TextureRateConstants& k) noexcept
@@ -185,7 +227,7 @@ inline TexPair TextureDarkness::run (TexPair in, const TextureControls& c, const
     if (std::abs (c.shelfFrequency - coeffFrequency) > 1.0f)
     {
         coeffFrequency = c.shelfFrequency;
-        computeCoefficients (c.shelfFrequency, c.shelfAmplitude, k.sampleRate);
+        computeCoefficients (c.shelfFrequency, c.shelfAmplitude(), k.sampleRate);
     }
 
     // Direct form I on both channels.

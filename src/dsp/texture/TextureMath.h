@@ -111,6 +111,17 @@ inline float texIfGreater (float a, float b, float x, float y) noexcept
 #endif
 }
 
+// The square root, without the library's check for a negative argument
+// (the same correctly rounded result).
+inline float texSqrt (float x) noexcept
+{
+#if LM_TEXTURE_SSE2
+    return _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (x)));
+#else
+    return std::sqrt (x);
+#endif
+}
+
 // x^0.4 for x in [0.05, 1] (the crunch level's range), within 2e-7 of the
 // library's powf there (1.2e-7 measured over every float of the range). x = m × 2^e with
 // m in [√½, √2); log2 m comes from the atanh series in t = (m - 1) / (m + 1),

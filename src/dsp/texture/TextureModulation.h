@@ -20,6 +20,9 @@ public:
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     // Both channels in one register (the engine's per-sample form).
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch in place, each result faded in by `fade` from its
+    // input as the engine does.
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept;
 
     int ringLength() const noexcept { return ring.length(); }
     float lfoPhase() const noexcept { return phase; }
@@ -38,6 +41,7 @@ public:
     void clear() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k, float fade) noexcept;
 
     int ringLength() const noexcept { return ring.length(); }
     float lfoPhase() const noexcept { return phase; }
@@ -59,6 +63,8 @@ public:
     void clear() noexcept;
     Frame process (Frame x, const TextureControls& c, const TextureRateConstants& k) noexcept;
     TexPair run (TexPair x, const TextureControls& c, const TextureRateConstants& k) noexcept;
+    // run() over a stretch in place.
+    void runStretch (TexPair* x, int numSamples, const TextureControls& c, const TextureRateConstants& k) noexcept;
 
     int ringLength() const noexcept { return ringL.length(); }
 

@@ -265,7 +265,7 @@ Frame TexturePitch::process (Frame x, const TextureControls& c) noexcept
     float gainNew = 0.5f - 0.5f * std::cos (kTexPi * fade);
     float gainOld = 1.0f - gainNew;
     const float power = gainNew * gainNew + gainOld * gainOld + 2.0f * gainNew * gainOld * spliceCorrelation;
-    const float lift = 1.0f / std::sqrt (power);
+    const float lift = 1.0f / texSqrt (power);
     gainNew *= lift;
     gainOld *= lift;
 
@@ -305,4 +305,20 @@ Frame TexturePitch::process (Frame x, const TextureControls& c) noexcept
 
     return { lastL, lastR };
 }
+
+template <bool PerSample>
+void TexturePitch::processStretch (TexPair* x, int numSamples, const TextureControls* c, float fade) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const TextureControls& ci = c[PerSample ? i : 0];
+        if (PerSample && ! (ci[texDrop] > kPitchRunThreshold))
+            continue;
+        const Frame p = process ({ x[i].left(), x[i].right() }, ci);
+        x[i] = x[i] + fade * (TexPair::of (p.l, p.r) - x[i]);
+    }
+}
+
+template void TexturePitch::processStretch<false> (TexPair*, int, const TextureControls*, float) noexcept;
+template void TexturePitch::processStretch<true> (TexPair*, int, const TextureControls*, float) noexcept;
 }

@@ -3,6 +3,7 @@
 #include "dsp/common/Frame.h"
 #include "dsp/texture/TextureControls.h"
 #include "dsp/texture/TextureRing.h"
+#include "dsp/texture/TextureStereo.h"
 
 #include <array>
 #include <vector>
@@ -26,6 +27,12 @@ public:
     void clear() noexcept;
 
     Frame process (Frame x, const TextureControls& c) noexcept;
+    // process() over a stretch in place, each result faded in by `fade`
+    // from its input as the engine does.
+    // With `PerSample`, c holds each sample's controls and a sample whose
+    // drop fails the run test is left as it is; else c[0] holds for all.
+    template <bool PerSample>
+    void processStretch (TexPair* x, int numSamples, const TextureControls* c, float fade) noexcept;
 
     int ringLength() const noexcept { return left.length(); }
     int window() const noexcept { return windowLength; }

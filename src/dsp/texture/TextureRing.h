@@ -88,8 +88,15 @@ public:
     // degenerate rates); the caller then places those taps one by one.
     static bool place4 (int writeIndex, __m128 delay, int length, Taps4& t) noexcept
     {
+        return place4 (_mm_set1_ps ((float) writeIndex), delay, length, t);
+    }
+
+    // The same with a write index of its own in each lane (four consecutive
+    // samples), given as floats.
+    static bool place4 (__m128 writeIndex, __m128 delay, int length, Taps4& t) noexcept
+    {
         const __m128 fn = _mm_set1_ps ((float) length);
-        __m128 pos = _mm_sub_ps (_mm_set1_ps ((float) writeIndex), delay);
+        __m128 pos = _mm_sub_ps (writeIndex, delay);
         pos = _mm_add_ps (pos, _mm_and_ps (_mm_cmplt_ps (pos, _mm_setzero_ps()), fn));
         pos = _mm_sub_ps (pos, _mm_and_ps (_mm_cmpge_ps (pos, fn), fn));
         const __m128 inside = _mm_and_ps (_mm_cmpge_ps (pos, _mm_setzero_ps()), _mm_cmplt_ps (pos, fn));

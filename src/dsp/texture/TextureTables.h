@@ -96,6 +96,10 @@ inline constexpr int kFlangerRingLength = 4096;
 inline constexpr double kBloomRingSeconds = 1.5;
 inline constexpr int kBloomRingMargin = 8;
 
+// The longest stretch the engine runs stage by stage (scratch arrays on
+// the stack are this long).
+inline constexpr int kTextureStretch = 256;
+
 // Above this rate the engine declines to run rather than size its rings
 // for it; at 0 (or below) it declines as well.
 inline constexpr double kTextureMaxSampleRate = 768000.0;
