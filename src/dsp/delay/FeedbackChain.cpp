@@ -24,18 +24,6 @@ void FeedbackChain::setBlock (const std::array<int, kNumDelayStageEntries>& newO
     disabled = newDisabled;
 }
 
-Quad FeedbackChain::saturate (Quad c, const SaturationControls& sat) noexcept
-{
-    if (sat.amount > 0.001f)
-    {
-        const Quad u = sat.drive * c;
-        const Quad shaped = u + sat.shape * u * abs (u);
-        const Quad t = delayTanh (shaped);
-        c = clampQuad (t / (1.0f + sat.amount * abs (t)) * sat.makeup, -0.95f, 0.95f);
-    }
-    return 0.833f * delayTanh (1.2f * c);
-}
-
 Frame FeedbackChain::saturate (Frame w, const SaturationControls& sat) noexcept
 {
     const Quad out = saturate (Quad::of (w.l, w.r, 0.0f, 0.0f), sat);
@@ -79,5 +67,63 @@ Quad FeedbackChain::process (Quad w, Frame x, const SaturationControls& sat, flo
         }
     }
     return w;
+}
+
+void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                                const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    // The entries that act, in order.
+    int kinds[kNumDelayStageEntries];
+    int entries[kNumDelayStageEntries];
+    int count = 0;
+    int ducks = 0;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const int kind = order[i];
+        if (kind < 0 || kind >= kNumDelayStageEntries || disabled[(size_t) kind])
+            continue;
+        if (kind != stageSaturation && kind != stageDucking)
+            continue;
+        kinds[count] = kind;
+        entries[count++] = (int) i;
+        if (kind == stageDucking)
+            ++ducks;
+    }
+    if (count == 0 || n <= 0)
+        return;
+
+    float gains[kNumDelayStageEntries][maxRun];
+    if (ducks > 0)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const Frame x { inL[j], inR[j] };
+            for (int k = 0; k < count; ++k)
+            {
+                if (kinds[k] != stageDucking)
+                    continue;
+                const auto i = (size_t) entries[k];
+                entryGain[i] = duck (x, duckAmount[j]);
+                if (firstSampleOfBlock && j == 0)
+                    duckGain.store (entryGain[i], std::memory_order_relaxed);
+                gains[k][j] = entryGain[i];
+            }
+        }
+    }
+
+    if (count == 1 && kinds[0] == stageSaturation)
+    {
+        for (int j = 0; j < n; ++j)
+            w[j] = saturate (w[j], sat[j]);
+        return;
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        Quad v = w[j];
+        for (int k = 0; k < count; ++k)
+            v = kinds[k] == stageSaturation ? saturate (v, sat[j]) : v * gains[k][j];
+        w[j] = v;
+    }
 }
 }

@@ -2,6 +2,7 @@
 
 #include "dsp/common/Frame.h"
 #include "dsp/delay/DelayQuad.h"
+#include "dsp/delay/DelayTanh.h"
 #include "dsp/delay/DelayTypes.h"
 #include "dsp/common/EngineSizes.h"
 
@@ -52,8 +53,28 @@ public:
     Quad process (Quad w, Frame x, const SaturationControls& sat, float duckAmount, bool listen, bool firstSampleOfBlock,
                   std::atomic<float>& duckGain) noexcept;
 
-    static Quad saturate (Quad w, const SaturationControls& sat) noexcept;
+    static Quad saturate (Quad c, const SaturationControls& sat) noexcept
+    {
+        if (sat.amount > 0.001f)
+        {
+            const Quad u = sat.drive * c;
+            const Quad shaped = u + sat.shape * u * abs (u);
+            const Quad t = delayTanh (shaped);
+            c = clampQuad (t / (1.0f + sat.amount * abs (t)) * sat.makeup, -0.95f, 0.95f);
+        }
+        return 0.833f * delayTanh (1.2f * c);
+    }
     static Frame saturate (Frame w, const SaturationControls& sat) noexcept;
+
+    // A run of samples at once, for the engine's stretches: `w` holds one
+    // echo quad per sample (as process() takes it), `inL`/`inR` the input
+    // frames, `sat` and `duckAmount` each sample's controls. The ducker hears
+    // every sample in turn first; then each sample goes through the stages
+    // in order with the gains found for it. The same operations per sample as
+    // process() with `listen`, so the same bits.
+    static constexpr int maxRun = 64;
+    void processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                     const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
 
     float duckEnvelope = 0.0f;
 
