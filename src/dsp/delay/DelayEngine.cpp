@@ -69,6 +69,7 @@ void DelayEngine::prepare (double newSampleRate)
     lineR.assign ((size_t) delayRingLength, 0.0f);
     pingWeightRing.assign ((size_t) delayRingLength, 0.0f);
     delayRingPos = 0;
+    heardRunLength = 0;
 
     reverse.prepare();
     analog.prepare (newSampleRate);
@@ -286,6 +287,8 @@ Quad DelayEngine::colourAndChain (Quad read, Quad reversed, Frame in, float mode
 
 Frame DelayEngine::process (Frame x) noexcept
 {
+    heardRunLength = 0;
+
     // Lines too short to read from (a rate of 0): the engine declines.
     if (delayRingLength < 4)
         return x;

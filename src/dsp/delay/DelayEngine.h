@@ -49,8 +49,8 @@ public:
     // The shared line position moves on every sample of a processed block.
     void advanceRing() noexcept
     {
-        if (++delayRingPos >= delayRingLength)
-            delayRingPos = 0;
+        heardRunLength = 0;
+        stepRing();
     }
 
     void prepare (double sampleRate);
@@ -66,10 +66,11 @@ public:
     void processRun (float* left, float* right, int numSamples) noexcept;
     void idleRun (int numSamples) noexcept
     {
+        heardRunLength = 0;
         for (int i = 0; i < numSamples; ++i)
         {
             tick();
-            advanceRing();
+            stepRing();
         }
     }
     void endBlock (const BlockContext& ctx);
@@ -168,6 +169,30 @@ private:
     void plainSample (float& left, float& right) noexcept;
 
     Frame readLines (double delaySamples, int writePos) const noexcept;
+
+    void stepRing() noexcept
+    {
+        if (++delayRingPos >= delayRingLength)
+            delayRingPos = 0;
+    }
+
+    // The heard echo after the chain, kept for one shifter lag. With the
+    // plain circuit and only saturation acting, the echo of a sample is the
+    // heard echo of `shifterLag` samples before, bit for bit (the same line
+    // samples through the same operations), as long as the time and the
+    // saturation have stood still since: the stretch path then takes it from
+    // here instead of working it out again. Anything else restarts the count.
+    struct HeardKey
+    {
+        float timeMs;
+        SaturationControls saturation;
+        int saturations;
+    };
+    static bool sameKey (const HeardKey& k, float timeMs, const SaturationControls& s, int saturations) noexcept;
+    float heardRing[shifterLag][2] {};
+    int heardRingPos = 0;
+    int heardRunLength = 0;   // samples in a row stored here under `heardKey`
+    HeardKey heardKey {};
     Quad colour (DelayMode m, Quad read, Quad reversed) noexcept;
     Quad colourAndChain (Quad read, Quad reversed, Frame in, float modeWeight, bool modeFading, bool listen) noexcept;
     void startShifters() noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The stretch path: the same samples as tick(), process(), the output guard
 // and advanceRing() one sample at a time, worked out stage by stage over runs
@@ -19,6 +20,8 @@ namespace lm
 namespace
 {
     constexpr int kMaxRun = FeedbackChain::maxRun;
+
+    inline bool sameBits (float a, float b) noexcept { return delaytanh::bits (a) == delaytanh::bits (b); }
 
     // How many samples after `base` the ring position `index` lies.
     inline int ringOffset (int index, int base, int length) noexcept
@@ -92,18 +95,31 @@ int DelayEngine::runChunk (float* left, float* right, int numSamples) noexcept
     return numSamples;
 }
 
+bool DelayEngine::sameKey (const HeardKey& k, float timeMs, const SaturationControls& s, int saturations) noexcept
+{
+    return sameBits (k.timeMs, timeMs) && sameBits (k.saturation.amount, s.amount) && sameBits (k.saturation.drive, s.drive)
+           && sameBits (k.saturation.shape, s.shape) && sameBits (k.saturation.makeup, s.makeup) && k.saturations == saturations;
+}
+
 int DelayEngine::runStages (const SampleControls* controls, float* left, float* right, int maxSamples) noexcept
 {
     const int L = delayRingLength;
     const int p0 = delayRingPos;
     const bool reverseMode = mode == DelayMode::reverse;
 
-    Quad echo[kMaxRun];
+    alignas (16) float echo[kMaxRun][4];
     float inL[kMaxRun], inR[kMaxRun], pingHeard[kMaxRun], ping[kMaxRun], duck[kMaxRun];
     SaturationControls sat[kMaxRun];
 
     // 1-2. Reads, as long as nothing read is written by an earlier sample of
     // the run.
+    // The delay's derived values, worked out again only when the time moves.
+    bool haveTime = false;
+    float lastTime = 0.0f;
+    double delaySamples = 0.0, readDelay = 0.0, aheadDelay = 0.0;
+    int heardAge = 0, readWhole = 0, aheadWhole = 0;
+    bool together = false;
+
     int n = 0;
     for (; n < maxSamples; ++n)
     {
@@ -113,17 +129,27 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
             p -= L;
 
         const float t = c.timeMs;
-        const double delaySamples = (double) t / 1000.0 * sampleRate;
-        const double readDelay = std::clamp (delaySamples, 1.0, (double) (L - 3));
-        const double aheadDelay = std::clamp (delaySamples - (double) shifterLag, 1.0, (double) (L - 3));
-        const bool together = shiftersRunning && ! (! reverseMode && (int) aheadDelay < 2);
+        if (! haveTime || ! sameBits (t, lastTime))
+        {
+            haveTime = true;
+            lastTime = t;
+            delaySamples = (double) t / 1000.0 * sampleRate;
+            readDelay = std::clamp (delaySamples, 1.0, (double) (L - 3));
+            aheadDelay = std::clamp (delaySamples - (double) shifterLag, 1.0, (double) (L - 3));
+            readWhole = (int) readDelay;
+            aheadWhole = (int) aheadDelay;
+            together = shiftersRunning && ! (! reverseMode && aheadWhole < 2);
+            // std::lround for 1 <= readDelay < 2^31: adding one half is
+            // exact there (or lands on the power of two above), so the
+            // truncation rounds half away from zero as lround does.
+            heardAge = (int) (readDelay + 0.5);
+        }
         if (shiftersRunning && ! together)
             break;
 
-        const int heardAge = (int) std::lround (readDelay);
         if (n > 0)
         {
-            if (! reverseMode && ((int) readDelay < n + 2 || (together && (int) aheadDelay < n + 2)))
+            if (! reverseMode && (readWhole < n + 2 || (together && aheadWhole < n + 2)))
                 break;
             if (heardAge < n + 1)
                 break;
@@ -142,13 +168,17 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                 reverse = kept;
                 break;
             }
-            echo[n] = Quad::of (reversed.l, reversed.r, reversed.l, reversed.r);
+            echo[n][0] = echo[n][2] = reversed.l;
+            echo[n][1] = echo[n][3] = reversed.r;
         }
         else
         {
             const Frame read = readLines (readDelay, p);
             const Frame ahead = together ? readLines (aheadDelay, p) : Frame {};
-            echo[n] = Quad::of (read.l, read.r, ahead.l, ahead.r);
+            echo[n][0] = read.l;
+            echo[n][1] = read.r;
+            echo[n][2] = ahead.l;
+            echo[n][3] = ahead.r;
         }
         lastDelayMs = t;
 
@@ -171,9 +201,9 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     {
         const AnalogCircuit heardKept = heardAnalog;
         for (int j = 0; j < n; ++j)
-            echo[j] = AnalogCircuit::filterBoth (analog, heardAnalog, echo[j]);
+            AnalogCircuit::filterBoth (analog, heardAnalog, Quad::load (echo[j])).store (echo[j]);
         for (int j = 0; j < n; ++j)
-            echo[j] = AnalogCircuit::shape (echo[j], analog.tanh11);
+            AnalogCircuit::shape (Quad::load (echo[j]), analog.tanh11).store (echo[j]);
         if (! shiftersRunning)
             heardAnalog = heardKept;
     }
@@ -184,32 +214,156 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         for (int j = 0; j < n; ++j)
         {
             tape.advance();
-            echo[j] = TapeCircuit::filterBoth (tape, heardTape, echo[j]);
+            TapeCircuit::filterBoth (tape, heardTape, Quad::load (echo[j])).store (echo[j]);
             gain[j] = tape.modGain;
             dropout[j] = tape.tapeDropoutGain;
         }
         for (int j = 0; j < n; ++j)
-            echo[j] = TapeCircuit::shape (echo[j], gain[j], dropout[j]);
+            TapeCircuit::shape (Quad::load (echo[j]), gain[j], dropout[j]).store (echo[j]);
         if (! shiftersRunning)
             heardTape = heardKept;
     }
 
-    // 4. The feedback chain.
-    chain.processRun (echo, n, inL, inR, sat, duck, firstSampleOfBlock, published.duckGain);
+    // 4. The feedback chain. Where the heard echo is not wanted (the shifters
+    // rest), is the echo itself (REVERSE) or was worked out a lag ago, one
+    // echo of two lanes goes through it, two samples to a quad.
+    float wL[kMaxRun], wR[kMaxRun], hL[kMaxRun], hR[kMaxRun];
+    const bool plainCircuit = mode == DelayMode::digital;
+    bool reuse = false;
+    int saturations = 0;
+    bool ducks = false;
+    if (plainCircuit && shiftersRunning)
+    {
+        saturations = chain.saturationEntries();
+        ducks = chain.duckingActs();
+        reuse = heardRunLength >= shifterLag;
+        for (int j = 0; j < n && reuse; ++j)
+        {
+            reuse = (! ducks || duck[j] <= 0.001f) && sameKey (heardKey, controls[j].timeMs, sat[j], saturations);
+        }
+    }
+
+    const bool twoLanes = ! shiftersRunning || reverseMode || reuse;
+    if (twoLanes)
+    {
+        const int lane = reuse ? 2 : 0;   // the heard echo's lanes, or the echo's
+        Quad pairs[(kMaxRun + 1) / 2];
+        for (int j = 0; j < n; j += 2)
+        {
+            const int j1 = j + 1 < n ? j + 1 : j;
+            pairs[j / 2] = Quad::of (echo[j][lane], echo[j][lane + 1], echo[j1][lane], echo[j1][lane + 1]);
+        }
+        chain.processPairs (pairs, n, inL, inR, sat, duck, firstSampleOfBlock, published.duckGain);
+        float* const outL = reuse ? hL : wL;
+        float* const outR = reuse ? hR : wR;
+        for (int j = 0; j < n; j += 2)
+        {
+            alignas (16) float v[4];
+            pairs[j / 2].store (v);
+            outL[j] = v[0];
+            outR[j] = v[1];
+            if (j + 1 < n)
+            {
+                outL[j + 1] = v[2];
+                outR[j + 1] = v[3];
+            }
+        }
+        if (reuse)
+        {
+            int at = heardRingPos;
+            for (int j = 0; j < n; ++j)
+            {
+                wL[j] = heardRing[at][0];
+                wR[j] = heardRing[at][1];
+                at = (at + 1) & (shifterLag - 1);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                hL[j] = wL[j];
+                hR[j] = wR[j];
+            }
+        }
+    }
+    else
+    {
+        Quad quads[kMaxRun];
+        for (int j = 0; j < n; ++j)
+            quads[j] = Quad::load (echo[j]);
+        chain.processRun (quads, n, inL, inR, sat, duck, firstSampleOfBlock, published.duckGain);
+        for (int j = 0; j < n; ++j)
+            quads[j].get (wL[j], wR[j], hL[j], hR[j]);
+    }
     firstSampleOfBlock = false;
 
-    // 5. Write-back.
+    // The heard echoes kept for a lag, and how long the key has held.
+    if (plainCircuit && shiftersRunning)
     {
-        int p = p0;
         for (int j = 0; j < n; ++j)
         {
-            float wl, wr, hl, hr;
-            echo[j].get (wl, wr, hl, hr);
+            if (ducks && duck[j] > 0.001f)
+                heardRunLength = 0;
+            else if (! sameKey (heardKey, controls[j].timeMs, sat[j], saturations))
+            {
+                heardKey = { controls[j].timeMs, sat[j], saturations };
+                heardRunLength = 1;
+            }
+            else if (heardRunLength < shifterLag)
+                ++heardRunLength;
+            heardRing[heardRingPos][0] = hL[j];
+            heardRing[heardRingPos][1] = hR[j];
+            heardRingPos = (heardRingPos + 1) & (shifterLag - 1);
+        }
+    }
+    else
+    {
+        heardRunLength = 0;
+    }
+
+    // 5. Write-back. Where only the straight or only the crossed pair is
+    // written, two samples share one tanh.
+    {
+        int p = p0;
+        const auto store = [&] (int j, float writeL, float writeR)
+        {
+            lineL[(size_t) p] = flushTiny (writeL);
+            lineR[(size_t) p] = flushTiny (writeR);
+            pingWeightRing[(size_t) p] = ping[j];
+            if (++p >= L)
+                p = 0;
+        };
+        int j = 0;
+        while (j < n)
+        {
+            const float pj = ping[j];
+            if (j + 1 < n && ping[j + 1] == pj && (pj == 0.0f || pj == 1.0f))
+            {
+                const float G0 = controls[j].feedbackGain, G1 = controls[j + 1].feedbackGain;
+                const float l0 = inL[j], r0 = inR[j], l1 = inL[j + 1], r1 = inR[j + 1];
+                float a, b, c, d;
+                if (pj == 0.0f)
+                {
+                    delayTanh (Quad::of (G0 * wL[j] + l0, G0 * wR[j] + r0, G1 * wL[j + 1] + l1, G1 * wR[j + 1] + r1)).get (a, b, c, d);
+                    store (j, a, b);
+                    store (j + 1, c, d);
+                }
+                else
+                {
+                    delayTanh (Quad::of (G0 * wR[j] + (l0 + r0) * 0.5f, G0 * wL[j], G1 * wR[j + 1] + (l1 + r1) * 0.5f, G1 * wL[j + 1]))
+                        .get (a, b, c, d);
+                    store (j, blend (0.0f, a, 1.0f), blend (0.0f, b, 1.0f));
+                    store (j + 1, blend (0.0f, c, 1.0f), blend (0.0f, d, 1.0f));
+                }
+                j += 2;
+                continue;
+            }
+
             const float G = controls[j].feedbackGain;
             const float l = inL[j], r = inR[j];
             float straightL, straightR, crossedL, crossedR;
-            delayTanh (Quad::of (G * wl + l, G * wr + r, G * wr + (l + r) * 0.5f, G * wl)).get (straightL, straightR, crossedL, crossedR);
-            const float pj = ping[j];
+            delayTanh (Quad::of (G * wL[j] + l, G * wR[j] + r, G * wR[j] + (l + r) * 0.5f, G * wL[j])).get (straightL, straightR, crossedL, crossedR);
             float writeL = 0.0f, writeR = 0.0f;
             if (pj < 1.0f)
             {
@@ -221,11 +375,8 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                 writeL = blend (writeL, crossedL, pj);
                 writeR = blend (writeR, crossedR, pj);
             }
-            lineL[(size_t) p] = flushTiny (writeL);
-            lineR[(size_t) p] = flushTiny (writeR);
-            pingWeightRing[(size_t) p] = pj;
-            if (++p >= L)
-                p = 0;
+            store (j, writeL, writeR);
+            ++j;
         }
     }
 
@@ -233,15 +384,13 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
-        float wl, wr, hl, hr;
-        echo[j].get (wl, wr, hl, hr);
-        const Frame w { wl, wr };
+        const Frame w { wL[j], wR[j] };
 
         const bool bendHeard = bendWanted && shifterWarmUpLeft == 0;
         Frame e = w;
         if (shiftersRunning)
         {
-            const Frame bent = pitch.process ({ hl, hr }, true, pitchBendPilot.bendSemitones, pitchBendMix);
+            const Frame bent = pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
             if (shifterWarmUpLeft > 0)
                 --shifterWarmUpLeft;
             bendRamp.setTarget (bendHeard);
@@ -278,7 +427,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         const Frame y = guardEngineOutput ({ x.l * c.dryGain + e.l, x.r * c.dryGain + e.r }, x);
         left[j] = y.l;
         right[j] = y.r;
-        advanceRing();
+        stepRing();
     }
     return n;
 }

@@ -69,14 +69,9 @@ Quad FeedbackChain::process (Quad w, Frame x, const SaturationControls& sat, flo
     return w;
 }
 
-void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
-                                const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+FeedbackChain::Acting FeedbackChain::acting() const noexcept
 {
-    // The entries that act, in order.
-    int kinds[kNumDelayStageEntries];
-    int entries[kNumDelayStageEntries];
-    int count = 0;
-    int ducks = 0;
+    Acting a;
     for (size_t i = 0; i < order.size(); ++i)
     {
         const int kind = order[i];
@@ -84,34 +79,57 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
             continue;
         if (kind != stageSaturation && kind != stageDucking)
             continue;
-        kinds[count] = kind;
-        entries[count++] = (int) i;
+        a.kinds[a.count] = kind;
+        a.entries[a.count++] = (int) i;
         if (kind == stageDucking)
-            ++ducks;
+            ++a.ducks;
     }
-    if (count == 0 || n <= 0)
+    return a;
+}
+
+int FeedbackChain::saturationEntries() const noexcept
+{
+    const Acting a = acting();
+    return a.count - a.ducks;
+}
+
+bool FeedbackChain::duckingActs() const noexcept
+{
+    return acting().ducks > 0;
+}
+
+void FeedbackChain::duckRun (const Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR,
+                             const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    // The ducker hears each sample in turn, its entries in order.
+    for (int j = 0; j < n; ++j)
+    {
+        const Frame x { inL[j], inR[j] };
+        for (int k = 0; k < a.count; ++k)
+        {
+            if (a.kinds[k] != stageDucking)
+                continue;
+            const auto i = (size_t) a.entries[k];
+            entryGain[i] = duck (x, duckAmount[j]);
+            if (firstSampleOfBlock && j == 0)
+                duckGain.store (entryGain[i], std::memory_order_relaxed);
+            gains[k][j] = entryGain[i];
+        }
+    }
+}
+
+void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                                const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    const Acting a = acting();
+    if (a.count == 0 || n <= 0)
         return;
 
     float gains[kNumDelayStageEntries][maxRun];
-    if (ducks > 0)
-    {
-        for (int j = 0; j < n; ++j)
-        {
-            const Frame x { inL[j], inR[j] };
-            for (int k = 0; k < count; ++k)
-            {
-                if (kinds[k] != stageDucking)
-                    continue;
-                const auto i = (size_t) entries[k];
-                entryGain[i] = duck (x, duckAmount[j]);
-                if (firstSampleOfBlock && j == 0)
-                    duckGain.store (entryGain[i], std::memory_order_relaxed);
-                gains[k][j] = entryGain[i];
-            }
-        }
-    }
+    if (a.ducks > 0)
+        duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 
-    if (count == 1 && kinds[0] == stageSaturation)
+    if (a.count == 1 && a.kinds[0] == stageSaturation)
     {
         for (int j = 0; j < n; ++j)
             w[j] = saturate (w[j], sat[j]);
@@ -121,9 +139,31 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
     for (int j = 0; j < n; ++j)
     {
         Quad v = w[j];
-        for (int k = 0; k < count; ++k)
-            v = kinds[k] == stageSaturation ? saturate (v, sat[j]) : v * gains[k][j];
+        for (int k = 0; k < a.count; ++k)
+            v = a.kinds[k] == stageSaturation ? saturate (v, sat[j]) : v * gains[k][j];
         w[j] = v;
+    }
+}
+
+void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                                  const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    const Acting a = acting();
+    if (a.count == 0 || n <= 0)
+        return;
+
+    float gains[kNumDelayStageEntries][maxRun];
+    if (a.ducks > 0)
+        duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+
+    for (int j = 0; j < n; j += 2)
+    {
+        const int j1 = j + 1 < n ? j + 1 : j;
+        Quad v = w[j / 2];
+        for (int k = 0; k < a.count; ++k)
+            v = a.kinds[k] == stageSaturation ? saturatePair (v, sat[j], sat[j1])
+                                              : v * Quad::of (gains[k][j], gains[k][j], gains[k][j1], gains[k][j1]);
+        w[j / 2] = v;
     }
 }
 }

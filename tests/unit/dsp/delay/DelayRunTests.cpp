@@ -264,3 +264,26 @@ TEST (DelayRun, StretchesGiveTheSameBitsAsSampleBySample)
         expectSame (render (s, 1000, 256, true), render (s, 1000, 256, false), std::string (s.name) + ", blocks of 1000");
     }
 }
+
+// The stretch path rounds the heard echo's age by adding one half and
+// truncating, in place of std::lround, for delays of 1 sample and more.
+TEST (DelayRun, HalfUpTruncationMatchesLroundForDelays)
+{
+    std::vector<double> xs;
+    for (int k = 1; k < 1 << 20; k = k * 3 / 2 + 1)
+        for (double base : { (double) k, (double) k + 0.5, std::ldexp (1.0, (int) std::log2 ((double) k) + 1) - 0.5 })
+        {
+            double x = base;
+            for (int i = 0; i < 4; ++i)
+                x = std::nextafter (x, 0.0);
+            for (int i = 0; i < 9; ++i, x = std::nextafter (x, 1.0e9))
+                xs.push_back (x);
+        }
+    juce::Random random (5);
+    for (int i = 0; i < 100000; ++i)
+        xs.push_back (1.0 + random.nextDouble() * 960000.0);
+
+    for (double x : xs)
+        if (x >= 1.0)
+            ASSERT_EQ ((int) (x + 0.5), (int) std::lround (x)) << x;
+}
