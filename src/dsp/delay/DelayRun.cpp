@@ -121,6 +121,103 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     bool together = false;
 
     int n = 0;
+#if LM_DELAY_SSE2
+    // A time that stands still over the run: the line reads of four samples
+    // at once, lane by lane the operations of readLines().
+    if (! reverseMode && maxSamples >= 4)
+    {
+        const float t = controls[0].timeMs;
+        bool still = true;
+        for (int j = 1; j < maxSamples && still; ++j)
+            still = sameBits (controls[j].timeMs, t);
+        if (still)
+        {
+            delaySamples = (double) t / 1000.0 * sampleRate;
+            readDelay = std::clamp (delaySamples, 1.0, (double) (L - 3));
+            aheadDelay = std::clamp (delaySamples - (double) shifterLag, 1.0, (double) (L - 3));
+            readWhole = (int) readDelay;
+            aheadWhole = (int) aheadDelay;
+            together = shiftersRunning && aheadWhole >= 2;
+            heardAge = (int) (readDelay + 0.5);
+            if (shiftersRunning && ! together)
+                return 0;
+            int count = std::min ({ maxSamples, readWhole - 1, heardAge });
+            if (together)
+                count = std::min (count, aheadWhole - 1);
+            count &= ~3;
+            if (count >= 4)
+            {
+                const float frRead = (float) (readDelay - (double) readWhole);
+                const float frAhead = (float) (aheadDelay - (double) aheadWhole);
+                const auto read4 = [L] (const float* ring, int at, int whole, float fr, __m128& out) noexcept
+                {
+                    int ib = at - whole;
+                    if (ib < 0)
+                        ib += L;
+                    if (ib < 2 || ib + 4 >= L)
+                        return false;
+                    const __m128 a = _mm_loadu_ps (ring + ib + 1), b = _mm_loadu_ps (ring + ib), c = _mm_loadu_ps (ring + ib - 1),
+                                 e = _mm_loadu_ps (ring + ib - 2);
+                    const Quad A { a }, B { b }, C { c }, E { e };
+                    out = (B + fr * (0.5f * (C - A) + fr * ((A + 2.0f * C - 2.5f * B - 0.5f * E) + fr * (0.5f * (E - A) + 1.5f * (B - C))))).v;
+                    return true;
+                };
+                for (; n < count; n += 4)
+                {
+                    int p = p0 + n;
+                    if (p >= L)
+                        p -= L;
+                    __m128 rl, rr, al = _mm_setzero_ps(), ar = _mm_setzero_ps();
+                    bool whole = read4 (lineL.data(), p, readWhole, frRead, rl) && read4 (lineR.data(), p, readWhole, frRead, rr);
+                    if (together)
+                        whole = whole && read4 (lineL.data(), p, aheadWhole, frAhead, al) && read4 (lineR.data(), p, aheadWhole, frAhead, ar);
+                    if (whole)
+                    {
+                        _MM_TRANSPOSE4_PS (rl, rr, al, ar);
+                        _mm_store_ps (echo[n], rl);
+                        _mm_store_ps (echo[n + 1], rr);
+                        _mm_store_ps (echo[n + 2], al);
+                        _mm_store_ps (echo[n + 3], ar);
+                    }
+                    else
+                    {
+                        // Near the ends of the ring: one sample at a time.
+                        for (int j = n; j < n + 4; ++j)
+                        {
+                            int q = p0 + j;
+                            if (q >= L)
+                                q -= L;
+                            const Frame read = readLines (readDelay, q);
+                            const Frame ahead = together ? readLines (aheadDelay, q) : Frame {};
+                            echo[j][0] = read.l;
+                            echo[j][1] = read.r;
+                            echo[j][2] = ahead.l;
+                            echo[j][3] = ahead.r;
+                        }
+                    }
+                }
+                lastDelayMs = t;
+                for (int j = 0; j < n; ++j)
+                {
+                    int p = p0 + j;
+                    if (p >= L)
+                        p -= L;
+                    int age = p - heardAge;
+                    if (age < 0)
+                        age += L;
+                    pingHeard[j] = pingWeightRing[(size_t) age];
+                    ping[j] = pingPongRamp.next();
+                    inL[j] = finiteOrZero (left[j]);
+                    inR[j] = finiteOrZero (right[j]);
+                    sat[j] = controls[j].saturation;
+                    duck[j] = controls[j].duckAmount;
+                }
+                haveTime = true;
+                lastTime = t;
+            }
+        }
+    }
+#endif
     for (; n < maxSamples; ++n)
     {
         const SampleControls& c = controls[n];
