@@ -478,6 +478,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     }
 
     // 6-9. Pitch stage, spectrum, EQ and output, sample by sample.
+    const bool eqRuns = eq.anyBandRuns();
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -505,7 +506,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
         {
-            const Frame filtered = eq.process (e);
+            const Frame filtered = eqRuns ? eq.process (e) : e;
             const float k = eqRamp.next();
             e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
         }

@@ -110,7 +110,7 @@ void FeedbackChain::duckRun (const Acting& a, float (*gains)[maxRun], int n, con
             if (a.kinds[k] != stageDucking)
                 continue;
             const auto i = (size_t) a.entries[k];
-            entryGain[i] = duck (x, duckAmount[j]);
+            entryGain[i] = duckAmount[j] <= 0.001f ? 1.0f : duck (x, duckAmount[j]);   // duck() gives 1 there at once
             if (firstSampleOfBlock && j == 0)
                 duckGain.store (entryGain[i], std::memory_order_relaxed);
             gains[k][j] = entryGain[i];
