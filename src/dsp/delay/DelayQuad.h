@@ -126,8 +126,9 @@ namespace delaytanh
     inline __m128 fromBits4 (__m128i u) noexcept { return _mm_castsi128_ps (u); }
     inline __m128 selectInt (__m128i mask, __m128 a, __m128 b) noexcept { return delaymath::select (_mm_castsi128_ps (mask), a, b); }
 
-    // expm1 on four lanes: every branch of the one-value expm1 worked out and
-    // the lane's own chosen, each with that branch's operations. The plain
+    // expm1 on four lanes for tanh's arguments (at most 0, or at least 2):
+    // every branch of the one-value expm1 those reach worked out and the
+    // lane's own chosen, each with that branch's operations. The plain
     // reduction (|x| <= ln 2 / 2) is the general one with k = 0, and the
     // near reduction (|x| < 1.5 ln 2) the general one with k = ±1: both give
     // the same values that way.
@@ -170,11 +171,9 @@ namespace delaytanh
         e2 = _mm_sub_ps (e2, hxs);
         const __m128 eMinusR = _mm_sub_ps (e2, r);
 
-        // k = -1, k = 1.
+        // k = -1. (k = 1 needs 0.35 < x < 1.04, which tanh never hands it:
+        // its arguments are at most 0 or at least 2.)
         const __m128 atMinusOne = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_sub_ps (r, e2)), _mm_set1_ps (0.5f));
-        const __m128 atOne = delaymath::select (_mm_cmplt_ps (r, _mm_set1_ps (-0.25f)),
-                                                _mm_mul_ps (_mm_set1_ps (-2.0f), _mm_sub_ps (e2, _mm_add_ps (r, _mm_set1_ps (0.5f)))),
-                                                _mm_add_ps (one, _mm_mul_ps (_mm_set1_ps (2.0f), _mm_sub_ps (r, e2))));
 
         // The rest scale by 2^k through the exponent bits.
         const __m128i scale = _mm_slli_epi32 (k, 23);
@@ -188,8 +187,7 @@ namespace delaytanh
         const __m128i midMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (1)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (23)));
         const __m128i highMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (22)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (57)));
         const auto pick = [] (__m128i mask, __m128 v) { return _mm_and_ps (_mm_castsi128_ps (mask), v); };
-        const __m128 low = _mm_or_ps (_mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne)),
-                                      pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (1)), atOne));
+        const __m128 low = _mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne));
         const __m128 scaled = _mm_or_ps (_mm_or_ps (pick (farMask, far), pick (midMask, mid)), pick (highMask, high));
         return _mm_or_ps (low, scaled);
     }
