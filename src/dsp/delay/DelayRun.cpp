@@ -396,7 +396,17 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     firstSampleOfBlock = false;
 
     // The heard echoes kept for a lag, and how long the key has held.
-    if (plainCircuit && shiftersRunning)
+    if (reuse)
+    {
+        // Every sample of the run held the key.
+        for (int j = 0; j < n; ++j)
+        {
+            heardRing[heardRingPos][0] = hL[j];
+            heardRing[heardRingPos][1] = hR[j];
+            heardRingPos = (heardRingPos + 1) & (shifterLag - 1);
+        }
+    }
+    else if (plainCircuit && shiftersRunning)
     {
         for (int j = 0; j < n; ++j)
         {

@@ -118,12 +118,41 @@ void FeedbackChain::duckRun (const Acting& a, float (*gains)[maxRun], int n, con
     }
 }
 
+// A ducker whose amount stays at rest over the run gives exactly 1 on every
+// sample without moving its envelope: its entries drop out of the run.
+void FeedbackChain::dropRestingDucks (Acting& a, int n, const float* duckAmount, bool firstSampleOfBlock,
+                                      std::atomic<float>& duckGain) noexcept
+{
+    if (a.ducks == 0)
+        return;
+    for (int j = 0; j < n; ++j)
+        if (! (duckAmount[j] <= 0.001f))
+            return;
+
+    int kept = 0;
+    for (int k = 0; k < a.count; ++k)
+    {
+        if (a.kinds[k] == stageDucking)
+        {
+            entryGain[(size_t) a.entries[k]] = 1.0f;
+            if (firstSampleOfBlock)
+                duckGain.store (1.0f, std::memory_order_relaxed);
+            continue;
+        }
+        a.kinds[kept] = a.kinds[k];
+        a.entries[kept++] = a.entries[k];
+    }
+    a.count = kept;
+    a.ducks = 0;
+}
+
 void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
                                 const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
-    const Acting a = acting();
+    Acting a = acting();
     if (a.count == 0 || n <= 0)
         return;
+    dropRestingDucks (a, n, duckAmount, firstSampleOfBlock, duckGain);
 
     float gains[kNumDelayStageEntries][maxRun];
     if (a.ducks > 0)
@@ -148,13 +177,24 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
 void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
                                   const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
-    const Acting a = acting();
+    Acting a = acting();
     if (a.count == 0 || n <= 0)
         return;
+    dropRestingDucks (a, n, duckAmount, firstSampleOfBlock, duckGain);
 
     float gains[kNumDelayStageEntries][maxRun];
     if (a.ducks > 0)
         duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+
+    if (a.count == 1 && a.kinds[0] == stageSaturation)
+    {
+        for (int j = 0; j < n; j += 2)
+        {
+            const int j1 = j + 1 < n ? j + 1 : j;
+            w[j / 2] = saturatePair (w[j / 2], sat[j], sat[j1]);
+        }
+        return;
+    }
 
     for (int j = 0; j < n; j += 2)
     {

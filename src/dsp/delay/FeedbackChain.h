@@ -121,6 +121,7 @@ private:
         int count = 0, ducks = 0;
     };
     Acting acting() const noexcept;
+    void dropRestingDucks (Acting& a, int n, const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
     void duckRun (const Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR, const float* duckAmount,
                   bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
 
