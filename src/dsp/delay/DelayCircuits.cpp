@@ -91,7 +91,10 @@ Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* rin
     const float r = std::clamp (last - g.position, 0.0f, last);
     const int i = (int) r;
     const float f = r - (float) i;
-    const int i0 = wrapIndex (g.start + i, ringLength);
+    // start < length and, but for rings shorter than a shortest grain,
+    // i < length / 2: one wrap at most, no division.
+    const int at = g.start + i;
+    const int i0 = at < ringLength ? at : (at - ringLength < ringLength ? at - ringLength : wrapIndex (at, ringLength));
     const int i1 = i0 + 1 < ringLength ? i0 + 1 : 0;
     readAt[0] = i0;
     readAt[1] = i1;
