@@ -70,10 +70,20 @@ int DelayEngine::runChunk (float* left, float* right, int numSamples) noexcept
 {
     // The controls move on their own: each sample's are worked out first.
     SampleControls controls[kMaxRun];
-    for (int j = 0; j < numSamples; ++j)
+    if (controlsSettled)
     {
-        tick();
-        controls[j] = currentControls();
+        // tick() has nothing to do until the next block.
+        const SampleControls settled = currentControls();
+        for (int j = 0; j < numSamples; ++j)
+            controls[j] = settled;
+    }
+    else
+    {
+        for (int j = 0; j < numSamples; ++j)
+        {
+            tick();
+            controls[j] = currentControls();
+        }
     }
 
     int j = 0;

@@ -338,13 +338,16 @@ void PVShifter::synthesise() noexcept
 void PVShifter::loadFrame (int hopsBack) noexcept
 {
     // Oldest sample first: inputPos holds the oldest of the whole history.
-    const int first = inputPos + frameSize - hopsBack * hopSize;
+    const int first = (inputPos + frameSize - hopsBack * hopSize) & (historySize - 1);
+    alignas (16) float windowed[frameSize];
+    const int straight = std::min (frameSize, historySize - first);   // before the ring wraps
+    for (int i = 0; i < straight; ++i)
+        windowed[i] = window[i] * inputRing[first + i];
+    for (int i = straight; i < frameSize; ++i)
+        windowed[i] = window[i] * inputRing[first + i - historySize];
     for (int i = 0; i < frameSize; ++i)
-    {
-        const int at = bitReverse[i];
-        fftRe[at] = window[i] * inputRing[(first + i) & (historySize - 1)];
-        fftIm[at] = 0.0f;
-    }
+        fftRe[bitReverse[i]] = windowed[i];
+    std::fill (std::begin (fftIm), std::end (fftIm), 0.0f);
 }
 
 void PVShifter::restart() noexcept
