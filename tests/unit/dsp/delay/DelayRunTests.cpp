@@ -56,9 +56,9 @@ struct Render
 
 // Blocks of `blockSize`; each block either sample by sample (tick, process,
 // guard, advanceRing) or through processRun in stretches of `stretch`.
-Render render (const Scenario& s, int blockSize, int stretch, bool inStretches)
+Render render (const Scenario& s, int blockSize, int stretch, bool inStretches, double rate = 48000.0)
 {
-    DelayRig rig;
+    DelayRig rig (rate);
     rig.snap[P::mix] = 50.0f;
     s.setup (rig);
     const auto in = testInput (72000);
@@ -263,6 +263,12 @@ TEST (DelayRun, StretchesGiveTheSameBitsAsSampleBySample)
             expectSame (render (s, 256, stretch, true), reference, std::string (s.name) + ", stretches of " + std::to_string (stretch));
         expectSame (render (s, 1000, 256, true), render (s, 1000, 256, false), std::string (s.name) + ", blocks of 1000");
     }
+
+    // Other rates: the shifters' lag and the shortest time are other numbers of samples.
+    for (double rate : { 44100.0, 192000.0 })
+        for (const auto& s : { scenarios[0], scenarios[4] })
+            expectSame (render (s, 512, 64, true, rate), render (s, 512, 64, false, rate),
+                        std::string (s.name) + " at " + std::to_string ((int) rate) + " Hz");
 }
 
 // The stretch path rounds the heard echo's age by adding one half and
