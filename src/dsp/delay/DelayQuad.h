@@ -131,7 +131,9 @@ namespace delaytanh
     // lane's own chosen, each with that branch's operations. The plain
     // reduction (|x| <= ln 2 / 2) is the general one with k = 0, and the
     // near reduction (|x| < 1.5 ln 2) the general one with k = ±1: both give
-    // the same values that way.
+    // the same values that way. Without `wide` every argument is below 15 in
+    // magnitude (k at most 22), and the branches beyond are left out.
+    template <bool wide = true>
     inline __m128 expm1x4 (__m128 x) noexcept
     {
         const __m128i hx = _mm_and_si128 (bits4 (x), _mm_set1_epi32 (0x7fffffff));
@@ -180,14 +182,19 @@ namespace delaytanh
         const __m128 twoToMinusK = fromBits4 (_mm_slli_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (0x7f), k), 23));
         const __m128 far = _mm_sub_ps (fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (one, eMinusR)), scale)), one);
         const __m128 mid = fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (_mm_sub_ps (one, twoToMinusK), eMinusR)), scale));
+        const auto pick = [] (__m128i mask, __m128 v) { return _mm_and_ps (_mm_castsi128_ps (mask), v); };
+        const __m128 low = _mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne));
+        if constexpr (! wide)
+        {
+            return _mm_or_ps (low, _mm_or_ps (pick (_mm_cmplt_epi32 (k, _mm_set1_epi32 (-1)), far),
+                                              pick (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (1)), mid)));
+        }
         const __m128 high = fromBits4 (_mm_add_epi32 (bits4 (_mm_add_ps (_mm_sub_ps (r, _mm_add_ps (e2, twoToMinusK)), one)), scale));
 
         // Each lane takes exactly one of the six; the masks depend on k alone.
         const __m128i farMask = _mm_or_si128 (_mm_cmplt_epi32 (k, _mm_set1_epi32 (-1)), _mm_cmpgt_epi32 (k, _mm_set1_epi32 (56)));
         const __m128i midMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (1)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (23)));
         const __m128i highMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (22)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (57)));
-        const auto pick = [] (__m128i mask, __m128 v) { return _mm_and_ps (_mm_castsi128_ps (mask), v); };
-        const __m128 low = _mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne));
         const __m128 scaled = _mm_or_ps (_mm_or_ps (pick (farMask, far), pick (midMask, mid)), pick (highMask, high));
         return _mm_or_ps (low, scaled);
     }
@@ -267,15 +274,22 @@ inline Quad delayTanh (Quad q) noexcept
     }
 
     const __m128 two = _mm_set1_ps (2.0f);
-    const __m128 t = expm1x4 (selectInt (big, _mm_mul_ps (two, ax), _mm_mul_ps (_mm_set1_ps (-2.0f), ax)));
+    // Every lane below 7.5 in magnitude: finite, short of 22, and expm1's
+    // argument short of 15.
+    const bool moderate = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x40efffff)))) == 0;
+    const __m128 argument = selectInt (big, _mm_mul_ps (two, ax), _mm_mul_ps (_mm_set1_ps (-2.0f), ax));
+    const __m128 t = moderate ? expm1x4<false> (argument) : expm1x4<true> (argument);
     // |x| >= 1: 1 - 2 / (t + 2); below: -t / (t + 2).
     const __m128 ratio = _mm_div_ps (selectInt (big, two, _mm_xor_ps (t, sign)), _mm_add_ps (t, two));
     __m128 z = selectInt (big, _mm_sub_ps (_mm_set1_ps (1.0f), ratio), ratio);
-    z = selectInt (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x41afffff)), _mm_set1_ps (1.0f - 1.0e-30f), z);   // |x| >= 22
+    if (! moderate)
+        z = selectInt (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x41afffff)), _mm_set1_ps (1.0f - 1.0e-30f), z);   // |x| >= 22
     z = _mm_xor_ps (z, _mm_and_ps (x, sign));
 
     // |x| < 2^-55 (zeros included): x (1 + x).
     z = selectInt (_mm_cmplt_epi32 (ix, _mm_set1_epi32 (0x24000000)), _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (1.0f), x)), z);
+    if (moderate)
+        return { z };
 
     // Infinities and NaN.
     const __m128i special = _mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x7f7fffff));
