@@ -31,15 +31,6 @@ void AnalogCircuit::prepare (double sampleRate) noexcept
     tanh11 = delayTanh (1.1f);
 }
 
-Quad AnalogCircuit::processBoth (AnalogCircuit& main, AnalogCircuit& heard, Quad w) noexcept
-{
-    Quad lp = Quad::of (main.analogLowpass[0], main.analogLowpass[1], heard.analogLowpass[0], heard.analogLowpass[1]);
-    lp = flushTiny (lp + (w - lp) * main.coefficient);
-    lp.get (main.analogLowpass[0], main.analogLowpass[1], heard.analogLowpass[0], heard.analogLowpass[1]);
-    const Quad v = lp + 0.15f * lp * abs (lp);
-    return delayTanh (1.1f * v) / Quad::all (main.tanh11);
-}
-
 //==============================================================================
 void TapeCircuit::prepare (double sampleRate) noexcept
 {
@@ -79,20 +70,6 @@ void TapeCircuit::advance() noexcept
     modGain = q;
 }
 
-Quad TapeCircuit::shapeBoth (TapeCircuit& main, TapeCircuit& heard, Quad w) noexcept
-{
-    Quad lp = Quad::of (main.tapeLowpass[0], main.tapeLowpass[1], heard.tapeLowpass[0], heard.tapeLowpass[1]);
-    lp = flushTiny (lp + (w - lp) * main.modCoefficient);
-    lp.get (main.tapeLowpass[0], main.tapeLowpass[1], heard.tapeLowpass[0], heard.tapeLowpass[1]);
-    const Quad u = lp * main.modGain * 1.6f;
-    // Below 0 the curve is 0.77 tanh (1.3 u).
-    const Quad positive = u >= Quad::all (0.0f);
-    const Quad t = delayTanh (select (positive, u, 1.3f * u));
-    Quad v = select (positive, t, 0.77f * t);
-    v = v + 0.05f * v * v + 0.025f * v * v * v;
-    return v * main.tapeDropoutGain * 0.82f;
-}
-
 //==============================================================================
 void ReverseVoices::prepare() noexcept
 {
@@ -108,14 +85,19 @@ void ReverseVoices::start (ReverseGrain& g, int writePos, int ringLength, int gr
     g.active = true;
 }
 
-Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed) noexcept
+Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed, int* readAt) noexcept
 {
     const float last = (float) (g.length - 1);
     const float r = std::clamp (last - g.position, 0.0f, last);
     const int i = (int) r;
     const float f = r - (float) i;
-    const int i0 = wrapIndex (g.start + i, ringLength);
+    // start < length and, but for rings shorter than a shortest grain,
+    // i < length / 2: one wrap at most, no division.
+    const int at = g.start + i;
+    const int i0 = at < ringLength ? at : (at - ringLength < ringLength ? at - ringLength : wrapIndex (at, ringLength));
     const int i1 = i0 + 1 < ringLength ? i0 + 1 : 0;
+    readAt[0] = i0;
+    readAt[1] = i1;
 
     constexpr float twoPi = 6.283185307179586476925f;
     const float window = 0.5f * (1.0f - std::cos (twoPi * g.position / (float) g.length));
@@ -136,6 +118,7 @@ Frame ReverseVoices::process (const std::vector<float>& ringL, const std::vector
     const int grainLength = wanted < 1024 ? 1024 : std::min (ringLength / 2, wanted);
 
     Frame sum;
+    numLastReads = 0;
     auto runVoice = [&] (ReverseGrain& self, const ReverseGrain& other)
     {
         if (! self.active)
@@ -145,7 +128,8 @@ Frame ReverseVoices::process (const std::vector<float>& ringL, const std::vector
                 return;
             start (self, writePos, ringLength, grainLength);
         }
-        const Frame v = play (self, ringL.data(), ringR.data(), ringLength, speed);
+        const Frame v = play (self, ringL.data(), ringR.data(), ringLength, speed, lastReads + numLastReads);
+        numLastReads += 2;
         sum.l += v.l;
         sum.r += v.r;
     };

@@ -2,6 +2,7 @@
 
 #include "dsp/common/Frame.h"
 #include "dsp/delay/DelayQuad.h"
+#include "dsp/delay/DelayTanh.h"
 
 #include <cstdint>
 #include <vector>
@@ -19,7 +20,26 @@ struct AnalogCircuit
 
     // The echo through `main` (lanes 0 and 1) and the heard echo through
     // `heard` (lanes 2 and 3) side by side; both filter states move on.
-    static Quad processBoth (AnalogCircuit& main, AnalogCircuit& heard, Quad w) noexcept;
+    static Quad processBoth (AnalogCircuit& main, AnalogCircuit& heard, Quad w) noexcept
+    {
+        return shape (filterBoth (main, heard, w), main.tanh11);
+    }
+
+    // The two halves of processBoth: the low-pass (with memory) and the
+    // shaping after it (none), so that a run of samples can take them apart.
+    static Quad filterBoth (AnalogCircuit& main, AnalogCircuit& heard, Quad w) noexcept
+    {
+        Quad lp = Quad::of (main.analogLowpass[0], main.analogLowpass[1], heard.analogLowpass[0], heard.analogLowpass[1]);
+        lp = flushTiny (lp + (w - lp) * main.coefficient);
+        lp.get (main.analogLowpass[0], main.analogLowpass[1], heard.analogLowpass[0], heard.analogLowpass[1]);
+        return lp;
+    }
+
+    static Quad shape (Quad lp, float tanh11) noexcept
+    {
+        const Quad v = lp + 0.15f * lp * abs (lp);
+        return delayTanh (1.1f * v) / Quad::all (tanh11);
+    }
 };
 
 // TAPE: a wobbling 1.2 kHz low-pass, gain flutter, asymmetric saturation and
@@ -47,7 +67,31 @@ struct TapeCircuit
     // worked out for this sample (the heard copy runs in step with it: same
     // phases, same drop-outs); both filter states move on. advance() comes
     // first, once per sample.
-    static Quad shapeBoth (TapeCircuit& main, TapeCircuit& heard, Quad w) noexcept;
+    static Quad shapeBoth (TapeCircuit& main, TapeCircuit& heard, Quad w) noexcept
+    {
+        return shape (filterBoth (main, heard, w), main.modGain, main.tapeDropoutGain);
+    }
+
+    // The two halves of shapeBoth: the wobbling low-pass (with memory) and
+    // the saturation after it with this sample's gain and drop-out (none).
+    static Quad filterBoth (TapeCircuit& main, TapeCircuit& heard, Quad w) noexcept
+    {
+        Quad lp = Quad::of (main.tapeLowpass[0], main.tapeLowpass[1], heard.tapeLowpass[0], heard.tapeLowpass[1]);
+        lp = flushTiny (lp + (w - lp) * main.modCoefficient);
+        lp.get (main.tapeLowpass[0], main.tapeLowpass[1], heard.tapeLowpass[0], heard.tapeLowpass[1]);
+        return lp;
+    }
+
+    static Quad shape (Quad lp, float gain, float dropoutGain) noexcept
+    {
+        const Quad u = lp * gain * 1.6f;
+        // Below 0 the curve is 0.77 tanh (1.3 u).
+        const Quad positive = u >= Quad::all (0.0f);
+        const Quad t = delayTanh (select (positive, u, 1.3f * u));
+        Quad v = select (positive, t, 0.77f * t);
+        v = v + 0.05f * v * v + 0.025f * v * v * v;
+        return v * dropoutGain * 0.82f;
+    }
 };
 
 // One of the two reverse read voices.
@@ -72,8 +116,12 @@ struct ReverseVoices
     Frame process (const std::vector<float>& ringL, const std::vector<float>& ringR, int ringLength, int writePos,
                    double delaySamples, float speed) noexcept;
 
+    // The line positions the last process() read (two per voice that played).
+    int lastReads[4] {};
+    int numLastReads = 0;
+
 private:
-    static Frame play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed) noexcept;
+    static Frame play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed, int* readAt) noexcept;
     static void start (ReverseGrain& g, int writePos, int ringLength, int grainLength) noexcept;
 };
 }

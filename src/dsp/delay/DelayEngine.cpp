@@ -69,6 +69,7 @@ void DelayEngine::prepare (double newSampleRate)
     lineR.assign ((size_t) delayRingLength, 0.0f);
     pingWeightRing.assign ((size_t) delayRingLength, 0.0f);
     delayRingPos = 0;
+    heardRunLength = 0;
 
     reverse.prepare();
     analog.prepare (newSampleRate);
@@ -245,28 +246,6 @@ void DelayEngine::tick() noexcept
                          || saturationSmoother.isSmoothing() || duckingSmoother.isSmoothing());
 }
 
-Frame DelayEngine::readLines (double d) const noexcept
-{
-    const int L = delayRingLength;
-    const int D = (int) d;
-    const float fr = (float) (d - (double) D);
-
-    int ib = delayRingPos - D;   // D is at most L − 3, so one wrap is enough
-    if (ib < 0)
-        ib += L;
-    const int ia = ib + 1 < L ? ib + 1 : 0;
-    const int ic = ib >= 1 ? ib - 1 : ib - 1 + L;
-    const int ie = ib >= 2 ? ib - 2 : ib - 2 + L;
-
-    const auto interpolate = [fr] (const float* ring, int a_, int b_, int c_, int e_)
-    {
-        const float a = ring[a_], b = ring[b_], c = ring[c_], e = ring[e_];
-        return b + fr * (0.5f * (c - a) + fr * ((a + 2.0f * c - 2.5f * b - 0.5f * e) + fr * (0.5f * (e - a) + 1.5f * (b - c))));
-    };
-
-    return { interpolate (lineL.data(), ia, ib, ic, ie), interpolate (lineR.data(), ia, ib, ic, ie) };
-}
-
 void DelayEngine::startShifters() noexcept
 {
     shiftersRunning = true;
@@ -308,6 +287,8 @@ Quad DelayEngine::colourAndChain (Quad read, Quad reversed, Frame in, float mode
 
 Frame DelayEngine::process (Frame x) noexcept
 {
+    heardRunLength = 0;
+
     // Lines too short to read from (a rate of 0): the engine declines.
     if (delayRingLength < 4)
         return x;
@@ -349,9 +330,9 @@ Frame DelayEngine::process (Frame x) noexcept
     }
     if (anyLineCircuit)
     {
-        read = readLines (readDelay);
+        read = readLines (readDelay, p);
         if (together)
-            ahead = readLines (aheadDelay);
+            ahead = readLines (aheadDelay, p);
     }
     lastDelayMs = t;
     const Quad reversedBoth = Quad::of (reversed.l, reversed.r, reversed.l, reversed.r);
@@ -409,7 +390,7 @@ Frame DelayEngine::process (Frame x) noexcept
         if (! together)
         {
             if (anyLineCircuit)
-                ahead = readLines (aheadDelay);
+                ahead = readLines (aheadDelay, p);
             const AnalogCircuit analogKept = analog;
             const TapeCircuit tapeKept = tape;
             const Quad out = colourAndChain (Quad::of (0.0f, 0.0f, ahead.l, ahead.r), reversedBoth, in, modeWeight, modeFading, false);

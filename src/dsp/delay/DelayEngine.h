@@ -49,8 +49,8 @@ public:
     // The shared line position moves on every sample of a processed block.
     void advanceRing() noexcept
     {
-        if (++delayRingPos >= delayRingLength)
-            delayRingPos = 0;
+        heardRunLength = 0;
+        stepRing();
     }
 
     void prepare (double sampleRate);
@@ -60,26 +60,17 @@ public:
     Frame process (Frame in) noexcept;
 
     // Ticks, processes and moves the line position over a stretch of samples
-    // in place (the chain's steady path); while bypassed only the controls
-    // and the line position move.
-    void processRun (float* left, float* right, int numSamples) noexcept
-    {
-        for (int i = 0; i < numSamples; ++i)
-        {
-            tick();
-            const Frame x { left[i], right[i] };
-            const Frame y = guardEngineOutput (process (x), x);
-            left[i] = y.l;
-            right[i] = y.r;
-            advanceRing();
-        }
-    }
+    // in place (the chain's steady path), giving the very samples that
+    // tick(), process(), the output guard and advanceRing() per sample give.
+    // While bypassed only the controls and the line position move.
+    void processRun (float* left, float* right, int numSamples) noexcept;
     void idleRun (int numSamples) noexcept
     {
+        heardRunLength = 0;
         for (int i = 0; i < numSamples; ++i)
         {
             tick();
-            advanceRing();
+            stepRing();
         }
     }
     void endBlock (const BlockContext& ctx);
@@ -148,7 +139,60 @@ public:
         saturationSmoother { 0.0f }, duckingSmoother { 0.0f };
 
 private:
-    Frame readLines (double delaySamples) const noexcept;
+    // This sample's derived controls, as tick() leaves them.
+    struct SampleControls
+    {
+        float timeMs, feedbackGain, wetGain, dryGain, pingGainL, pingGainR;
+        SaturationControls saturation;
+        float duckAmount;
+    };
+    SampleControls currentControls() const noexcept
+    {
+        return { timeMs, feedbackGain, wetGain, dryGain, pingGainL, pingGainR, saturation, duckAmount };
+    }
+    void useControls (const SampleControls& c) noexcept
+    {
+        timeMs = c.timeMs;
+        feedbackGain = c.feedbackGain;
+        wetGain = c.wetGain;
+        dryGain = c.dryGain;
+        pingGainL = c.pingGainL;
+        pingGainR = c.pingGainR;
+        saturation = c.saturation;
+        duckAmount = c.duckAmount;
+    }
+
+    // The stretch path (DelayRun.cpp).
+    bool runsInStages() const noexcept;
+    int runChunk (float* left, float* right, int numSamples) noexcept;
+    int runStages (const SampleControls* controls, float* left, float* right, int maxSamples) noexcept;
+    void plainSample (float& left, float& right) noexcept;
+
+    Frame readLines (double delaySamples, int writePos) const noexcept;
+
+    void stepRing() noexcept
+    {
+        if (++delayRingPos >= delayRingLength)
+            delayRingPos = 0;
+    }
+
+    // The heard echo after the chain, kept for one shifter lag. With the
+    // plain circuit and only saturation acting, the echo of a sample is the
+    // heard echo of `shifterLag` samples before, bit for bit (the same line
+    // samples through the same operations), as long as the time and the
+    // saturation have stood still since: the stretch path then takes it from
+    // here instead of working it out again. Anything else restarts the count.
+    struct HeardKey
+    {
+        float timeMs;
+        SaturationControls saturation;
+        int saturations;
+    };
+    static bool sameKey (const HeardKey& k, float timeMs, const SaturationControls& s, int saturations) noexcept;
+    float heardRing[shifterLag][2] {};
+    int heardRingPos = 0;
+    int heardRunLength = 0;   // samples in a row stored here under `heardKey`
+    HeardKey heardKey {};
     Quad colour (DelayMode m, Quad read, Quad reversed) noexcept;
     Quad colourAndChain (Quad read, Quad reversed, Frame in, float modeWeight, bool modeFading, bool listen) noexcept;
     void startShifters() noexcept;
@@ -180,4 +224,27 @@ private:
 
     int spectrumWrite = 0;
 };
+
+// Both lines at a delay of `d` samples before `writePos`, cubic between samples.
+inline Frame DelayEngine::readLines (double d, int writePos) const noexcept
+{
+    const int L = delayRingLength;
+    const int D = (int) d;
+    const float fr = (float) (d - (double) D);
+
+    int ib = writePos - D;   // D is at most L − 3, so one wrap is enough
+    if (ib < 0)
+        ib += L;
+    const int ia = ib + 1 < L ? ib + 1 : 0;
+    const int ic = ib >= 1 ? ib - 1 : ib - 1 + L;
+    const int ie = ib >= 2 ? ib - 2 : ib - 2 + L;
+
+    const auto interpolate = [fr] (const float* ring, int a_, int b_, int c_, int e_)
+    {
+        const float a = ring[a_], b = ring[b_], c = ring[c_], e = ring[e_];
+        return b + fr * (0.5f * (c - a) + fr * ((a + 2.0f * c - 2.5f * b - 0.5f * e) + fr * (0.5f * (e - a) + 1.5f * (b - c))));
+    };
+
+    return { interpolate (lineL.data(), ia, ib, ic, ie), interpolate (lineR.data(), ia, ib, ic, ie) };
+}
 }

@@ -20,6 +20,8 @@ struct Quad
 
     static Quad of (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
     static Quad all (float a) noexcept { return { _mm_set1_ps (a) }; }
+    static Quad load (const float* p) noexcept { return { _mm_loadu_ps (p) }; }
+    void store (float* p) const noexcept { _mm_storeu_ps (p, v); }
     float lane (int i) const noexcept
     {
         alignas (16) float out[4];
@@ -56,6 +58,12 @@ struct Quad
 
     static Quad of (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
     static Quad all (float a) noexcept { return { { a, a, a, a } }; }
+    static Quad load (const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
+    void store (float* p) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = v[i];
+    }
     float lane (int i) const noexcept { return v[i]; }
     void get (float& a, float& b, float& c, float& d) const noexcept
     {
@@ -118,11 +126,14 @@ namespace delaytanh
     inline __m128 fromBits4 (__m128i u) noexcept { return _mm_castsi128_ps (u); }
     inline __m128 selectInt (__m128i mask, __m128 a, __m128 b) noexcept { return delaymath::select (_mm_castsi128_ps (mask), a, b); }
 
-    // expm1 on four lanes: every branch of the one-value expm1 worked out and
-    // the lane's own chosen, each with that branch's operations. The plain
+    // expm1 on four lanes for tanh's arguments (at most 0, or at least 2):
+    // every branch of the one-value expm1 those reach worked out and the
+    // lane's own chosen, each with that branch's operations. The plain
     // reduction (|x| <= ln 2 / 2) is the general one with k = 0, and the
     // near reduction (|x| < 1.5 ln 2) the general one with k = ±1: both give
-    // the same values that way.
+    // the same values that way. Without `wide` every argument is below 15 in
+    // magnitude (k at most 22), and the branches beyond are left out.
+    template <bool wide = true>
     inline __m128 expm1x4 (__m128 x) noexcept
     {
         const __m128i hx = _mm_and_si128 (bits4 (x), _mm_set1_epi32 (0x7fffffff));
@@ -162,28 +173,80 @@ namespace delaytanh
         e2 = _mm_sub_ps (e2, hxs);
         const __m128 eMinusR = _mm_sub_ps (e2, r);
 
-        // k = -1, k = 1.
+        // k = -1. (k = 1 needs 0.35 < x < 1.04, which tanh never hands it:
+        // its arguments are at most 0 or at least 2.)
         const __m128 atMinusOne = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_sub_ps (r, e2)), _mm_set1_ps (0.5f));
-        const __m128 atOne = delaymath::select (_mm_cmplt_ps (r, _mm_set1_ps (-0.25f)),
-                                                _mm_mul_ps (_mm_set1_ps (-2.0f), _mm_sub_ps (e2, _mm_add_ps (r, _mm_set1_ps (0.5f)))),
-                                                _mm_add_ps (one, _mm_mul_ps (_mm_set1_ps (2.0f), _mm_sub_ps (r, e2))));
 
         // The rest scale by 2^k through the exponent bits.
         const __m128i scale = _mm_slli_epi32 (k, 23);
         const __m128 twoToMinusK = fromBits4 (_mm_slli_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (0x7f), k), 23));
         const __m128 far = _mm_sub_ps (fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (one, eMinusR)), scale)), one);
         const __m128 mid = fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (_mm_sub_ps (one, twoToMinusK), eMinusR)), scale));
+        const auto pick = [] (__m128i mask, __m128 v) { return _mm_and_ps (_mm_castsi128_ps (mask), v); };
+        const __m128 low = _mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne));
+        if constexpr (! wide)
+        {
+            return _mm_or_ps (low, _mm_or_ps (pick (_mm_cmplt_epi32 (k, _mm_set1_epi32 (-1)), far),
+                                              pick (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (1)), mid)));
+        }
         const __m128 high = fromBits4 (_mm_add_epi32 (bits4 (_mm_add_ps (_mm_sub_ps (r, _mm_add_ps (e2, twoToMinusK)), one)), scale));
 
         // Each lane takes exactly one of the six; the masks depend on k alone.
         const __m128i farMask = _mm_or_si128 (_mm_cmplt_epi32 (k, _mm_set1_epi32 (-1)), _mm_cmpgt_epi32 (k, _mm_set1_epi32 (56)));
         const __m128i midMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (1)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (23)));
         const __m128i highMask = _mm_and_si128 (_mm_cmpgt_epi32 (k, _mm_set1_epi32 (22)), _mm_cmplt_epi32 (k, _mm_set1_epi32 (57)));
-        const auto pick = [] (__m128i mask, __m128 v) { return _mm_and_ps (_mm_castsi128_ps (mask), v); };
-        const __m128 low = _mm_or_ps (_mm_or_ps (pick (atZeroMask, atZero), pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1)), atMinusOne)),
-                                      pick (_mm_cmpeq_epi32 (k, _mm_set1_epi32 (1)), atOne));
         const __m128 scaled = _mm_or_ps (_mm_or_ps (pick (farMask, far), pick (midMask, mid)), pick (highMask, high));
         return _mm_or_ps (low, scaled);
+    }
+}
+#endif
+
+#if LM_DELAY_SSE2
+namespace delaytanh
+{
+    // expm1x4 for the arguments of a tanh below 1 in magnitude, -2 < x <= 0:
+    // there k is 0, -1, -2 or -3, so only the k = 0, k = -1 and k <= -2
+    // branches are worked out, each with the same operations as expm1x4.
+    inline __m128 expm1NegativeX4 (__m128 x) noexcept
+    {
+        const __m128i hx = _mm_and_si128 (bits4 (x), _mm_set1_epi32 (0x7fffffff));
+        const __m128i reduce = _mm_cmpgt_epi32 (hx, _mm_set1_epi32 (0x3eb17218));
+        const __m128i near = _mm_cmplt_epi32 (hx, _mm_set1_epi32 (0x3F851592));
+
+        const __m128i kFar = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.4426950216e+00f), x), _mm_set1_ps (-0.5f)));
+        const __m128i k = _mm_and_si128 (reduce, _mm_or_si128 (near, kFar));   // near: -1
+
+        const __m128 t = _mm_cvtepi32_ps (k);
+        const __m128 hi = _mm_sub_ps (x, _mm_mul_ps (t, _mm_set1_ps (6.9313812256e-01f)));
+        const __m128 lo = _mm_mul_ps (t, _mm_set1_ps (9.0580006145e-06f));
+        const __m128 r = _mm_sub_ps (hi, lo);
+        const __m128 c = _mm_sub_ps (_mm_sub_ps (hi, r), lo);
+
+        const __m128 hfx = _mm_mul_ps (_mm_set1_ps (0.5f), r);
+        const __m128 hxs = _mm_mul_ps (r, hfx);
+        __m128 p = _mm_mul_ps (hxs, _mm_set1_ps (-2.0109921195e-07f));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (4.0082177293e-06f), p));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (-7.9365076090e-05f), p));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (1.5873016091e-03f), p));
+        p = _mm_mul_ps (hxs, _mm_add_ps (_mm_set1_ps (-3.3333335072e-02f), p));
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 r1 = _mm_add_ps (one, p);
+        const __m128 tt = _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (r1, hfx));
+        const __m128 e = _mm_mul_ps (hxs, _mm_div_ps (_mm_sub_ps (r1, tt), _mm_sub_ps (_mm_set1_ps (6.0f), _mm_mul_ps (r, tt))));
+
+        const __m128i atZeroMask = _mm_cmpeq_epi32 (k, _mm_setzero_si128());
+        const __m128 atZero = selectInt (_mm_cmplt_epi32 (hx, _mm_set1_epi32 (0x33000000)), x,
+                                         _mm_sub_ps (r, _mm_sub_ps (_mm_mul_ps (r, e), hxs)));
+
+        __m128 e2 = _mm_sub_ps (_mm_mul_ps (r, _mm_sub_ps (e, c)), c);
+        e2 = _mm_sub_ps (e2, hxs);
+        const __m128 atMinusOne = _mm_sub_ps (_mm_mul_ps (_mm_set1_ps (0.5f), _mm_sub_ps (r, e2)), _mm_set1_ps (0.5f));
+        const __m128 far = _mm_sub_ps (fromBits4 (_mm_add_epi32 (bits4 (_mm_sub_ps (one, _mm_sub_ps (e2, r))), _mm_slli_epi32 (k, 23))), one);
+
+        const __m128i minusOneMask = _mm_cmpeq_epi32 (k, _mm_set1_epi32 (-1));
+        const __m128i farMask = _mm_cmplt_epi32 (k, _mm_set1_epi32 (-1));
+        return _mm_or_ps (_mm_or_ps (_mm_and_ps (_mm_castsi128_ps (atZeroMask), atZero), _mm_and_ps (_mm_castsi128_ps (minusOneMask), atMinusOne)),
+                          _mm_and_ps (_mm_castsi128_ps (farMask), far));
     }
 }
 #endif
@@ -199,16 +262,34 @@ inline Quad delayTanh (Quad q) noexcept
     const __m128 ax = fromBits4 (ix);
     const __m128i big = _mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x3f7fffff));   // |x| >= 1
 
+    // Every lane below 1 in magnitude (the usual case): the short way, the
+    // same operations as the long way below takes for such lanes.
+    if (_mm_movemask_ps (_mm_castsi128_ps (big)) == 0)
+    {
+        const __m128 t = expm1NegativeX4 (_mm_mul_ps (_mm_set1_ps (-2.0f), ax));
+        __m128 z = _mm_div_ps (_mm_xor_ps (t, sign), _mm_add_ps (t, _mm_set1_ps (2.0f)));
+        z = _mm_xor_ps (z, _mm_and_ps (x, sign));
+        z = selectInt (_mm_cmplt_epi32 (ix, _mm_set1_epi32 (0x24000000)), _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (1.0f), x)), z);
+        return { z };
+    }
+
     const __m128 two = _mm_set1_ps (2.0f);
-    const __m128 t = expm1x4 (selectInt (big, _mm_mul_ps (two, ax), _mm_mul_ps (_mm_set1_ps (-2.0f), ax)));
+    // Every lane below 7.5 in magnitude: finite, short of 22, and expm1's
+    // argument short of 15.
+    const bool moderate = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x40efffff)))) == 0;
+    const __m128 argument = selectInt (big, _mm_mul_ps (two, ax), _mm_mul_ps (_mm_set1_ps (-2.0f), ax));
+    const __m128 t = moderate ? expm1x4<false> (argument) : expm1x4<true> (argument);
     // |x| >= 1: 1 - 2 / (t + 2); below: -t / (t + 2).
     const __m128 ratio = _mm_div_ps (selectInt (big, two, _mm_xor_ps (t, sign)), _mm_add_ps (t, two));
     __m128 z = selectInt (big, _mm_sub_ps (_mm_set1_ps (1.0f), ratio), ratio);
-    z = selectInt (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x41afffff)), _mm_set1_ps (1.0f - 1.0e-30f), z);   // |x| >= 22
+    if (! moderate)
+        z = selectInt (_mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x41afffff)), _mm_set1_ps (1.0f - 1.0e-30f), z);   // |x| >= 22
     z = _mm_xor_ps (z, _mm_and_ps (x, sign));
 
     // |x| < 2^-55 (zeros included): x (1 + x).
     z = selectInt (_mm_cmplt_epi32 (ix, _mm_set1_epi32 (0x24000000)), _mm_mul_ps (x, _mm_add_ps (_mm_set1_ps (1.0f), x)), z);
+    if (moderate)
+        return { z };
 
     // Infinities and NaN.
     const __m128i special = _mm_cmpgt_epi32 (ix, _mm_set1_epi32 (0x7f7fffff));

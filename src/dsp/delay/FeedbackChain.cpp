@@ -24,18 +24,6 @@ void FeedbackChain::setBlock (const std::array<int, kNumDelayStageEntries>& newO
     disabled = newDisabled;
 }
 
-Quad FeedbackChain::saturate (Quad c, const SaturationControls& sat) noexcept
-{
-    if (sat.amount > 0.001f)
-    {
-        const Quad u = sat.drive * c;
-        const Quad shaped = u + sat.shape * u * abs (u);
-        const Quad t = delayTanh (shaped);
-        c = clampQuad (t / (1.0f + sat.amount * abs (t)) * sat.makeup, -0.95f, 0.95f);
-    }
-    return 0.833f * delayTanh (1.2f * c);
-}
-
 Frame FeedbackChain::saturate (Frame w, const SaturationControls& sat) noexcept
 {
     const Quad out = saturate (Quad::of (w.l, w.r, 0.0f, 0.0f), sat);
@@ -79,5 +67,143 @@ Quad FeedbackChain::process (Quad w, Frame x, const SaturationControls& sat, flo
         }
     }
     return w;
+}
+
+FeedbackChain::Acting FeedbackChain::acting() const noexcept
+{
+    Acting a;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const int kind = order[i];
+        if (kind < 0 || kind >= kNumDelayStageEntries || disabled[(size_t) kind])
+            continue;
+        if (kind != stageSaturation && kind != stageDucking)
+            continue;
+        a.kinds[a.count] = kind;
+        a.entries[a.count++] = (int) i;
+        if (kind == stageDucking)
+            ++a.ducks;
+    }
+    return a;
+}
+
+int FeedbackChain::saturationEntries() const noexcept
+{
+    const Acting a = acting();
+    return a.count - a.ducks;
+}
+
+bool FeedbackChain::duckingActs() const noexcept
+{
+    return acting().ducks > 0;
+}
+
+void FeedbackChain::duckRun (const Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR,
+                             const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    // The ducker hears each sample in turn, its entries in order.
+    for (int j = 0; j < n; ++j)
+    {
+        const Frame x { inL[j], inR[j] };
+        for (int k = 0; k < a.count; ++k)
+        {
+            if (a.kinds[k] != stageDucking)
+                continue;
+            const auto i = (size_t) a.entries[k];
+            entryGain[i] = duckAmount[j] <= 0.001f ? 1.0f : duck (x, duckAmount[j]);   // duck() gives 1 there at once
+            if (firstSampleOfBlock && j == 0)
+                duckGain.store (entryGain[i], std::memory_order_relaxed);
+            gains[k][j] = entryGain[i];
+        }
+    }
+}
+
+// A ducker whose amount stays at rest over the run gives exactly 1 on every
+// sample without moving its envelope: its entries drop out of the run.
+void FeedbackChain::dropRestingDucks (Acting& a, int n, const float* duckAmount, bool firstSampleOfBlock,
+                                      std::atomic<float>& duckGain) noexcept
+{
+    if (a.ducks == 0)
+        return;
+    for (int j = 0; j < n; ++j)
+        if (! (duckAmount[j] <= 0.001f))
+            return;
+
+    int kept = 0;
+    for (int k = 0; k < a.count; ++k)
+    {
+        if (a.kinds[k] == stageDucking)
+        {
+            entryGain[(size_t) a.entries[k]] = 1.0f;
+            if (firstSampleOfBlock)
+                duckGain.store (1.0f, std::memory_order_relaxed);
+            continue;
+        }
+        a.kinds[kept] = a.kinds[k];
+        a.entries[kept++] = a.entries[k];
+    }
+    a.count = kept;
+    a.ducks = 0;
+}
+
+void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                                const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    Acting a = acting();
+    if (a.count == 0 || n <= 0)
+        return;
+    dropRestingDucks (a, n, duckAmount, firstSampleOfBlock, duckGain);
+
+    float gains[kNumDelayStageEntries][maxRun];
+    if (a.ducks > 0)
+        duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+
+    if (a.count == 1 && a.kinds[0] == stageSaturation)
+    {
+        for (int j = 0; j < n; ++j)
+            w[j] = saturate (w[j], sat[j]);
+        return;
+    }
+
+    for (int j = 0; j < n; ++j)
+    {
+        Quad v = w[j];
+        for (int k = 0; k < a.count; ++k)
+            v = a.kinds[k] == stageSaturation ? saturate (v, sat[j]) : v * gains[k][j];
+        w[j] = v;
+    }
+}
+
+void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                                  const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    Acting a = acting();
+    if (a.count == 0 || n <= 0)
+        return;
+    dropRestingDucks (a, n, duckAmount, firstSampleOfBlock, duckGain);
+
+    float gains[kNumDelayStageEntries][maxRun];
+    if (a.ducks > 0)
+        duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+
+    if (a.count == 1 && a.kinds[0] == stageSaturation)
+    {
+        for (int j = 0; j < n; j += 2)
+        {
+            const int j1 = j + 1 < n ? j + 1 : j;
+            w[j / 2] = saturatePair (w[j / 2], sat[j], sat[j1]);
+        }
+        return;
+    }
+
+    for (int j = 0; j < n; j += 2)
+    {
+        const int j1 = j + 1 < n ? j + 1 : j;
+        Quad v = w[j / 2];
+        for (int k = 0; k < a.count; ++k)
+            v = a.kinds[k] == stageSaturation ? saturatePair (v, sat[j], sat[j1])
+                                              : v * Quad::of (gains[k][j], gains[k][j], gains[k][j1], gains[k][j1]);
+        w[j / 2] = v;
+    }
 }
 }

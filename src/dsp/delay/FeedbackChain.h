@@ -2,6 +2,7 @@
 
 #include "dsp/common/Frame.h"
 #include "dsp/delay/DelayQuad.h"
+#include "dsp/delay/DelayTanh.h"
 #include "dsp/delay/DelayTypes.h"
 #include "dsp/common/EngineSizes.h"
 
@@ -52,13 +53,77 @@ public:
     Quad process (Quad w, Frame x, const SaturationControls& sat, float duckAmount, bool listen, bool firstSampleOfBlock,
                   std::atomic<float>& duckGain) noexcept;
 
-    static Quad saturate (Quad w, const SaturationControls& sat) noexcept;
+    static Quad saturate (Quad c, const SaturationControls& sat) noexcept
+    {
+        if (sat.amount > 0.001f)
+        {
+            const Quad u = sat.drive * c;
+            const Quad shaped = u + sat.shape * u * abs (u);
+            const Quad t = delayTanh (shaped);
+            c = clampQuad (t / (1.0f + sat.amount * abs (t)) * sat.makeup, -0.95f, 0.95f);
+        }
+        return 0.833f * delayTanh (1.2f * c);
+    }
     static Frame saturate (Frame w, const SaturationControls& sat) noexcept;
+
+    // Two samples' echoes side by side (lanes 0-1 the first, 2-3 the
+    // second), each lane with its own sample's controls: lane by lane the
+    // operations of saturate().
+    static Quad saturatePair (Quad c, const SaturationControls& a, const SaturationControls& b) noexcept
+    {
+        const auto same = [] (float x, float y) { return delaytanh::bits (x) == delaytanh::bits (y); };
+        if (same (a.amount, b.amount) && same (a.drive, b.drive) && same (a.shape, b.shape) && same (a.makeup, b.makeup))
+            return saturate (c, a);
+        const bool onA = a.amount > 0.001f, onB = b.amount > 0.001f;
+        if (onA || onB)
+        {
+            const auto pair = [] (float x, float y) { return Quad::of (x, x, y, y); };
+            const Quad u = pair (a.drive, b.drive) * c;
+            const Quad shaped = u + pair (a.shape, b.shape) * u * abs (u);
+            const Quad t = delayTanh (shaped);
+            const Quad s = clampQuad (t / (Quad::all (1.0f) + pair (a.amount, b.amount) * abs (t)) * pair (a.makeup, b.makeup), -0.95f, 0.95f);
+            const float on = delaytanh::fromBits (0xffffffffu), off = 0.0f;
+            c = select (pair (onA ? on : off, onB ? on : off), s, c);
+        }
+        return 0.833f * delayTanh (1.2f * c);
+    }
+
+    // A run of samples at once, for the engine's stretches: `w` holds one
+    // echo quad per sample (as process() takes it), `inL`/`inR` the input
+    // frames, `sat` and `duckAmount` each sample's controls. The ducker hears
+    // every sample in turn first; then each sample goes through the stages
+    // in order with the gains found for it. The same operations per sample as
+    // process() with `listen`, so the same bits.
+    static constexpr int maxRun = 64;
+    void processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                     const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
+
+    // The same for one echo of two lanes per sample, two samples to a quad:
+    // `w[k]` holds samples 2k and 2k + 1 (left, right, left, right).
+    void processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                       const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
+
+    // How many saturation entries act, and whether a ducking entry acts.
+    int saturationEntries() const noexcept;
+    bool duckingActs() const noexcept;
 
     float duckEnvelope = 0.0f;
 
 private:
     float duck (Frame x, float amount) noexcept;
+
+    // The acting entries in order (kinds and places), and each sample's
+    // ducking gains per entry.
+    struct Acting
+    {
+        int kinds[kNumDelayStageEntries];
+        int entries[kNumDelayStageEntries];
+        int count = 0, ducks = 0;
+    };
+    Acting acting() const noexcept;
+    void dropRestingDucks (Acting& a, int n, const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
+    void duckRun (const Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR, const float* duckAmount,
+                  bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
 
     std::array<int, kNumDelayStageEntries> order { stageSaturation, stageFeedbackEq, stageDucking,
                                                    stagePitchBend, stageSpare1, stageSpare4 };

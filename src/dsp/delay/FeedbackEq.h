@@ -44,6 +44,16 @@ public:
 
     Frame process (Frame x) noexcept;
 
+    // Whether any band runs this block: without one, process() hands back
+    // its input as it is.
+    bool anyBandRuns() const noexcept
+    {
+        for (bool r : runBand)
+            if (r)
+                return true;
+        return false;
+    }
+
     std::array<FeedbackEqCoefficients, numBands> feedbackEqCoefficients {};
 
     // [channel][band][section][s1, s2]

@@ -134,7 +134,57 @@ void PVShifter::transform (bool inverse) noexcept
         }
     }
 
-    for (int half = 4; half < frameSize; half <<= 1)
+    // Spans of 8 and more, two at a time where they can be: the spans of
+    // 2 × half and 4 × half run over each group of four quarter-groups while
+    // it sits in registers. Every butterfly does its own operations as in the
+    // one-span loop below, so the bits are the same.
+    int half = 4;
+    const int pairedEnd = inverse ? frameSize / 4 : frameSize;   // the inverse's last span is its own
+    for (; 4 * half <= pairedEnd; half <<= 2)
+    {
+        const float* const c1 = spanCos + half;
+        const float* const s1 = spanSin + half;
+        const float* const c2 = spanCos + 2 * half;
+        const float* const s2 = spanSin + 2 * half;
+        for (int g = 0; g < frameSize; g += 4 * half)
+        {
+            float* const r = re + g;
+            float* const m = im + g;
+            for (int i = 0; i < half; i += 4)
+            {
+                __m128 r0 = _mm_load_ps (r + i), r1 = _mm_load_ps (r + i + half), r2 = _mm_load_ps (r + i + 2 * half),
+                       r3 = _mm_load_ps (r + i + 3 * half);
+                __m128 m0 = _mm_load_ps (m + i), m1 = _mm_load_ps (m + i + half), m2 = _mm_load_ps (m + i + 2 * half),
+                       m3 = _mm_load_ps (m + i + 3 * half);
+                __m128 tr, ti;
+                {
+                    const __m128 c = _mm_load_ps (c1 + i), sn = _mm_load_ps (s1 + i);
+                    twiddle (r1, m1, c, sn, tr, ti);
+                    r1 = _mm_sub_ps (r0, tr);
+                    m1 = _mm_sub_ps (m0, ti);
+                    r0 = _mm_add_ps (r0, tr);
+                    m0 = _mm_add_ps (m0, ti);
+                    twiddle (r3, m3, c, sn, tr, ti);
+                    r3 = _mm_sub_ps (r2, tr);
+                    m3 = _mm_sub_ps (m2, ti);
+                    r2 = _mm_add_ps (r2, tr);
+                    m2 = _mm_add_ps (m2, ti);
+                }
+                twiddle (r2, m2, _mm_load_ps (c2 + i), _mm_load_ps (s2 + i), tr, ti);
+                _mm_store_ps (r + i + 2 * half, _mm_sub_ps (r0, tr));
+                _mm_store_ps (m + i + 2 * half, _mm_sub_ps (m0, ti));
+                _mm_store_ps (r + i, _mm_add_ps (r0, tr));
+                _mm_store_ps (m + i, _mm_add_ps (m0, ti));
+                twiddle (r3, m3, _mm_load_ps (c2 + half + i), _mm_load_ps (s2 + half + i), tr, ti);
+                _mm_store_ps (r + i + 3 * half, _mm_sub_ps (r1, tr));
+                _mm_store_ps (m + i + 3 * half, _mm_sub_ps (m1, ti));
+                _mm_store_ps (r + i + half, _mm_add_ps (r1, tr));
+                _mm_store_ps (m + i + half, _mm_add_ps (m1, ti));
+            }
+        }
+    }
+
+    for (; half < frameSize; half <<= 1)
     {
         const float* const cs = spanCos + half;
         if (inverse && 2 * half == frameSize)
@@ -288,13 +338,16 @@ void PVShifter::synthesise() noexcept
 void PVShifter::loadFrame (int hopsBack) noexcept
 {
     // Oldest sample first: inputPos holds the oldest of the whole history.
-    const int first = inputPos + frameSize - hopsBack * hopSize;
+    const int first = (inputPos + frameSize - hopsBack * hopSize) & (historySize - 1);
+    alignas (16) float windowed[frameSize];
+    const int straight = std::min (frameSize, historySize - first);   // before the ring wraps
+    for (int i = 0; i < straight; ++i)
+        windowed[i] = window[i] * inputRing[first + i];
+    for (int i = straight; i < frameSize; ++i)
+        windowed[i] = window[i] * inputRing[first + i - historySize];
     for (int i = 0; i < frameSize; ++i)
-    {
-        const int at = bitReverse[i];
-        fftRe[at] = window[i] * inputRing[(first + i) & (historySize - 1)];
-        fftIm[at] = 0.0f;
-    }
+        fftRe[bitReverse[i]] = windowed[i];
+    std::fill (std::begin (fftIm), std::end (fftIm), 0.0f);
 }
 
 void PVShifter::restart() noexcept

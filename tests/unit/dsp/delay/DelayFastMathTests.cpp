@@ -102,6 +102,59 @@ TEST (DelayFastMath, FourLaneTanhGivesTheSameBitsAsTheOneValueTanh)
     }
 }
 
+// Quads whose lanes all lie below 1 in magnitude take a shorter way through
+// the four-lane tanh; it must give the same bits for every such value (one in
+// every 97 bit patterns below 1, the boundaries of its branches densely), and
+// a lane at 1 or above, or not a number, must send the quad the long way.
+TEST (DelayFastMath, FourLaneTanhBelowOneGivesTheOneValueBits)
+{
+    std::vector<float> xs;
+    for (uint32_t u = 0; u < 0x3f800000u; u += 97)
+    {
+        float x;
+        std::memcpy (&x, &u, sizeof x);
+        xs.push_back (x);
+    }
+    // Around |x| = ln 2 / 4 and 0.75 ln 2 (where the reduction changes) and
+    // just below 1, every pattern.
+    for (float edge : { 0.1732868f, 0.5198604f, 0.6931472f, 0.9999999f, 3.0e-17f, 2.8e-8f })
+    {
+        uint32_t u;
+        std::memcpy (&u, &edge, sizeof u);
+        for (uint32_t d = u - 2000; d <= u + 2000 && d < 0x3f800000u; ++d)
+        {
+            float x;
+            std::memcpy (&x, &d, sizeof x);
+            xs.push_back (x);
+        }
+    }
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.5f);
+
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        // Mixed signs, and a zero of either sign now and then.
+        const float a = xs[i], b = -xs[i + 1], c = (i & 8) != 0 ? -xs[i + 2] : xs[i + 2], d = (i & 0x3ff) == 0 ? -0.0f : xs[i + 3];
+        const lm::Quad q = lm::delayTanh (lm::Quad::of (a, b, c, d));
+        ASSERT_EQ (bitsOf (q.lane (0)), bitsOf (lm::delayTanh (a))) << "x = " << a;
+        ASSERT_EQ (bitsOf (q.lane (1)), bitsOf (lm::delayTanh (b))) << "x = " << b;
+        ASSERT_EQ (bitsOf (q.lane (2)), bitsOf (lm::delayTanh (c))) << "x = " << c;
+        ASSERT_EQ (bitsOf (q.lane (3)), bitsOf (lm::delayTanh (d))) << "x = " << d;
+    }
+
+    for (float big : { 1.0f, -1.0f, 1.5f, 30.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() })
+    {
+        const lm::Quad q = lm::delayTanh (lm::Quad::of (0.3f, big, -0.7f, 1.0e-30f));
+        EXPECT_EQ (bitsOf (q.lane (0)), bitsOf (lm::delayTanh (0.3f)));
+        if (std::isnan (big))
+            EXPECT_TRUE (std::isnan (q.lane (1)));
+        else
+            EXPECT_EQ (bitsOf (q.lane (1)), bitsOf (lm::delayTanh (big))) << "x = " << big;
+        EXPECT_EQ (bitsOf (q.lane (2)), bitsOf (lm::delayTanh (-0.7f)));
+        EXPECT_EQ (bitsOf (q.lane (3)), bitsOf (lm::delayTanh (1.0e-30f)));
+    }
+}
+
 TEST (DelayFastMath, PhaseAndSineCosineStayWithinTheirStatedBounds)
 {
     // atan2 over a polar grid (every quadrant, the axes and the diagonals) and

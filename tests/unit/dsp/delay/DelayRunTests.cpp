@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include "dsp/common/EngineRun.h"
+#include "support/DelayRig.h"
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+using namespace delaytest;
+
+namespace
+{
+// Noise bursts, then a chord, then silence for the tail; one sample that is
+// not a number on the way.
+std::vector<lm::Frame> testInput (int n)
+{
+    std::vector<lm::Frame> v ((size_t) n);
+    juce::Random random (99);
+    for (int i = 0; i < n; ++i)
+    {
+        const double t = i / 48000.0;
+        float l = 0.0f, r = 0.0f;
+        if (t < 0.5)
+        {
+            const double phase = std::fmod (t, 0.25);
+            const float env = phase < 0.1 ? (float) std::exp (-phase * 30.0) : 0.0f;
+            l = env * (random.nextFloat() * 2.0f - 1.0f) * 0.8f;
+            r = env * (random.nextFloat() * 2.0f - 1.0f) * 0.8f;
+        }
+        else if (t < 1.1)
+        {
+            l = 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 330.0 * t);
+            r = 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 441.0 * t);
+        }
+        v[(size_t) i] = { l, r };
+    }
+    v[(size_t) (n / 3)].l = std::numeric_limits<float>::quiet_NaN();
+    return v;
+}
+
+struct Scenario
+{
+    const char* name;
+    std::function<void (DelayRig&)> setup;
+    std::function<void (DelayRig&, int block)> change;   // before each block
+};
+
+struct Render
+{
+    std::vector<lm::Frame> out;
+    std::vector<float> peaks;
+    std::vector<float> lineL, lineR;
+};
+
+// Blocks of `blockSize`; each block either sample by sample (tick, process,
+// guard, advanceRing) or through processRun in stretches of `stretch`.
+Render render (const Scenario& s, int blockSize, int stretch, bool inStretches, double rate = 48000.0)
+{
+    DelayRig rig (rate);
+    rig.snap[P::mix] = 50.0f;
+    s.setup (rig);
+    const auto in = testInput (72000);
+
+    Render result;
+    result.out.resize (in.size());
+    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    size_t done = 0;
+    for (int block = 0; done < in.size(); ++block)
+    {
+        s.change (rig, block);
+        const int n = (int) std::min<size_t> ((size_t) blockSize, in.size() - done);
+        lm::BlockContext ctx = lmtest::makeContext (rig.snap, rig.sampleRate, n, rig.tempo, rig.playing, rig.position);
+        ctx.delayChainOrder = rig.order;
+        ctx.delayStageDisabled = rig.disabled;
+        auto& e = *rig.engine;
+        e.beginBlock (ctx);
+        e.blockPeak = 0.0f;
+        e.blockCoefficients (ctx);
+        for (int i = 0; i < n; ++i)
+        {
+            left[(size_t) i] = in[done + (size_t) i].l;
+            right[(size_t) i] = in[done + (size_t) i].r;
+        }
+        if (inStretches)
+        {
+            for (int at = 0; at < n; at += stretch)
+                e.processRun (left.data() + at, right.data() + at, std::min (stretch, n - at));
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                e.tick();
+                const lm::Frame x { left[(size_t) i], right[(size_t) i] };
+                const lm::Frame y = lm::guardEngineOutput (e.process (x), x);
+                left[(size_t) i] = y.l;
+                right[(size_t) i] = y.r;
+                e.advanceRing();
+            }
+        }
+        for (int i = 0; i < n; ++i)
+            result.out[done + (size_t) i] = { left[(size_t) i], right[(size_t) i] };
+        result.peaks.push_back (e.blockPeak);
+        e.endBlock (ctx);
+        done += (size_t) n;
+        rig.position += (double) n / rig.sampleRate * rig.tempo / 60.0;
+    }
+    result.lineL = rig.engine->lineL;
+    result.lineR = rig.engine->lineR;
+    return result;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+
+void expectSame (const Render& a, const Render& b, const std::string& what)
+{
+    ASSERT_EQ (a.out.size(), b.out.size());
+    for (size_t i = 0; i < a.out.size(); ++i)
+        if (! sameBits (a.out[i].l, b.out[i].l) || ! sameBits (a.out[i].r, b.out[i].r))
+        {
+            ADD_FAILURE() << what << ": sample " << i << " differs: " << a.out[i].l << " " << a.out[i].r << " vs "
+                          << b.out[i].l << " " << b.out[i].r;
+            return;
+        }
+    for (size_t i = 0; i < a.peaks.size(); ++i)
+        if (! sameBits (a.peaks[i], b.peaks[i]))
+        {
+            ADD_FAILURE() << what << ": block peak " << i << " differs";
+            return;
+        }
+    EXPECT_TRUE (a.lineL == b.lineL && a.lineR == b.lineR) << what << ": the lines differ";
+}
+
+const auto noChange = [] (DelayRig&, int) {};
+
+auto bends (float mode)
+{
+    return [mode] (DelayRig& rig)
+    {
+        rig.snap[P::driftMode] = mode;
+        rig.snap[P::driftPilot] = 0.0f;   // SYNC: bends start on the grid
+        rig.snap[P::driftRate] = 100.0f;
+        rig.snap[P::driftRange] = 100.0f;
+    };
+}
+}
+
+// The stretch path gives the very bits of the sample-by-sample path, in every
+// circuit, with the chain's stages, ping-pong, bends, short delays and
+// settings that move while it runs.
+TEST (DelayRun, StretchesGiveTheSameBitsAsSampleBySample)
+{
+    const Scenario scenarios[] = {
+        { "defaults with bends", [] (DelayRig& rig) { bends (1.0f) (rig); rig.snap[P::delayTime] = 300.0f; rig.snap[P::feedback] = 60.0f; },
+          noChange },
+        { "analog, saturation, ducking, ping-pong",
+          [] (DelayRig& rig)
+          {
+              bends (1.0f) (rig);
+              rig.snap[P::delayMode] = 1.0f;
+              rig.snap[P::saturation] = 50.0f;
+              rig.snap[P::ducking] = 40.0f;
+              rig.snap[P::pingPong] = 1.0f;
+              rig.snap[P::feedback] = 70.0f;
+              rig.snap[P::delayTime] = 180.0f;
+          },
+          noChange },
+        { "tape heavy, ducking before saturation",
+          [] (DelayRig& rig)
+          {
+              bends (2.0f) (rig);
+              rig.snap[P::delayMode] = 2.0f;
+              rig.snap[P::saturation] = 80.0f;
+              rig.snap[P::ducking] = 60.0f;
+              rig.snap[P::pingPong] = 1.0f;
+              rig.snap[P::feedback] = 85.0f;
+              rig.snap[P::delayTime] = 240.0f;
+              rig.order = { 3, 0, 2, 5, 1, 4 };
+          },
+          noChange },
+        { "reverse with bends",
+          [] (DelayRig& rig)
+          {
+              bends (2.0f) (rig);
+              rig.snap[P::delayMode] = 3.0f;
+              rig.snap[P::feedback] = 85.0f;
+              rig.snap[P::delayTime] = 120.0f;
+          },
+          noChange },
+        { "short delays",
+          [] (DelayRig& rig)
+          {
+              rig.snap[P::delayTime] = 1.0f;
+              rig.snap[P::feedback] = 80.0f;
+          },
+          [] (DelayRig& rig, int block)
+          {
+              // 1 ms, then around the shifters' lag with bends on, then reverse at 3 ms.
+              if (block == 60)
+              {
+                  bends (1.0f) (rig);
+                  rig.snap[P::delayTime] = 22.0f;
+              }
+              if (block == 120)
+              {
+                  rig.snap[P::delayMode] = 3.0f;
+                  rig.snap[P::delayTime] = 3.0f;
+              }
+          } },
+        { "settings moving",
+          [] (DelayRig& rig)
+          {
+              bends (1.0f) (rig);
+              rig.snap[P::delayTime] = 400.0f;
+              rig.snap[P::feedback] = 75.0f;
+              rig.snap[P::saturation] = 30.0f;
+          },
+          [] (DelayRig& rig, int block)
+          {
+              if (block == 30)
+              {
+                  rig.snap[P::delayTime] = 25.0f;   // a long glide down past the shifters' lag
+                  rig.snap[P::mix] = 80.0f;
+                  rig.snap[P::ducking] = 50.0f;
+              }
+              if (block == 70)
+              {
+                  rig.snap[P::delayMode] = 2.0f;
+                  rig.snap[P::pingPong] = 1.0f;
+                  rig.snap[P::delayTime] = 300.0f;
+              }
+              if (block == 110)
+              {
+                  rig.snap[P::driftMode] = 0.0f;   // bends off: the shifters fade out
+                  rig.snap[P::delayMode] = 1.0f;
+                  rig.disabled[lm::stageFeedbackEq] = true;
+                  auto b = lm::defaultFeedbackEqBands();
+                  b[0] = 900.0f;
+                  b[1] = 9.0f;
+                  rig.bands.store (b);
+              }
+              if (block == 150)
+              {
+                  rig.disabled[lm::stageFeedbackEq] = false;
+                  rig.snap[P::delayMode] = 3.0f;
+                  rig.snap[P::pingPong] = 0.0f;
+                  rig.snap[P::saturation] = 0.0f;
+              }
+              if (block == 200)
+                  rig.snap[P::driftMode] = 2.0f;   // and back on
+          } },
+    };
+
+    for (const auto& s : scenarios)
+    {
+        const auto reference = render (s, 256, 256, false);
+        for (int stretch : { 1, 3, 64, 256 })
+            expectSame (render (s, 256, stretch, true), reference, std::string (s.name) + ", stretches of " + std::to_string (stretch));
+        expectSame (render (s, 1000, 256, true), render (s, 1000, 256, false), std::string (s.name) + ", blocks of 1000");
+    }
+
+    // Other rates: the shifters' lag and the shortest time are other numbers of samples.
+    for (double rate : { 44100.0, 192000.0 })
+        for (const auto& s : { scenarios[0], scenarios[4] })
+            expectSame (render (s, 512, 64, true, rate), render (s, 512, 64, false, rate),
+                        std::string (s.name) + " at " + std::to_string ((int) rate) + " Hz");
+}
+
+// The stretch path rounds the heard echo's age by adding one half and
+// truncating, in place of std::lround, for delays of 1 sample and more.
+TEST (DelayRun, HalfUpTruncationMatchesLroundForDelays)
+{
+    std::vector<double> xs;
+    for (int k = 1; k < 1 << 20; k = k * 3 / 2 + 1)
+        for (double base : { (double) k, (double) k + 0.5, std::ldexp (1.0, (int) std::log2 ((double) k) + 1) - 0.5 })
+        {
+            double x = base;
+            for (int i = 0; i < 4; ++i)
+                x = std::nextafter (x, 0.0);
+            for (int i = 0; i < 9; ++i, x = std::nextafter (x, 1.0e9))
+                xs.push_back (x);
+        }
+    juce::Random random (5);
+    for (int i = 0; i < 100000; ++i)
+        xs.push_back (1.0 + random.nextDouble() * 960000.0);
+
+    for (double x : xs)
+        if (x >= 1.0)
+            ASSERT_EQ ((int) (x + 0.5), (int) std::lround (x)) << x;
+}
