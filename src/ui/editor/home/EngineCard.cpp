@@ -479,7 +479,14 @@ void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, ju
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (front);
         const auto& F = L.box;
+        // The artwork fades with the rest of the card (ghosts while a card is
+        // dragged, the dimming of a bypassed plug-in).
+        const bool faded = L.A < 0.999f;
+        if (faded)
+            g.beginTransparencyLayer (juce::jlimit (0.0f, 1.0f, L.A));
         drawEngineArt (g, scene, engine, { (int) F.l, (int) F.t, (int) F.w, (int) F.h }, c);
+        if (faded)
+            g.endTransparencyLayer();
         drawScanLines (g, L);
     }
 
