@@ -140,7 +140,9 @@ const juce::Image& Starfield::backdrop (float pixelScale)
 void Starfield::draw (juce::Graphics& g, double phase)
 {
     const float P = (float) phase;
-    // Built at the screen's density, so it lands on the pixels one to one.
+    // Built at the screen's density, so it lands on the pixels one to one
+    // (drawn fully opaque whatever colour the context was left with).
+    g.setOpacity (1.0f);
     g.drawImage (backdrop (g.getInternalContext().getPhysicalPixelScaleFactor()), juce::Rectangle<float> (0.0f, 0.0f, 900.0f, 750.0f));
 
     for (int i = 0; i < (int) stars.size(); ++i)

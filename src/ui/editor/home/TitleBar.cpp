@@ -181,6 +181,7 @@ void TitleBar::draw (juce::Graphics& g, FrameState& frame, const EngineSwitches&
         drawLive (pg, frame, colours, w);
         pictureLook = look;
     }
+    g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
     g.drawImage (picture, pictureArea.toFloat());
 }
 

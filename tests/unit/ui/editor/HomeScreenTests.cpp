@@ -439,3 +439,24 @@ TEST (FlipAnimation, OpenPagesAndCardFlagsRestored)
     EXPECT_EQ (lmtest::pixel (image, 450, 375), juce::Colours::black);
 }
 }
+
+TEST (HomeScreen, LogoShowsOnEveryPaintWhateverColourTheContextHas)
+{
+    HomeSceneRig rig;
+    rig.scene.drawStarfield = [] (juce::Graphics& g)   // like the sky, leaves a faint colour behind
+    {
+        g.fillAll (Zida::bgDeep);
+        g.setColour (juce::Colours::white.withAlpha (0.01f));
+    };
+    for (int i = 0; i < 3; ++i)   // the first paint draws live, later ones from the logo's picture
+    {
+        juce::Image image (juce::Image::ARGB, 900, 810, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::translation (0.0f, 56.0f));
+            g.setColour (juce::Colours::white.withAlpha (0.0f));
+            lm::paintMainView (g, rig.scene);
+        }
+        EXPECT_GT (lmtest::countPixels (image, { 350, 70, 200, 50 }, [] (juce::Colour c) { return c.getRed() > 150; }), 300) << i;
+    }
+}
