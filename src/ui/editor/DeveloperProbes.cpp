@@ -26,12 +26,16 @@ juce::String gainReportText (double samples, const std::array<double, 5>& in, co
     return text;
 }
 
+juce::File defaultProbeFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Lark Moor").getChildFile ("probes");
+}
+
 bool takeTrigger (const juce::File& trigger)
 {
-    if (! trigger.existsAsFile())
+    if (! trigger.existsAsFile() || trigger.isSymbolicLink())
         return false;
-    trigger.deleteFile();
-    return true;
+    return trigger.deleteFile();
 }
 
 bool writeProbeText (const juce::File& target, const juce::String& text)

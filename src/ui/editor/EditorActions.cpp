@@ -6,6 +6,8 @@
 #include "ui/editor/MakerLinks.h"
 #include "ui/editor/UpdateCheck.h"
 
+#include <sys/stat.h>
+
 // The frame's own actions: RANDOM and RESET for the whole plug-in, the
 // settings panel with its update check, the overlay layer and the developer
 // probes.
@@ -79,7 +81,8 @@ void LarkmoorAudioProcessorEditor::onGlobalReset()
     writeEngineOrder ({ 3, 2, 4, 0, 1 });
     processor.feedbackEqBands.store (lm::defaultFeedbackEqBands());
     processor.feedbackEqSerial.fetch_add (1);
-    processor.delayChainOrder.store ({ 0, 1, 2, 3, 4, 5 });
+    // The construction order: the one the DELAY page's tiles are laid out for.
+    processor.delayChainOrder.store (lm::kDefaultDelayChainOrder);
     std::array<int, lm::kNumChopSteps> none {};
     none.fill (-1);
     processor.chopSweeps.store (none);
@@ -100,7 +103,7 @@ void LarkmoorAudioProcessorEditor::onSettingsButton()
     {
         updateCheckStarted = true;
         juce::WeakReference<LarkmoorAudioProcessorEditor> weak (this);
-        lm::launchUpdateCheck (juce::String (lm::maker::updateServer) + "/version", [weak] (lm::UpdateAnswer answer)
+        updateCheck.start (juce::String (lm::maker::updateServer) + "/version", [weak] (lm::UpdateAnswer answer)
         {
             if (auto* editor = weak.get())
                 editor->onUpdateAnswer (answer.version, answer.url);
@@ -147,10 +150,10 @@ bool LarkmoorAudioProcessorEditor::settingsHandleClick (juce::Point<float> posit
             break;
         case Action::openUpdate:
             // Only a web address from the answer is opened; anything else goes to the download page.
-            juce::URL (lm::isOpenableWebLink (updateUrl) ? updateUrl.trim() : juce::String (lm::maker::downloadPage)).launchInDefaultBrowser();
+            lm::openInBrowser (lm::isOpenableWebLink (updateUrl, lm::maker::host) ? updateUrl.trim() : juce::String (lm::maker::downloadPage));
             break;
         case Action::openDownloads:
-            juce::URL (lm::maker::downloadPage).launchInDefaultBrowser();
+            lm::openInBrowser (lm::maker::downloadPage);
             break;
         case Action::copySupport:
             juce::SystemClipboard::copyTextToClipboard (lm::maker::supportAddress);
@@ -179,6 +182,14 @@ void LarkmoorAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
 //==============================================================================
 void LarkmoorAudioProcessorEditor::runDeveloperProbes()
 {
+    if (! probesEnabled)
+        return;
+    if (! probeFolder.isDirectory())
+    {
+        probeFolder.createDirectory();
+        probeFolder.setExecutePermission (true);
+        ::chmod (probeFolder.getFullPathName().toRawUTF8(), 0700);
+    }
     const auto files = lm::ProbeFiles::inFolder (probeFolder);
     auto& chain = processor.engines;
 
@@ -190,20 +201,18 @@ void LarkmoorAudioProcessorEditor::runDeveloperProbes()
         chain.gainProbeActive.store (true);
     }
 
-    if (files.report.existsAsFile())
+    if (lm::takeTrigger (files.report))
     {
         chain.gainProbeActive.store (false);
         lm::writeProbeText (files.reportOut, lm::gainReportText (chain.gainProbeSamples, chain.gainProbeInEnergy, chain.gainProbeOutEnergy));
-        lm::takeTrigger (files.report);
     }
 
-    if (files.dump.existsAsFile())
+    if (lm::takeTrigger (files.dump))
     {
         juce::String text;
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 text << ranged->getParameterID() << " = " << juce::String (ranged->convertFrom0to1 (ranged->getValue()), 4) << "\n";
         lm::writeProbeText (files.dumpOut, text);
-        lm::takeTrigger (files.dump);
     }
 }

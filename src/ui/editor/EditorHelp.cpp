@@ -82,6 +82,10 @@ void LarkmoorAudioProcessorEditor::updateTipFromMouse()
 void LarkmoorAudioProcessorEditor::showModal (const juce::String& title, const juce::String& body,
                                               const juce::StringArray& buttons, std::function<void (int)> onResult)
 {
+    // A question replaced by another is answered -1 first, so none is lost.
+    if (modal.isOpen)
+        if (auto replaced = modal.close())
+            replaced (-1);
     modal.open ({}, juce::Colour (0xfff072d2), title, body, buttons, std::move (onResult));
     clickShieldUpkeep();
     repaint();
@@ -91,6 +95,9 @@ void LarkmoorAudioProcessorEditor::showBrandedModal (const juce::String& brandLi
                                                      const juce::String& body, const juce::StringArray& buttons,
                                                      juce::Colour accent, std::function<void (int)> onResult)
 {
+    if (modal.isOpen)
+        if (auto replaced = modal.close())
+            replaced (-1);
     modal.open (brandLine, accent, title, body, buttons, std::move (onResult));
     clickShieldUpkeep();
     setWantsKeyboardFocus (true);

@@ -64,6 +64,7 @@ void MasterStrip::mouseDown (const juce::MouseEvent& e)
     dragHalf = halfAt (e.position);
     dragStartT = faderValue (dragHalf);
     dragStartX = e.position.x;
+    dragStartValue = dragHalf != 0 ? ref (dragHalf).value() : 0.0f;
     if (dragHalf == 0)
         return;
     ref (dragHalf).beginDrag();
@@ -77,9 +78,23 @@ void MasterStrip::mouseDrag (const juce::MouseEvent& e)
 {
     if (dragHalf == 0)
         return;
-    const float t = e.mods.isShiftDown() ? dragStartT + (e.position.x - dragStartX) / trackLength() * 0.25f
-                                         : (e.position.x - trackLeft (dragHalf)) / trackLength();
-    setFromT (dragHalf, t);
+    if (e.mods.isShiftDown())
+    {
+        // Fine: a quarter of the speed from the value at the press, in the
+        // parameter's own units, so a level below the strip's -18 dB does not
+        // jump to it.
+        if (e.position.x == dragStartX)
+            return;
+        const float span = dragHalf == 1 ? 100.0f : 24.0f;
+        const auto& r = ref (dragHalf);
+        if (auto* parameter = r.getParameter())
+        {
+            const auto range = parameter->getNormalisableRange();
+            r.setValue (juce::jlimit (range.start, range.end, dragStartValue + (e.position.x - dragStartX) / trackLength() * 0.25f * span));
+        }
+    }
+    else
+        setFromT (dragHalf, (e.position.x - trackLeft (dragHalf)) / trackLength());
     repaint();
 }
 

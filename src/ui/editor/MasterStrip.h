@@ -41,6 +41,6 @@ private:
     const ParamRef& ref (int half) const noexcept { return half == 1 ? mix : output; }
 
     ParamRef mix, output;
-    float dragStartT = 0.0f, dragStartX = 0.0f;
+    float dragStartT = 0.0f, dragStartX = 0.0f, dragStartValue = 0.0f;
 };
 }

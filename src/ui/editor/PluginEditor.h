@@ -3,12 +3,14 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "ui/editor/FrameState.h"
+#include "ui/editor/DeveloperProbes.h"
 #include "ui/editor/EditorModal.h"
 #include "ui/editor/EngineOffOverlay.h"
 #include "ui/editor/MasterStrip.h"
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/FrameWidgets.h"
 #include "ui/editor/TipBar.h"
+#include "ui/editor/UpdateCheck.h"
 #include "ui/editor/ProcessorBinding.h"
 #include "ui/editor/home/HomeScreen.h"
 #include "ui/editor/home/Starfield.h"
@@ -150,8 +152,10 @@ public:
     bool isSettingsOpen() const noexcept { return settingsOpen; }
     const lm::SettingsPanel& getSettingsPanel() const noexcept { return settingsPanel; }
     bool hasUpdate() const noexcept { return updateAvailable; }
-    // Where the developer probes look for their trigger files.
-    juce::File probeFolder { "/tmp" };
+    // The developer probes: on in development builds only, looking for their
+    // trigger files in an owner-only folder of the user's application data.
+    bool probesEnabled = lm::kDeveloperProbesBuiltIn;
+    juce::File probeFolder = lm::defaultProbeFolder();
 
     // The main view's state, read by tests.
     const lm::FrameState& frameState() const noexcept { return frame; }
@@ -252,6 +256,7 @@ private:
     lm::SettingsPanel settingsPanel;
     juce::String updateVersion, updateUrl;
     bool updateCheckStarted = false, updateAvailable = false;
+    lm::UpdateCheck updateCheck;
     lm::EditorModal modal;
 
     LarkmoorAudioProcessor& processor;

@@ -51,27 +51,86 @@ bool isNewerVersion (const juce::String& remote, const juce::String& local)
     return false;
 }
 
-bool isOpenableWebLink (const juce::String& url)
+bool isOpenableWebLink (const juce::String& url, const juce::String& makerHost)
 {
-    const auto lower = url.trim().toLowerCase();
-    return (lower.startsWith ("https://") || lower.startsWith ("http://")) && juce::URL (url.trim()).isWellFormed();
+    const auto trimmed = url.trim();
+    if (! trimmed.startsWithIgnoreCase ("https://") || trimmed.containsAnyOf (" \"'`<>\\\n\r\t"))
+        return false;
+    const juce::URL parsed (trimmed);
+    if (! parsed.isWellFormed())
+        return false;
+    const auto host = parsed.getDomain().toLowerCase();
+    const auto maker = makerHost.toLowerCase();
+    return host == maker || host.endsWith ("." + maker);
 }
 
-void launchUpdateCheck (const juce::String& address, std::function<void (UpdateAnswer)> onAnswer)
+void openInBrowser (const juce::String& url)
 {
-    juce::Thread::launch ([address, onAnswer = std::move (onAnswer)]
-    {
-        juce::String text;
-        const juce::URL url (address);
-        if (url.isLocalFile())
-            text = url.getLocalFile().loadFileAsString();
-        else if (auto stream = url.createInputStream (juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                                          .withNumRedirectsToFollow (5)))
-            text = stream->readEntireStreamAsString();
+    juce::ChildProcess opener;
+    opener.start (juce::StringArray { "xdg-open", url }, 0);
+}
 
-        auto answer = parseUpdateAnswer (text);
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->hasStopMessageBeenSent())
-            juce::MessageManager::callAsync ([onAnswer, answer] { onAnswer (answer); });
-    });
+UpdateCheck::UpdateCheck() : juce::Thread ("Lark Moor update check") {}
+
+UpdateCheck::~UpdateCheck()
+{
+    alive->store (false);
+    signalThreadShouldExit();
+    {
+        const juce::ScopedLock lock (streamLock);
+        if (stream != nullptr)
+            stream->cancel();
+    }
+    stopThread (6000);
+}
+
+void UpdateCheck::start (const juce::String& where, std::function<void (UpdateAnswer)> callback)
+{
+    if (isThreadRunning())
+        return;
+    address = where;
+    onAnswer = std::move (callback);
+    startThread();
+}
+
+void UpdateCheck::run()
+{
+    juce::String text;
+    const juce::URL url (address);
+    if (url.isLocalFile())
+        text = url.getLocalFile().loadFileAsString();
+    else
+    {
+        {
+            const juce::ScopedLock lock (streamLock);
+            stream = std::make_unique<juce::WebInputStream> (url, false);
+            stream->withConnectionTimeout (5000).withNumRedirectsToFollow (0);
+        }
+        if (! threadShouldExit() && stream->connect (nullptr) && stream->getStatusCode() == 200)
+        {
+            juce::MemoryOutputStream body;
+            char buffer[4096];
+            while (! threadShouldExit() && ! stream->isExhausted() && body.getDataSize() < 65536)
+            {
+                const int n = stream->read (buffer, (int) juce::jmin ((size_t) sizeof (buffer), 65536 - body.getDataSize()));
+                if (n <= 0)
+                    break;
+                body.write (buffer, (size_t) n);
+            }
+            text = body.toString();
+        }
+        const juce::ScopedLock lock (streamLock);
+        stream.reset();
+    }
+
+    if (threadShouldExit())
+        return;
+    auto answer = parseUpdateAnswer (text);
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && ! mm->hasStopMessageBeenSent())
+        juce::MessageManager::callAsync ([alive = alive, callback = onAnswer, answer]
+        {
+            if (alive->load() && callback)
+                callback (answer);
+        });
 }
 }

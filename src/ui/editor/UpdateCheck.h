@@ -18,12 +18,32 @@ UpdateAnswer parseUpdateAnswer (const juce::String& text);
 // each read as a leading integer (no digits count 0, missing pieces count 0).
 bool isNewerVersion (const juce::String& remote, const juce::String& local);
 
-// A link from the answer may be opened only when it is a web address.
-bool isOpenableWebLink (const juce::String& url);
+// A link from the answer is opened only when it is https on `makerHost` (or
+// one of its subdomains); anything else falls back to the built-in page.
+bool isOpenableWebLink (const juce::String& url, const juce::String& makerHost);
 
-// Asks `address` on a background thread and hands the answer to `onAnswer` on
-// the message thread (not at all when the message loop has stopped). The
-// thread is never joined: it ends after its one request. A local-file address
-// is read as a file.
-void launchUpdateCheck (const juce::String& address, std::function<void (UpdateAnswer)> onAnswer);
+// Opens a web page in the desktop's browser, the address passed as one
+// argument (no shell ever reads it).
+void openInBrowser (const juce::String& url);
+
+// One editor's update check: asks `address` on a thread the editor owns and
+// hands the answer to `onAnswer` on the message thread. The request is
+// bounded (5 s to connect, no redirects, status 200, at most 64 KiB); the
+// destructor cancels it and waits for the thread, so nothing outlives the
+// editor. A local-file address is read as a file (for tests).
+class UpdateCheck : private juce::Thread
+{
+public:
+    UpdateCheck();
+    ~UpdateCheck() override;
+    void start (const juce::String& address, std::function<void (UpdateAnswer)> onAnswer);
+
+private:
+    void run() override;
+    juce::String address;
+    std::function<void (UpdateAnswer)> onAnswer;
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::unique_ptr<juce::WebInputStream> stream;
+    juce::CriticalSection streamLock;
+};
 }

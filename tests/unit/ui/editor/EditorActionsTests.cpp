@@ -34,10 +34,15 @@ TEST (UpdateCheck, VersionsAnswersAndLinks)
     EXPECT_EQ (lm::parseUpdateAnswer ("[1, 2]").version, "");
     EXPECT_EQ (lm::parseUpdateAnswer ("<html>error</html>").version, "");
 
-    EXPECT_TRUE (lm::isOpenableWebLink ("https://example.org/download"));
-    EXPECT_FALSE (lm::isOpenableWebLink ("file:///etc/passwd"));
-    EXPECT_FALSE (lm::isOpenableWebLink ("javascript:alert(1)"));
-    EXPECT_FALSE (lm::isOpenableWebLink (""));
+    struct Link { const char* url; bool opens; };
+    const Link links[] = { { "https://brinwald.example/larkmoor/download", true }, { "https://www.brinwald.example/get", true },
+                           { "http://brinwald.example/get", false }, { "https://example.org/download", false },
+                           { "https://brinwald.example.evil.org/x", false }, { "https://evilbrinwald.example/x", false },
+                           { "file:///etc/passwd", false }, { "javascript:alert(1)", false },
+                           { "https://brinwald.example/$(touch /tmp/x)", false }, { "https://brinwald.example/a b", false },
+                           { "", false } };
+    for (const auto& l : links)
+        EXPECT_EQ (lm::isOpenableWebLink (l.url, "brinwald.example"), l.opens) << l.url;
 }
 
 TEST (UpdateCheck, ReadsALocalAnswerOnItsOwnThread)
@@ -46,11 +51,24 @@ TEST (UpdateCheck, ReadsALocalAnswerOnItsOwnThread)
     file.replaceWithText ("{\"version\": \"1.0.1\"}");
     lm::UpdateAnswer got;
     bool arrived = false;
-    lm::launchUpdateCheck (juce::URL (file).toString (false), [&] (lm::UpdateAnswer a) { got = a; arrived = true; });
-    for (int i = 0; i < 100 && ! arrived; ++i)
-        lmtest::pumpMessages (20);
+    {
+        lm::UpdateCheck check;
+        check.start (juce::URL (file).toString (false), [&] (lm::UpdateAnswer a) { got = a; arrived = true; });
+        for (int i = 0; i < 100 && ! arrived; ++i)
+            lmtest::pumpMessages (20);
+    }
     EXPECT_TRUE (arrived);
     EXPECT_EQ (got.version, "1.0.1");
+
+    // A check dropped before its answer arrives delivers nothing.
+    arrived = false;
+    {
+        lm::UpdateCheck check;
+        check.start (juce::URL (file).toString (false), [&] (lm::UpdateAnswer) { arrived = true; });
+        juce::Thread::sleep (50);
+    }
+    lmtest::pumpMessages (50);
+    EXPECT_FALSE (arrived);
     file.deleteFile();
 }
 
@@ -153,7 +171,7 @@ TEST (GlobalActions, ResetRestoresDefaultsAndTables)
     EXPECT_FLOAT_EQ (raw (processor, "bypassHarmonic"), 0.0f);   // left on by the user
     EXPECT_FLOAT_EQ (raw (processor, "moodMode"), 0.0f);
     EXPECT_EQ (processor.engineOrder.load(), (std::array<int, 5> { 3, 2, 4, 0, 1 }));
-    EXPECT_EQ (processor.delayChainOrder.load(), (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (processor.delayChainOrder.load(), lm::kDefaultDelayChainOrder);
     EXPECT_EQ (processor.chopSweeps.load()[0], -1);
     EXPECT_FLOAT_EQ (processor.thermaeSettings.floats[2], 0.7f);
     // The MOOD lanes are cleared; DELAY and CHOP keep theirs.
@@ -178,6 +196,7 @@ TEST (DeveloperProbes, GainReportAndParameterDump)
     const auto folder = juce::File::createTempFile ("probes");
     folder.createDirectory();
     editor->probeFolder = folder;
+    editor->probesEnabled = true;   // development builds only
     const auto files = lm::ProbeFiles::inFolder (folder);
 
     files.arm.createDirectory();   // a folder of that name is no trigger

@@ -96,6 +96,12 @@ TEST (EditorModal, ClicksEscapeAndChainedModals)
     EXPECT_TRUE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (results.back(), 99);
     EXPECT_FALSE (editor->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));   // no modal: the host's key
+
+    // A question replaced by another is answered -1 first.
+    editor->showModal ("One", "", { "OK" }, [&] (int i) { results.push_back (200 + i); });
+    editor->showModal ("Two", "", { "OK" }, nullptr);
+    EXPECT_EQ (results.back(), 199);
+    EXPECT_EQ (editor->editorModal().title, "Two");
 }
 
 TEST (EditorModal, CardWidthFollowsTheButtons)

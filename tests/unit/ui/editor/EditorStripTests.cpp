@@ -39,6 +39,14 @@ TEST (MasterStrip, FadersSetMixAndOutput)
     drag (strip, 10, 76, juce::ModifierKeys::shiftModifier);   // fine: a quarter of the way
     EXPECT_NEAR (raw (processor, "globalMix"), 75.0f, 0.01f);
 
+    // Fine mode starts from the level at the press, even below the strip's -18 dB.
+    lmtest::setReal (processor, "outputGain", -40.0f);
+    strip.mouseDown (lmtest::mouseEvent (strip, 150, 20, juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR (raw (processor, "outputGain"), -40.0f, 0.05f);
+    strip.mouseDrag (lmtest::mouseEvent (strip, 216, 20, juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR (raw (processor, "outputGain"), -34.0f, 0.05f);
+    strip.mouseUp (lmtest::mouseEvent (strip, 216, 20));
+
     strip.mouseDoubleClick (lmtest::mouseEvent (strip, 120, 10));   // the gap resets OUTPUT
     EXPECT_NEAR (raw (processor, "outputGain"), 0.0f, 0.05f);
     EXPECT_NEAR (raw (processor, "globalMix"), 75.0f, 0.01f);
