@@ -110,9 +110,10 @@ void expectSameOutput (const std::string& name, const Change& change, int stretc
 
 TEST (MoodRun, StretchesGiveTheSampleBySampleOutputInEveryMode)
 {
-    const auto set = [] (std::initializer_list<std::pair<int, float>> values)
+    const auto set = [] (std::initializer_list<std::pair<int, float>> list)
     {
-        return Change ([values] (lm::ParamSnapshot& s, int)
+        // A copy: the list's own array ends with the call that made it.
+        return Change ([values = std::vector<std::pair<int, float>> (list)] (lm::ParamSnapshot& s, int)
         {
             for (const auto& [id, v] : values)
                 s[id] = v;
