@@ -1,5 +1,6 @@
 #include "ui/editor/DeveloperProbes.h"
 #include "presets/LibraryPaths.h"
+#include "ui/editor/FrameState.h"
 
 #include <cmath>
 
@@ -13,11 +14,10 @@ ProbeFiles ProbeFiles::inFolder (const juce::File& folder)
 
 juce::String gainReportText (double samples, const std::array<double, 5>& in, const std::array<double, 5>& out)
 {
-    static const char* names[] = { "DELAY", "DIFFUSION", "TEXTURE", "HARMONIC", "MOOD" };
     juce::String text = "samples measured: " + juce::String (samples) + "\n";
     for (size_t e = 0; e < 5; ++e)
     {
-        text << juce::String (names[e]).paddedRight (' ', 10);
+        text << juce::String (kEngineNames[e]).paddedRight (' ', 10);
         if (in[e] < 1e-12 || out[e] < 1e-12)
             text << "  (no signal)\n";
         else

@@ -66,7 +66,7 @@ void LarkmoorAudioProcessorEditor::gestureClearAll (int group)
 
 void LarkmoorAudioProcessorEditor::onGlobalReset()
 {
-    static const juce::StringArray engineBypasses { "bypassDelay", "bypassDiffusion", "bypassTexture", "bypassHarmonic", "bypassMood" };
+    static const juce::StringArray engineBypasses (lm::kEngineBypassIds, lm::kNumFrameEngines);
     for (auto* parameter : processor.getParameters())
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
         {

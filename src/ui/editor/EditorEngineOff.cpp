@@ -7,12 +7,6 @@
 // The cover over a switched-off engine's page: its picture, its fade and the
 // click that turns the engine back on.
 
-namespace
-{
-    constexpr const char* kOffBypassIds[lm::kNumFrameEngines] = { "bypassDelay", "bypassDiffusion", "bypassTexture",
-                                                                  "bypassHarmonic", "bypassMood" };
-}
-
 void LarkmoorAudioProcessorEditor::onEngineOffClick()
 {
     if (frame.refocusClickPending)
@@ -25,7 +19,7 @@ void LarkmoorAudioProcessorEditor::onEngineOffClick()
         return;
     if (frame.soloEngine >= 0 && frame.soloEngine != e)
         frame.soloEngine = -1;
-    setParamNotifying (kOffBypassIds[e], 0.0f);
+    setParamNotifying (lm::kEngineBypassIds[e], 0.0f);
     repaint();
 }
 
@@ -77,7 +71,7 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
 
     bool off = false;
     if (e >= 0 && e < lm::kNumFrameEngines && frame.pageOpen)
-        off = rawParam (kOffBypassIds[e]) > 0.5f || (frame.soloEngine >= 0 && frame.soloEngine != e);
+        off = rawParam (lm::kEngineBypassIds[e]) > 0.5f || (frame.soloEngine >= 0 && frame.soloEngine != e);
 
     if (frame.switchActive)
     {
@@ -108,7 +102,7 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
             engineOffEngine = e;
             engineOffFrames = 0;
         }
-        engineOffOverlay.label = lm::kEngineTags[e];
+        engineOffOverlay.label = lm::kEngineNames[e];
         engineOffOverlay.engine = e;
         if (engineOffFrames < 61)
             ++engineOffFrames;

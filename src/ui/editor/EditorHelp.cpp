@@ -54,7 +54,7 @@ void LarkmoorAudioProcessorEditor::updateTipFromMouse()
                 if (frame.cardSlotRects[(size_t) i].contains (p))
                 {
                     const int e = juce::jlimit (0, lm::kNumFrameEngines - 1, frame.cardOrder[(size_t) i]);
-                    title = lm::kEngineTags[e];
+                    title = lm::kEngineNames[e];
                     body = lm::kEngineDescriptions[e];
                     hint = "DOUBLE-CLICK = OPEN     CTRL + CLICK = MUTE     RIGHT-CLICK = SOLO";
                     break;

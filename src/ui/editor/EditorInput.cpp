@@ -5,12 +5,6 @@
 // The mouse on the editor itself: the corner scaling, the home screen's
 // cards and logo, and the zoomed view around an open page.
 
-namespace
-{
-    constexpr const char* kBypassIds[lm::kNumFrameEngines] = { "bypassDelay", "bypassDiffusion", "bypassTexture",
-                                                               "bypassHarmonic", "bypassMood" };
-}
-
 int LarkmoorAudioProcessorEditor::pickCardSlot (juce::Point<int> p) const noexcept
 {
     return lm::frame::pickCardSlot (frame, p);
@@ -24,13 +18,13 @@ void LarkmoorAudioProcessorEditor::toggleSolo (int engine)
     {
         frame.soloEngine = -1;
         for (int e = 0; e < lm::kNumFrameEngines; ++e)
-            setParamNotifying (kBypassIds[e], 0.0f);
+            setParamNotifying (lm::kEngineBypassIds[e], 0.0f);
     }
     else
     {
         frame.soloEngine = engine;
         for (int e = 0; e < lm::kNumFrameEngines; ++e)
-            setParamNotifying (kBypassIds[e], e == engine ? 0.0f : 1.0f);
+            setParamNotifying (lm::kEngineBypassIds[e], e == engine ? 0.0f : 1.0f);
     }
     repaint();
 }
@@ -41,7 +35,7 @@ void LarkmoorAudioProcessorEditor::toggleEngineBypass (int engine)
         return;
     if (frame.soloEngine >= 0)
         frame.soloEngine = -1;
-    setParamNotifying (kBypassIds[engine], rawParam (kBypassIds[engine]) > 0.5f ? 0.0f : 1.0f);
+    setParamNotifying (lm::kEngineBypassIds[engine], rawParam (lm::kEngineBypassIds[engine]) > 0.5f ? 0.0f : 1.0f);
 }
 
 void LarkmoorAudioProcessorEditor::mouseMove (const juce::MouseEvent& e)

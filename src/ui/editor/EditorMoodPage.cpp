@@ -33,28 +33,6 @@ void LarkmoorAudioProcessorEditor::buildMoodPage()
     setupKnob (lanes.laneKnob (53), chopDampLabel, "DAMP");
     setupKnob (lanes.laneKnob (54), chopWidthLabel, "WIDTH");
 
-    for (auto* fader : { &moodMixFader, &chopMixFader, &moodToneFader })
-    {
-        fader->captionWidth = 46;
-        fader->captionRight = true;
-        fader->captionFontSize = 10.2f;
-    }
-    moodToneFader.wideValue = true;
-    for (auto* fader : { &chopSizeFader, &chopDensityFader, &chopShuffleFader, &chopRepeatFader, &chopFlipFader, &chopGateFader })
-    {
-        fader->captionWidth = 78;
-        fader->captionFontSize = 11.4f;
-    }
-
-    wetModeBar.items = { "REVERB", "DELAY", "PITCH" };
-    moodModeBar.items = { "MOOD", "CHOP" };
-    chopGridBar.items = { "1/4", "1/8", "1/8T", "1/16" };
-    chopPatternBar.items = { juce::String::charToString (0x25c4), "1/16", juce::String::charToString (0x25ba) };
-    chopPatternBar.selected = 1;
-    chopPatternBar.accent = juce::Colour (0xffffcc66);
-    for (auto* bar : { &wetModeBar, &moodModeBar, &chopGridBar })
-        bar->accent = kMoodAccent;
-
     moodPresetBar.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&moodPresetBar, t, b); };
 
     auto& w = moodWidgets;
@@ -85,6 +63,7 @@ void LarkmoorAudioProcessorEditor::buildMoodPage()
     w.moodWidthLabel = &moodWidthLabel;
     w.chopDampLabel = &chopDampLabel;
     w.chopWidthLabel = &chopWidthLabel;
+    lm::configureMoodWidgets (w);
 }
 
 void LarkmoorAudioProcessorEditor::setMoodControlsVisible (bool show)

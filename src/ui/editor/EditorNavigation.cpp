@@ -182,7 +182,7 @@ void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
     {
         lm::lmDesaturate (frame.switchInImage);
         juce::Graphics g (frame.switchInImage);
-        lm::lmDrawEngineOffLabel (g, frame.switchInImage.getBounds().toFloat(), lm::kEngineTags[engine], (float) frame.animPhase, 1.0f);
+        lm::lmDrawEngineOffLabel (g, frame.switchInImage.getBounds().toFloat(), lm::kEngineNames[engine], (float) frame.animPhase, 1.0f);
     }
 
     frame.homeCachePrevious = frame.homeCacheImage;

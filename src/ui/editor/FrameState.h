@@ -11,6 +11,11 @@ namespace lm
 // The engines in their fixed numbering (DELAY, DIFFUSION, TEXTURE, HARMONIC, MOOD).
 constexpr int kNumFrameEngines = 5;
 
+// Each engine's name as the editor shows it, and its bypass parameter.
+inline constexpr const char* kEngineNames[kNumFrameEngines] = { "DELAY", "DIFFUSION", "TEXTURE", "HARMONIC", "MOOD" };
+inline constexpr const char* kEngineBypassIds[kNumFrameEngines] = { "bypassDelay", "bypassDiffusion", "bypassTexture",
+                                                                    "bypassHarmonic", "bypassMood" };
+
 // The state of the editor's main view that its parts share: the interface
 // scale and focus, the home screen's cards, the navigation into the pages,
 // the tick's logo values and the cached home picture. Plain data owned by the

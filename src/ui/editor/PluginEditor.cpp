@@ -25,12 +25,6 @@ SharedUiGuard::~SharedUiGuard()
 }
 }
 
-namespace
-{
-    constexpr const char* kEngineBypassIds[lm::kNumFrameEngines] = { "bypassDelay", "bypassDiffusion", "bypassTexture",
-                                                                     "bypassHarmonic", "bypassMood" };
-}
-
 LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcessor& p)
     : juce::AudioProcessorEditor (p), processor (p), lanes (p.apvts, p.gestures)
 {
@@ -199,7 +193,7 @@ lm::EngineSwitches LarkmoorAudioProcessorEditor::readSwitches() const noexcept
 {
     lm::EngineSwitches switches;
     for (int e = 0; e < lm::kNumFrameEngines; ++e)
-        switches.bypassed[(size_t) e] = rawParam (kEngineBypassIds[e]) > 0.5f;
+        switches.bypassed[(size_t) e] = rawParam (lm::kEngineBypassIds[e]) > 0.5f;
     switches.pluginBypassed = look.bypassed;
     return switches;
 }

@@ -3,8 +3,6 @@
 
 namespace lm
 {
-const juce::StringArray kEngineTags { "DELAY", "DIFFUSION", "TEXTURE", "HARMONIC", "MOOD" };
-
 const juce::StringArray kEngineDescriptions {
     "Tape, analog and digital delay with time drift, ducking and a 6-band feedback EQ. Audio flows left to right through the cards - drag one to change the order.",
     "Reverb built from a diffusion field - shape, size, decay and damping, plus infinite freeze capture. Audio flows left to right - drag a card to reorder.",

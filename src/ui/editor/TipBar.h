@@ -38,6 +38,4 @@ private:
 
 // The home screen's card descriptions, by engine.
 extern const juce::StringArray kEngineDescriptions;
-// The engine names, by engine.
-extern const juce::StringArray kEngineTags;
 }

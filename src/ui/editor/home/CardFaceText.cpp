@@ -13,7 +13,6 @@ namespace
 {
 using namespace cardpaint;
 
-const char* const kCardTitles[] = { "DELAY", "DIFFUSION", "TEXTURE", "HARMONIC", "MOOD" };
 const char* const kCardSubtitles[] = { "TEMPORAL CORE", "NEBULA CORE", "ATMOSPHERIC", "FREQ LATTICE", "MICRO LOOPER" };
 constexpr double kCardPhaseOffset[] = { 0.0, 7.3, 3.1, 11.7, 5.9 };
 constexpr char kGlitchGlyphs[] = "01!@#$%^&*<>{}[]|/\\";     // 19 characters
@@ -123,7 +122,7 @@ void drawFaceBack (juce::Graphics& g, int engine, int slot, float W, float H, ju
 CardFaceTexts cardFaceTexts (int engine, double phase)
 {
     const int e = faceEngineIndex (engine);
-    CardFaceTexts out { kCardTitles[e], kCardSubtitles[e], false };
+    CardFaceTexts out { kEngineNames[e], kCardSubtitles[e], false };
     out.glitching = std::fmod (0.45 * phase + 2.7 * kCardPhaseOffset[e], 21.0) > 20.4;
     if (! out.glitching)
         return out;

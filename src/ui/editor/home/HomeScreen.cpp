@@ -50,8 +50,7 @@ float easeInOut (float t) noexcept
 
 juce::String engineTag (int engine)
 {
-    static const char* const tags[] = { "DELAY", "DIFFUSION", "TEXTURE", "HARMONIC", "MOOD" };
-    return engine >= 0 && engine < kNumFrameEngines ? juce::String (tags[engine]) : juce::String();
+    return engine >= 0 && engine < kNumFrameEngines ? juce::String (kEngineNames[engine]) : juce::String();
 }
 
 juce::Rectangle<int> cardSlotRect (const FrameState& f, int i) noexcept

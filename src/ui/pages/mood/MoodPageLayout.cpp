@@ -240,4 +240,39 @@ void applyMoodPageLayout (const MoodPageLayout& l, MoodPageWidgets& wd)
         vis->repaint();
     }
 }
+void configureMoodWidgets (MoodPageWidgets& w)
+{
+    for (auto* fader : { w.moodMixFader, w.chopMixFader, w.moodToneFader })
+        if (fader != nullptr)
+        {
+            fader->captionWidth = 46;
+            fader->captionRight = true;
+            fader->captionFontSize = 10.2f;
+        }
+    if (w.moodToneFader != nullptr)
+        w.moodToneFader->wideValue = true;
+    for (auto* fader : w.chopFaders)
+        if (fader != nullptr)
+        {
+            fader->captionWidth = 78;
+            fader->captionFontSize = 11.4f;
+        }
+
+    const juce::Colour moodAccent { 0xff7eacff };   // the MOOD colour brightened by 0.45
+    if (w.wetModeBar != nullptr)
+        w.wetModeBar->items = { "REVERB", "DELAY", "PITCH" };
+    if (w.modeBar != nullptr)
+        w.modeBar->items = { "MOOD", "CHOP" };
+    if (w.gridBar != nullptr)
+        w.gridBar->items = { "1/4", "1/8", "1/8T", "1/16" };
+    if (w.patternBar != nullptr)
+    {
+        w.patternBar->items = { juce::String::charToString (0x25c4), "1/16", juce::String::charToString (0x25ba) };
+        w.patternBar->selected = 1;
+        w.patternBar->accent = juce::Colour (0xffffcc66);
+    }
+    for (auto* bar : { w.wetModeBar, w.modeBar, w.gridBar })
+        if (bar != nullptr)
+            bar->accent = moodAccent;
+}
 }

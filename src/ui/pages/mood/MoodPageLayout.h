@@ -111,6 +111,10 @@ struct MoodPageWidgets
     std::vector<juce::Component*> mirrors;
 };
 
+// The widgets' fixed setup: the faders' caption columns, the segment bars'
+// items and their starting accents.
+void configureMoodWidgets (MoodPageWidgets& widgets);
+
 // Places and shows the current mode's widgets, hides the other mode's and
 // every mirror, brings faders, mini controls, knobs and captions to the
 // front, and hands the visualiser its layout inputs.

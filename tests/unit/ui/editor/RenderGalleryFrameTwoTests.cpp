@@ -42,7 +42,7 @@ TEST (RenderGalleryFrameTwo, TipBarAndStrip)
     for (int i = 0; i < 30; ++i)
         bar.stepFade();
     writeComponent ("tipbar_report", bar, 560, 66);
-    bar.setTip (lm::kEngineTags[0], lm::kEngineDescriptions[0], "DOUBLE-CLICK = OPEN     CTRL + CLICK = MUTE     RIGHT-CLICK = SOLO");
+    bar.setTip (lm::kEngineNames[0], lm::kEngineDescriptions[0], "DOUBLE-CLICK = OPEN     CTRL + CLICK = MUTE     RIGHT-CLICK = SOLO");
     for (int i = 0; i < 30; ++i)
         bar.stepFade();
     writeComponent ("tipbar_card", bar, 560, 66);

@@ -58,29 +58,10 @@ struct MoodPageBench : juce::Component
                  &chopPatternBar, &mirrors[0], &mirrors[1], &mirrors[2] })
             addAndMakeVisible (c);
 
-        for (auto* fader : { &moodMixFader, &chopMixFader, &moodToneFader })
-        {
-            fader->captionWidth = 46;
-            fader->captionRight = true;
-            fader->captionFontSize = 10.2f;
-        }
-        moodToneFader.wideValue = true;
-        for (auto* fader : { &chopSizeFader, &chopDensityFader, &chopShuffleFader, &chopRepeatFader, &chopFlipFader, &chopGateFader })
-        {
-            fader->captionWidth = 78;
-            fader->captionFontSize = 11.4f;
-        }
-
-        const juce::Colour moodAccent { 0xff7eacff };
-        wetModeBar.items = { "REVERB", "DELAY", "PITCH" };
-        moodModeBar.items = { "MOOD", "CHOP" };
-        chopGridBar.items = { "1/4", "1/8", "1/8T", "1/16" };
+        auto w = widgets();
+        lm::configureMoodWidgets (w);
         chopGridBar.selected = 1;
-        chopPatternBar.items = { juce::String::charToString (0x25c4), "1/16", juce::String::charToString (0x25ba) };
-        chopPatternBar.selected = 1;
-        chopPatternBar.accent = juce::Colour (0xffffcc66);
-        for (auto* bar : { &wetModeBar, &moodModeBar, &chopGridBar })
-            bar->accent = moodAccent;
+        const juce::Colour moodAccent { 0xff7eacff };
 
         for (auto* knob : { &chopDampKnob, &chopWidthKnob, &moodDampKnob, &moodWidthKnob })
         {
