@@ -91,6 +91,13 @@ public:
     // publishes each slot's value and active flag.
     void advance (int numSamples, double sampleRate) noexcept;
 
+    // Playback has two drivers: the audio thread's blocks and, while the host
+    // sends none, the editor. Each claims playback before advancing it, without
+    // ever waiting: whoever finds it claimed skips its step, so the two never
+    // advance the slots at the same time.
+    bool tryClaimPlayback() noexcept { return ! playbackClaimed.exchange (true, std::memory_order_acquire); }
+    void releasePlayback() noexcept { playbackClaimed.store (false, std::memory_order_release); }
+
     // The value the engines see for a slot: the gesture while it plays, else the parameter.
     float read (int slot) const noexcept
     {
@@ -106,6 +113,7 @@ public:
     std::array<std::atomic<juce::RangedAudioParameter*>, kNumGestureSlots> gestureSlotParam {};
 
 private:
+    std::atomic<bool> playbackClaimed { false };
     static constexpr int kNumTailTargets = 12;
     std::array<std::atomic<float>*, kNumTailTargets> tailRaw {};
     std::array<juce::RangedAudioParameter*, kNumTailTargets> tailParam {};

@@ -166,6 +166,7 @@ public:
         std::atomic<bool> hostPlaying { false };
         std::atomic<bool> bypassActive { false };
         std::atomic<int> gestureBlockCounter { 0 };   // blocks that advanced the gesture slots
+        std::atomic<int> lastBlockSamples { 0 };      // the length of the last block
     };
     BlockPublished published;
 

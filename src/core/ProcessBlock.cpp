@@ -71,8 +71,15 @@ void LarkmoorAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         engines.keyDetector.analyse (ctx);
 
     gestures.syncTailTargets();
-    gestures.advance (n, preparedSampleRate);
-    published.gestureBlockCounter.fetch_add (1);
+    // The counter moves inside the claim, so an editor that claims playback
+    // next sees this block and leaves the slots alone.
+    const bool claimed = gestures.tryClaimPlayback();
+    if (claimed)
+        gestures.advance (n, preparedSampleRate);
+    published.lastBlockSamples.store (n, std::memory_order_relaxed);
+    published.gestureBlockCounter.fetch_add (1, std::memory_order_acq_rel);
+    if (claimed)
+        gestures.releasePlayback();
 
     takeSnapshot (snapshot);
     ctx.params = &snapshot;

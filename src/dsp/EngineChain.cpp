@@ -221,6 +221,7 @@ void EngineChain::processSteady (const BlockContext& ctx, float* left, float* ri
 void EngineChain::processFading (const BlockContext& ctx, float* left, float* right, bool probe) noexcept
 {
     const int n = ctx.numSamples;
+    std::array<double, numEngines> probeIn {}, probeOut {};
     for (int i = 0; i < n; ++i)
     {
         delay.tick();
@@ -243,13 +244,11 @@ void EngineChain::processFading (const BlockContext& ctx, float* left, float* ri
 
             if (probe && e >= 0 && e < numEngines)
             {
-                gainProbeInEnergy[(size_t) e] += (double) x.l * x.l + (double) x.r * x.r;
-                gainProbeOutEnergy[(size_t) e] += (double) y.l * y.l + (double) y.r * y.r;
+                probeIn[(size_t) e] += (double) x.l * x.l + (double) x.r * x.r;
+                probeOut[(size_t) e] += (double) y.l * y.l + (double) y.r * y.r;
             }
             x = y;
         }
-        if (probe)
-            gainProbeSamples += 1.0;
 
         Frame out = output.process (x, dry, i);
 
@@ -262,6 +261,17 @@ void EngineChain::processFading (const BlockContext& ctx, float* left, float* ri
             right[i] = out.r;
 
         delay.advanceRing();
+    }
+
+    // The sums have one writer, this thread; the editor reads them.
+    if (probe)
+    {
+        for (size_t e = 0; e < (size_t) numEngines; ++e)
+        {
+            gainProbeInEnergy[e].store (gainProbeInEnergy[e].load (std::memory_order_relaxed) + probeIn[e], std::memory_order_relaxed);
+            gainProbeOutEnergy[e].store (gainProbeOutEnergy[e].load (std::memory_order_relaxed) + probeOut[e], std::memory_order_relaxed);
+        }
+        gainProbeSamples.store (gainProbeSamples.load (std::memory_order_relaxed) + n, std::memory_order_relaxed);
     }
 }
 }

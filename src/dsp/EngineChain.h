@@ -61,10 +61,20 @@ public:
     // An engine output that is not finite or beyond ±8 is replaced by the engine's input.
     static Frame guardOutput (Frame y, Frame x) noexcept;
 
-    // Developer gain probe: summed squares in and out of each engine.
+    // Developer gain probe: summed squares in and out of each engine, added by
+    // the audio thread after each block while the probe is on, read by the editor.
     std::atomic<bool> gainProbeActive { false };
-    std::array<double, numEngines> gainProbeInEnergy {}, gainProbeOutEnergy {};
-    double gainProbeSamples = 0.0;
+    std::array<std::atomic<double>, numEngines> gainProbeInEnergy {}, gainProbeOutEnergy {};
+    std::atomic<double> gainProbeSamples { 0.0 };
+    void resetGainProbe() noexcept
+    {
+        for (size_t e = 0; e < (size_t) numEngines; ++e)
+        {
+            gainProbeInEnergy[e].store (0.0, std::memory_order_relaxed);
+            gainProbeOutEnergy[e].store (0.0, std::memory_order_relaxed);
+        }
+        gainProbeSamples.store (0.0, std::memory_order_relaxed);
+    }
 
     // Switching an engine or the whole plug-in in or out cross-fades over this long.
     static constexpr double kBypassFadeSeconds = 0.02;

@@ -156,7 +156,7 @@ bool LarkmoorAudioProcessorEditor::settingsHandleClick (juce::Point<float> posit
             lm::openInBrowser (lm::maker::downloadPage);
             break;
         case Action::copySupport:
-            juce::SystemClipboard::copyTextToClipboard (lm::maker::supportAddress);
+            lm::platform().copyToClipboard (lm::maker::supportAddress);
             showBrandedModal ("BRIN-WALD|LARK MOOR", "Email support",
                               juce::String (lm::maker::supportAddress) + "\n\nCopied to your clipboard.", { "OK" },
                               juce::Colour (0xff7fc0f0), [] (int) {});
@@ -195,16 +195,20 @@ void LarkmoorAudioProcessorEditor::runDeveloperProbes()
 
     if (lm::takeTrigger (files.arm))
     {
-        chain.gainProbeInEnergy.fill (0.0);
-        chain.gainProbeOutEnergy.fill (0.0);
-        chain.gainProbeSamples = 0.0;
+        chain.resetGainProbe();
         chain.gainProbeActive.store (true);
     }
 
     if (lm::takeTrigger (files.report))
     {
         chain.gainProbeActive.store (false);
-        lm::writeProbeText (files.reportOut, lm::gainReportText (chain.gainProbeSamples, chain.gainProbeInEnergy, chain.gainProbeOutEnergy));
+        std::array<double, 5> in {}, out {};
+        for (size_t e = 0; e < in.size(); ++e)
+        {
+            in[e] = chain.gainProbeInEnergy[e].load (std::memory_order_relaxed);
+            out[e] = chain.gainProbeOutEnergy[e].load (std::memory_order_relaxed);
+        }
+        lm::writeProbeText (files.reportOut, lm::gainReportText (chain.gainProbeSamples.load (std::memory_order_relaxed), in, out));
     }
 
     if (lm::takeTrigger (files.dump))

@@ -7,10 +7,17 @@
 
 void LarkmoorAudioProcessorEditor::idleGesturePlayback()
 {
-    const int counter = processor.published.gestureBlockCounter.load (std::memory_order_relaxed);
+    auto& published = processor.published;
+    const int counter = published.gestureBlockCounter.load (std::memory_order_acquire);
     const double rate = processor.getPreparedSampleRate();
-    if (const int samples = idlePlayback.step (counter, juce::Time::getMillisecondCounterHiRes(), rate); samples > 0)
+    const int samples = idlePlayback.step (counter, juce::Time::getMillisecondCounterHiRes(), rate,
+                                           published.lastBlockSamples.load (std::memory_order_relaxed));
+    if (samples <= 0 || ! processor.gestures.tryClaimPlayback())
+        return;
+    // A block that slipped in since the counter was read has advanced the slots itself.
+    if (published.gestureBlockCounter.load (std::memory_order_acquire) == counter)
         processor.gestures.advance (samples, rate > 0.0 ? rate : 44100.0);
+    processor.gestures.releasePlayback();
 }
 
 void LarkmoorAudioProcessorEditor::firstTickLaneRestore()

@@ -1,13 +1,13 @@
 #include "ui/editor/PluginEditor.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/platform/Platform.h"
 
 // The tip bar's routing and the in-editor modal.
 
 void LarkmoorAudioProcessorEditor::updateTipFromMouse()
 {
     juce::String title, body, hint;
-    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    juce::Component* under = mouse.getComponentUnderMouse();
+    juce::Component* under = lm::platform().componentUnderMouse();
 
     // A page's own report, while the mouse stays over that page.
     if (auto* source = hoverTipSource.getComponent())
@@ -41,7 +41,7 @@ void LarkmoorAudioProcessorEditor::updateTipFromMouse()
                 break;
         }
 
-    const auto p = getLocalPoint (nullptr, mouse.getScreenPosition()).roundToInt();
+    const auto p = getLocalPoint (nullptr, lm::platform().mouseScreenPosition()).roundToInt();
     if (title.isEmpty() && frame.zoomedEngine < 0)
     {
         if (frame.logoRect.contains (p))

@@ -7,6 +7,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
 #include "ui/look/SharedUiResources.h"
+#include "ui/platform/Platform.h"
 
 namespace lm
 {
@@ -243,7 +244,7 @@ float LarkmoorAudioProcessorEditor::rawParameter (const char* id) const
 
 juce::Point<float> LarkmoorAudioProcessorEditor::mouseInEditor() const
 {
-    return getLocalPoint (nullptr, juce::Desktop::getInstance().getMainMouseSource().getScreenPosition());
+    return getLocalPoint (nullptr, lm::platform().mouseScreenPosition());
 }
 
 //==============================================================================

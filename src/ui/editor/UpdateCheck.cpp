@@ -1,4 +1,5 @@
 #include "ui/editor/UpdateCheck.h"
+#include "ui/platform/Platform.h"
 
 namespace lm
 {
@@ -64,10 +65,9 @@ bool isOpenableWebLink (const juce::String& url, const juce::String& makerHost)
     return host == maker || host.endsWith ("." + maker);
 }
 
-void openInBrowser (const juce::String& url)
+bool openInBrowser (const juce::String& url)
 {
-    juce::ChildProcess opener;
-    opener.start (juce::StringArray { "xdg-open", url }, 0);
+    return platform().openWebPage (url);
 }
 
 UpdateCheck::UpdateCheck() : juce::Thread ("Lark Moor update check") {}
@@ -77,9 +77,9 @@ UpdateCheck::~UpdateCheck()
     alive->store (false);
     signalThreadShouldExit();
     {
-        const juce::ScopedLock lock (streamLock);
-        if (stream != nullptr)
-            stream->cancel();
+        const juce::ScopedLock lock (requestLock);
+        if (request != nullptr)
+            request->cancel();
     }
     stopThread (6000);
 }
@@ -88,39 +88,30 @@ void UpdateCheck::start (const juce::String& where, std::function<void (UpdateAn
 {
     if (isThreadRunning())
         return;
-    address = where;
     onAnswer = std::move (callback);
+    {
+        // The request is made here, on the message thread, so the thread only uses it.
+        const juce::ScopedLock lock (requestLock);
+        request = platform().makeRequest (where);
+    }
     startThread();
 }
 
 void UpdateCheck::run()
 {
     juce::String text;
-    const juce::URL url (address);
-    if (url.isLocalFile())
-        text = url.getLocalFile().loadFileAsString();
-    else
+    if (request != nullptr && ! threadShouldExit() && request->connect (5000) && request->statusCode() == 200)
     {
+        juce::MemoryOutputStream body;
+        char buffer[4096];
+        while (! threadShouldExit() && body.getDataSize() < 65536)
         {
-            const juce::ScopedLock lock (streamLock);
-            stream = std::make_unique<juce::WebInputStream> (url, false);
-            stream->withConnectionTimeout (5000).withNumRedirectsToFollow (0);
+            const int n = request->read (buffer, (int) juce::jmin ((size_t) sizeof (buffer), 65536 - body.getDataSize()));
+            if (n <= 0)
+                break;
+            body.write (buffer, (size_t) n);
         }
-        if (! threadShouldExit() && stream->connect (nullptr) && stream->getStatusCode() == 200)
-        {
-            juce::MemoryOutputStream body;
-            char buffer[4096];
-            while (! threadShouldExit() && ! stream->isExhausted() && body.getDataSize() < 65536)
-            {
-                const int n = stream->read (buffer, (int) juce::jmin ((size_t) sizeof (buffer), 65536 - body.getDataSize()));
-                if (n <= 0)
-                    break;
-                body.write (buffer, (size_t) n);
-            }
-            text = body.toString();
-        }
-        const juce::ScopedLock lock (streamLock);
-        stream.reset();
+        text = body.toString();
     }
 
     if (threadShouldExit())

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/platform/Platform.h"
+
 #include <functional>
 
 namespace lm
@@ -24,13 +26,13 @@ bool isOpenableWebLink (const juce::String& url, const juce::String& makerHost);
 
 // Opens a web page in the desktop's browser, the address passed as one
 // argument (no shell ever reads it).
-void openInBrowser (const juce::String& url);
+bool openInBrowser (const juce::String& url);
 
 // One editor's update check: asks `address` on a thread the editor owns and
 // hands the answer to `onAnswer` on the message thread. The request is
 // bounded (5 s to connect, no redirects, status 200, at most 64 KiB); the
 // destructor cancels it and waits for the thread, so nothing outlives the
-// editor. A local-file address is read as a file (for tests).
+// editor. The request comes from the platform layer, which tests replace.
 class UpdateCheck : private juce::Thread
 {
 public:
@@ -40,10 +42,9 @@ public:
 
 private:
     void run() override;
-    juce::String address;
     std::function<void (UpdateAnswer)> onAnswer;
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
-    std::unique_ptr<juce::WebInputStream> stream;
-    juce::CriticalSection streamLock;
+    std::unique_ptr<FetchRequest> request;
+    juce::CriticalSection requestLock;
 };
 }

@@ -1,4 +1,5 @@
 #include "ui/widgets/NumericValueLabel.h"
+#include "ui/platform/Platform.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/MenuPresenter.h"
 
@@ -51,7 +52,7 @@ void NumericValueLabel::mouseDown (const juce::MouseEvent& e)
 void NumericValueLabel::handleMenuResult (int result)
 {
     if (result == copyItem)
-        juce::SystemClipboard::copyTextToClipboard (getText());
+        lm::platform().copyToClipboard (getText());
     else if (result == pasteItem)
         showEditor();
 }

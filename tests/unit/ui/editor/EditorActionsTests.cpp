@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "support/EditorFixture.h"
+#include "support/FakePlatform.h"
 #include "support/RenderHarness.h"
 #include "ui/editor/DeveloperProbes.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/editor/MakerLinks.h"
 #include "ui/editor/UpdateCheck.h"
 
 namespace
@@ -45,35 +47,62 @@ TEST (UpdateCheck, VersionsAnswersAndLinks)
         EXPECT_EQ (lm::isOpenableWebLink (l.url, "brinwald.example"), l.opens) << l.url;
 }
 
-TEST (UpdateCheck, ReadsALocalAnswerOnItsOwnThread)
+TEST (UpdateCheck, AsksThePlatformOnItsOwnThreadAndCancelsOnClose)
 {
-    const auto file = juce::File::createTempFile ("version.json");
-    file.replaceWithText ("{\"version\": \"1.0.1\"}");
+    lmtest::FakePlatform desktop;
+    desktop.answerBody = "{\"version\": \"1.0.1\", \"url\": \"https://brinwald.example/get\"}";
     lm::UpdateAnswer got;
     bool arrived = false;
     {
         lm::UpdateCheck check;
-        check.start (juce::URL (file).toString (false), [&] (lm::UpdateAnswer a) { got = a; arrived = true; });
+        check.start ("https://updates.brinwald.example/larkmoor/version", [&] (lm::UpdateAnswer a) { got = a; arrived = true; });
         for (int i = 0; i < 100 && ! arrived; ++i)
             lmtest::pumpMessages (20);
     }
     EXPECT_TRUE (arrived);
     EXPECT_EQ (got.version, "1.0.1");
+    EXPECT_EQ (got.url, "https://brinwald.example/get");
+    EXPECT_EQ (desktop.requestedUrls, juce::StringArray ("https://updates.brinwald.example/larkmoor/version"));
 
-    // A check dropped before its answer arrives delivers nothing.
+    // Any status but 200, and an answer past 64 KiB, give no version.
+    struct Case { int status; juce::String body; };
+    const Case refused[] = { { 404, "{\"version\": \"9.0\"}" },
+                             { 200, "{\"version\": \"9.0\", \"pad\": \"" + juce::String::repeatedString ("x", 70000) + "\"}" } };
+    for (const auto& c : refused)
+    {
+        desktop.answerStatus = c.status;
+        desktop.answerBody = c.body;
+        arrived = false;
+        got = {};
+        {
+            lm::UpdateCheck check;
+            check.start ("https://updates.brinwald.example/larkmoor/version", [&] (lm::UpdateAnswer a) { got = a; arrived = true; });
+            for (int i = 0; i < 100 && ! arrived; ++i)
+                lmtest::pumpMessages (20);
+        }
+        EXPECT_TRUE (got.version.isEmpty()) << c.status;
+    }
+
+    // A server that never answers: closing cancels the request and joins the
+    // thread, and the dropped check delivers nothing.
+    desktop.answerStatus = 200;
+    desktop.hangUntilCancelled = true;
+    desktop.requestsCancelled = 0;
     arrived = false;
     {
         lm::UpdateCheck check;
-        check.start (juce::URL (file).toString (false), [&] (lm::UpdateAnswer) { arrived = true; });
-        juce::Thread::sleep (50);
+        check.start ("https://updates.brinwald.example/larkmoor/version", [&] (lm::UpdateAnswer) { arrived = true; });
+        juce::Thread::sleep (30);
     }
+    EXPECT_EQ (desktop.requestsCancelled.load(), 1);
     lmtest::pumpMessages (50);
     EXPECT_FALSE (arrived);
-    file.deleteFile();
 }
 
 TEST (SettingsPanel, ScaleButtonsCloseAndSupport)
 {
+    lmtest::FakePlatform desktop;
+    desktop.hangUntilCancelled = true;   // no answer: no update button
     LarkmoorAudioProcessor processor;
     auto editor = lmtest::openFocusedEditor (processor);
     editor->applyScale (1.25f);
@@ -101,6 +130,8 @@ TEST (SettingsPanel, ScaleButtonsCloseAndSupport)
     editor->mouseDown (lmtest::mouseEvent (*editor, panel.supportButtonRect.getCentreX(), panel.supportButtonRect.getCentreY()));
     EXPECT_TRUE (editor->editorModal().isOpen);
     EXPECT_EQ (editor->editorModal().brandLine, "BRIN-WALD|LARK MOOR");
+    EXPECT_EQ (desktop.clipboard, "support@brinwald.example");
+    EXPECT_EQ (desktop.requestsMade.load(), 1);
     paintAll (*editor);
     editor->mouseDown (lmtest::mouseEvent (*editor, 20, 20));   // taken by the modal
     EXPECT_TRUE (editor->isSettingsOpen());
@@ -113,6 +144,62 @@ TEST (SettingsPanel, ScaleButtonsCloseAndSupport)
     editor->mouseDown (lmtest::mouseEvent (*editor, 50, 300));
     EXPECT_FALSE (editor->isSettingsOpen());
     editor->applyScale (1.0f);
+}
+
+static void openSettings (LarkmoorAudioProcessorEditor& editor)
+{
+    for (auto* child : editor.getChildren())
+        if (auto* button = dynamic_cast<RandomizeButton*> (child); button != nullptr && button->text == "SETTINGS")
+            button->onClick();
+}
+
+TEST (SettingsPanel, UpdateAndDownloadLinksOpenOnlyTheMakersPages)
+{
+    lmtest::FakePlatform desktop;
+    LarkmoorAudioProcessor processor;
+
+    // The answer's link opens only when it is https on the maker's host.
+    struct Case { juce::String url, opened; };
+    const Case cases[] = {
+        { "https://brinwald.example/larkmoor/9", "https://brinwald.example/larkmoor/9" },
+        { "https://elsewhere.example/x", lm::maker::downloadPage },
+        { "http://brinwald.example/larkmoor/9", lm::maker::downloadPage },
+        { "", lm::maker::downloadPage },
+    };
+    for (const auto& c : cases)
+    {
+        desktop.answerBody = "{\"version\": \"9.0.0\", \"url\": \"" + c.url + "\"}";
+        desktop.launches.clear();
+        const int before = desktop.requestsMade.load();
+        auto editor = lmtest::openFocusedEditor (processor);
+        openSettings (*editor);
+        openSettings (*editor);   // one check per editor
+        juce::Rectangle<float> update;
+        for (int i = 0; i < 100 && update.isEmpty(); ++i)
+        {
+            lmtest::pumpMessages (10);
+            paintAll (*editor);
+            update = editor->getSettingsPanel().updateButtonRect;
+        }
+        EXPECT_EQ (desktop.requestsMade.load(), before + 1);
+        ASSERT_FALSE (update.isEmpty()) << c.url;
+        editor->mouseDown (lmtest::mouseEvent (*editor, update.getCentreX(), update.getCentreY()));
+        ASSERT_EQ (desktop.launches.size(), 1u) << c.url;
+        EXPECT_EQ (desktop.launches[0], juce::StringArray ("xdg-open", c.opened)) << c.url;
+    }
+
+    // The same version shows no update button; DOWNLOADS opens the download page.
+    desktop.answerBody = juce::String ("{\"version\": \"") + lm::maker::version + "\"}";
+    desktop.launches.clear();
+    auto editor = lmtest::openFocusedEditor (processor);
+    openSettings (*editor);
+    lmtest::pumpMessages (100);
+    paintAll (*editor);
+    EXPECT_TRUE (editor->getSettingsPanel().updateButtonRect.isEmpty());
+    const auto downloads = editor->getSettingsPanel().downloadButtonRect;
+    editor->mouseDown (lmtest::mouseEvent (*editor, downloads.getCentreX(), downloads.getCentreY()));
+    ASSERT_EQ (desktop.launches.size(), 1u);
+    EXPECT_EQ (desktop.launches[0], juce::StringArray ("xdg-open", lm::maker::downloadPage));
 }
 
 TEST (GlobalActions, RandomLeavesLevelsAndSwitchesAlone)

@@ -3,25 +3,67 @@
 #include "support/EditorFixture.h"
 #include "ui/gestures/IdlePlayback.h"
 
-TEST (IdlePlayback, StartsOnTheSixthQuietTickAndCapsTheGap)
+TEST (IdlePlayback, StartsAfterTheQuietSpanAndCapsTheGap)
 {
+    // At least 200 ms without a block, or twice the last block when that is longer.
+    struct Case { int blockSamples; double quietMs; };
+    const Case cases[] = { { 0, 200.0 }, { 512, 200.0 }, { 4800, 200.0 }, { 8192, 2.0 * 8192.0 / 48.0 }, { 48000, 2000.0 } };
+    for (const auto& c : cases)
+    {
+        lm::IdlePlayback idle;
+        double now = 1000.0;
+        EXPECT_EQ (idle.step (1, now, 48000.0, c.blockSamples), 0);   // a new block
+        int firstIdleTick = -1;
+        for (int tick = 1; tick <= 200 && firstIdleTick < 0; ++tick)
+        {
+            now += 33.0;
+            if (idle.step (1, now, 48000.0, c.blockSamples) > 0)
+                firstIdleTick = tick;
+        }
+        EXPECT_GE (firstIdleTick * 33.0, c.quietMs) << c.blockSamples;
+        EXPECT_LT ((firstIdleTick - 1) * 33.0, c.quietMs) << c.blockSamples;
+    }
+
     lm::IdlePlayback idle;
     double now = 1000.0;
-    EXPECT_EQ (idle.step (1, now, 48000.0), 0);   // a new block
-    for (int tick = 1; tick <= 5; ++tick)
+    idle.step (1, now, 48000.0, 256);
+    for (int tick = 1; tick <= 6; ++tick)
+        idle.step (1, now += 33.0, 48000.0, 256);
+    EXPECT_EQ (idle.step (1, now += 33.0, 48000.0, 256), 1584);   // 33 ms at 48 kHz: 0.99 points
+    EXPECT_EQ (idle.step (1, now += 2000.0, 48000.0, 256), 4800); // a 2 s gap: at most 100 ms, 3 points
+    EXPECT_EQ (idle.step (1, now -= 50.0, 0.0, 256), 0);          // a clock running backwards
+    EXPECT_EQ (idle.step (1, now += 33.0, 0.0, 256), (int) (33.0 * 0.001 * 44100.0));
+    EXPECT_EQ (idle.step (2, now + 33.0, 48000.0, 256), 0);       // blocks again
+}
+
+TEST (IdlePlayback, TheEditorNeverAdvancesAlongsideABlock)
+{
+    LarkmoorAudioProcessor processor;
+    processor.apvts.state.setProperty ("gestureDelay", "0:10:0.0,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9|", nullptr);
+    auto editor = lmtest::openFocusedEditor (processor);
+    auto& slot = processor.gestures.gestureSlots[0];
+    ASSERT_TRUE (slot.playing.load());
+
+    // While a block holds playback, the idle editor's step is skipped.
+    for (int i = 0; i < 8; ++i)
     {
-        now += 33.0;
-        EXPECT_EQ (idle.step (1, now, 48000.0), 0) << tick;
+        editor->timerCallback();
+        juce::Thread::sleep (30);
     }
-    now += 33.0;
-    EXPECT_EQ (idle.step (1, now, 48000.0), 1584);   // 33 ms at 48 kHz
-    now += 2000.0;
-    EXPECT_EQ (idle.step (1, now, 48000.0), 4800);   // at most 100 ms
-    now -= 50.0;
-    EXPECT_EQ (idle.step (1, now, 0.0), 0);          // a clock running backwards
-    now += 33.0;
-    EXPECT_EQ (idle.step (1, now, 0.0), (int) (33.0 * 0.001 * 44100.0));
-    EXPECT_EQ (idle.step (2, now + 33.0, 48000.0), 0);   // blocks again
+    ASSERT_TRUE (processor.gestures.tryClaimPlayback());
+    const double held = slot.position.load();
+    juce::Thread::sleep (40);
+    editor->timerCallback();
+    EXPECT_EQ (slot.position.load(), held);
+    processor.gestures.releasePlayback();
+    juce::Thread::sleep (40);
+    editor->timerCallback();
+    EXPECT_GT (slot.position.load(), held);
+
+    // A claim the editor holds makes the block skip its own step (it never waits).
+    ASSERT_TRUE (processor.gestures.tryClaimPlayback());
+    EXPECT_FALSE (processor.gestures.tryClaimPlayback());
+    processor.gestures.releasePlayback();
 }
 
 TEST (EditorGestures, IdleEditorKeepsGesturesMoving)
@@ -32,8 +74,9 @@ TEST (EditorGestures, IdleEditorKeepsGesturesMoving)
     auto& slot = processor.gestures.gestureSlots[0];
     ASSERT_TRUE (slot.playing.load());
 
-    for (int i = 0; i < 6; ++i)
-        editor->timerCallback();
+    editor->timerCallback();
+    juce::Thread::sleep (210);   // no block for 200 ms: the host counts as idle
+    editor->timerCallback();
     const double before = slot.position.load();
     juce::Thread::sleep (40);
     editor->timerCallback();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EditorFixture.h"
+#include "support/FakePlatform.h"
 #include "support/RenderHarness.h"
 #include "ui/editor/TipBar.h"
 
@@ -129,4 +130,41 @@ TEST (EditorModal, CardWidthFollowsTheButtons)
     modal.open ("LARK MOOR | SUPPORT", juce::Colour (0xff44aaff), "Title", "Body", many, nullptr);
     paint();
     EXPECT_EQ (modal.buttonRects.size(), 12);
+}
+
+TEST (TipBar, RoutesByWhatIsUnderTheMouse)
+{
+    lmtest::FakePlatform desktop;
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    editor->timerCallback();
+    {
+        juce::Image image (juce::Image::ARGB, 900, 750, true);   // painting places the logo and the cards
+        juce::Graphics g (image);
+        editor->paintEntireComponent (g, false);
+    }
+
+    juce::Component* random = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* b = dynamic_cast<RandomizeButton*> (child); b != nullptr && b->text == "RANDOM")
+            random = b;
+    ASSERT_NE (random, nullptr);
+
+    const auto& frame = editor->frameState();
+    struct Case { juce::Component* under; juce::Point<float> at; juce::String title; bool hasHint; };
+    const Case cases[] = {
+        { random, random->getBounds().getCentre().toFloat(), "RANDOM", false },          // a control's own text
+        { editor.get(), frame.logoRect.getCentre().toFloat(), "POWER", false },
+        { editor.get(), frame.cardSlotRects[0].getCentre().toFloat(), lm::kEngineNames[frame.cardOrder[0]], true },
+        { editor.get(), { 10.0f, 10.0f }, "RESIZE", false },
+        { nullptr, { 450.0f, 740.0f }, "LARK MOOR", false },                              // nothing: the idle text
+    };
+    for (const auto& c : cases)
+    {
+        desktop.under = c.under;
+        desktop.mouse = c.at;
+        editor->timerCallback();
+        EXPECT_EQ (editor->getTipBar().title, c.title) << c.at.toString();
+        EXPECT_EQ (editor->getTipBar().hint.isNotEmpty(), c.hasHint) << c.at.toString();
+    }
 }
