@@ -133,6 +133,8 @@ int runPaintBench()
         print ("title glow build (first draw)", glow);
     }
 
+    runFramePaintBench (processor);
+
     {
         // Open and close the editor many times: the images must not pile up.
         auto residentKb = []

@@ -1,5 +1,7 @@
 #pragma once
 
+class LarkmoorAudioProcessor;
+
 namespace bench
 {
 // Times the editor's painting with the software renderer: the home screen
@@ -7,4 +9,8 @@ namespace bench
 // layers' builds, and the images the editor keeps. Prints one line per case.
 // With LM_PAINT_HOME_ONLY set it stops after the home-screen cases (for profiling).
 int runPaintBench();
+
+// The frame's own layers (sky, tip bar and strip, engine-off cover, settings,
+// dialog) and closing the editor while its update check waits.
+void runFramePaintBench (LarkmoorAudioProcessor& processor);
 }

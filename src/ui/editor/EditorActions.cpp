@@ -128,6 +128,7 @@ void LarkmoorAudioProcessorEditor::onUpdateAnswer (const juce::String& version, 
 void LarkmoorAudioProcessorEditor::closeSettings()
 {
     settingsOpen = false;
+    settingsPanel.releaseImages();
     clickShieldUpkeep();
     repaint();
 }

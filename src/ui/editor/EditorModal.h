@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/look/CachedLayer.h"
+
 #include <functional>
 
 namespace lm
@@ -33,5 +35,8 @@ struct EditorModal
     // Paints backdrop, card, texts and buttons over a width x height editor;
     // `mouse` (editor units, rounded) picks the hovered button.
     void paint (juce::Graphics& g, int width, int height, juce::Point<int> mouse);
+
+    // The card and its texts as last painted; let go when the dialog closes.
+    CachedLayer cardLayer;
 };
 }

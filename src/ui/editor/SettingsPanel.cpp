@@ -1,5 +1,6 @@
 #include "ui/editor/SettingsPanel.h"
 #include "ui/draw/GlassCard.h"
+#include "ui/look/CachedLayer.h"
 #include "ui/editor/MakerLinks.h"
 #include "ui/look/Fonts.h"
 
@@ -74,19 +75,41 @@ void SettingsPanel::paint (juce::Graphics& g, int width, int height, juce::Point
 {
     const float W = (float) width, H = (float) height;
     const float px = W / 2 - 340, py = H / 2 - 260, ax = px + 38;
-
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xf70b1626), W / 2, H / 2, juce::Colour (0xfb03050c), 0, H, true));
-    g.fillRect (0.0f, 0.0f, W, H);
-
     panelRect = { px, py, 680, 520 };
-    drawGlassCard (g, panelRect, kAccent);
 
-    g.setColour (kInk);
-    g.fillEllipse (ax + 2.34f - 2.08f, py + 43 - 2.08f, 4.16f, 4.16f);
-    const std::pair<float, float> rings[] = { { 8.58f, 3.64f }, { 15.86f, 3.12f }, { 24.44f, 2.6f } };
-    for (const auto& [dx, d] : rings)
-        g.drawEllipse (ax + dx - d / 2, py + 43 - d / 2, d, d, 0.9f);
-    drawWordmark (g, ax + 39.6f, py + 48);
+    // The dimmed backdrop, the card with its glow and every still text: one
+    // cached layer while the panel shows; the controls are drawn live over it.
+    layer.draw (g, { 0, 0, width, height }, 0, [&] (juce::Graphics& lg)
+    {
+        lg.setGradientFill (juce::ColourGradient (juce::Colour (0xf70b1626), W / 2, H / 2, juce::Colour (0xfb03050c), 0, H, true));
+        lg.fillRect (0.0f, 0.0f, W, H);
+        drawGlassCard (lg, panelRect, kAccent);
+
+        lg.setColour (kInk);
+        lg.fillEllipse (ax + 2.34f - 2.08f, py + 43 - 2.08f, 4.16f, 4.16f);
+        const std::pair<float, float> rings[] = { { 8.58f, 3.64f }, { 15.86f, 3.12f }, { 24.44f, 2.6f } };
+        for (const auto& [dx, d] : rings)
+            lg.drawEllipse (ax + dx - d / 2, py + 43 - d / 2, d, d, 0.9f);
+        drawWordmark (lg, ax + 39.6f, py + 48);
+
+        lg.setColour (kInk);
+        lg.setFont (raw (42.0f, true));
+        lg.drawText ("Settings", juce::Rectangle<float> (ax, py + 62, 604, 42), juce::Justification::centredLeft, false);
+        lg.setColour (juce::Colour (0x4c7fc0f0));
+        lg.fillRect (ax, py + 118, 604.0f, 1.0f);
+
+        drawSectionHeader (lg, { ax, py + 227, 604, 14 }, "Interface size");
+        lg.setColour (kMuted);
+        lg.setFont (raw (17.0f, false));
+        lg.drawText ("You can also drag any corner of the window.", juce::Rectangle<float> (ax, py + 297, 604, 22),
+                     juce::Justification::centredLeft, false);
+        drawSectionHeader (lg, { ax, py + 339, 604, 14 }, "Help");
+
+        lg.setColour (kMuted);
+        lg.setFont (raw (15.0f, true, 0.16f));
+        lg.drawText (juce::String ("LARK MOOR  v") + maker::version + juce::String::fromUTF8 ("   \xc2\xb7   ") + maker::webDomain,
+                     juce::Rectangle<float> (ax, py + 476, 604, 18), juce::Justification::centredLeft, false);
+    });
 
     closeRect = { px + 634, py + 22, 24, 24 };
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (contains (closeRect, mouse.toFloat()) ? 0xf2 : 0x73)));
@@ -94,44 +117,35 @@ void SettingsPanel::paint (juce::Graphics& g, int width, int height, juce::Point
     g.drawLine (c.getX() + 8, c.getY() + 8, c.getX() + 16, c.getY() + 16, 1.5f);
     g.drawLine (c.getX() + 16, c.getY() + 8, c.getX() + 8, c.getY() + 16, 1.5f);
 
-    g.setColour (kInk);
-    g.setFont (raw (42.0f, true));
-    g.drawText ("Settings", juce::Rectangle<float> (ax, py + 62, 604, 42), juce::Justification::centredLeft, false);
-    g.setColour (juce::Colour (0x4c7fc0f0));
-    g.fillRect (ax, py + 118, 604.0f, 1.0f);
-
-    drawSectionHeader (g, { ax, py + 227, 604, 14 }, "Interface size");
     static const char* labels[] = { "75%", "100%", "125%", "150%" };
     for (int i = 0; i < 4; ++i)
     {
         scaleButtonRects[(size_t) i] = { ax + 104.0f * (float) i, py + 249, 94, 38 };
         drawPanelButton (g, scaleButtonRects[(size_t) i], labels[i], std::abs (editorScale - scales[(size_t) i]) < 0.01f, kAccent, mouse);
     }
-    g.setColour (kMuted);
-    g.setFont (raw (17.0f, false));
-    g.drawText ("You can also drag any corner of the window.", juce::Rectangle<float> (ax, py + 297, 604, 22),
-                juce::Justification::centredLeft, false);
-
-    drawSectionHeader (g, { ax, py + 339, 604, 14 }, "Help");
     downloadButtonRect = { ax, py + 362, 192, 36 };
     supportButtonRect = { ax + 202, py + 362, 192, 36 };
     drawPanelButton (g, downloadButtonRect, "DOWNLOADS", false, kAccent, mouse);
     drawPanelButton (g, supportButtonRect, "EMAIL SUPPORT", false, kAccent, mouse);
 
-    const auto footerFont = raw (15.0f, true, 0.16f);
-    g.setColour (kMuted);
-    g.setFont (footerFont);
-    g.drawText (juce::String ("LARK MOOR  v") + maker::version + juce::String::fromUTF8 ("   \xc2\xb7   ") + maker::webDomain,
-                juce::Rectangle<float> (ax, py + 476, 604, 18), juce::Justification::centredLeft, false);
-
     updateButtonRect = {};
     if (updateAvailable)
     {
         const auto label = "UPDATE AVAILABLE  v" + updateVersion;
-        const float bw = std::ceil (footerFont.getStringWidthFloat (label)) + 26.0f;
+        const float bw = std::ceil (raw (15.0f, true, 0.16f).getStringWidthFloat (label)) + 26.0f;
         updateButtonRect = { ax + 604 - bw, py + 471, bw, 26 };
         drawPanelButton (g, updateButtonRect, label, false, kUpdateAccent, mouse);
     }
+}
+
+void SettingsPanel::releaseImages()
+{
+    layer.release();
+}
+
+std::size_t SettingsPanel::imageBytes() const noexcept
+{
+    return layer.bytes();
 }
 
 SettingsPanel::Click SettingsPanel::clickAt (juce::Point<float> p) const

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/look/CachedLayer.h"
+
 #include <array>
 
 namespace lm
@@ -31,5 +33,13 @@ public:
 
     juce::Rectangle<float> panelRect, closeRect, updateButtonRect, downloadButtonRect, supportButtonRect;
     std::array<juce::Rectangle<float>, 4> scaleButtonRects {};
+
+    // The still layers are kept while the panel shows; the editor lets them go when it closes.
+    void releaseImages();
+    std::size_t imageBytes() const noexcept;
+    const CachedLayer& getLayer() const noexcept { return layer; }
+
+private:
+    CachedLayer layer;
 };
 }

@@ -6,6 +6,7 @@
 #include "ui/editor/DeveloperProbes.h"
 #include "ui/editor/FrameLogic.h"
 #include "ui/editor/MakerLinks.h"
+#include "ui/editor/SettingsPanel.h"
 #include "ui/editor/UpdateCheck.h"
 
 namespace
@@ -298,4 +299,26 @@ TEST (DeveloperProbes, GainReportAndParameterDump)
     EXPECT_TRUE (dump.contains ("\r\n"));
     EXPECT_TRUE (files.reportOut.loadFileAsString().startsWith ("samples measured: 0"));
     folder.deleteRecursively();
+}
+
+TEST (SettingsPanel, StillLayersAreBuiltOnceAndLetGo)
+{
+    lm::SettingsPanel panel;
+    juce::Image image (juce::Image::ARGB, 900, 750, true);
+    for (int i = 0; i < 5; ++i)
+    {
+        juce::Graphics g (image);
+        panel.paint (g, 900, 750, { 100 + 100 * i, 400 }, 1.0f, i > 2, "9.0.0");   // hover and update change: live
+    }
+    EXPECT_EQ (panel.getLayer().buildCount(), 1);
+    {
+        juce::Image larger (juce::Image::ARGB, 1350, 1125, true);
+        juce::Graphics g (larger);
+        g.addTransform (juce::AffineTransform::scale (1.5f));
+        panel.paint (g, 900, 750, {}, 1.0f, false, {});
+    }
+    EXPECT_EQ (panel.getLayer().buildCount(), 2);   // another pixel scale
+    panel.releaseImages();
+    EXPECT_FALSE (panel.getLayer().isHeld());
+    EXPECT_EQ (panel.imageBytes(), 0u);
 }
