@@ -129,10 +129,26 @@ void runFramePaintBench (LarkmoorAudioProcessor& processor)
         }
         const int engine = editor.frameState().cardOrder[0];
         processor.apvts.getParameter (lm::kEngineBypassIds[engine])->setValueNotifyingHost (1.0f);
-        report ("engine-off cover, frames while it appears", timePaints (30, [&] (int) {
+        const auto covered = timePaints (60, [&] (int) {
+            editor.timerCallback();
+            juce::Graphics g (canvas);
+            editor.paintEntireComponent (g, true);
+        });
+        Timings first, later;
+        first.ms.assign (covered.ms.begin(), covered.ms.begin() + 1);
+        later.ms.assign (covered.ms.begin() + 30, covered.ms.end());
+        report ("engine-off cover: first frame (picture, grey)", first);
+        report ("engine-off cover: settled frames (whole window)", later);
+        report ("engine-off cover: settled, its own region", timePaints (30, [&] (int) {
                     editor.timerCallback();
                     juce::Graphics g (canvas);
+                    g.reduceClipRegion (editor.getEngineOffOverlay().getBounds());
                     editor.paintEntireComponent (g, true);
+                }));
+        report ("  of which the cover itself", timePaints (30, [&] (int) { paintChild (editor.getEngineOffOverlay()); }));
+        report ("  of which the editor's own paint", timePaints (30, [&] (int) {
+                    juce::Graphics g (canvas);
+                    editor.paint (g);
                 }));
         processor.apvts.getParameter (lm::kEngineBypassIds[engine])->setValueNotifyingHost (0.0f);
     }

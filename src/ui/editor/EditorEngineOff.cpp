@@ -129,7 +129,9 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
             }
         }
 
-        if (canTakePicture && ! engineOffOverlay.snapshot.isValid())
+        // A page that shows nothing yet (a blank picture) is tried again on the
+        // next ticks, but only until the cover would show without a picture.
+        if (canTakePicture && ! engineOffOverlay.snapshot.isValid() && engineOffFrames < 27)
             takeEngineOffPicture (e);
 
         if (engineOffOverlay.snapshot.isValid() || engineOffFrames >= 27)
