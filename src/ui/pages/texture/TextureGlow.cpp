@@ -1,6 +1,7 @@
 #include "ui/pages/texture/TextureGlow.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace lm::tex
 {
@@ -84,7 +85,7 @@ size_t FastGlow::bytes() const noexcept
     size_t total = glow.isValid() ? (size_t) glow.getWidth() * (size_t) glow.getHeight() * 4 : 0;
     for (size_t r = 0; r < 3; ++r)
         total += transparency[r].size() * sizeof (float) + (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
-    return total;
+    return total + weighted.size() * sizeof (float);
 }
 
 void FastGlow::build (const juce::Image& content, float pixelsPerUnit)
@@ -107,6 +108,7 @@ void FastGlow::build (const juce::Image& content, float pixelsPerUnit)
         vertical[r].assign ((size_t) (n + 2 * padding[r]), 0);   // zero margins stand for the outside
         box[r].assign ((size_t) n, 0);
     }
+    weighted.assign ((size_t) n, 0.0f);
 
     const juce::Image::BitmapData src (content, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (glow, juce::Image::BitmapData::writeOnly);
@@ -135,36 +137,33 @@ void FastGlow::build (const juce::Image& content, float pixelsPerUnit)
                 br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
         }
 
-        juce::uint8* out = dst.getLinePointer (y);
+        // The weighted sum of the three rings per channel, in one vector pass.
         const juce::uint16* b0 = box[0].data();
         const juce::uint16* b1 = box[1].data();
         const juce::uint16* b2 = box[2].data();
+        float* sum = weighted.data();
+        for (int i = 0; i < n; ++i)
+            sum[i] = a0 * (float) b0[i] + a1 * (float) b1[i] + a2 * (float) b2[i];
+
+        juce::uint8* out = dst.getLinePointer (y);
         for (int x = 0; x < w; ++x)
         {
             const int o = 4 * x;
             const int ca = centre[o + ia];
-            const float sa = a0 * b0[o + ia] + a1 * b1[o + ia] + a2 * b2[o + ia];
+            const float sa = sum[o + ia];
             if (ca == 255 || sa <= 0.0f)
             {
                 // Opaque face, or nothing around: the face as it is.
-                for (int c = 0; c < 4; ++c)
-                    out[o + c] = centre[o + c];
+                std::memcpy (out + o, centre + o, 4);
                 continue;
             }
             const float cover = 1.0f - transparency[0][b0[o + ia]] * transparency[1][b1[o + ia]] * transparency[2][b2[o + ia]];
-            const float k = cover * 255.0f / sa;
-            const float keep = 1.0f - (float) ca / 255.0f;   // the face over the glow
-            const int alpha = juce::jlimit (0, 255, (int) ((float) ca + cover * 255.0f * keep + 0.5f));
+            const float keep = 1.0f - (float) ca * (1.0f / 255.0f);   // the face over the glow
+            const float k = cover * 255.0f / sa * keep;
+            const int alpha = juce::jmin (255, (int) ((float) ca + cover * 255.0f * keep + 0.5f));
             for (int c = 0; c < 4; ++c)
-            {
-                if (c == ia)
-                {
-                    out[o + c] = (juce::uint8) alpha;
-                    continue;
-                }
-                const float glowValue = (a0 * b0[o + c] + a1 * b1[o + c] + a2 * b2[o + c]) * k;
-                out[o + c] = (juce::uint8) juce::jlimit (0, alpha, (int) ((float) centre[o + c] + glowValue * keep + 0.5f));
-            }
+                out[o + c] = c == ia ? (juce::uint8) alpha
+                                     : (juce::uint8) juce::jmin (alpha, (int) ((float) centre[o + c] + sum[o + c] * k + 0.5f));
         }
     }
 }

@@ -40,6 +40,7 @@ private:
     std::array<std::vector<float>, 3> transparency;   // (1 - opacity)^(k / 255) per ring, k = 0..2040
     std::array<std::vector<juce::uint16>, 3> vertical, box;   // one row per ring (vertical padded both sides)
     std::array<int, 3> padding {};
+    std::vector<float> weighted;   // one row: the rings' weighted neighbour sums per channel
 };
 
 // The ring offsets in pixels for a pixel scale.
