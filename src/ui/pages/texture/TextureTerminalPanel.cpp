@@ -150,7 +150,11 @@ void TextureTerminalPanel::stepPreset (int delta)
     const int previous = presetIndex;
     presetIndex = next;
     if (! texApplyPresetAt (next))
+    {
         presetIndex = previous;
+        if (onHoverTip)
+            onHoverTip ("PRESET", "\"" + texPresetNameAt (next) + "\" could not be read. The current preset stays.");
+    }
 }
 
 //==============================================================================

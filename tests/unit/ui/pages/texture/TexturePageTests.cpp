@@ -289,9 +289,12 @@ TEST (TexturePage, PresetArrowsWrapAndAnUnreadableEntryChangesNothing)
     f.render();
 
     f.unreadable = { "Broken" };
+    juce::String said;
+    f.page.onHoverTip = [&] (const juce::String&, const juce::String& body) { said = body; };
     f.press (290, 58);   // next: "Broken" cannot be read
     EXPECT_EQ (f.page.presetIndex, 21);
     EXPECT_TRUE (f.applied.empty());
+    EXPECT_EQ (said, "\"Broken\" could not be read. The current preset stays.");
 
     f.page.presetIndex = 0;
     f.press (90, 58);    // previous on the first wraps to the last

@@ -237,3 +237,40 @@ TEST (RenderGalleryTexture, PageStates)
         f.release (0, 0);
     }
 }
+
+TEST (RenderGalleryTexture, ValueMenu)
+{
+    // The menu a value box shows on a right-click, drawn item by item as the
+    // framework lays it out (the live menu needs a display).
+    TextureValueMenuLnF look;
+    struct Item { const char* text; const char* shortcut; bool separator, active, highlighted; };
+    const std::vector<Item> items {
+        { "Cut", "Ctrl+X", false, true, false }, { "Copy", "Ctrl+C", false, true, false },
+        { "Paste", "Ctrl+V", false, true, true }, { "Delete", "", false, false, false },
+        { "", "", true, true, false }, { "Select All", "Ctrl+A", false, true, false },
+        { "", "", true, true, false }, { "Undo", "Ctrl+Z", false, false, false }, { "Redo", "", false, false, false },
+    };
+    const int width = 150, border = look.getPopupMenuBorderSize();
+    int height = 2 * border;
+    for (const auto& item : items)
+        height += item.separator ? 8 : 20;
+    for (float scale : { 0.6f, 1.0f, 1.5f })
+    {
+        const auto image = lmtest::renderDrawing (width, height, scale, juce::Colours::transparentBlack, [&] (juce::Graphics& g)
+        {
+            look.drawPopupMenuBackground (g, width, height);
+            int y = border;
+            for (const auto& item : items)
+            {
+                const int h = item.separator ? 8 : 20;
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (border, y);
+                look.drawPopupMenuItem (g, { 0, 0, width - 2 * border, h }, item.separator, item.active, item.highlighted,
+                                        false, false, item.text, item.shortcut, nullptr, nullptr);
+                y += h;
+            }
+        });
+        EXPECT_GT (lmtest::inkPixels (image, image.getBounds()), 0);
+        lmtest::writePng (image, "texture-value-menu-" + juce::String (scale, 1));
+    }
+}
