@@ -30,6 +30,12 @@ void TextureEngine::prepare (double newSampleRate)
     smoothing = false;
 
     clearSignalState();
+
+    for (auto& channel : published.textureScope)
+        for (auto& v : channel)
+            v.store (0.0f, std::memory_order_relaxed);
+    scopePos = 0;
+    published.textureScopePos.store (0, std::memory_order_relaxed);
 }
 
 void TextureEngine::clearSignalState() noexcept
@@ -129,6 +135,7 @@ Frame TextureEngine::process (Frame in) noexcept
 
     const TexPair magnitude = TexPair::abs (out);
     blockPeak = std::max (blockPeak, std::max (magnitude.left(), magnitude.right()));
+    publishScope (out.left(), out.right());
     return { out.left(), out.right() };
 }
 
@@ -260,6 +267,7 @@ int TextureEngine::runStretch (float* left, float* right, int n) noexcept
         const Frame y = guardEngineOutput ({ out.left(), out.right() }, in);
         left[i] = y.l;
         right[i] = y.r;
+        publishScope (out.left(), out.right());
 
         if (! x[i].bothFinite())
         {

@@ -8,6 +8,7 @@
 #include "dsp/texture/TextureLevelStages.h"
 #include "dsp/texture/TextureModulation.h"
 #include "dsp/texture/TexturePitch.h"
+#include "dsp/texture/TexturePublished.h"
 
 #include <array>
 
@@ -43,6 +44,9 @@ public:
 
     float blockPeak = 0.0f;
 
+    // Published for the Texture page (written on the audio thread).
+    TexturePublished published;
+
     // Inspection.
     const TextureControls& controls() const noexcept { return current; }
     float stageFade (int stage) const noexcept { return fades[(size_t) stage]; }
@@ -53,6 +57,15 @@ public:
 
 private:
     void clearSignalState() noexcept;
+    // Hands one output frame to the page's scope ring.
+    void publishScope (float left, float right) noexcept
+    {
+        published.textureScope[0][(size_t) scopePos].store (left, std::memory_order_relaxed);
+        published.textureScope[1][(size_t) scopePos].store (right, std::memory_order_relaxed);
+        scopePos = (scopePos + 1) & (TexturePublished::scopeSize - 1);
+        published.textureScopePos.store (scopePos, std::memory_order_relaxed);
+    }
+    int scopePos = 0;
     void advanceSmoothers() noexcept;
     // One stretch of at most kStretch samples, stage by stage; returns how
     // many samples it finished (fewer when a stage's state overflowed and

@@ -39,6 +39,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
 
     // Children, in their stacking order, first added lowest.
     addChildComponent (texturePage);
+    buildTexturePage();
     addAndMakeVisible (presetBar);
 
     resetButton.text = "RESET";

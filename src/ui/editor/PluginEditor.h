@@ -217,7 +217,8 @@ private:
     void onGlobalRandom();
     void onGlobalReset();
     // The pages' own randomisers and gesture clears (they come with the pages).
-    void textureRandomizeAll() {}
+    void textureRandomizeAll();
+    void textureResetAll();
     void harmRandomizeAll() {}
     void moodRandomizeAll() {}
     void gestureClearAll (int group);
@@ -229,6 +230,9 @@ private:
     bool settingsHandleClick (juce::Point<float> position);
     void closeSettings();
     void onUpdateAnswer (const juce::String& version, const juce::String& url);
+
+    // --- the TEXTURE page's wiring ------------------------------------------------------
+    void buildTexturePage();
 
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();

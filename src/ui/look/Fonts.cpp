@@ -68,3 +68,14 @@ juce::Font interRaw (float size, bool bold)
     font.setHeight (size * 0.82f);
     return font;
 }
+
+juce::Font lm::texFont (float size, bool bold)
+{
+    auto& handle = bold ? gInterBold : gInterReg;
+    makeTypefaceIfNeeded (handle, bold);
+
+    auto font = fontOn (handle, bold);
+    font.setHeight (size * 1.35f * 0.82f);
+    font.setExtraKerningFactor (0.05f);
+    return font;
+}

@@ -2,46 +2,172 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "dsp/texture/TexturePublished.h"
+#include "ui/binding/PageContext.h"
+#include "ui/binding/ParamRef.h"
+#include "ui/draw/EngineHousing.h"
 #include "ui/look/Palette.h"
 #include "ui/pages/StandInPanel.h"
+#include "ui/pages/texture/TextureFace.h"
+#include "ui/pages/texture/TextureGlow.h"
+#include "ui/pages/texture/TextureLayout.h"
+#include "ui/pages/texture/TextureValueMenuLnF.h"
 
 #include <functional>
+#include <memory>
 
 namespace lm
 {
-// The TEXTURE page as the frame sees it, until the page itself is built.
-class TextureTerminalPanel : public StandInPanel
+// The twelve TEXTURE parameters, found by identifier at each use.
+struct TextureParams
+{
+    std::array<ParamRef, tex::numValues> refs {};   // in tex::kParamIds order
+
+    // The parameter with this identifier; unbound when the page has none.
+    ParamRef find (const char* id) const;
+};
+
+// What the page may ask of the editor besides its parameters.
+struct TextureCallbacks
+{
+    std::function<juce::StringArray()> userPresetNames;   // the user TEXTURE presets, sorted
+    std::function<juce::String()> currentPresetName;      // the processor's TEXTURE preset name
+    // Applies list entry `index` (0..19 factory, then the user names); false
+    // when it could not be read, in which case nothing changed.
+    std::function<bool (int index, const juce::String& name)> applyPresetAt;
+    // True while the editor's window is not focused (unset: ask the editor above).
+    std::function<bool()> isWindowInactive;
+};
+
+using TexturePageContext = PageContext<TextureParams, TexturePublished, NoTables, NoStore, TextureCallbacks>;
+
+// The TEXTURE engine's page: one owner-drawn 620 × 620 tape-machine face with
+// a glow, its own 33 ms timer, and every pointer action of the page.
+class TextureTerminalPanel : public StandInPanel, private juce::Timer
 {
 public:
-    TextureTerminalPanel() : StandInPanel ("TEXTURE", Zida::engTexture) {}
+    TextureTerminalPanel();
+    ~TextureTerminalPanel() override;
 
-    // The look of the page's pop-up menus and its value and name editors; the
-    // editor sets its pop-up colours.
-    class TextureValueMenuLnF : public juce::LookAndFeel_V4 {};
+    void setContext (TexturePageContext context);
+    const TexturePageContext& context() const noexcept { return ctx; }
+
+    // --- component ------------------------------------------------------------------
+    void paint (juce::Graphics&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void timerCallback() override;
+
+    // --- values and records -----------------------------------------------------------
+    // Sets a parameter from a value on its 0..100 scale (one host gesture, or
+    // part of the drag's gesture while one is held).
+    void setParam (const char* id, float value);
+    // The parameter's value on its 0..100 scale (0 when missing).
+    float paramValue (const char* id) const;
+    // The rail (MIX widened) or value box under a point, -1 for none.
+    int hitRail (juce::Point<int> p) const noexcept { return tex::hitRail (records, p); }
+    int hitTestValue (juce::Point<int> p) const noexcept { return tex::hitValueBox (records, p); }
+    const TextureHitRecords& hitRecords() const noexcept { return records; }
+    // True when a recorder lane bound to the parameter holds data.
+    bool texIsAutomated (const juce::String& paramId) const;
+    // The frame the next paint draws (values read once, clocks, flags).
+    TextureFaceView makeFaceView() const;
+
+    // --- typed entry ------------------------------------------------------------------
+    void openValueEditor (int slot);
+    void commitValueEditor();
+    void cancelValueEditor();
+    juce::TextEditor* getValueEditor() const noexcept { return valueEditor.get(); }
+    int valueEditorIndex = -1;
+
+    // The look of the page's text fields and their menus.
     TextureValueMenuLnF valueMenuLnF;
 
-    // The page's reset and randomise buttons.
+    // --- header actions -----------------------------------------------------------------
     std::function<void()> onTextureReset, onTextureRandom;
+    // The preset header's hooks: the drawer button (name box) and, when set,
+    // the arrows (else they step through the list themselves).
+    std::function<void()> onPresetPrev, onPresetNext, onPresetDrawerToggle;
+    // The GESTURE button (right button: clear) and the clear RANDOM, RESET
+    // and a preset apply do first; the recorder connects them.
+    std::function<void (bool rightButton)> onGestureButton;
+    std::function<void()> onGestureClearAll;
 
-    // The page's own gesture lanes, restored on the editor's first tick.
-    PageGestures<16> gestures;
+    // --- preset list ----------------------------------------------------------------------
+    void syncPresetSelectionFromProcessor();
+    void refreshTexUserPresets();
+    juce::String texPresetNameAt (int index) const;
+    int texPresetTotalCount() const noexcept { return 20 + userPresetNames.size(); }
+    // Applies entry i; false (nothing changed) when it could not be read.
+    bool texApplyPresetAt (int index);
+    void stepPreset (int delta);
+    int presetIndex = 0;
+    juce::StringArray userPresetNames;
+    bool userPresetsLoaded = false;
 
-    // Reads the page's lanes from the stored gesture text.
-    void texGestureDeserialize() {}
-    // The processor's gesture slot of a lane, or -1 (none until the page exists).
-    int texGestureSlot (int) const { return -1; }
-    // The parameter identifier a lane records ("" until the page exists).
-    static juce::String texGestureParam (int) { return {}; }
-    // Re-selects the drawer entry of the processor's current TEXTURE preset.
-    void syncPresetSelectionFromProcessor() {}
-
-    // Closes the page's preset drawer and any open dialog of it at once.
-    void closeDrawerFromOutside()
-    {
-        drawerOpen = false;
-        drawerSlide = 0.0f;
-    }
+    // --- the drawer's place ---------------------------------------------------------------
+    // The drawer component, hosted by the page in `drawerArea` while it shows.
+    void setDrawerView (juce::Component* view);
+    // The visible drawer rectangle for a slide position (0 closed .. 1 open).
+    static juce::Rectangle<int> drawerAreaFor (float anim) noexcept;
+    void openDrawer();
+    void closeDrawerFromOutside();
     bool drawerOpen = false;
-    float drawerSlide = 0.0f;
+    float drawerAnim = 0.0f;
+    float drawerSlide = 0.0f;   // the frame's name for the slide (kept equal to drawerAnim)
+    juce::Rectangle<int> drawerArea;
+
+    // --- recorder (its look; the recorder comes later) -----------------------------------
+    PageGestures<16> gestures;
+    bool gestureRecording = false, gestureLooping = false;
+    float gestureProgress = 0.0f;
+    void texGestureDeserialize() {}
+    void texGestureClearAll();
+    // The processor's gesture slot of a lane, or -1 (none until the recorder exists).
+    int texGestureSlot (int) const { return -1; }
+    // The parameter identifier a lane records ("" for the empty lanes 5, 6, 7, 11).
+    static juce::String texGestureParam (int lane);
+
+    // --- state the tests read ---------------------------------------------------------------
+    float animPhase = 0.0f;
+    float randomFlash = 0.0f, resetFlash = 0.0f, gestureFlash = 0.0f;
+    bool ignoreNextClick = false;
+    int refocusTicks = 0;
+    int activeRail = -1, activeTransport = transportNone, hoverTransport = transportNone;
+    float transportDragStartY = 0.0f, transportDragStartValue = 0.0f, railDragStartValue = 0.0f;
+    juce::Point<int> mouseDownPos;
+    bool dragFine = false;
+
+    // The glow: the literal 25 composites when set (a reference for tests),
+    // else the one-pass equivalent.
+    bool referenceGlow = false;
+    const juce::Image& getContentImage() const noexcept { return contentImage; }
+    size_t imageBytes() const noexcept;
+
+private:
+    bool windowInactive() const;
+    void beginHold (const char* id);
+    void endHolds();
+    void retireValueEditor();
+
+    TexturePageContext ctx;
+    TextureHitRecords records;
+    juce::Image contentImage;
+    tex::FastGlow fastGlow;
+    HousingLayers housing;
+    juce::Image housingImage;      // the housing, still but for the bloom, kept as one layer
+    float housingBloom = -1.0f;
+    std::unique_ptr<juce::TextEditor> valueEditor, retiredEditor;
+    juce::Component::SafePointer<juce::Component> drawerView;
+    const char* heldId = nullptr;   // the parameter whose drag gesture is open
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TextureTerminalPanel)
 };
 }

@@ -128,6 +128,19 @@ TEST (TextureRun, StretchesGiveTheSameBitsAsSampleBySample)
             renderBoth (byRun, bySample, snapshot, cL, cR, dL, dR, sr);
             expectBitEqual (cL, dL, "left");
             expectBitEqual (cR, dR, "right");
+
+            // Both paths hand the page the same scope: the newest 2048 outputs.
+            ASSERT_EQ (byRun.published.textureScopePos.load(), bySample.published.textureScopePos.load());
+            const int pos = bySample.published.textureScopePos.load();
+            for (int k = 1; k <= TexturePublished::scopeSize; ++k)
+            {
+                const auto slot = (size_t) ((pos - k + TexturePublished::scopeSize) % TexturePublished::scopeSize);
+                const auto i = dL.size() - (size_t) k;
+                ASSERT_EQ (byRun.published.textureScope[0][slot].load(), bySample.published.textureScope[0][slot].load()) << k;
+                ASSERT_EQ (byRun.published.textureScope[1][slot].load(), bySample.published.textureScope[1][slot].load()) << k;
+                ASSERT_EQ (bySample.published.textureScope[0][slot].load(), dL[i]) << k;
+                ASSERT_EQ (bySample.published.textureScope[1][slot].load(), dR[i]) << k;
+            }
         }
     }
 }
@@ -187,4 +200,21 @@ TEST (TextureRun, AnOverflowInsideAStretchRestartsTheStagesAtTheSameSample)
         expectBitEqual (restL, rest2L, "left");
         expectBitEqual (restR, rest2R, "right");
     }
+}
+
+TEST (TextureRun, PreparationClearsTheScope)
+{
+    TextureEngine engine;
+    engine.prepare (48000.0);
+    auto snapshot = lmtest::defaultSnapshot();
+    snapshot[P::bypassTexture] = 0.0f;
+    const auto tone = lmtest::sine (3000, 440.0, 48000.0);
+    lmtest::render (engine, snapshot, tone, tone);
+    EXPECT_EQ (engine.published.textureScopePos.load(), 3000 % TexturePublished::scopeSize);
+
+    engine.prepare (44100.0);
+    EXPECT_EQ (engine.published.textureScopePos.load(), 0);
+    for (const auto& channel : engine.published.textureScope)
+        for (const auto& v : channel)
+            ASSERT_EQ (v.load(), 0.0f);
 }

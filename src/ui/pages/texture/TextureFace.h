@@ -1,0 +1,78 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include "ui/pages/texture/TextureLayout.h"
+
+#include <array>
+
+namespace lm
+{
+// One frame of the TEXTURE face as the page hands it to the painters: the
+// clocks, the twelve display values (read once per frame), the preset header,
+// the button flashes, the recorder's look and the transport's highlight.
+struct TextureFaceView
+{
+    float width = 620.0f, height = 620.0f;
+    float t = 0.0f;          // line clock: 0.3 × seconds (stands still while the window is inactive)
+    float phase = 0.0f;      // the page's animPhase
+    std::array<float, tex::numValues> values {};     // display values, 0..100, in tex::Value order
+    std::array<bool, tex::numValues> automated {};   // a recorder lane holds data for the value
+    float outPeak = 0.0f;    // peak of the TEXTURE scope
+    juce::String presetName { "Default" };
+    float randomFlash = 0.0f, resetFlash = 0.0f, gestureFlash = 0.0f;
+    bool gestureRecording = false, gestureLooping = false;
+    float gestureProgress = 0.0f;
+    int activeTransport = transportNone, hoverTransport = transportNone;
+};
+
+namespace texcolours
+{
+    inline const juce::Colour accent { 0xffffb9e2 };
+    inline const juce::Colour background { 0xff0d0410 };
+    inline const juce::Colour magenta { 0xfff072d2 };
+    inline const juce::Colour violet { 0xff8e4480 };
+    inline const juce::Colour record { 0xffff5a5a };
+    inline const juce::Colour cream { 0xffffeefa };
+    inline const juce::Colour bloomText { 0xffebb4f5 };
+    inline const juce::Colour bloomBar { 0xffc46ee8 };
+    inline const std::array<juce::Colour, 5> stages { juce::Colour (0xffff5fa0), juce::Colour (0xffeb5fd7),
+                                                      juce::Colour (0xffd45fff), juce::Colour (0xffb470ff),
+                                                      juce::Colour (0xff9b7fff) };
+}
+
+namespace tex
+{
+    // fract(sin(x) × 43758.547): the only source of randomness in the pictures.
+    float hash (float x) noexcept;
+    // The page background's corner radius for a width.
+    inline float cornerRadius (float width) noexcept { return width / 670.0f * 18.0f; }
+
+    // Shared drawing helpers of the face, its tiles and its transport.
+    struct FacePainter
+    {
+        juce::Graphics& g;
+        const TextureFaceView& view;
+
+        void frame (float x1, float y1, float x2, float y2, juce::Colour c, float alpha, float thickness,
+                    float seed, float jitter) const;
+        void text (const juce::String& s, const juce::Font& font, juce::Colour c, juce::Rectangle<float> box,
+                   juce::Justification j) const;
+        void segmentMeter (float x, float y, float w, float v, juce::Colour c) const;
+    };
+
+    // The whole face (header, preset header, buttons, status lines, MIX, the
+    // boxes, tiles, rails and transport). Writes every hit record it draws.
+    void paintFace (juce::Graphics& g, const TextureFaceView& view, TextureHitRecords& records);
+
+    // The TRANSPORT box.
+    void paintTransport (const FacePainter& p);
+
+    // One CHARACTER tile (stage 0..3) and one rail row; both write their slot.
+    void drawStageTile (const FacePainter& p, TextureHitRecords& records, int stage, int x, int y,
+                        const juce::String& label, const char* paramId, float value, const juce::String& valueText);
+    void drawRailRow (const FacePainter& p, TextureHitRecords& records, float x, float y, float w,
+                      const juce::String& label, const juce::String& valueText, float value, int index,
+                      const char* paramId, bool hasBox, juce::Colour textColour, juce::Colour barColour);
+}
+}

@@ -1,0 +1,350 @@
+#include "ui/pages/texture/TextureTerminalPanel.h"
+#include "presets/engine/EngineFactoryPresets.h"
+#include "ui/look/UiClock.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace lm
+{
+ParamRef TextureParams::find (const char* id) const
+{
+    const int i = tex::valueIndexOf (id);
+    return i >= 0 ? refs[(size_t) i] : ParamRef();
+}
+
+TextureTerminalPanel::TextureTerminalPanel() : StandInPanel ("TEXTURE", Zida::engTexture)
+{
+    setPaintingIsUnclipped (true);
+    startTimer (33);
+}
+
+TextureTerminalPanel::~TextureTerminalPanel()
+{
+    stopTimer();
+    endHolds();
+    if (valueEditor != nullptr)
+    {
+        valueEditor->onReturnKey = nullptr;
+        valueEditor->onEscapeKey = nullptr;
+        valueEditor->onFocusLost = nullptr;
+        valueEditor->setLookAndFeel (nullptr);
+        valueEditor.reset();
+    }
+    retiredEditor.reset();
+}
+
+void TextureTerminalPanel::setContext (TexturePageContext context)
+{
+    ctx = std::move (context);
+    userPresetsLoaded = false;
+    syncPresetSelectionFromProcessor();
+}
+
+//==============================================================================
+void TextureTerminalPanel::setParam (const char* id, float value)
+{
+    if (auto ref = ctx.params.find (id))
+        ref.setNorm (juce::jlimit (0.0f, 1.0f, value / 100.0f));
+}
+
+float TextureTerminalPanel::paramValue (const char* id) const
+{
+    if (auto ref = ctx.params.find (id))
+        return ref.norm() * 100.0f;
+    return 0.0f;
+}
+
+void TextureTerminalPanel::beginHold (const char* id)
+{
+    endHolds();
+    if (auto ref = ctx.params.find (id))
+    {
+        ref.beginDrag();
+        heldId = id;
+    }
+}
+
+void TextureTerminalPanel::endHolds()
+{
+    if (heldId != nullptr)
+        if (auto ref = ctx.params.find (heldId))
+            ref.endDrag();
+    heldId = nullptr;
+}
+
+bool TextureTerminalPanel::texIsAutomated (const juce::String& paramId) const
+{
+    for (int lane = 0; lane < gestures.numLanes; ++lane)
+        if (gestures.lanes[(size_t) lane].hasData && texGestureParam (lane) == paramId && paramId.isNotEmpty())
+            return true;
+    return false;
+}
+
+juce::String TextureTerminalPanel::texGestureParam (int lane)
+{
+    static const char* const ids[16] = { "texSwell", "texWarp", "texDarkness", "texCharacter", "texWidenRate", "", "", "",
+                                         "texBloomOpen", "texBloomShimmer", "texMix", "", "texFlangManual", "texFlangRate",
+                                         "texFlangDepth", "texFlangRes" };
+    return lane >= 0 && lane < 16 ? juce::String (ids[lane]) : juce::String();
+}
+
+void TextureTerminalPanel::texGestureClearAll()
+{
+    for (auto& lane : gestures.lanes)
+    {
+        lane.hasData = false;
+        lane.count = 0;
+    }
+    gestures.hasGesture = gestures.playing = false;
+    gestureRecording = gestureLooping = false;
+    gestureProgress = 0.0f;
+    if (onGestureClearAll)
+        onGestureClearAll();
+}
+
+//==============================================================================
+void TextureTerminalPanel::refreshTexUserPresets()
+{
+    userPresetNames = ctx.callbacks.userPresetNames ? ctx.callbacks.userPresetNames() : juce::StringArray();
+    userPresetsLoaded = true;
+}
+
+void TextureTerminalPanel::syncPresetSelectionFromProcessor()
+{
+    refreshTexUserPresets();
+    if (! ctx.callbacks.currentPresetName)
+        return;
+    const auto name = ctx.callbacks.currentPresetName();
+    for (int i = 0; i < texPresetTotalCount(); ++i)
+        if (texPresetNameAt (i) == name)
+        {
+            presetIndex = i;
+            return;
+        }
+}
+
+juce::String TextureTerminalPanel::texPresetNameAt (int index) const
+{
+    if (index >= 0 && index < kNumFactoryPresets)
+        return kTextureFactoryNames[(size_t) index];
+    if (index >= kNumFactoryPresets && index < texPresetTotalCount())
+        return userPresetNames[index - kNumFactoryPresets];
+    return "Default";
+}
+
+bool TextureTerminalPanel::texApplyPresetAt (int index)
+{
+    if (index < 0 || index >= texPresetTotalCount() || ! ctx.callbacks.applyPresetAt)
+        return false;
+    return ctx.callbacks.applyPresetAt (index, texPresetNameAt (index));
+}
+
+void TextureTerminalPanel::stepPreset (int delta)
+{
+    const int n = texPresetTotalCount();
+    if (n <= 0)
+        return;
+    const int next = ((presetIndex + delta) % n + n) % n;
+    // An entry that cannot be read leaves the selection where it was.
+    const int previous = presetIndex;
+    presetIndex = next;
+    if (! texApplyPresetAt (next))
+    {
+        presetIndex = previous;
+        if (onHoverTip)
+            onHoverTip ("PRESET", "\"" + texPresetNameAt (next) + "\" could not be read. The current preset stays.");
+    }
+}
+
+//==============================================================================
+juce::Rectangle<int> TextureTerminalPanel::drawerAreaFor (float anim) noexcept
+{
+    const float a = juce::jlimit (0.0f, 1.0f, anim);
+    const float e = a * a * (3.0f - 2.0f * a);
+    return { 22, 72, 320, (int) (232.0f * e) };
+}
+
+void TextureTerminalPanel::setDrawerView (juce::Component* view)
+{
+    if (drawerView != nullptr)
+        removeChildComponent (drawerView);
+    drawerView = view;
+    if (view != nullptr)
+        addChildComponent (view);
+}
+
+void TextureTerminalPanel::openDrawer()
+{
+    drawerOpen = true;
+    if (onPresetDrawerToggle)
+        onPresetDrawerToggle();
+}
+
+void TextureTerminalPanel::closeDrawerFromOutside()
+{
+    drawerOpen = false;
+    drawerAnim = drawerSlide = 0.0f;
+    drawerArea = {};
+    if (drawerView != nullptr)
+        drawerView->setVisible (false);
+}
+
+//==============================================================================
+bool TextureTerminalPanel::windowInactive() const
+{
+    if (ctx.callbacks.isWindowInactive)
+        return ctx.callbacks.isWindowInactive();
+    if (auto* source = findParentComponentOfClass<HologramTimeSource>())
+        return source->isHologramFrozen();
+    if (auto* peer = getPeer())
+        return ! peer->isFocused();
+    return false;
+}
+
+void TextureTerminalPanel::visibilityChanged()
+{
+    if (isShowing())
+        startTimer (33);
+    else
+    {
+        stopTimer();
+        endHolds();
+    }
+}
+
+void TextureTerminalPanel::parentHierarchyChanged()
+{
+    if (isShowing())
+    {
+        if (! isTimerRunning())
+            startTimer (33);
+    }
+    else
+        stopTimer();
+}
+
+void TextureTerminalPanel::timerCallback()
+{
+    // An editor closed from its own callback is deleted here, outside it.
+    retiredEditor.reset();
+
+    // While the window is unfocused nothing moves, and the first click after
+    // focus returns is swallowed.
+    if (windowInactive())
+    {
+        ignoreNextClick = true;
+        refocusTicks = 0;
+        return;
+    }
+    if (ignoreNextClick)
+    {
+        if (refocusTicks++ >= 8)
+            ignoreNextClick = false;
+    }
+
+    animPhase += 1.0f / 30.0f;
+    for (auto* flash : { &randomFlash, &resetFlash, &gestureFlash })
+        if (*flash > 0.0f)
+            *flash = juce::jmax (0.0f, *flash - 0.08f);
+
+    const float target = drawerOpen ? 1.0f : 0.0f;
+    drawerAnim = drawerAnim < target ? juce::jmin (target, drawerAnim + 0.18f) : juce::jmax (target, drawerAnim - 0.18f);
+    drawerSlide = drawerAnim;
+    drawerArea = (drawerAnim > 0.001f || drawerOpen) ? drawerAreaFor (drawerAnim) : juce::Rectangle<int>();
+    if (drawerView != nullptr)
+    {
+        drawerView->setBounds (drawerArea);
+        drawerView->setVisible (! drawerArea.isEmpty());
+    }
+
+    repaint();
+}
+
+//==============================================================================
+TextureFaceView TextureTerminalPanel::makeFaceView() const
+{
+    TextureFaceView v;
+    v.width = (float) getWidth();
+    v.height = (float) getHeight();
+    v.t = (float) (0.3 * hologramTime (*this));
+    v.phase = animPhase;
+    for (int i = 0; i < tex::numValues; ++i)
+    {
+        const auto& ref = ctx.params.refs[(size_t) i];
+        v.values[(size_t) i] = ref ? ref.shown() : 0.0f;
+        v.automated[(size_t) i] = texIsAutomated (tex::kParamIds[(size_t) i]);
+    }
+    v.outPeak = tex::scopePeak (ctx.published);
+    const int count = texPresetTotalCount();
+    v.presetName = count > 0 ? texPresetNameAt (juce::jlimit (0, count - 1, presetIndex)) : juce::String ("Default");
+    v.randomFlash = randomFlash;
+    v.resetFlash = resetFlash;
+    v.gestureFlash = gestureFlash;
+    v.gestureRecording = gestureRecording;
+    v.gestureLooping = gestureLooping;
+    v.gestureProgress = gestureProgress;
+    v.activeTransport = activeTransport;
+    v.hoverTransport = hoverTransport;
+    return v;
+}
+
+size_t TextureTerminalPanel::imageBytes() const noexcept
+{
+    auto bytesOf = [] (const juce::Image& image)
+    { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4 : (size_t) 0; };
+    return bytesOf (contentImage) + bytesOf (housingImage) + fastGlow.bytes();
+}
+
+void TextureTerminalPanel::paint (juce::Graphics& g)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    // The page paints unclipped: nothing of it (the glow's outer copies
+    // included) may land outside its bounds.
+    g.reduceClipRegion (getLocalBounds());
+
+    g.setColour (texcolours::background);
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
+
+    if (! userPresetsLoaded)
+        refreshTexUserPresets();
+
+    // The face, drawn at the physical pixel scale so it stays sharp when enlarged.
+    const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const int iw = juce::jmax (1, juce::roundToInt (w * scale)), ih = juce::jmax (1, juce::roundToInt (h * scale));
+    if (! contentImage.isValid() || contentImage.getWidth() != iw || contentImage.getHeight() != ih)
+        contentImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+    else
+        contentImage.clear (contentImage.getBounds());
+    const float pixelsPerUnit = (float) iw / juce::jmax (1.0f, w);
+    {
+        juce::Graphics face (contentImage);
+        face.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+        tex::paintFace (face, makeFaceView(), records);
+    }
+
+    if (referenceGlow)
+        tex::drawGlowReference (g, contentImage, pixelsPerUnit);
+    else
+    {
+        fastGlow.build (contentImage, pixelsPerUnit);
+        fastGlow.draw (g, pixelsPerUnit);
+    }
+
+    // The drawer paints itself as a child in `drawerArea`. The housing goes
+    // over all; without its status light it changes only with the bloom, so
+    // it is drawn once into a layer and redrawn when the bloom moves.
+    const float bloom = (1.0f - engineOffFade) * bloomFade;
+    if (! housingImage.isValid() || housingImage.getWidth() != iw || housingImage.getHeight() != ih
+        || std::abs (bloom - housingBloom) > 0.001f)
+    {
+        housingImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+        juce::Graphics layer (housingImage);
+        layer.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+        drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, juce::Colour (0xfff072d2), hologramTime (*this), housing,
+                           false, false, -1.0f, {}, 0.0f, bloom, 0.1f, false);
+        housingBloom = bloom;
+    }
+    tex::drawAtUnitScale (g, housingImage, pixelsPerUnit, 1.0f);
+}
+}

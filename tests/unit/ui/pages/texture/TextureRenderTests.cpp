@@ -1,0 +1,276 @@
+// The TEXTURE face in pictures: the one-pass glow against the literal 25
+// composites, the offscreen image at the physical scale, nothing painted
+// outside the page, the value menu's look, and the render gallery.
+
+#include "TexturePageFixture.h"
+
+#include <cmath>
+
+using namespace lm;
+
+namespace
+{
+struct Difference
+{
+    int maxChannel = 0;
+    double mean = 0.0;
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    double sum = 0.0;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto pa = da.getPixelColour (x, y), pb = db.getPixelColour (x, y);
+            const int diffs[] = { std::abs (pa.getRed() - pb.getRed()), std::abs (pa.getGreen() - pb.getGreen()),
+                                  std::abs (pa.getBlue() - pb.getBlue()), std::abs (pa.getAlpha() - pb.getAlpha()) };
+            for (int c : diffs)
+            {
+                d.maxChannel = juce::jmax (d.maxChannel, c);
+                sum += c;
+            }
+        }
+    d.mean = sum / (4.0 * a.getWidth() * a.getHeight());
+    return d;
+}
+
+void setBusyValues (textest::TexturePage& f)
+{
+    const std::vector<std::pair<const char*, float>> values {
+        { "texSwell", 62.0f }, { "texCharacter", 81.0f }, { "texDarkness", 35.0f }, { "texWarp", 74.0f },
+        { "texWidenRate", 300.0f / 7.0f }, { "texFlangManual", 48.0f }, { "texFlangRate", 61.0f }, { "texFlangDepth", 72.0f },
+        { "texFlangRes", 38.0f }, { "texBloomOpen", 55.0f }, { "texBloomShimmer", 66.0f }, { "texMix", 80.0f },
+    };
+    for (const auto& [id, v] : values)
+        f.set (id, v);
+}
+}
+
+TEST (TextureRender, TheOnePassGlowMatchesTheLiteralComposites)
+{
+    lmtest::ScopedUiClock clock;
+    textest::TexturePage f;
+    setBusyValues (f);
+    f.page.animPhase = 3.7f;
+    for (float scale : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        f.render (scale);
+        const auto& content = f.page.getContentImage();
+        const int w = content.getWidth(), h = content.getHeight();
+
+        // Under the face: the page's ground with a bright patch, so the glow
+        // is measured over dark and light alike.
+        juce::Image under (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (under);
+            g.fillAll (texcolours::background);
+            g.setColour (juce::Colour (0xff406080));
+            g.fillRect (0, 0, w / 3, h / 3);
+        }
+        const auto literal = tex::literalGlowComposite (under, content, scale);
+
+        tex::FastGlow glow;
+        glow.build (content, scale);
+        auto onePass = under.createCopy();
+        {
+            juce::Graphics g (onePass);
+            g.drawImageAt (glow.image(), 0, 0);
+        }
+        auto drawn = under.createCopy();   // the literal form as the renderer composites it, 8 bits at a time
+        {
+            juce::Graphics g (drawn);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            tex::drawGlowReference (g, content, scale);
+        }
+
+        const auto d = compare (literal, onePass);
+        const auto rounding = compare (literal, drawn);
+        EXPECT_LE (d.maxChannel, 6);
+        EXPECT_LT (d.mean, 0.4);
+        std::printf ("glow at %.1f: one pass vs exact literal: largest %d, mean %.4f; renderer's literal vs exact: largest %d, mean %.4f\n",
+                     scale, d.maxChannel, d.mean, rounding.maxChannel, rounding.mean);
+        if (scale == 1.0f)
+        {
+            lmtest::writePng (literal, "texture-glow-literal");
+            lmtest::writePng (onePass, "texture-glow-onepass");
+        }
+    }
+
+    // Costs of the two (reported, not asserted).
+    for (bool literal : { true, false })
+    {
+        f.page.referenceGlow = literal;
+        juce::Image canvas (juce::Image::ARGB, 620, 620, true);
+        const double start = juce::Time::getMillisecondCounterHiRes();
+        for (int i = 0; i < 10; ++i)
+        {
+            juce::Graphics g (canvas);
+            f.page.paintEntireComponent (g, false);
+        }
+        std::printf ("page paint with the %s glow: %.2f ms\n", literal ? "literal" : "one-pass",
+                     (juce::Time::getMillisecondCounterHiRes() - start) / 10.0);
+    }
+    f.page.referenceGlow = false;
+}
+
+TEST (TextureRender, TheFaceIsDrawnAtThePhysicalScaleAndStaysInside)
+{
+    lmtest::ScopedUiClock clock;
+    textest::TexturePage f;
+    f.render (1.5f);
+    EXPECT_EQ (f.page.getContentImage().getWidth(), 930);
+    f.render (1.5f);
+    EXPECT_EQ (f.page.getContentImage().getWidth(), 930) << "the same size reuses the image";
+    f.render (1.0f);
+    EXPECT_EQ (f.page.getContentImage().getWidth(), 620);
+    EXPECT_LE (f.page.imageBytes(), (size_t) 16 << 20);
+
+    // Painted inside a larger canvas, nothing lands outside the page.
+    const auto image = lmtest::renderDrawing (700, 700, 1.0f, juce::Colours::transparentBlack, [&] (juce::Graphics& g)
+    {
+        g.setOrigin (40, 40);
+        f.page.paintEntireComponent (g, false);
+    });
+    EXPECT_EQ (lmtest::inkPixels (image, { 0, 0, 700, 40 }), 0);
+    EXPECT_EQ (lmtest::inkPixels (image, { 0, 0, 40, 700 }), 0);
+    EXPECT_EQ (lmtest::inkPixels (image, { 660, 0, 40, 700 }), 0);
+    EXPECT_EQ (lmtest::inkPixels (image, { 0, 660, 700, 40 }), 0);
+}
+
+TEST (TextureRender, ValueMenuLook)
+{
+    TextureValueMenuLnF look;
+    EXPECT_EQ (look.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff04080c));
+    EXPECT_EQ (look.findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xffffe6f2));
+    EXPECT_EQ (look.getPopupMenuBorderSize(), 4);
+
+    // Scanlines every 3 rows over the fill, corner marks over the outline.
+    juce::Image menu (juce::Image::ARGB, 40, 10, true);
+    {
+        juce::Graphics g (menu);
+        look.drawPopupMenuBackground (g, 40, 10);
+    }
+    EXPECT_NE (menu.getPixelAt (10, 3), menu.getPixelAt (10, 4)) << "row 3 has a scanline";
+    EXPECT_EQ (menu.getPixelAt (10, 4), menu.getPixelAt (10, 5));
+    EXPECT_EQ (menu.getPixelAt (3, 0), juce::Colour (0xffff7fc8));
+    EXPECT_EQ (menu.getPixelAt (39, 9), juce::Colour (0xffff7fc8));
+
+    // A separator 9 wide has one dot at x + 4; 8 wide has none.
+    for (int width : { 8, 9 })
+    {
+        juce::Image item (juce::Image::ARGB, width, 8, true);
+        juce::Graphics g (item);
+        look.drawPopupMenuItem (g, { 0, 0, width, 8 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+        EXPECT_EQ (lmtest::inkPixels (item, item.getBounds()), width == 9 ? 1 : 0) << width;
+        if (width == 9)
+            EXPECT_GT (item.getPixelAt (4, 4).getAlpha(), 0);
+    }
+
+    // Disabled: no highlight fill even under the pointer.
+    juce::Image disabled (juce::Image::ARGB, 120, 20, true), highlighted (juce::Image::ARGB, 120, 20, true);
+    {
+        juce::Graphics g (disabled);
+        look.drawPopupMenuItem (g, { 0, 0, 120, 20 }, false, false, true, false, false, "Paste", {}, nullptr, nullptr);
+    }
+    {
+        juce::Graphics g (highlighted);
+        look.drawPopupMenuItem (g, { 0, 0, 120, 20 }, false, true, true, false, false, "Paste", "Ctrl+V", nullptr, nullptr);
+    }
+    EXPECT_EQ (disabled.getPixelAt (110, 1).getAlpha(), 0);
+    EXPECT_GT (highlighted.getPixelAt (110, 1).getAlpha(), 0);
+}
+
+TEST (RenderGalleryTexture, PageStates)
+{
+    lmtest::ScopedUiClock clock;
+    struct State { const char* name; std::function<void (textest::TexturePage&)> setUp; };
+    const std::vector<State> states {
+        { "default", [] (textest::TexturePage&) {} },
+        { "random", [] (textest::TexturePage& f)
+          {
+              juce::Random r (7);
+              for (const char* id : tex::kRandomisedIds)
+                  f.binding.param (id).setNorm (r.nextFloat());
+              f.page.randomFlash = 0.6f;
+          } },
+        { "busy", [] (textest::TexturePage& f)
+          {
+              setBusyValues (f);
+              for (int i = 0; i < TexturePublished::scopeSize; i += 4)
+                  f.scope.textureScope[0][(size_t) i].store (0.25f * std::sin ((float) i * 0.01f));
+              f.page.gestures.lanes[10].hasData = true;   // MIX carries a gesture
+              f.page.gestures.lanes[13].hasData = true;   // so does RATE
+              f.page.gestureLooping = true;
+          } },
+        { "transport-grabbed", [] (textest::TexturePage& f)
+          {
+              setBusyValues (f);
+              f.press (99, 300);
+              f.drag (99, 280);
+          } },
+        { "value-box-open", [] (textest::TexturePage& f) { f.page.openValueEditor (10); } },
+        { "recording", [] (textest::TexturePage& f)
+          {
+              f.page.gestureRecording = true;
+              f.page.gestureProgress = 0.4f;
+              f.page.hoverTransport = transportHeads;
+          } },
+    };
+
+    for (const auto& state : states)
+    {
+        textest::TexturePage f;
+        f.page.animPhase = 2.5f;
+        f.render();   // the records exist before the state's clicks
+        state.setUp (f);
+        for (float scale : { 0.6f, 1.0f, 1.5f })
+        {
+            const auto image = f.render (scale);
+            EXPECT_GT (lmtest::inkPixels (image, image.getBounds()), 0);
+            lmtest::writePng (image, juce::String ("texture-") + state.name + "-" + juce::String (scale, 1));
+        }
+        f.page.cancelValueEditor();
+        f.release (0, 0);
+    }
+}
+
+TEST (RenderGalleryTexture, ValueMenu)
+{
+    // The menu a value box shows on a right-click, drawn item by item as the
+    // framework lays it out (the live menu needs a display).
+    TextureValueMenuLnF look;
+    struct Item { const char* text; const char* shortcut; bool separator, active, highlighted; };
+    const std::vector<Item> items {
+        { "Cut", "Ctrl+X", false, true, false }, { "Copy", "Ctrl+C", false, true, false },
+        { "Paste", "Ctrl+V", false, true, true }, { "Delete", "", false, false, false },
+        { "", "", true, true, false }, { "Select All", "Ctrl+A", false, true, false },
+        { "", "", true, true, false }, { "Undo", "Ctrl+Z", false, false, false }, { "Redo", "", false, false, false },
+    };
+    const int width = 150, border = look.getPopupMenuBorderSize();
+    int height = 2 * border;
+    for (const auto& item : items)
+        height += item.separator ? 8 : 20;
+    for (float scale : { 0.6f, 1.0f, 1.5f })
+    {
+        const auto image = lmtest::renderDrawing (width, height, scale, juce::Colours::transparentBlack, [&] (juce::Graphics& g)
+        {
+            look.drawPopupMenuBackground (g, width, height);
+            int y = border;
+            for (const auto& item : items)
+            {
+                const int h = item.separator ? 8 : 20;
+                juce::Graphics::ScopedSaveState state (g);
+                g.setOrigin (border, y);
+                look.drawPopupMenuItem (g, { 0, 0, width - 2 * border, h }, item.separator, item.active, item.highlighted,
+                                        false, false, item.text, item.shortcut, nullptr, nullptr);
+                y += h;
+            }
+        });
+        EXPECT_GT (lmtest::inkPixels (image, image.getBounds()), 0);
+        lmtest::writePng (image, "texture-value-menu-" + juce::String (scale, 1));
+    }
+}
