@@ -275,4 +275,24 @@ void configureMoodWidgets (MoodPageWidgets& w)
         if (bar != nullptr)
             bar->accent = moodAccent;
 }
+
+void setMoodWidgetsContext (MoodPageWidgets& w, MoodPageContext& context)
+{
+    if (w.visualizer != nullptr)
+        w.visualizer->setContext (&context);
+    if (w.grainLane != nullptr)
+        w.grainLane->setContext (&context);
+    if (w.voiceModule != nullptr)
+        w.voiceModule->setContext (&context);
+    for (MoodMiniCtl* c : { (MoodMiniCtl*) w.pitchCtl, (MoodMiniCtl*) w.shapeCtl, (MoodMiniCtl*) w.spreadCtl, (MoodMiniCtl*) w.dirCtl,
+                            (MoodMiniCtl*) w.tailTimeCtl, (MoodMiniCtl*) w.tailAmtCtl })
+        if (c != nullptr)
+            c->setContext (&context);
+    for (auto* f : { w.moodMixFader, w.moodToneFader, w.chopMixFader })
+        if (f != nullptr)
+            f->setContext (&context);
+    for (auto* f : w.chopFaders)
+        if (f != nullptr)
+            f->setContext (&context);
+}
 }
