@@ -3,6 +3,7 @@
 
 #include "dsp/mood/ChopClock.h"
 #include "support/ProcessorFixture.h"
+#include "support/RenderHarness.h"
 #include "ui/pages/mood/ChopLane.h"
 #include "ui/pages/mood/ChopVoiceModule.h"
 #include "ui/pages/mood/MoodPresetBar.h"
@@ -357,4 +358,63 @@ TEST (ChopLaneParity, PlayheadShowsTheHeardPosition)
     };
     for (const auto& r : rows)
         EXPECT_NEAR (lm::chopPlayheadFraction (*r.step, r.phase), r.expected, 1.0e-6f) << r.phase;
+}
+
+// In a processor run in CHOP mode with a host play head, the lane's current
+// block is the step the engine publishes.
+TEST (ChopLaneParity, CurrentBlockFollowsTheEnginesStep)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (120.0);
+            info.setIsPlaying (true);
+            info.setPpqPosition (6.0);   // bar 1, two beats in
+            return info;
+        }
+    };
+    LarkmoorAudioProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    lmtest::setReal (p, "bypassMood", 0.0f);
+    lmtest::setReal (p, "moodMode", 1.0f);
+    lmtest::setReal (p, "chopGrid", 1.0f);
+    Head head;
+    p.setPlayHead (&head);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 220; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, 0.3f * std::sin (0.01f * (float) (block * 512 + i)));
+        p.processBlock (buffer, midi);
+    }
+    p.setPlayHead (nullptr);
+    const int step = p.engines.mood.published.chopStep.load();
+    ASSERT_EQ (step, 4);
+
+    lm::ChopPatternInputs in;
+    std::array<int, lm::mood::kChopTableSize> sweeps {};
+    sweeps.fill (-1);
+    in.grainModes.fill (-1);
+    in.density = 100.0f;
+    const auto plan = lm::buildChopLanePlan (in, sweeps);
+    auto render = [&] (int current)
+    {
+        juce::Image image (juce::Image::ARGB, 620, 300, true);
+        juce::Graphics g (image);
+        lm::ChopLaneView view;
+        view.plan = &plan;
+        view.currentStep = current;
+        view.phase = 0.1f;
+        lm::renderChopLane (g, view);
+        return image;
+    };
+    const auto geometry = lm::chopLaneGeometry (620.0f, 620.0f, 8);
+    const juce::Rectangle<int> blockTop ((int) (geometry.x0 + (float) step * geometry.cw) + 6, (int) geometry.y0 + 14, (int) geometry.cw - 12, 20);
+    auto lit = [&] (const juce::Image& image) { return lmtest::countPixels (image, blockTop, [] (juce::Colour c) { return c.getAlpha() > 20; }); };
+    EXPECT_GT (lit (render (step)), lit (render (step + 2)) + 50);
+    EXPECT_EQ (lit (render (99)), lit (render (7)));   // a step past the bar is drawn as the last one
 }
