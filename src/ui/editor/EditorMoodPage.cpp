@@ -162,12 +162,12 @@ int LarkmoorAudioProcessorEditor::moodPageGroup() const noexcept
 void LarkmoorAudioProcessorEditor::moodRandomizeAll()
 {
     // One draw per existing parameter, uniform over its normalised range.
-    auto& random = juce::Random::getSystemRandom();
+    auto& generator = juce::Random::getSystemRandom();
     auto randomise = [&] (const char* id)
     {
         auto ref = binding.param (id);
         if (ref.isBound())
-            ref.setNorm (juce::jmin ((float) ((double) (juce::uint32) random.nextInt() / 4294967296.0), 0.99999988f));
+            ref.setNorm (juce::jmin ((float) ((double) (juce::uint32) generator.nextInt() / 4294967296.0), 0.99999988f));
     };
     if (rawParam ("moodMode") > 0.5f)
         for (auto* id : lm::moodtext::kChopParamIds)

@@ -10,7 +10,7 @@ namespace lm
 {
 namespace
 {
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
+float voiceClamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 const juce::Colour kAmber { 0xffffbe5a }, kGold { 0xffffd894 }, kCream { 0xfffff1d8 };
 const char* const kFxNames[] = { "DRAG", "RATCHET", "GHOST", "WAH" };
 }
@@ -28,11 +28,11 @@ ChopVoiceFx chopVoiceFx (float texture, float spray) noexcept
     return out;
 }
 
-float chopVoiceSweepAt (int y, int h) noexcept { return 100.0f * clamp01 (1.0f - (float) (y - 44) / (float) juce::jmax (h - 52, 1)); }
-float chopVoiceGrainAt (int x) noexcept { return 100.0f * clamp01 ((float) (x - 8) / 88.0f); }
-float chopVoiceTextureAt (int x, int w) noexcept { return 15.0f + 65.0f * clamp01 ((float) (x - 120) / (float) juce::jmax (w - 128, 1)); }
-float chopVoiceSprayAt (int y, int h) noexcept { return 100.0f * clamp01 (1.0f - (float) (y - 14) / (float) juce::jmax (h - 38, 1)); }
-float chopVoiceBlendAt (int x, int w) noexcept { return 100.0f * clamp01 ((float) (x - 120) / (float) juce::jmax (w - 128, 1)); }
+float chopVoiceSweepAt (int y, int h) noexcept { return 100.0f * voiceClamp01 (1.0f - (float) (y - 44) / (float) juce::jmax (h - 52, 1)); }
+float chopVoiceGrainAt (int x) noexcept { return 100.0f * voiceClamp01 ((float) (x - 8) / 88.0f); }
+float chopVoiceTextureAt (int x, int w) noexcept { return 15.0f + 65.0f * voiceClamp01 ((float) (x - 120) / (float) juce::jmax (w - 128, 1)); }
+float chopVoiceSprayAt (int y, int h) noexcept { return 100.0f * voiceClamp01 (1.0f - (float) (y - 14) / (float) juce::jmax (h - 38, 1)); }
+float chopVoiceBlendAt (int x, int w) noexcept { return 100.0f * voiceClamp01 ((float) (x - 120) / (float) juce::jmax (w - 128, 1)); }
 
 ChopVoiceModule::ChopVoiceModule() = default;
 
@@ -259,7 +259,7 @@ void ChopVoiceModule::paint (juce::Graphics& g)
 
     // FX PAD
     const float texture = moodctx::shown (ctx, "chopTexture"), spray = moodctx::shown (ctx, "chopSpray");
-    const float tx = clamp01 ((texture - 15.0f) / 65.0f), sy = clamp01 (spray / 100.0f);
+    const float tx = voiceClamp01 ((texture - 15.0f) / 65.0f), sy = voiceClamp01 (spray / 100.0f);
     const auto fx = chopVoiceFx (texture, spray);
     g.setColour (juce::Colour (0x38ffbe5a));
     g.drawRoundedRectangle (117.0f, 12.0f, w - 122.0f, h - 32.0f, 4.0f, 1.0f);

@@ -16,7 +16,7 @@ namespace lm
 namespace
 {
 float tailFlicker (float t) { return 0.86f + 0.1f * holo::valueNoise (7.0f * t) + 0.04f * holo::valueNoise (23.0f * t); }
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float kTailTwoPi = juce::MathConstants<float>::twoPi;
 }
 
 juce::String MoodTailTimeCtl::livePid() const
@@ -94,7 +94,7 @@ void MoodTailTimeCtl::drawBody (juce::Graphics& g, juce::Rectangle<float> a)
         const float Pd = juce::jlimit (0.22f, 2.6f, 2.0f * (float) ms / 1000.0f);
         const juce::Point<float> pv (x + w / 2.0f, y + 2.0f);
         const float L = juce::jmax (h - 12.0f, 12.0f);
-        const float theta = 0.62f * std::sin (twoPi * std::fmod (t, Pd) / Pd);
+        const float theta = 0.62f * std::sin (kTailTwoPi * std::fmod (t, Pd) / Pd);
         std::vector<juce::Point<float>> arc;
         arc.reserve (23);
         for (int i = 0; i <= 22; ++i)
@@ -208,7 +208,7 @@ void MoodTailAmtCtl::drawBody (juce::Graphics& g, juce::Rectangle<float> a)
         lmhRing (g, C.x, C.y, 0.33f * R, 0.62f * 0.33f * R, t, spoke, 0.45f * b, 1.1f, 17.0f);
         for (int k = 0; k < 3; ++k)
         {
-            const float an = A + twoPi * (float) k / 3.0f;
+            const float an = A + kTailTwoPi * (float) k / 3.0f;
             const auto p0 = at (an, 0.33f * R), p1 = at (an, R);
             lmhLine (g, p0.x, p0.y, p1.x, p1.y, t, spoke, 0.34f * b, 1.0f, 7.0f * (float) k, 1.6f, 4, 0.88f, 1.8f);
         }

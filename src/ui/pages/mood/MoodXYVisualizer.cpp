@@ -8,6 +8,7 @@
 #include "ui/pages/mood/MoodTexts.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace lm
 {
@@ -15,7 +16,7 @@ namespace
 {
 using holo::hash;
 using holo::valueNoise;
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
+constexpr float kPadTwoPi = juce::MathConstants<float>::twoPi;
 }
 
 juce::Colour moodPageTint (bool chop, float modifyShown) noexcept
@@ -221,6 +222,16 @@ void MoodXYVisualizer::resized()
         juce::Graphics g (backgroundImage);
         pad::drawBackgroundTexture (g, (float) W, (float) H);
     }
+    vignetteImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (vignetteImage);
+        const float r = 0.62f * (float) juce::jmax (W, H);
+        juce::ColourGradient vignette (juce::Colours::transparentBlack, (float) W / 2.0f, (float) H / 2.0f, juce::Colour (0x80000000),
+                                       (float) W / 2.0f + r, (float) H / 2.0f, true);
+        vignette.addColour (0.45, juce::Colours::transparentBlack);
+        g.setGradientFill (vignette);
+        g.fillAll();
+    }
     renderedFrame = -1;
     hasPainted = false;
 }
@@ -306,16 +317,23 @@ void MoodXYVisualizer::paint (juce::Graphics& g)
     const float p = 0.9f + 0.1f * std::sin (0.6f * t);
     if (frameCounter != renderedFrame)
         renderFrame (t, f);
+    updateLayerCaches (g, t, f, p);
 
     {
+        // The cached layers carry the rounded outline themselves; the live ones
+        // are kept off the corners by a clip of rectangles (which keeps image
+        // blits and fills on their fast paths).
         juce::Graphics::ScopedSaveState save (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (0.0f, 0.0f, (float) Wi, (float) Hi, 0.045f * (float) Hi);
-        g.reduceClipRegion (clip);
-        paintLayers (g, t, f, p);
+        const int corner = juce::roundToInt (0.045f * (float) Hi);
+        juce::RectangleList<int> inside;
+        inside.add (0, corner, Wi, Hi - 2 * corner);
+        inside.add (corner, 0, Wi - 2 * corner, Hi);
+        drawLayerImage (g, underImage);
+        g.reduceClipRegion (inside);
+        paintLiveLayers (g, t, f);
         if (! chopMode)
             paintReticle (g, t, f);
-        paintBorder (g, t);
+        paintRunningLight (g, t);
     }
 
     if (engineOffFade > 0.0f)
@@ -325,17 +343,138 @@ void MoodXYVisualizer::paint (juce::Graphics& g)
     }
 }
 
-void MoodXYVisualizer::paintLayers (juce::Graphics& g, float t, float f, float p)
+void MoodXYVisualizer::drawLayerImage (juce::Graphics& g, const juce::Image& image)
 {
+    g.setOpacity (1.0f);
+    if (layerScale == 1.0f)
+        g.drawImageAt (image, 0, 0);
+    else
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / layerScale));
+}
+
+MoodXYVisualizer::LayerKey MoodXYVisualizer::currentLayerKey (float scale) const
+{
+    LayerKey k;
+    k.frame = frameCounter / 16;   // the border's breathing, about once a second
+    k.tint = currentTint().getARGB();
+    k.scale = scale;
+    k.layout = { (float) layoutReady, (float) layoutPoint.x, (float) layoutPoint.y, (float) panelLeft, (float) panelTop,
+                 (float) panelBottom, (float) gridCaptionPos.x, (float) gridCaptionPos.y, (float) patternCaptionPos.x,
+                 (float) patternCaptionPos.y, (float) gridCaptionWidth, (float) patternCaptionColour.getARGB() };
+    k.captions = grainsCaption + "|" + gridCaption + "|" + patternCaption;
+    return k;
+}
+
+void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, float p)
+{
+    // The layers under the trail are drawn into cached images at the screen's
+    // pixel scale: the static ones when the size, tint or layout change, the
+    // slow animated ones over a copy of them at an eighth of the tick rate.
+    const float scale = juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto key = currentLayerKey (scale);
+    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+    const bool sized = underImage.isValid() && underImage.getWidth() == w && underImage.getHeight() == h;
+    if (! sized)
+    {
+        staticImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        underImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    }
+    juce::Path outline;
+    outline.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 0.045f * (float) getHeight());
+
+    const bool staticDue = ! sized || ! (key == layerKey);
+    if (staticDue)
+    {
+        layerKey = key;
+        layerScale = scale;
+        staticImage.clear (staticImage.getBounds());
+        juce::Graphics sg (staticImage);
+        sg.addTransform (juce::AffineTransform::scale (scale));
+        sg.reduceClipRegion (outline);
+        paintStaticLayers (sg, t);
+    }
+    const int dynamicFrame = frameCounter / 4;
+    if (! staticDue && dynamicFrame == underFrame)
+        return;
+    underFrame = dynamicFrame;
+    {
+        const juce::Image::BitmapData from (staticImage, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (underImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) w * (size_t) from.pixelStride);
+    }
+    juce::Graphics ug (underImage);
+    ug.addTransform (juce::AffineTransform::scale (scale));
+    ug.reduceClipRegion (outline);
+    paintDynamicLayers (ug, t, f, p);
+}
+
+void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
+{
+    // What changes only with the size, the tint, the layout and the border's slow breathing.
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float padTop = 0.075f * H, padH = 0.373f * H;
+    const auto tint = currentTint();
+    const float f = 0.93f;   // the pad frame at the flicker's middle
+
+    g.fillAll (juce::Colour (0xff020810));
+    g.setOpacity (1.0f);
+    g.drawImageAt (backgroundImage, 0, 0);
+
+    g.setColour (juce::Colour (0x0d5fd0ff));
+    for (float x = 0.0f; x <= W; x += 30.0f)
+        g.fillRect (x, 0.0f, 1.0f, H);
+    for (float y = 0.0f; y <= H; y += 30.0f)
+        g.fillRect (0.0f, y, W, 1.0f);
+    const float yf = padTop + 0.86f * padH;
+    g.setColour (moodAlphaByte (tint, 0x1a));
+    g.fillRect (0.0f, yf - 1.0f, W, 1.0f);
+    g.setColour (moodAlphaByte (tint, 0x05));
+    g.fillRect (0.0f, yf, W, 1.0f);
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (vignetteImage, 0, 0);
+
+    if (layoutReady && panelTop < panelBottom)
+    {
+        const float d = 0.022f * W, divider = (float) panelLeft, pt = (float) panelTop, ph = (float) (panelBottom - panelTop);
+        g.setColour (juce::Colour (0x26ffffff));
+        g.drawRoundedRectangle (d, pt, divider - 5.0f - d, ph, 7.0f, 1.0f);
+        g.drawRoundedRectangle (divider + 5.0f, pt, W - d - divider - 5.0f, ph, 7.0f, 1.0f);
+    }
+    if (layoutReady && grainsCaption.isNotEmpty())
+    {
+        g.setColour (juce::Colour (0xfff2f2f7));
+        g.setFont (moodFont (10.0f, 0.12f));
+        g.drawText (grainsCaption, juce::Rectangle<int> (layoutPoint.y - 60, layoutPoint.x, 120, 14), juce::Justification::centred, false);
+    }
+    if (layoutReady && gridCaption.isNotEmpty())
+    {
+        g.setColour (moodAlphaByte (tint, 0xe6));
+        lmhFitText (g, gridCaption, { gridCaptionPos.x, gridCaptionPos.y, gridCaptionWidth, 15 }, juce::Justification::centredLeft, 12.5f);
+    }
+    if (layoutReady && patternCaption.isNotEmpty())
+    {
+        g.setColour (moodAlphaByte (patternCaptionColour.isTransparent() ? tint : patternCaptionColour, 0xe6));
+        lmhFitText (g, patternCaption, { patternCaptionPos.x, patternCaptionPos.y, 46, 15 }, juce::Justification::centredLeft, 12.5f);
+    }
+
+    const juce::Rectangle<float> padFrame (6.0f, padTop, W - 12.0f, padH);
+    g.setColour (moodAlpha (tint, 0.09f * f));
+    g.drawRoundedRectangle (padFrame, 8.0f, 3.0f);
+    g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.32f * f));
+    g.drawRoundedRectangle (padFrame, 8.0f, 1.0f);
+    paintBorderFrame (g, t);
+}
+
+void MoodXYVisualizer::paintDynamicLayers (juce::Graphics& g, float t, float f, float p)
+{
+    // The slow animated layers: the pad glow, its bands, the lit grid and the dark clouds.
     const float W = (float) getWidth(), H = (float) getHeight();
     const float padTop = 0.075f * H, padH = 0.373f * H, cy = 0.2615f * H;
     const float sy = padSmoothed.y;
     const auto tint = currentTint();
     const auto stretch = juce::AffineTransform::scale (2.2f, 1.0f, W / 2.0f, cy);
-
-    g.fillAll (juce::Colour (0xff020810));
-    g.setOpacity (1.0f);
-    g.drawImageAt (backgroundImage, 0, 0);
 
     {
         juce::ColourGradient glow (moodAlpha (tint, 0.15f * p * (0.7f + 0.6f * sy) * f), W / 2.0f, cy, tint.withAlpha (0.0f), W / 2.0f,
@@ -344,7 +483,9 @@ void MoodXYVisualizer::paintLayers (juce::Graphics& g, float t, float f, float p
         juce::FillType fill (glow);
         fill.transform = stretch;
         g.setFillType (fill);
-        g.fillRect (getLocalBounds());
+        // Only where the gradient reaches: it is transparent beyond its radius.
+        const float rx = 2.2f * 0.7f * padH, ry = 0.7f * padH;
+        g.fillRect (juce::Rectangle<float> (W / 2.0f - rx, cy - ry, 2.0f * rx, 2.0f * ry).getIntersection (getLocalBounds().toFloat()));
     }
     for (int band = 0; band < 2; ++band)
     {
@@ -355,36 +496,47 @@ void MoodXYVisualizer::paintLayers (juce::Graphics& g, float t, float f, float p
         g.fillRect (0.0f, y - 6.0f, W, 12.0f);
     }
     {
+        juce::ColourGradient lit (moodAlpha (tint, 0.2f * p * f), W / 2.0f, cy, tint.withAlpha (0.0f), W / 2.0f, cy + 0.62f * padH, true);
+        juce::FillType fill (lit);
+        fill.transform = stretch;
+        g.setFillType (fill);
+        const float q = std::floor (4.0f * t);
+        const float rx = 2.2f * 0.62f * padH, ry = 0.62f * padH;   // the lit part: inside the gradient's radius
+        const float x0 = juce::jmax (0.0f, W / 2.0f - rx), x1 = juce::jmin (W, W / 2.0f + rx);
+        const float y0 = juce::jmax (0.0f, cy - ry), y1 = juce::jmin (H, cy + ry);
+        for (float x = 0.0f; x <= W; x += 30.0f)
+            if (x >= x0 && x <= x1 && hash (1.3f * x + q) > 0.25f)
+                g.fillRect (x, y0, 1.0f, y1 - y0);
+        for (float y = 0.0f; y <= H; y += 30.0f)
+            if (y >= y0 && y <= y1 && hash (2.7f * y + q) > 0.25f)
+                g.fillRect (x0, y, x1 - x0, 1.0f);
+    }
+    {
+        static constexpr float radii[] = { 0.32f, 0.375957f, 0.43855467f };
+        for (int k = 0; k < 3; ++k)
+        {
+            const float fk = (float) k;
+            const float x = W * valueNoise (0.1f * t + 7.7f * fk), y = H * valueNoise (0.08f * t + 5.0f + 13.3f * fk), r = radii[k] * H;
+            const auto c = moodAlpha (juce::Colours::black, 0.1f + 0.05f * std::sin (0.7f * t + 2.0f * fk));
+            g.setGradientFill (juce::ColourGradient (c, x, y, c.withAlpha (0.0f), x + r, y, true));
+            g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+        }
+    }
+}
+
+void MoodXYVisualizer::paintLiveLayers (juce::Graphics& g, float t, float f)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float padTop = 0.075f * H, padH = 0.373f * H, cy = 0.2615f * H;
+    const auto tint = currentTint();
+
+    {
         const float v = std::fmod (0.8f * t, 2.0f), r = v < 1.0f ? v : 2.0f - v, ys = r * H;
         g.setColour (moodAlphaByte (tint, 0x06));
         g.drawLine (0.0f, ys, W, ys - 0.3f * H, 1.0f);
         g.setColour (moodAlphaByte (tint, 0x04));
         g.drawLine (0.0f, ys + 20.0f, W, ys + 20.0f - 0.3f * H, 3.0f);
     }
-    g.setColour (juce::Colour (0x0d5fd0ff));
-    for (float x = 0.0f; x <= W; x += 30.0f)
-        g.fillRect (x, 0.0f, 1.0f, H);
-    for (float y = 0.0f; y <= H; y += 30.0f)
-        g.fillRect (0.0f, y, W, 1.0f);
-    {
-        juce::ColourGradient lit (moodAlpha (tint, 0.2f * p * f), W / 2.0f, cy, tint.withAlpha (0.0f), W / 2.0f, cy + 0.62f * padH, true);
-        juce::FillType fill (lit);
-        fill.transform = stretch;
-        g.setFillType (fill);
-        const float q = std::floor (4.0f * t);
-        for (float x = 0.0f; x <= W; x += 30.0f)
-            if (hash (1.3f * x + q) > 0.25f)
-                g.fillRect (x, 0.0f, 1.0f, H);
-        for (float y = 0.0f; y <= H; y += 30.0f)
-            if (hash (2.7f * y + q) > 0.25f)
-                g.fillRect (0.0f, y, W, 1.0f);
-    }
-    const float yf = padTop + 0.86f * padH;
-    g.setColour (moodAlphaByte (tint, 0x1a));
-    g.fillRect (0.0f, yf - 1.0f, W, 1.0f);
-    g.setColour (moodAlphaByte (tint, 0x05));
-    g.fillRect (0.0f, yf, W, 1.0f);
-
     {
         const float g30 = std::floor (30.0f * t);
         const int jy = hash (1.9f * g30) > 0.94f ? juce::roundToInt (4.0f * (hash (3.1f * g30) - 0.5f)) : 0;
@@ -440,54 +592,6 @@ void MoodXYVisualizer::paintLayers (juce::Graphics& g, float t, float f, float p
             g.fillRect (0.0f, y, W, hash (3.1f * y + q15) > 0.965f ? 2.0f : 1.0f);
         }
     }
-    {
-        static constexpr float radii[] = { 0.32f, 0.375957f, 0.43855467f };
-        for (int k = 0; k < 3; ++k)
-        {
-            const float fk = (float) k;
-            const float x = W * valueNoise (0.1f * t + 7.7f * fk), y = H * valueNoise (0.08f * t + 5.0f + 13.3f * fk), r = radii[k] * H;
-            const auto c = moodAlpha (juce::Colours::black, 0.1f + 0.05f * std::sin (0.7f * t + 2.0f * fk));
-            g.setGradientFill (juce::ColourGradient (c, x, y, c.withAlpha (0.0f), x + r, y, true));
-            g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
-        }
-    }
-    {
-        const float r = 0.62f * juce::jmax (W, H);
-        juce::ColourGradient vignette (juce::Colours::transparentBlack, W / 2.0f, H / 2.0f, juce::Colour (0x80000000), W / 2.0f + r, H / 2.0f, true);
-        vignette.addColour (0.45, juce::Colours::transparentBlack);
-        g.setGradientFill (vignette);
-        g.fillRect (getLocalBounds());
-    }
-
-    if (layoutReady && panelTop < panelBottom)
-    {
-        const float d = 0.022f * W, divider = (float) panelLeft, pt = (float) panelTop, ph = (float) (panelBottom - panelTop);
-        g.setColour (juce::Colour (0x26ffffff));
-        g.drawRoundedRectangle (d, pt, divider - 5.0f - d, ph, 7.0f, 1.0f);
-        g.drawRoundedRectangle (divider + 5.0f, pt, W - d - divider - 5.0f, ph, 7.0f, 1.0f);
-    }
-    if (layoutReady && grainsCaption.isNotEmpty())
-    {
-        g.setColour (juce::Colour (0xfff2f2f7));
-        g.setFont (moodFont (10.0f, 0.12f));
-        g.drawText (grainsCaption, juce::Rectangle<int> (layoutPoint.y - 60, layoutPoint.x, 120, 14), juce::Justification::centred, false);
-    }
-    if (layoutReady && gridCaption.isNotEmpty())
-    {
-        g.setColour (moodAlphaByte (tint, 0xe6));
-        lmhFitText (g, gridCaption, { gridCaptionPos.x, gridCaptionPos.y, gridCaptionWidth, 15 }, juce::Justification::centredLeft, 12.5f);
-    }
-    if (layoutReady && patternCaption.isNotEmpty())
-    {
-        g.setColour (moodAlphaByte (patternCaptionColour.isTransparent() ? tint : patternCaptionColour, 0xe6));
-        lmhFitText (g, patternCaption, { patternCaptionPos.x, patternCaptionPos.y, 46, 15 }, juce::Justification::centredLeft, 12.5f);
-    }
-
-    const juce::Rectangle<float> padFrame (6.0f, padTop, W - 12.0f, padH);
-    g.setColour (moodAlpha (tint, 0.09f * f));
-    g.drawRoundedRectangle (padFrame, 8.0f, 3.0f);
-    g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.32f * f));
-    g.drawRoundedRectangle (padFrame, 8.0f, 1.0f);
 }
 
 void MoodXYVisualizer::paintReticle (juce::Graphics& g, float t, float f)
@@ -522,7 +626,7 @@ void MoodXYVisualizer::paintReticle (juce::Graphics& g, float t, float f)
         g.setColour (moodAlpha (colour, alpha));
         g.strokePath (path, juce::PathStrokeType (width));
     };
-    ring (0.0f, twoPi, 1.6f, mvDEEP, 0.35f * f, 2.2f);
+    ring (0.0f, kPadTwoPi, 1.6f, mvDEEP, 0.35f * f, 2.2f);
     ring (0.3f, 2.6f, 0.0f, mvPK, 0.85f * f, 1.3f);
     ring (3.3f, 5.9f, 0.0f, mvPK, 0.85f * f, 1.3f);
 
@@ -549,7 +653,7 @@ void MoodXYVisualizer::paintReticle (juce::Graphics& g, float t, float f)
                 juce::Justification::centredRight, false);
 }
 
-void MoodXYVisualizer::paintBorder (juce::Graphics& g, float t)
+void MoodXYVisualizer::paintBorderFrame (juce::Graphics& g, float t)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
     const auto tint = currentTint();
@@ -563,25 +667,41 @@ void MoodXYVisualizer::paintBorder (juce::Graphics& g, float t)
         g.drawRoundedRectangle (3.0f + 5.0f * a, 3.0f + 5.0f * a, juce::jmax (W - 6.0f - 10.0f * a, 0.0f), juce::jmax (H - 6.0f - 10.0f * a, 0.0f),
                                 juce::jmax (c0 - 3.0f * a, 4.0f), (12.0f * a + 2.0f) * (0.85f + 0.15f * b));
     }
+    g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.38f + 0.14f * b));
+    g.drawRoundedRectangle (3.0f, 3.0f, W - 6.0f, H - 6.0f, c0, 1.2f);
+}
 
-    // The running light along the perimeter of (3, 3, W − 6, H − 6), clockwise from the top-left corner.
+void MoodXYVisualizer::paintRunningLight (juce::Graphics& g, float t)
+{
+    // A running light of 110 short segments along the perimeter of (3, 3, W − 6, H − 6),
+    // clockwise from the top-left corner; each segment is drawn as straight bands on its edges.
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const auto tint = currentTint();
+    const float b = 0.82f + 0.18f * std::sin (0.9f * t) * std::sin (0.37f * t + 1.2f);
     const float w = W - 6.0f, h = H - 6.0f, perimeter = 2.0f * (w + h);
-    auto pointAt = [&] (float q)
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    const float edgeStart[] = { 0.0f, w, w + h, 2.0f * w + h, perimeter };
+    auto band = [&] (float d0, float d1, float width)
     {
-        float d = holo::fract (q) * perimeter;
-        if (d < w)
-            return juce::Point<float> (3.0f + d, 3.0f);
-        d -= w;
-        if (d < h)
-            return juce::Point<float> (3.0f + w, 3.0f + d);
-        d -= h;
-        if (d < w)
-            return juce::Point<float> (3.0f + w - d, 3.0f + h);
-        d -= w;
-        return juce::Point<float> (3.0f, 3.0f + h - d);
+        for (int e = 0; e < 4; ++e)
+        {
+            const float a0 = juce::jmax (d0, edgeStart[e]), a1 = juce::jmin (d1, edgeStart[e + 1]);
+            if (a1 <= a0)
+                continue;
+            const float u0 = a0 - edgeStart[e], u1 = a1 - edgeStart[e], half = width / 2.0f;
+            switch (e)
+            {
+                case 0: g.fillRect (3.0f + u0, 3.0f - half, u1 - u0, width); break;
+                case 1: g.fillRect (3.0f + w - half, 3.0f + u0, width, u1 - u0); break;
+                case 2: g.fillRect (3.0f + w - u1, 3.0f + h - half, u1 - u0, width); break;
+                default: g.fillRect (3.0f - half, 3.0f + h - u1, width, u1 - u0); break;
+            }
+        }
     };
     const float u = std::fmod (t, 4.2f) / 4.2f;
     const auto highlight = tint.interpolatedWith (mvPK, 0.55f);
+    const float span = 1.15f / 110.0f * perimeter;
     for (int i = 0; i < 110; ++i)
     {
         const float q = (float) i / 110.0f;
@@ -594,24 +714,27 @@ void MoodXYVisualizer::paintBorder (juce::Graphics& g, float t)
                 delta = juce::jmin (delta, std::abs (q - centre + wrap));
             pulse = std::exp (-delta * delta / 0.008f) * std::sin (juce::MathConstants<float>::pi * u);
         }
-        const float s1 = 0.5f + 0.5f * std::sin (twoPi * (2.0f * q - 0.11f * t));
-        const float s2 = 0.5f + 0.5f * std::sin (twoPi * (3.0f * q + 0.07f * t) + 2.1f);
+        const float s1 = 0.5f + 0.5f * std::sin (kPadTwoPi * (2.0f * q - 0.11f * t));
+        const float s2 = 0.5f + 0.5f * std::sin (kPadTwoPi * (3.0f * q + 0.07f * t) + 2.1f);
         const float v = 0.32f * s1 * s1 * s1 + 0.26f * s2 * s2 * s2 + 0.9f * pulse;
         if (v < 0.02f)
             continue;
-        const auto p0 = pointAt (q), p1 = pointAt (q + 1.15f / 110.0f);
-        const juce::Line<float> seg (p0, p1);
+        const float d0 = q * perimeter, d1 = d0 + span;
+        auto draw = [&] (float width)
+        {
+            band (d0, juce::jmin (d1, perimeter), width);
+            if (d1 > perimeter)
+                band (0.0f, d1 - perimeter, width);
+        };
         g.setColour (moodAlpha (tint, 0.16f * v * b));
-        g.drawLine (seg, 13.0f);
+        draw (13.0f);
         g.setColour (moodAlpha (tint, 0.3f * v * b));
-        g.drawLine (seg, 5.5f);
+        draw (5.5f);
         if (v > 0.45f)
         {
             g.setColour (moodAlpha (highlight, 0.45f * (v - 0.45f)));
-            g.drawLine (seg, 2.0f);
+            draw (2.0f);
         }
     }
-    g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.38f + 0.14f * b));
-    g.drawRoundedRectangle (3.0f, 3.0f, W - 6.0f, H - 6.0f, c0, 1.2f);
 }
 }

@@ -5,6 +5,7 @@
 #include "ui/pages/mood/ChopLane.h"
 #include "ui/pages/mood/MoodPageContext.h"
 
+#include <array>
 #include <vector>
 
 namespace lm
@@ -85,9 +86,28 @@ private:
     void endPadDrag();
     int laneSteps() const;
     void renderFrame (float t, float f);
-    void paintLayers (juce::Graphics& g, float t, float f, float p);
+    // What the cached slow layers were drawn for.
+    struct LayerKey
+    {
+        int frame = -1;
+        juce::uint32 tint = 0;
+        float scale = 0.0f;
+        std::array<float, 12> layout {};
+        juce::String captions;
+        bool operator== (const LayerKey& o) const
+        {
+            return frame == o.frame && tint == o.tint && scale == o.scale && layout == o.layout && captions == o.captions;
+        }
+    };
+    LayerKey currentLayerKey (float scale) const;
+    void drawLayerImage (juce::Graphics& g, const juce::Image& image);
+    void updateLayerCaches (juce::Graphics& g, float t, float f, float p);
+    void paintStaticLayers (juce::Graphics& g, float t);
+    void paintDynamicLayers (juce::Graphics& g, float t, float f, float p);
+    void paintLiveLayers (juce::Graphics& g, float t, float f);
     void paintReticle (juce::Graphics& g, float t, float f);
-    void paintBorder (juce::Graphics& g, float t);
+    void paintBorderFrame (juce::Graphics& g, float t);
+    void paintRunningLight (juce::Graphics& g, float t);
     void openStripAt (int step);
 
     MoodPageContext* ctx = nullptr;
@@ -95,6 +115,13 @@ private:
     double startTime = 0.0;
 
     juce::Image renderImage, trailImage, scratchImage, displayImage, backgroundImage;
+    juce::Image vignetteImage;           // drawn once per resize
+    // The layers under the trail, at the screen's pixel scale: the static ones,
+    // and those with the slow animated ones over them.
+    juce::Image staticImage, underImage;
+    int underFrame = -1;
+    float layerScale = 1.0f;
+    LayerKey layerKey;
     std::vector<juce::PixelARGB> rowScratch;
     juce::Path scenePath;
     ChopLanePlan lanePlan;

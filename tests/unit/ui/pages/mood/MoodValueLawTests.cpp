@@ -311,7 +311,9 @@ TEST (ChopLaneParity, EveryBlockMatchesTheEnginesStepLatch)
                         EXPECT_EQ (b.repeat, playsChopped && st.repeat);
                         EXPECT_EQ (b.sweep, st.sweep);
                         if (b.grain)
+                        {
                             EXPECT_FALSE (b.flip || b.repeat);   // a grain step never shows "<" or "x2"
+                        }
                         ++compared;
                     }
                 }
