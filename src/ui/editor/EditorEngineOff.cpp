@@ -121,6 +121,7 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
                     juce::Image scratch (juce::Image::ARGB, moodVisualizer.getWidth(), moodVisualizer.getHeight(), true);
                     for (int i = 0; i < 10; ++i)
                     {
+                        ++moodVisualizer.frameCounter;   // each paint renders a new frame into the trail
                         juce::Graphics g (scratch);
                         moodVisualizer.paintEntireComponent (g, false);
                     }

@@ -1,6 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 #include "core/PluginProcessor.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/pages/mood/MoodTexts.h"
 
 // The MOOD page's widgets as the frame holds them: built once, shown and laid
 // out by mode, tinted by the visualiser, and their bars kept in step with the
@@ -64,6 +65,168 @@ void LarkmoorAudioProcessorEditor::buildMoodPage()
     w.chopDampLabel = &chopDampLabel;
     w.chopWidthLabel = &chopWidthLabel;
     lm::configureMoodWidgets (w);
+
+    // Every widget reads and writes through the page's context.
+    binding.fillMoodContext (moodContext);
+    lm::setMoodWidgetsContext (w, moodContext);
+
+    moodModeBar.selected = (int) rawParam ("moodMode");
+    wetModeBar.selected = (int) rawParam ("moodWetMode");
+    chopGridBar.selected = (int) rawParam ("chopGrid");
+    moodPresetBar.chopBank = rawParam ("moodMode") > 0.5f;
+
+    moodModeBar.onChange = [this] (int index)
+    {
+        binding.param ("moodMode").setValue ((float) index);
+        if (frame.zoomedEngine == 4)
+            layoutFlipControls (4);
+        repaint();
+    };
+    wetModeBar.onChange = [this] (int index)
+    {
+        binding.param (rawParam ("moodMode") > 0.5f ? "chopWetMode" : "moodWetMode").setValue ((float) index);
+    };
+    chopGridBar.onChange = [this] (int index) { binding.param ("chopGrid").setValue ((float) index); };
+    chopPatternBar.onChange = [this] (int index)
+    {
+        if (index == 0)
+            processor.chopUserSeed.fetch_add (-1);
+        else if (index == 2)
+            processor.chopUserSeed.fetch_add (1);
+        if (chopPatternBar.selected != 1)
+        {
+            chopPatternBar.selected = 1;
+            chopPatternBar.repaint();
+        }
+    };
+
+    moodActionButtons.onRandom = [this] { moodRandomizeAll(); };
+    moodActionButtons.onReset = [this] { onMoodReset(); };
+    moodActionButtons.onGesture = [this] { onMoodGesture(); };
+    moodActionButtons.onGestureClear = [this] { gestureClearAll (moodPageGroup()); };
+    moodActionButtons.isGestureRecording = [this]
+    { return lanes.recorder.recording && lanes.recorder.recordingGroup == moodPageGroup(); };
+    moodActionButtons.isGesturePlaying = [this]
+    { return lanes.recorder.playing && (lanes.groupHasData (moodPageGroup()) || lanes.groupHasData (lm::groupMoodAndChop)); };
+    moodActionButtons.isGestureHasData = [this]
+    { return lanes.groupHasData (moodPageGroup()) || lanes.groupHasData (lm::groupMoodAndChop); };
+    moodActionButtons.gestureRecordProgress = [this]
+    {
+        if (! lanes.recorder.recording)
+            return 0.0f;
+        return (float) juce::jlimit (0.0, 1.0, (juce::Time::getMillisecondCounterHiRes() - lanes.recorder.startMs) / 10000.0);
+    };
+
+    moodPresetBar.onPresetPrev = [this] { stepMoodPreset (-1); };
+    moodPresetBar.onPresetNext = [this] { stepMoodPreset (1); };
+
+    // Help texts.
+    lanes.laneKnob (50).setTooltip ("DAMP - Darkens the tail as it repeats. The filter sits inside the loop, so each echo is duller than the last, the way tape behaves.");
+    lanes.laneKnob (51).setTooltip ("WIDTH - Stereo width of the tail only; the grains have their own SPREAD. 100% is normal, 0% is mono.");
+    const std::pair<juce::SettableTooltipClient*, const char*> tips[] = {
+        { &chopSizeFader, "CHOP - Odds each step of the bar gets sliced. At 0% the audio plays straight through." },
+        { &chopDensityFader, "DENSITY - How many of the slices actually play. Lower values leave gaps and space." },
+        { &chopShuffleFader, "SHUFFLE - Chance a slice is reordered within the bar, for a stuttered, rearranged groove." },
+        { &chopRepeatFader, "REPEAT - Chance a slice retriggers instead of moving on - the classic roll/stutter." },
+        { &chopFlipFader, "REVERSE - Chance a slice plays backwards. MOOD's DIRECTION is the same idea for grains." },
+        { &chopGateFader, "GATE - Shortens each slice, tightening it toward a clipped, staccato hit." },
+        { &moodMixFader, "MIX - Dry/wet balance for the whole Mood engine." },
+        { &chopMixFader, "MIX - Dry/wet balance for the Chop engine. Separate from MOOD's MIX, so each page keeps its own blend." },
+        { &moodToneFader, "TONE - Hi-cut on the engine's output. Lower it to push the texture behind the dry signal." },
+        { &moodPitchCtl, "MODIFY - Grain pitch, snapped to whole semitones. Centre is UNISON, one octave either way." },
+        { &moodShapeCtl, "SHAPE - The volume curve of every grain. Left is a percussive PLUCK, middle a SOFT swell, right a reverse SWELL." },
+        { &moodSpreadCtl, "SPREAD - How far apart the grains sit in the stereo field. At 0 the whole cloud sits dead centre." },
+        { &moodDirCtl, "DIRECTION - Each grain rolls the dice on which way it plays, and this sets the odds. In the middle you get both directions at once in the same cloud." },
+        { &moodGrainLane, "GRAIN TRAIN - Each block is one grain. Drag sideways for CLOCK, up and down for LENGTH; the top line tells you whether they overlap into a wash or leave gaps." },
+        { &wetModeBar, "WET MODE - What the tail is: a space, an echo, or a pitch shifter." },
+        { &moodModeBar, "MOOD / CHOP - Switches this engine between the ambient looper and the beat-slicer. Each mode has its own knobs." },
+        { &moodActionButtons, "RANDOM / RESET / GESTURE - Randomise or reset this engine only. GESTURE records 10s of knob moves and loops them." },
+        { &moodPresetBar, "PRESET - Mood presets. Arrows step through them; click the name to open the list." },
+        { &chopGridBar, "GRID - Slice resolution: 1/4, 1/8, 1/8T or 1/16 of the bar." },
+        { &chopPatternBar, "PATTERN - Steps through 16 fixed slice patterns. The arrows change which one plays." },
+    };
+    for (const auto& [client, text] : tips)
+        client->setTooltip (text);
+    wetModeBar.segmentTips = {
+        "REVERB - The tail is a diffuse space. SIZE sets how big the room is, DECAY how long it rings.",
+        "DELAY - The tail is an echo. TIME sets the spacing, FEEDBACK how many repeats before it dies.",
+        "PITCH - The tail replays chunks at a fixed speed. CHUNK sets the slice, PITCH picks one of seven speeds."
+    };
+}
+
+int LarkmoorAudioProcessorEditor::moodPageGroup() const noexcept
+{
+    return rawParam ("moodMode") > 0.5f ? lm::groupChop : lm::groupMood;
+}
+
+void LarkmoorAudioProcessorEditor::moodRandomizeAll()
+{
+    // One draw per existing parameter, uniform over its normalised range.
+    auto& generator = juce::Random::getSystemRandom();
+    auto randomise = [&] (const char* id)
+    {
+        auto ref = binding.param (id);
+        if (ref.isBound())
+            ref.setNorm (juce::jmin ((float) ((double) (juce::uint32) generator.nextInt() / 4294967296.0), 0.99999988f));
+    };
+    if (rawParam ("moodMode") > 0.5f)
+        for (auto* id : lm::moodtext::kChopParamIds)
+            randomise (id);
+    else
+        for (auto* id : lm::moodtext::kMoodParamIds)
+            randomise (id);
+}
+
+void LarkmoorAudioProcessorEditor::onMoodReset()
+{
+    auto reset = [this] (const char* id) { binding.param (id).resetToDefault(); };
+    if (rawParam ("moodMode") > 0.5f)
+    {
+        for (auto* id : lm::moodtext::kChopParamIds)
+            reset (id);
+        reset ("chopMix");
+    }
+    else
+    {
+        for (auto* id : lm::moodtext::kMoodParamIds)
+            reset (id);
+        reset ("moodMix");
+    }
+    gestureClearAll (moodPageGroup());
+}
+
+void LarkmoorAudioProcessorEditor::onMoodGesture()
+{
+    // The take itself (sampling, commit, playback) is the editor recorder's;
+    // here the page starts or stops it for its own group.
+    auto& rec = lanes.recorder;
+    if (rec.recording)
+    {
+        lanes.stopRecording();
+        return;
+    }
+    const int group = moodPageGroup();
+    rec.recordingGroup = group;
+    rec.recording = true;
+    rec.overdub = lanes.groupHasData (group) || lanes.groupHasData (lm::groupMoodAndChop);
+    rec.frameCount = 0;
+    rec.startMs = juce::Time::getMillisecondCounterHiRes();
+    if (! rec.overdub)
+        rec.playing = false;
+}
+
+void LarkmoorAudioProcessorEditor::stepMoodPreset (int delta)
+{
+    const bool chop = rawParam ("moodMode") > 0.5f;
+    const auto userNames = (chop ? processor.chopPresetStore : processor.moodPresetStore).getUserPresetNames();
+    const int total = 20 + userNames.size();
+    auto& index = moodPresetIndex[chop ? 1 : 0];
+    index = ((index + delta) % total + total) % total;
+    processor.applyMoodChopPresetAt (index, userNames);
+    moodPresetBar.presetName = chop ? processor.chopPresetName : processor.moodPresetName;
+    moodPresetBar.presetPosition = index;
+    moodPresetBar.presetTotal = total;
+    moodPresetBar.repaint();
 }
 
 void LarkmoorAudioProcessorEditor::setMoodControlsVisible (bool show)
@@ -136,6 +299,17 @@ void LarkmoorAudioProcessorEditor::syncMoodBars()
             layoutFlipControls (4);
     }
 
+    // The preset bar's bank follows the mode; each bank keeps its own position.
+    if (moodPresetBar.chopBank != chop)
+    {
+        moodPresetBar.chopBank = chop;
+        const auto& store = chop ? processor.chopPresetStore : processor.moodPresetStore;
+        moodPresetBar.presetName = chop ? processor.chopPresetName : processor.moodPresetName;
+        moodPresetBar.presetPosition = moodPresetIndex[chop ? 1 : 0];
+        moodPresetBar.presetTotal = 20 + store.getUserPresetNames().size();
+        moodPresetBar.repaint();
+    }
+
     const int grid = (int) rawParam ("chopGrid");
     if (grid != chopGridBar.selected)
     {
@@ -162,12 +336,13 @@ void LarkmoorAudioProcessorEditor::publishPageLooks()
     // The pages dim with the engine-off cover and bloom in after opening.
     const float bloom = uiBloomFade();
     for (lm::StandInPanel* page : { (lm::StandInPanel*) &delayPage, (lm::StandInPanel*) &diffusionPage,
-                                    (lm::StandInPanel*) &texturePage, (lm::StandInPanel*) &harmonicPage,
-                                    (lm::StandInPanel*) &moodVisualizer })
+                                    (lm::StandInPanel*) &texturePage, (lm::StandInPanel*) &harmonicPage })
     {
         page->engineOffFade = engineOffFade();
         page->bloomFade = bloom;
     }
+    moodVisualizer.engineOffFade = engineOffFade();
+    moodVisualizer.bloomFade = bloom;
     harmonicPage.phase = (float) frame.animPhase;
     presetBrowser.phase = (float) frame.animPhase;
 

@@ -220,7 +220,7 @@ private:
     void textureRandomizeAll();
     void textureResetAll();
     void harmRandomizeAll() {}
-    void moodRandomizeAll() {}
+    void moodRandomizeAll();
     void gestureClearAll (int group);
     void onShieldClick (juce::Point<float> position);
     void onSettingsButton();
@@ -240,6 +240,11 @@ private:
     void layoutMoodControls();
     void tintMoodWidgets (juce::Colour tint);
     void syncMoodBars();
+    // The MOOD page's actions: RESET, GESTURE, and the preset arrows of the current bank.
+    int moodPageGroup() const noexcept;
+    void onMoodReset();
+    void onMoodGesture();
+    void stepMoodPreset (int delta);
     void publishPageLooks();
 
     // --- painting --------------------------------------------------------------
@@ -300,6 +305,8 @@ private:
     lm::HarmonicPS2Panel harmonicPage;
 
     // The MOOD page: its widgets are the editor's own children, laid out by mode.
+    lm::MoodPageContext moodContext;
+    std::array<int, 2> moodPresetIndex { 0, 0 };   // the MOOD and the CHOP bank's current entry
     lm::MoodActionButtons moodActionButtons;
     lm::MoodPresetBar moodPresetBar;
     lm::MoodXYVisualizer moodVisualizer;

@@ -12,6 +12,29 @@ ParamRef ProcessorBinding::param (const juce::String& id)
     return { processor.apvts.getParameter (id), &writer, this };
 }
 
+void ProcessorBinding::fillMoodContext (MoodPageContext& context)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+        {
+            const auto& id = ranged->getParameterID();
+            if (id.startsWith ("mood") || id.startsWith ("chop"))
+                context.params.byId[id] = param (id);
+        }
+    context.published = &processor.engines.mood.published;
+    context.tables.chopUserSeed = &processor.chopUserSeed;
+    context.tables.chopSweeps = &processor.chopSweeps;
+    context.tables.chopGrains = &processor.chopGrains;
+    context.tables.hostBpm = &processor.published.hostBpm;
+    context.callbacks.isAutomated = [this] (const juce::String& id) { return processor.lmGestureAutomated (id.toRawUTF8()); };
+    context.callbacks.hasRecordedPoints = [this] (const juce::String& id)
+    {
+        const int slot = processor.lmModSlotForId (id.toRawUTF8());
+        return slot >= 0 && slot < lm::kNumGestureSlots
+               && processor.gestures.gestureSlots[(size_t) slot].count.load (std::memory_order_relaxed) > 0;
+    };
+}
+
 bool ProcessorBinding::playedValue (const juce::RangedAudioParameter& parameter, float& value) const
 {
     // The slot that plays the parameter now (the MOOD and CHOP tail slots

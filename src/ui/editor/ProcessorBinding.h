@@ -2,6 +2,7 @@
 
 #include "ui/binding/ChangeWriter.h"
 #include "ui/binding/ParamRef.h"
+#include "ui/pages/mood/MoodPageContext.h"
 
 class LarkmoorAudioProcessor;
 
@@ -20,6 +21,10 @@ namespace lm
 
         // The parameter with this identifier; unbound when there is none.
         ParamRef param (const juce::String& id);
+
+        // The MOOD and CHOP page's context: its parameters, what the MOOD engine
+        // publishes, the CHOP step tables and pattern index, and the gesture marks.
+        void fillMoodContext (MoodPageContext& context);
 
         ChangeWriter& getWriter() noexcept { return writer; }
         const GestureReader& getGestureReader() const noexcept { return *this; }

@@ -53,9 +53,9 @@ MoodPageLayout layoutMoodPage (juce::Rectangle<int> R, bool chop)
     MoodPageLayout l;
     l.chop = chop;
 
-    l.k = (int) (0.448 * h);
+    l.k = (int) (0.448f * (float) h);   // products with a fraction in single precision, truncated
     l.m = y + l.k;
-    l.J = (int) ((w - 36) * 0.58);
+    l.J = (int) ((float) (w - 36) * 0.58f);
     l.T = w - l.J - 36;
     l.c0 = x + 12 + l.J;
     if (w < 478)
@@ -66,7 +66,7 @@ MoodPageLayout layoutMoodPage (juce::Rectangle<int> R, bool chop)
         l.f = g < 222 ? g - 46 : 176;
     }
     l.P = l.T < 208 ? 52 : std::min (l.T / 4, 78);
-    l.PH = (int) (l.P * 1.24);
+    l.PH = (int) ((float) l.P * 1.24f);
     const int Z = h - l.PH - l.k;
     l.A = Z >= 245 ? Z - 126 : 118;
     l.q = floorDiv (l.T - 34, 4) - l.P / 2;
@@ -95,7 +95,7 @@ MoodPageLayout layoutMoodPage (juce::Rectangle<int> R, bool chop)
     if (! chop)
     {
         l.toneFader = { x + w - l.f - 12, m + 5, l.f, 22 };
-        l.G = std::max ((int) ((h - l.k - 88) * 0.56), 92);
+        l.G = std::max ((int) ((float) (h - l.k - 88) * 0.56f), 92);
         l.grainLane = { x + 26, m + 60, l.J - 28, l.G };
         l.Y = m + l.G + 72;
         l.W = (l.J - 58) / 4;
@@ -274,5 +274,25 @@ void configureMoodWidgets (MoodPageWidgets& w)
     for (auto* bar : { w.wetModeBar, w.modeBar, w.gridBar })
         if (bar != nullptr)
             bar->accent = moodAccent;
+}
+
+void setMoodWidgetsContext (MoodPageWidgets& w, MoodPageContext& context)
+{
+    if (w.visualizer != nullptr)
+        w.visualizer->setContext (&context);
+    if (w.grainLane != nullptr)
+        w.grainLane->setContext (&context);
+    if (w.voiceModule != nullptr)
+        w.voiceModule->setContext (&context);
+    for (MoodMiniCtl* c : { (MoodMiniCtl*) w.pitchCtl, (MoodMiniCtl*) w.shapeCtl, (MoodMiniCtl*) w.spreadCtl, (MoodMiniCtl*) w.dirCtl,
+                            (MoodMiniCtl*) w.tailTimeCtl, (MoodMiniCtl*) w.tailAmtCtl })
+        if (c != nullptr)
+            c->setContext (&context);
+    for (auto* f : { w.moodMixFader, w.moodToneFader, w.chopMixFader })
+        if (f != nullptr)
+            f->setContext (&context);
+    for (auto* f : w.chopFaders)
+        if (f != nullptr)
+            f->setContext (&context);
 }
 }

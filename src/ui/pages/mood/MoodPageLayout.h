@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/pages/mood/MoodPageContext.h"
+
 #include <array>
 #include <vector>
 
@@ -114,6 +116,9 @@ struct MoodPageWidgets
 // The widgets' fixed setup: the faders' caption columns, the segment bars'
 // items and their starting accents.
 void configureMoodWidgets (MoodPageWidgets& widgets);
+
+// Hands every widget that reads or writes parameters the page's context.
+void setMoodWidgetsContext (MoodPageWidgets& widgets, MoodPageContext& context);
 
 // Places and shows the current mode's widgets, hides the other mode's and
 // every mirror, brings faders, mini controls, knobs and captions to the

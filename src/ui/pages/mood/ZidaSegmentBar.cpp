@@ -1,7 +1,6 @@
 #include "ui/pages/mood/ZidaSegmentBar.h"
 
-#include "ui/look/Fonts.h"
-#include "ui/look/Palette.h"
+#include "ui/pages/mood/MoodDraw.h"
 
 #include <cmath>
 
@@ -10,17 +9,21 @@ namespace lm
 int ZidaSegmentBar::segmentAt (float x) const noexcept
 {
     const int count = items.size();
-    if (count <= 0 || getWidth() <= 0)
+    if (count <= 0)
         return 0;
-    const float segmentWidth = (float) getWidth() / (float) count;
-    return juce::jlimit (0, count - 1, (int) std::floor (x / segmentWidth));
+    // Equal contiguous slices: the gaps drawn between segments belong to their neighbours.
+    const float slice = juce::jmax ((float) getWidth() / (float) count, 1.0f);
+    return juce::jlimit (0, count - 1, (int) ((float) juce::roundToInt (x) / slice));
 }
 
 juce::String ZidaSegmentBar::tooltipAt (float x)
 {
-    const int index = segmentAt (x);
-    if (items.size() > 0 && index < segmentTips.size())
-        return segmentTips[index];
+    if (! segmentTips.isEmpty() && items.size() > 0)
+    {
+        const int index = segmentAt (x);
+        if (index < segmentTips.size())
+            return segmentTips[index];
+    }
     return SettableTooltipClient::getTooltip();
 }
 
@@ -31,52 +34,63 @@ juce::String ZidaSegmentBar::getTooltip()
 
 void ZidaSegmentBar::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().toFloat().reduced (0.5f);
-    const float radius = juce::jmin (6.0f, area.getHeight() * 0.3f);
-    g.setColour (Zida::bgDeep.withAlpha (0.85f));
-    g.fillRoundedRectangle (area, radius);
-
     const int count = items.size();
-    if (count > 0)
+    if (count <= 0)
+        return;
+    const float w = ((float) getWidth() - 3.0f * (float) (count - 1)) / (float) count;
+    const float h = (float) getHeight();
+    for (int i = 0; i < count; ++i)
     {
-        const float segmentWidth = area.getWidth() / (float) count;
-        g.setFont (inter (juce::jmin (10.5f, area.getHeight() * 0.48f) / 1.3f, true));
-        for (int i = 0; i < count; ++i)
+        const float x = (float) i * (w + 3.0f);
+        const bool isSelected = i == selected;
+        if (isSelected)
         {
-            const auto cell = juce::Rectangle<float> (area.getX() + segmentWidth * (float) i, area.getY(),
-                                                      segmentWidth, area.getHeight());
-            const bool isSelected = (i == selected);
-            if (isSelected)
-            {
-                g.setColour (accent.withAlpha (0.28f));
-                g.fillRoundedRectangle (cell.reduced (1.5f), juce::jmax (0.0f, radius - 1.5f));
-                g.setColour (accent.withAlpha (0.9f));
-                g.drawRoundedRectangle (cell.reduced (1.5f), juce::jmax (0.0f, radius - 1.5f), 1.0f);
-            }
-            else if (i > 0 && i - 1 != selected)
-            {
-                g.setColour (accent.withAlpha (0.2f));
-                g.drawVerticalLine ((int) cell.getX(), cell.getY() + 4.0f, cell.getBottom() - 4.0f);
-            }
-            g.setColour (isSelected ? Zida::textBright : accent.withAlpha (0.6f));
-            g.drawText (items[i], cell.toNearestInt(), juce::Justification::centred, false);
+            g.setColour (moodAlphaByte (accent, 0x29));
+            g.fillRoundedRectangle (x, 0.0f, w, h, 4.0f);
         }
-    }
+        g.setColour (moodAlphaByte (accent, isSelected ? 0xd9 : 0x47));
+        g.drawRoundedRectangle (x + 0.5f, 0.5f, juce::jmax (w - 1.0f, 0.0f), juce::jmax (h - 1.0f, 0.0f), 4.0f, 1.0f);
 
-    g.setColour (accent.withAlpha (0.45f));
-    g.drawRoundedRectangle (area, radius, 1.0f);
+        auto font = moodFont (9.2f);
+        const float labelWidth = font.getStringWidthFloat (items[i]);
+        if (labelWidth > w - 6.0f && labelWidth > 0.1f)
+            font = moodFont (juce::jmax (9.2f * (w - 6.0f) / labelWidth, 6.5f));
+        g.setFont (font);
+        g.setColour (isSelected ? juce::Colour (0xffeaf6ff) : moodAlphaByte (accent, 0xcc));
+        g.drawText (items[i], juce::Rectangle<int> (juce::roundToInt (x), 0, juce::roundToInt (w), juce::roundToInt (h)),
+                    juce::Justification::centred, false);
+    }
 }
 
-void ZidaSegmentBar::mouseDown (const juce::MouseEvent& e)
+void ZidaSegmentBar::select (int index)
 {
-    if (items.isEmpty())
-        return;
-    const int index = segmentAt (e.position.x);
     if (index == selected)
         return;
     selected = index;
     repaint();
     if (onChange != nullptr)
         onChange (index);
+}
+
+void ZidaSegmentBar::mouseDown (const juce::MouseEvent& e)
+{
+    if (items.isEmpty())
+        return;
+    select (segmentAt (e.position.x));
+}
+
+int ZidaSegmentBar::wheelTarget (int current, int count, float deltaY, bool reversed) noexcept
+{
+    if (count <= 0 || deltaY == 0.0f)
+        return current;
+    const int step = ((deltaY < 0.0f) != reversed) ? 1 : -1;
+    return juce::jlimit (0, count - 1, current + step);
+}
+
+void ZidaSegmentBar::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)
+{
+    if (items.isEmpty() || wheel.deltaY == 0.0f)
+        return;
+    select (wheelTarget (selected, items.size(), wheel.deltaY, wheel.isReversed));
 }
 }

@@ -16,7 +16,7 @@ public:
 
     juce::StringArray items;         // segment labels, left to right
     juce::StringArray segmentTips;   // help text per segment (missing ones fall back to the bar's)
-    juce::Colour accent { 0xff7eacff };
+    juce::Colour accent { 0xff5fd0ff };
     int selected = 0;
     std::function<void (int)> onChange;
 
@@ -30,5 +30,13 @@ public:
     juce::String getTooltip() override;
     void paint (juce::Graphics& g) override;
     void mouseDown (const juce::MouseEvent& e) override;
+    // A wheel notch moves one segment (down: next), clamped to the ends.
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
+    // The segment a wheel event selects from `current` (current when nothing moves).
+    static int wheelTarget (int current, int count, float deltaY, bool reversed) noexcept;
+
+private:
+    void select (int index);
 };
 }

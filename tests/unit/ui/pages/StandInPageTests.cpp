@@ -29,7 +29,8 @@ struct SegmentBench
 TEST (MoodSegmentBar, SegmentUnderTheMouseIsClamped)
 {
     SegmentBench b;
-    const std::pair<float, int> cases[] = { { -5.0f, 0 }, { 0.0f, 0 }, { 73.9f, 0 }, { 74.0f, 1 }, { 147.9f, 1 },
+    // The mouse x is rounded to a whole unit first: 73.5 already counts as 74.
+    const std::pair<float, int> cases[] = { { -5.0f, 0 }, { 0.0f, 0 }, { 73.4f, 0 }, { 73.5f, 1 }, { 74.0f, 1 }, { 147.4f, 1 },
                                             { 148.0f, 2 }, { 221.0f, 2 }, { 400.0f, 2 } };
     for (const auto& [x, index] : cases)
         EXPECT_EQ (b.bar.segmentAt (x), index) << x;
@@ -74,9 +75,10 @@ TEST (MoodSegmentBar, PaintsTheSelectedSegmentInTheAccent)
     b.bar.accent = juce::Colour (0xffff0000);
     b.bar.selected = 2;
     const auto image = lmtest::renderComponent (b.bar, 222, 26, 1.0f, juce::Colours::black);
-    auto reddish = [] (juce::Colour c) { return c.getRed() > 60 && c.getRed() > 2 * c.getGreen(); };
-    const int inSelected = lmtest::countPixels (image, { 150, 3, 70, 20 }, reddish);
-    const int inFirst = lmtest::countPixels (image, { 3, 3, 70, 20 }, reddish);
+    // The selected segment is filled with a faint accent; the others are only outlined.
+    auto reddish = [] (juce::Colour c) { return c.getRed() > 25 && c.getRed() > 2 * c.getGreen(); };
+    const int inSelected = lmtest::countPixels (image, { 152, 3, 66, 4 }, reddish);
+    const int inFirst = lmtest::countPixels (image, { 3, 3, 66, 4 }, reddish);
     EXPECT_GT (inSelected, 3 * juce::jmax (1, inFirst));
 }
 
@@ -96,9 +98,14 @@ TEST (MoodWidgets, ActionButtonsRunTheIconUnderTheClick)
     buttons.onReset = [&] { calls.add ("reset"); };
     buttons.onGesture = [&] { calls.add ("gesture"); };
     buttons.onGestureClear = [&] { calls.add ("clear"); };
-    for (auto [x, mods] : { std::pair { 10, kLeft }, { 100, kLeft }, { 200, kLeft }, { 200, kRight }, { 10, kRight } })
-        buttons.mouseDown (lmtest::mouseEvent (buttons, (float) x, 15, mods));
-    EXPECT_EQ (calls, juce::StringArray ({ "random", "reset", "gesture", "clear" }));
+    // The buttons sit right-aligned; a right click on RANDOM or RESET acts like a left one.
+    for (auto [button, mods] : { std::pair { 0, kLeft }, { 1, kLeft }, { 2, kLeft }, { 2, kRight }, { 0, kRight } })
+    {
+        const auto centre = buttons.iconRect (button).getCentre().toFloat();
+        buttons.mouseDown (lmtest::mouseEvent (buttons, centre.x, centre.y, mods));
+    }
+    buttons.mouseDown (lmtest::mouseEvent (buttons, 2, 15, kLeft));   // left of the row: nothing
+    EXPECT_EQ (calls, juce::StringArray ({ "random", "reset", "gesture", "clear", "random" }));
 }
 
 TEST (MoodWidgets, PresetBarCloseFromOutsideCancelsDialogAndDrawer)
@@ -139,7 +146,7 @@ TEST (MoodWidgets, VisualiserPaintedFlagFollowsPaintAndResize)
     EXPECT_FALSE (v.hasPainted);
     lmtest::renderComponent (v, 620, 620, 0.25f);
     EXPECT_TRUE (v.hasPainted);
-    EXPECT_EQ (v.frameCounter, 1);
+    EXPECT_EQ (v.frameCounter, 0);   // the timer advances the frames, a paint only renders the one due
     v.setSize (600, 600);
     EXPECT_FALSE (v.hasPainted);
     EXPECT_NE (v.currentTint(), juce::Colour());

@@ -1,0 +1,740 @@
+#include "ui/pages/mood/MoodXYVisualizer.h"
+
+#include "ui/draw/HoloMath.h"
+#include "ui/look/Palette.h"
+#include "ui/look/UiClock.h"
+#include "ui/pages/mood/MoodDraw.h"
+#include "ui/pages/mood/MoodPadScene.h"
+#include "ui/pages/mood/MoodTexts.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace lm
+{
+namespace
+{
+using holo::hash;
+using holo::valueNoise;
+constexpr float kPadTwoPi = juce::MathConstants<float>::twoPi;
+}
+
+juce::Colour moodPageTint (bool chop, float modifyShown) noexcept
+{
+    if (chop)
+        return juce::Colour (0xffffbe5a);
+    const float m = modifyShown / 100.0f;
+    const float s = m < 0.0f ? -1.0f : 2.0f * (juce::jmin (m, 1.0f) - 0.5f);
+    return mvICE.interpolatedWith (s < 0.0f ? mvVI : mvNE, juce::jmin (std::abs (s), 1.0f));
+}
+
+juce::Point<float> padTargetAt (juce::Point<float> mouse, float W, float H) noexcept
+{
+    const float w = W < 2.0f ? 1.0f : W;
+    auto clamp = [] (float v) { return v > 0.0f ? juce::jmin (v, 1.0f) : 0.0f; };   // negative or undefined: 0
+    return { clamp (mouse.x / w), clamp (1.0f - (mouse.y - 0.075f * H) / juce::jmax (0.373f * H, 1.0f)) };
+}
+
+MoodXYVisualizer::MoodXYVisualizer()
+{
+    startTime = uiMillis() / 1000.0;
+    addChildComponent (strip);
+    startTimer (16);
+}
+
+MoodXYVisualizer::~MoodXYVisualizer()
+{
+    stopTimer();
+    endPadDrag();
+}
+
+void MoodXYVisualizer::setContext (MoodPageContext* c)
+{
+    ctx = c;
+    strip.setContext (c);
+}
+
+bool MoodXYVisualizer::moodWindowUnfocusedHere() const
+{
+    return moodWindowUnfocused (*this);
+}
+
+juce::Colour MoodXYVisualizer::currentTint() const
+{
+    const bool chop = ctx != nullptr ? moodctx::chopMode (ctx) : chopMode;
+    return moodPageTint (chop, ctx != nullptr ? moodctx::shown (ctx, "moodModify") : 50.0f);
+}
+
+juce::String MoodXYVisualizer::amountParamId() const
+{
+    const int wm = (int) moodctx::raw (ctx, "moodWetMode");
+    return wm == 1 ? "moodAmtDly" : wm == 2 ? "moodAmtPit" : "moodAmtRev";
+}
+
+void MoodXYVisualizer::pushXYToParams()
+{
+    // Writes the parameters the drag took hold of, even if the wet mode has changed since.
+    const auto modify = dragging ? dragModify : moodctx::param (ctx, "moodModify");
+    const auto amount = dragging ? dragAmount : moodctx::param (ctx, amountParamId());
+    modify.setValue (100.0f * padTarget.x);
+    amount.setValue (100.0f * padTarget.y);
+}
+
+void MoodXYVisualizer::endPadDrag()
+{
+    for (auto* ref : { &dragModify, &dragAmount })
+    {
+        if (ref->isBound())
+            ref->endDrag();
+        *ref = {};
+    }
+    dragging = false;
+}
+
+void MoodXYVisualizer::checkTimer()
+{
+    if (! isShowing())
+    {
+        stopTimer();
+        strip.setVisible (false);
+        endPadDrag();   // a drag cut off by hiding ends its host gestures
+    }
+    else if (! isTimerRunning())
+        startTimer (33);
+}
+
+void MoodXYVisualizer::tick (bool focused)
+{
+    if (! focused)
+    {
+        skipClickPending = true;
+        skipTicks = 0;
+        return;
+    }
+    if (skipClickPending && skipTicks++ >= 8)
+        skipClickPending = false;
+
+    if (ctx != nullptr)
+        chopMode = moodctx::chopMode (ctx);
+    if (! chopMode && strip.isVisible())
+        strip.setVisible (false);
+    if (chopMode && dragging)
+        endPadDrag();
+
+    if (! dragging)
+        padTarget = { moodctx::shown (ctx, "moodModify") / 100.0f, moodctx::shown (ctx, amountParamId()) / 100.0f };
+    padSmoothed += (padTarget - padSmoothed) * 0.107f;
+    spin += 0.007f;
+
+    const bool wasToggled = tickToggle;
+    tickToggle = ! tickToggle;
+    if (! wasToggled || dragging)
+        ++frameCounter;
+    repaint();
+}
+
+int MoodXYVisualizer::laneSteps() const
+{
+    return chopStepsForGrid ((int) moodctx::raw (ctx, "chopGrid"));
+}
+
+bool MoodXYVisualizer::hitTest (int x, int y)
+{
+    const float H = (float) getHeight();
+    if (chopMode)
+        return strip.isVisible() || chopStepAt ({ x, y }, (float) getWidth(), H, laneSteps()) >= 0;
+    return y >= (int) (0.075f * H) && y <= (int) (0.448f * H);
+}
+
+juce::String MoodXYVisualizer::getTooltip()
+{
+    if (chopMode)
+        return "CHOP LANE - Live view of the slicer: each block is one slice of the bar, lit as it fires. Click a block to give that slice its own filter sweep shape.";
+    return "HOLOGRAM PAD - Drag anywhere on the scene to move MODIFY (left/right) and SMEAR (up/down) together.";
+}
+
+void MoodXYVisualizer::openStripAt (int step)
+{
+    auto* parent = getParentComponent();
+    if (parent != nullptr && strip.getParentComponent() != parent)
+        parent->addChildComponent (strip);
+    const auto area = parent != nullptr ? getBounds() : getLocalBounds();
+    strip.step = juce::jmin (step, 31);
+    strip.setBounds (chopStripBounds (step, area, laneSteps()));
+    strip.hoverCell = -1;
+    strip.setVisible (true);
+    strip.toFront (false);
+    strip.repaint();
+}
+
+void MoodXYVisualizer::mouseDown (const juce::MouseEvent& e)
+{
+    if (skipClickPending)
+    {
+        skipClickPending = false;
+        return;
+    }
+    if (chopMode)
+    {
+        const int step = chopStepAt (e.getPosition(), (float) getWidth(), (float) getHeight(), laneSteps());
+        if (step < 0 || (strip.isVisible() && strip.step == step))
+            strip.setVisible (false);
+        else
+            openStripAt (step);
+        return;
+    }
+    endPadDrag();
+    dragging = true;
+    dragModify = moodctx::param (ctx, "moodModify");
+    dragAmount = moodctx::param (ctx, amountParamId());
+    for (auto* ref : { &dragModify, &dragAmount })
+        if (ref->isBound())
+            ref->beginDrag();
+    padTarget = padTargetAt (e.position, (float) getWidth(), (float) getHeight());
+    pushXYToParams();
+}
+
+void MoodXYVisualizer::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    padTarget = padTargetAt (e.position, (float) getWidth(), (float) getHeight());
+    pushXYToParams();
+}
+
+void MoodXYVisualizer::mouseUp (const juce::MouseEvent&)
+{
+    if (dragging)
+        endPadDrag();
+}
+
+void MoodXYVisualizer::resized()
+{
+    const int W = juce::jmax (8, getWidth()), H = juce::jmax (8, getHeight());
+    const int bandH = juce::jmax (8, juce::jmin ((int) (0.448f * (float) H) + 70, H));
+    renderImage = juce::Image (juce::Image::ARGB, W, bandH, true, juce::SoftwareImageType());
+    trailImage = juce::Image (juce::Image::ARGB, W, bandH, true, juce::SoftwareImageType());
+    scratchImage = juce::Image (juce::Image::ARGB, W, bandH, true, juce::SoftwareImageType());
+    displayImage = juce::Image (juce::Image::ARGB, W, bandH, true, juce::SoftwareImageType());
+    backgroundImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    rowScratch.assign ((size_t) W, juce::PixelARGB());
+    {
+        juce::Graphics g (backgroundImage);
+        pad::drawBackgroundTexture (g, (float) W, (float) H);
+    }
+    vignetteImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (vignetteImage);
+        const float r = 0.62f * (float) juce::jmax (W, H);
+        juce::ColourGradient vignette (juce::Colours::transparentBlack, (float) W / 2.0f, (float) H / 2.0f, juce::Colour (0x80000000),
+                                       (float) W / 2.0f + r, (float) H / 2.0f, true);
+        vignette.addColour (0.45, juce::Colours::transparentBlack);
+        g.setGradientFill (vignette);
+        g.fillAll();
+    }
+    renderedFrame = -1;
+    hasPainted = false;
+}
+
+void MoodXYVisualizer::renderFrame (float t, float f)
+{
+    renderedFrame = frameCounter;
+    hasPainted = true;
+    renderImage.clear (renderImage.getBounds());
+    {
+        juce::Graphics g (renderImage);
+        const float W = (float) getWidth(), H = (float) getHeight();
+        if (chopMode)
+        {
+            lanePlan = readChopLanePlan (ctx);
+            ChopLaneView view;
+            view.plan = &lanePlan;
+            view.W = W;
+            view.H = H;
+            view.t = t;
+            view.flicker = f;
+            view.tint = currentTint();
+            if (ctx != nullptr && ctx->published != nullptr)
+            {
+                view.currentStep = ctx->published->chopStep.load (std::memory_order_relaxed);
+                view.phase = ctx->published->chopStepPhase.load (std::memory_order_relaxed);
+                view.loop = &ctx->published->moodLoopBuffer;
+                view.loopLength = juce::jmin (ctx->published->moodLoopLength.load (std::memory_order_relaxed),
+                                              ctx->published->moodLoopBuffer.capacity());
+            }
+            view.depth = moodctx::shown (ctx, "chopDepth") / 100.0f;
+            view.gate = 1.0f - 0.85f * moodctx::shown (ctx, "chopGate") / 100.0f;
+            renderChopLane (g, view);
+        }
+        else
+        {
+            pad::SceneParams p;
+            p.W = W;
+            p.H = H;
+            p.t = t;
+            p.flicker = f;
+            p.sx = 2.0f * padSmoothed.x - 1.0f;
+            p.sy = padSmoothed.y;
+            p.spin = spin;
+            p.tint = currentTint();
+            pad::drawMoodScene (g, p, scenePath);
+        }
+    }
+    pad::applyGlitch (renderImage, t, rowScratch);
+    pad::blendTrail (trailImage, renderImage, scratchImage);
+    std::swap (scratchImage, trailImage);
+    const float H = (float) getHeight();
+    pad::buildDisplay (trailImage, displayImage, t, 0.075f * H + 0.86f * 0.373f * H);
+}
+
+void MoodXYVisualizer::prerender (int frames)
+{
+    if (getWidth() < 8 || getHeight() < 8)
+        return;
+    if (! renderImage.isValid() || renderImage.getWidth() != getWidth())
+        resized();
+    const float t = (float) std::fmod (moodSeconds (*this) - startTime, 100000.0);
+    const float f = 0.86f + 0.1f * valueNoise (7.0f * t) + 0.04f * valueNoise (23.0f * t);
+    for (int i = 0; i < frames; ++i)
+    {
+        ++frameCounter;
+        renderFrame (t, f);
+    }
+}
+
+void MoodXYVisualizer::paint (juce::Graphics& g)
+{
+    const int Wi = getWidth(), Hi = getHeight();
+    if (Wi < 8 || Hi < 8)
+        return;
+    if (ctx != nullptr)
+        chopMode = moodctx::chopMode (ctx);
+    if (! renderImage.isValid() || renderImage.getWidth() != Wi || backgroundImage.getHeight() != Hi)
+        resized();
+
+    const float t = (float) std::fmod (moodSeconds (*this) - startTime, 100000.0);
+    const float f = 0.86f + 0.1f * valueNoise (7.0f * t) + 0.04f * valueNoise (23.0f * t);
+    const float p = 0.9f + 0.1f * std::sin (0.6f * t);
+    if (frameCounter != renderedFrame)
+        renderFrame (t, f);
+    updateLayerCaches (g, t, f, p);
+
+    {
+        // The cached layers carry the rounded outline themselves; the live ones
+        // are kept off the corners by a clip of rectangles (which keeps image
+        // blits and fills on their fast paths).
+        juce::Graphics::ScopedSaveState save (g);
+        const int corner = juce::roundToInt (0.045f * (float) Hi);
+        juce::RectangleList<int> inside;
+        inside.add (0, corner, Wi, Hi - 2 * corner);
+        inside.add (corner, 0, Wi - 2 * corner, Hi);
+        drawLayerImage (g, underImage);
+        g.reduceClipRegion (inside);
+        paintLiveLayers (g, t, f);
+        if (! chopMode)
+            paintReticle (g, t, f);
+        paintRunningLight (g, t);
+    }
+
+    if (engineOffFade > 0.0f)
+    {
+        g.setColour (juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, engineOffFade) * 0.6f));
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 0.045f * (float) Hi);
+    }
+}
+
+void MoodXYVisualizer::drawLayerImage (juce::Graphics& g, const juce::Image& image)
+{
+    g.setOpacity (1.0f);
+    if (layerScale == 1.0f)
+        g.drawImageAt (image, 0, 0);
+    else
+        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / layerScale));
+}
+
+MoodXYVisualizer::LayerKey MoodXYVisualizer::currentLayerKey (float scale) const
+{
+    LayerKey k;
+    k.frame = frameCounter / 16;   // the border's breathing, about once a second
+    k.tint = currentTint().getARGB();
+    k.scale = scale;
+    k.layout = { (float) layoutReady, (float) layoutPoint.x, (float) layoutPoint.y, (float) panelLeft, (float) panelTop,
+                 (float) panelBottom, (float) gridCaptionPos.x, (float) gridCaptionPos.y, (float) patternCaptionPos.x,
+                 (float) patternCaptionPos.y, (float) gridCaptionWidth, (float) patternCaptionColour.getARGB() };
+    k.captions = grainsCaption + "|" + gridCaption + "|" + patternCaption;
+    return k;
+}
+
+void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, float p)
+{
+    // The layers under the trail are drawn into cached images at the screen's
+    // pixel scale: the static ones when the size, tint or layout change, the
+    // slow animated ones over a copy of them at an eighth of the tick rate.
+    const float scale = juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const auto key = currentLayerKey (scale);
+    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+    const bool sized = underImage.isValid() && underImage.getWidth() == w && underImage.getHeight() == h;
+    if (! sized)
+    {
+        staticImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        underImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    }
+    juce::Path outline;
+    outline.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 0.045f * (float) getHeight());
+
+    const bool staticDue = ! sized || ! (key == layerKey);
+    if (staticDue)
+    {
+        layerKey = key;
+        layerScale = scale;
+        staticImage.clear (staticImage.getBounds());
+        juce::Graphics sg (staticImage);
+        sg.addTransform (juce::AffineTransform::scale (scale));
+        sg.reduceClipRegion (outline);
+        paintStaticLayers (sg, t);
+    }
+    const int dynamicFrame = frameCounter / 4;
+    if (! staticDue && dynamicFrame == underFrame)
+        return;
+    underFrame = dynamicFrame;
+    {
+        const juce::Image::BitmapData from (staticImage, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (underImage, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) w * (size_t) from.pixelStride);
+    }
+    juce::Graphics ug (underImage);
+    ug.addTransform (juce::AffineTransform::scale (scale));
+    ug.reduceClipRegion (outline);
+    paintDynamicLayers (ug, t, f, p);
+}
+
+void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
+{
+    // What changes only with the size, the tint, the layout and the border's slow breathing.
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float padTop = 0.075f * H, padH = 0.373f * H;
+    const auto tint = currentTint();
+    const float f = 0.93f;   // the pad frame at the flicker's middle
+
+    g.fillAll (juce::Colour (0xff020810));
+    g.setOpacity (1.0f);
+    g.drawImageAt (backgroundImage, 0, 0);
+
+    g.setColour (juce::Colour (0x0d5fd0ff));
+    for (float x = 0.0f; x <= W; x += 30.0f)
+        g.fillRect (x, 0.0f, 1.0f, H);
+    for (float y = 0.0f; y <= H; y += 30.0f)
+        g.fillRect (0.0f, y, W, 1.0f);
+    const float yf = padTop + 0.86f * padH;
+    g.setColour (moodAlphaByte (tint, 0x1a));
+    g.fillRect (0.0f, yf - 1.0f, W, 1.0f);
+    g.setColour (moodAlphaByte (tint, 0x05));
+    g.fillRect (0.0f, yf, W, 1.0f);
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (vignetteImage, 0, 0);
+
+    if (layoutReady && panelTop < panelBottom)
+    {
+        const float d = 0.022f * W, divider = (float) panelLeft, pt = (float) panelTop, ph = (float) (panelBottom - panelTop);
+        g.setColour (juce::Colour (0x26ffffff));
+        g.drawRoundedRectangle (d, pt, divider - 5.0f - d, ph, 7.0f, 1.0f);
+        g.drawRoundedRectangle (divider + 5.0f, pt, W - d - divider - 5.0f, ph, 7.0f, 1.0f);
+    }
+    if (layoutReady && grainsCaption.isNotEmpty())
+    {
+        g.setColour (juce::Colour (0xfff2f2f7));
+        g.setFont (moodFont (10.0f, 0.12f));
+        g.drawText (grainsCaption, juce::Rectangle<int> (layoutPoint.y - 60, layoutPoint.x, 120, 14), juce::Justification::centred, false);
+    }
+    if (layoutReady && gridCaption.isNotEmpty())
+    {
+        g.setColour (moodAlphaByte (tint, 0xe6));
+        lmhFitText (g, gridCaption, { gridCaptionPos.x, gridCaptionPos.y, gridCaptionWidth, 15 }, juce::Justification::centredLeft, 12.5f);
+    }
+    if (layoutReady && patternCaption.isNotEmpty())
+    {
+        g.setColour (moodAlphaByte (patternCaptionColour.isTransparent() ? tint : patternCaptionColour, 0xe6));
+        lmhFitText (g, patternCaption, { patternCaptionPos.x, patternCaptionPos.y, 46, 15 }, juce::Justification::centredLeft, 12.5f);
+    }
+
+    const juce::Rectangle<float> padFrame (6.0f, padTop, W - 12.0f, padH);
+    g.setColour (moodAlpha (tint, 0.09f * f));
+    g.drawRoundedRectangle (padFrame, 8.0f, 3.0f);
+    g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.32f * f));
+    g.drawRoundedRectangle (padFrame, 8.0f, 1.0f);
+    paintBorderFrame (g, t);
+}
+
+void MoodXYVisualizer::paintDynamicLayers (juce::Graphics& g, float t, float f, float p)
+{
+    // The slow animated layers: the pad glow, its bands, the lit grid and the dark clouds.
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float padTop = 0.075f * H, padH = 0.373f * H, cy = 0.2615f * H;
+    const float sy = padSmoothed.y;
+    const auto tint = currentTint();
+    const auto stretch = juce::AffineTransform::scale (2.2f, 1.0f, W / 2.0f, cy);
+
+    {
+        juce::ColourGradient glow (moodAlpha (tint, 0.15f * p * (0.7f + 0.6f * sy) * f), W / 2.0f, cy, tint.withAlpha (0.0f), W / 2.0f,
+                                   cy + 0.7f * padH, true);
+        glow.addColour (0.55, moodAlpha (tint, 0.05f * p));
+        juce::FillType fill (glow);
+        fill.transform = stretch;
+        g.setFillType (fill);
+        // Only where the gradient reaches: it is transparent beyond its radius.
+        const float rx = 2.2f * 0.7f * padH, ry = 0.7f * padH;
+        g.fillRect (juce::Rectangle<float> (W / 2.0f - rx, cy - ry, 2.0f * rx, 2.0f * ry).getIntersection (getLocalBounds().toFloat()));
+    }
+    for (int band = 0; band < 2; ++band)
+    {
+        const float y = padTop + (band == 0 ? 0.25f : 0.7f) * padH;
+        juce::ColourGradient grad (tint.withAlpha (0.0f), 0.0f, y, tint.withAlpha (0.0f), W, y, false);
+        grad.addColour (0.5, moodAlpha (tint, (0.045f + 0.03f * std::sin (0.2f * t + (band == 0 ? 0.0f : 2.3f))) * p));
+        g.setGradientFill (grad);
+        g.fillRect (0.0f, y - 6.0f, W, 12.0f);
+    }
+    {
+        juce::ColourGradient lit (moodAlpha (tint, 0.2f * p * f), W / 2.0f, cy, tint.withAlpha (0.0f), W / 2.0f, cy + 0.62f * padH, true);
+        juce::FillType fill (lit);
+        fill.transform = stretch;
+        g.setFillType (fill);
+        const float q = std::floor (4.0f * t);
+        const float rx = 2.2f * 0.62f * padH, ry = 0.62f * padH;   // the lit part: inside the gradient's radius
+        const float x0 = juce::jmax (0.0f, W / 2.0f - rx), x1 = juce::jmin (W, W / 2.0f + rx);
+        const float y0 = juce::jmax (0.0f, cy - ry), y1 = juce::jmin (H, cy + ry);
+        for (float x = 0.0f; x <= W; x += 30.0f)
+            if (x >= x0 && x <= x1 && hash (1.3f * x + q) > 0.25f)
+                g.fillRect (x, y0, 1.0f, y1 - y0);
+        for (float y = 0.0f; y <= H; y += 30.0f)
+            if (y >= y0 && y <= y1 && hash (2.7f * y + q) > 0.25f)
+                g.fillRect (x0, y, x1 - x0, 1.0f);
+    }
+    {
+        static constexpr float radii[] = { 0.32f, 0.375957f, 0.43855467f };
+        for (int k = 0; k < 3; ++k)
+        {
+            const float fk = (float) k;
+            const float x = W * valueNoise (0.1f * t + 7.7f * fk), y = H * valueNoise (0.08f * t + 5.0f + 13.3f * fk), r = radii[k] * H;
+            const auto c = moodAlpha (juce::Colours::black, 0.1f + 0.05f * std::sin (0.7f * t + 2.0f * fk));
+            g.setGradientFill (juce::ColourGradient (c, x, y, c.withAlpha (0.0f), x + r, y, true));
+            g.fillEllipse (x - r, y - r, 2.0f * r, 2.0f * r);
+        }
+    }
+}
+
+void MoodXYVisualizer::paintLiveLayers (juce::Graphics& g, float t, float f)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float padTop = 0.075f * H, padH = 0.373f * H, cy = 0.2615f * H;
+    const auto tint = currentTint();
+
+    {
+        const float v = std::fmod (0.8f * t, 2.0f), r = v < 1.0f ? v : 2.0f - v, ys = r * H;
+        g.setColour (moodAlphaByte (tint, 0x06));
+        g.drawLine (0.0f, ys, W, ys - 0.3f * H, 1.0f);
+        g.setColour (moodAlphaByte (tint, 0x04));
+        g.drawLine (0.0f, ys + 20.0f, W, ys + 20.0f - 0.3f * H, 3.0f);
+    }
+    {
+        const float g30 = std::floor (30.0f * t);
+        const int jy = hash (1.9f * g30) > 0.94f ? juce::roundToInt (4.0f * (hash (3.1f * g30) - 0.5f)) : 0;
+        g.setOpacity (juce::jmin (f, 1.0f));
+        g.drawImageAt (displayImage, 0, jy);
+    }
+
+    const float R = 0.34f * padH;
+    {
+        const float gq = std::floor (2.5f * t);
+        auto glint = [&] (float h, float x, float y, float radius)
+        {
+            if (h <= 0.45f)
+                return;
+            juce::ColourGradient grad (moodAlpha (mvPK, 0.1f * h * f), x, y, tint.withAlpha (0.0f), x + radius, y, true);
+            grad.addColour (0.5, moodAlpha (tint, 0.05f * h));
+            g.setGradientFill (grad);
+            g.fillEllipse (x - radius, y - radius, 2.0f * radius, 2.0f * radius);
+        };
+        const float h0 = hash (gq);
+        glint (h0, W / 2.0f + 3.4f * R * (h0 - 0.5f), cy + 0.9f * R * (h0 - 0.5f), 26.0f * h0 + 10.0f);
+        glint (hash (gq + 57.0f), W / 2.0f + 3.4f * R * (hash (gq + 31.0f) - 0.5f), cy + 0.9f * R * (hash (gq + 17.0f) - 0.5f),
+               26.0f * hash (gq + 7.0f) + 10.0f);
+        glint (hash (gq + 114.0f), W / 2.0f + 3.4f * R * (hash (gq + 62.0f) - 0.5f), cy + 0.9f * R * (hash (gq + 34.0f) - 0.5f),
+               26.0f * hash (gq + 14.0f) + 10.0f);
+    }
+    {
+        const float g24 = std::floor (24.0f * t), g2 = std::floor (2.0f * t);
+        for (int l = 0; l < 220; ++l)
+        {
+            const float fl = (float) l;
+            g.setColour (moodAlpha (juce::Colours::white, hash (g24 + fl) * 0.05f + 0.015f));
+            g.fillRect (hash (7.1f * fl + g24) * W, padTop + hash (13.7f * fl + g24 + 99.0f) * padH, 1.0f, 1.0f);
+        }
+        for (int l = 0; l < 90; ++l)
+        {
+            const float fl = (float) l;
+            g.setColour (moodAlpha (juce::Colours::white, hash (2.0f * fl + g24) * 0.035f + 0.012f));
+            g.fillRect (hash (17.3f * fl + g24) * W, hash (23.9f * fl + g24 + 7.0f) * H, 1.0f, 1.0f);
+        }
+        for (int j = 0; j < 12; ++j)
+        {
+            const float fj = (float) j;
+            g.setColour (moodAlpha (mvCY, hash (fj) * 0.08f + 0.05f));
+            g.fillRect (hash (31.0f * fj + g2) * W, hash (57.0f * fj + g2) * H, 2.0f, 2.0f);
+        }
+    }
+    {
+        const float q15 = std::floor (1.5f * t), q6 = std::floor (6.0f * t);
+        for (float y = std::fmod (18.0f * t, 3.0f); y < H; y += 3.0f)
+        {
+            g.setColour (moodAlpha (juce::Colours::black, hash (1.7f * y + q6) * 0.09f + 0.06f));
+            g.fillRect (0.0f, y, W, hash (3.1f * y + q15) > 0.965f ? 2.0f : 1.0f);
+        }
+    }
+}
+
+void MoodXYVisualizer::paintReticle (juce::Graphics& g, float t, float f)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float padTop = 0.075f * H, padH = 0.373f * H;
+    const auto tint = currentTint();
+    const float boost = hash (3.7f * std::floor (6.0f * t)) > 0.93f ? 3.0f : 1.0f;
+    const float cx = padSmoothed.x * W + boost * 2.2f * (valueNoise (9.1f * t) - 0.5f);
+    const float cyR = (1.0f - padSmoothed.y) * padH + padTop + boost * 2.2f * (valueNoise (7.3f * t + 3.0f) - 0.5f);
+
+    auto ring = [&] (float a0, float a1, float dx, juce::Colour colour, float alpha, float width)
+    {
+        juce::Path path;
+        bool inRun = false;
+        const float q8 = std::floor (8.0f * t);
+        for (float a = a0; a <= a1 + 0.0001f; a += 0.18f)
+        {
+            if (hash (17.3f * a + q8) > 0.88f)
+            {
+                inRun = false;
+                continue;
+            }
+            const float r = 8.0f + 1.8f * (valueNoise (3.1f * a + 2.2f * t) - 0.5f);
+            const juce::Point<float> q (cx + dx + r * std::cos (a), cyR + r * std::sin (a));
+            if (inRun)
+                path.lineTo (q);
+            else
+                path.startNewSubPath (q);
+            inRun = true;
+        }
+        g.setColour (moodAlpha (colour, alpha));
+        g.strokePath (path, juce::PathStrokeType (width));
+    };
+    ring (0.0f, kPadTwoPi, 1.6f, mvDEEP, 0.35f * f, 2.2f);
+    ring (0.3f, 2.6f, 0.0f, mvPK, 0.85f * f, 1.3f);
+    ring (3.3f, 5.9f, 0.0f, mvPK, 0.85f * f, 1.3f);
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const float fk = (float) k;
+        if (hash (std::floor (5.0f * t) + 7.7f * fk) > 0.85f)
+            continue;
+        const float a = fk * juce::MathConstants<float>::halfPi + 0.2f * (valueNoise (3.0f * t + fk) - 0.5f);
+        const float r1 = 13.5f + 2.0f * hash (std::floor (7.0f * t) + fk);
+        g.setColour (moodAlpha (tint, 0.7f * f));
+        g.drawLine (cx + 10.5f * std::cos (a), cyR + 10.5f * std::sin (a), cx + r1 * std::cos (a), cyR + r1 * std::sin (a), 1.2f);
+    }
+    g.setColour (moodAlpha (mvPK, (hash (std::floor (13.0f * t)) * 0.5f + 0.5f) * f));
+    g.fillRect (cx - 1.2f, cyR - 1.2f, 2.4f, 2.4f);
+
+    const float sx = 2.0f * padSmoothed.x - 1.0f;
+    g.setFont (moodFont (9.2f));
+    g.setColour (moodAlpha (tint, 0.95f * f));
+    g.drawText (moodtext::padModifyReadout (sx), juce::Rectangle<int> (12, (int) padTop + 3, 150, 14), juce::Justification::centredLeft, false);
+    g.drawText (moodtext::padWetReadout (padSmoothed.y), juce::Rectangle<int> (12, (int) padTop + 18, 140, 14), juce::Justification::centredLeft, false);
+    g.setColour (moodAlpha (tint, 0.85f * f));
+    g.drawText (moodtext::padDirectionReadout (sx), juce::Rectangle<int> ((int) W - 142, (int) padTop + 3, 130, 14),
+                juce::Justification::centredRight, false);
+}
+
+void MoodXYVisualizer::paintBorderFrame (juce::Graphics& g, float t)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const auto tint = currentTint();
+    const float b = 0.82f + 0.18f * std::sin (0.9f * t) * std::sin (0.37f * t + 1.2f);
+    const float c0 = juce::jmax (0.045f * H - 3.0f, 6.0f);
+    const auto light = moodBrighten (tint, 0.25f);   // 255 − 0.8 (255 − c)
+    for (int i = 0; i < 10; ++i)
+    {
+        const float a = (float) i / 9.0f;
+        g.setColour (moodAlpha (a < 0.3f ? light : tint, (1.0f - a) * 0.085f * b));
+        g.drawRoundedRectangle (3.0f + 5.0f * a, 3.0f + 5.0f * a, juce::jmax (W - 6.0f - 10.0f * a, 0.0f), juce::jmax (H - 6.0f - 10.0f * a, 0.0f),
+                                juce::jmax (c0 - 3.0f * a, 4.0f), (12.0f * a + 2.0f) * (0.85f + 0.15f * b));
+    }
+    g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.38f + 0.14f * b));
+    g.drawRoundedRectangle (3.0f, 3.0f, W - 6.0f, H - 6.0f, c0, 1.2f);
+}
+
+void MoodXYVisualizer::paintRunningLight (juce::Graphics& g, float t)
+{
+    // A running light of 110 short segments along the perimeter of (3, 3, W − 6, H − 6),
+    // clockwise from the top-left corner; each segment is drawn as straight bands on its edges.
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const auto tint = currentTint();
+    const float b = 0.82f + 0.18f * std::sin (0.9f * t) * std::sin (0.37f * t + 1.2f);
+    const float w = W - 6.0f, h = H - 6.0f, perimeter = 2.0f * (w + h);
+    if (w <= 0.0f || h <= 0.0f)
+        return;
+    const float edgeStart[] = { 0.0f, w, w + h, 2.0f * w + h, perimeter };
+    auto band = [&] (float d0, float d1, float width)
+    {
+        for (int e = 0; e < 4; ++e)
+        {
+            const float a0 = juce::jmax (d0, edgeStart[e]), a1 = juce::jmin (d1, edgeStart[e + 1]);
+            if (a1 <= a0)
+                continue;
+            const float u0 = a0 - edgeStart[e], u1 = a1 - edgeStart[e], half = width / 2.0f;
+            switch (e)
+            {
+                case 0: g.fillRect (3.0f + u0, 3.0f - half, u1 - u0, width); break;
+                case 1: g.fillRect (3.0f + w - half, 3.0f + u0, width, u1 - u0); break;
+                case 2: g.fillRect (3.0f + w - u1, 3.0f + h - half, u1 - u0, width); break;
+                default: g.fillRect (3.0f - half, 3.0f + h - u1, width, u1 - u0); break;
+            }
+        }
+    };
+    const float u = std::fmod (t, 4.2f) / 4.2f;
+    const auto highlight = tint.interpolatedWith (mvPK, 0.55f);
+    const float span = 1.15f / 110.0f * perimeter;
+    for (int i = 0; i < 110; ++i)
+    {
+        const float q = (float) i / 110.0f;
+        float pulse = 0.0f;
+        if (u < 0.82f)
+        {
+            const float centre = 1.35f * u - 0.2f;
+            float delta = 10.0f;
+            for (float wrap : { -1.0f, 0.0f, 1.0f })
+                delta = juce::jmin (delta, std::abs (q - centre + wrap));
+            pulse = std::exp (-delta * delta / 0.008f) * std::sin (juce::MathConstants<float>::pi * u);
+        }
+        const float s1 = 0.5f + 0.5f * std::sin (kPadTwoPi * (2.0f * q - 0.11f * t));
+        const float s2 = 0.5f + 0.5f * std::sin (kPadTwoPi * (3.0f * q + 0.07f * t) + 2.1f);
+        const float v = 0.32f * s1 * s1 * s1 + 0.26f * s2 * s2 * s2 + 0.9f * pulse;
+        if (v < 0.02f)
+            continue;
+        const float d0 = q * perimeter, d1 = d0 + span;
+        auto draw = [&] (float width)
+        {
+            band (d0, juce::jmin (d1, perimeter), width);
+            if (d1 > perimeter)
+                band (0.0f, d1 - perimeter, width);
+        };
+        g.setColour (moodAlpha (tint, 0.16f * v * b));
+        draw (13.0f);
+        g.setColour (moodAlpha (tint, 0.3f * v * b));
+        draw (5.5f);
+        if (v > 0.45f)
+        {
+            g.setColour (moodAlpha (highlight, 0.45f * (v - 0.45f)));
+            draw (2.0f);
+        }
+    }
+}
+}

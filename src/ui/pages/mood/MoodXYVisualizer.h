@@ -1,0 +1,129 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "ui/pages/mood/ChopLane.h"
+#include "ui/pages/mood/MoodPageContext.h"
+
+#include <array>
+#include <vector>
+
+namespace lm
+{
+// The page's tint: amber in CHOP mode; in MOOD mode pale ice at unison,
+// turning violet toward −12 semitones and neon cyan toward +12.
+juce::Colour moodPageTint (bool chop, float modifyShown) noexcept;
+
+// The pad band's mapping of a mouse position to (pitch, amount), each 0..1.
+juce::Point<float> padTargetAt (juce::Point<float> mouse, float W, float H) noexcept;
+
+// The component behind the whole MOOD/CHOP page: the background, and in the
+// upper band the HOLOGRAM PAD (MOOD) or the CHOP LANE with its step strip.
+// The scene is rendered into a cached trail at most every second tick;
+// the cheap layers are drawn live.
+class MoodXYVisualizer : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+{
+public:
+    MoodXYVisualizer();
+    ~MoodXYVisualizer() override;
+
+    void setContext (MoodPageContext* c);
+
+    juce::Colour currentTint() const;
+
+    // Written by the editor's MOOD layout, in the visualiser's own coordinates.
+    bool chopMode = false;
+    juce::String grainsCaption, gridCaption, patternCaption;
+    juce::Point<int> gridCaptionPos, patternCaptionPos;
+    int gridCaptionWidth = 0;
+    juce::Colour patternCaptionColour { 0xff7eacff };
+    bool layoutReady = false;
+    juce::Point<int> layoutPoint;   // (captionY, captionX)
+    int panelLeft = 0, panelRight = 0, panelTop = 0, panelBottom = 0;
+
+    // Written by the editor before painting: the engine-off dimming and the page bloom.
+    float engineOffFade = 0.0f;
+    float bloomFade = 0.0f;
+
+    // Set when a frame is rendered into the cache, cleared by resize (the
+    // editor primes a visualiser that has not rendered by painting it).
+    bool hasPainted = false;
+    int frameCounter = 0;
+    int renderedFrame = -1;
+
+    bool skipClickPending = false;
+    int skipTicks = 0;
+    bool tickToggle = false;
+    juce::Point<float> padTarget { 0.5f, 0.35f }, padSmoothed { 0.5f, 0.35f };
+    float spin = 0.0f;
+    bool dragging = false;
+
+    ChopSweepStrip strip;
+
+    // One timer tick (the timer passes the window's focus; tests call it directly).
+    void tick (bool windowFocused);
+    // Renders the next `frames` frames into the trail (the editor's pre-render).
+    void prerender (int frames);
+
+    // The two parameters the pad writes now: moodModify and the amount of the current wet mode.
+    juce::String amountParamId() const;
+    void pushXYToParams();
+
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void visibilityChanged() override { checkTimer(); }
+    void parentHierarchyChanged() override { checkTimer(); }
+    bool hitTest (int x, int y) override;
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    juce::String getTooltip() override;
+
+private:
+    void timerCallback() override { tick (! moodWindowUnfocusedHere()); }
+    bool moodWindowUnfocusedHere() const;
+    void checkTimer();
+    void endPadDrag();
+    int laneSteps() const;
+    void renderFrame (float t, float f);
+    // What the cached slow layers were drawn for.
+    struct LayerKey
+    {
+        int frame = -1;
+        juce::uint32 tint = 0;
+        float scale = 0.0f;
+        std::array<float, 12> layout {};
+        juce::String captions;
+        bool operator== (const LayerKey& o) const
+        {
+            return frame == o.frame && tint == o.tint && scale == o.scale && layout == o.layout && captions == o.captions;
+        }
+    };
+    LayerKey currentLayerKey (float scale) const;
+    void drawLayerImage (juce::Graphics& g, const juce::Image& image);
+    void updateLayerCaches (juce::Graphics& g, float t, float f, float p);
+    void paintStaticLayers (juce::Graphics& g, float t);
+    void paintDynamicLayers (juce::Graphics& g, float t, float f, float p);
+    void paintLiveLayers (juce::Graphics& g, float t, float f);
+    void paintReticle (juce::Graphics& g, float t, float f);
+    void paintBorderFrame (juce::Graphics& g, float t);
+    void paintRunningLight (juce::Graphics& g, float t);
+    void openStripAt (int step);
+
+    MoodPageContext* ctx = nullptr;
+    ParamRef dragModify, dragAmount;   // the two parameters the current pad drag holds
+    double startTime = 0.0;
+
+    juce::Image renderImage, trailImage, scratchImage, displayImage, backgroundImage;
+    juce::Image vignetteImage;           // drawn once per resize
+    // The layers under the trail, at the screen's pixel scale: the static ones,
+    // and those with the slow animated ones over them.
+    juce::Image staticImage, underImage;
+    int underFrame = -1;
+    float layerScale = 1.0f;
+    LayerKey layerKey;
+    std::vector<juce::PixelARGB> rowScratch;
+    juce::Path scenePath;
+    ChopLanePlan lanePlan;
+};
+}
