@@ -68,3 +68,14 @@ juce::Font interRaw (float size, bool bold)
     font.setHeight (size * 0.82f);
     return font;
 }
+
+juce::Font texFont (float size, bool bold)
+{
+    makeTypefaceIfNeeded (gInterReg, false);
+    makeTypefaceIfNeeded (gInterBold, true);
+
+    auto font = fontOn (bold ? gInterBold : gInterReg, bold);
+    font.setHeight (size * 1.35f * 0.82f);
+    font.setExtraKerningFactor (0.05f);
+    return font;
+}

@@ -18,6 +18,10 @@ juce::Font inter (float size, bool bold);
 // no extra kerning.
 juce::Font interRaw (float size, bool bold);
 
+// The preset drawers' font (also the TEXTURE page's): the same shared
+// typefaces, height size × 1.35 × 0.82, extra kerning 0.05.
+juce::Font texFont (float size, bool bold);
+
 namespace lm
 {
     // Drops both shared typeface handles (fonts already handed out keep theirs).
