@@ -108,6 +108,14 @@ EngineDrawerConfig moodChopDrawerConfig (bool chop)
     return c;
 }
 
+juce::Point<int> harmonicDrawerOrigin (int nameBoxX, int pageWidth)
+{
+    int x = nameBoxX;
+    if (x + 320 > pageWidth - 8)
+        x = pageWidth - 328;
+    return { juce::jmax (8, x), 43 };
+}
+
 void bindStore (EngineDrawerConfig& config, EnginePresetStore& store)
 {
     auto* s = &store;

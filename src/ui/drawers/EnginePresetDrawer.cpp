@@ -35,6 +35,17 @@ EnginePresetDrawer::~EnginePresetDrawer()
     stopTimer();
 }
 
+void EnginePresetDrawer::setConfig (EngineDrawerConfig newConfig, int entry)
+{
+    closeDialog();
+    cfg = std::move (newConfig);
+    users = cfg.userNames ? cfg.userNames() : juce::StringArray();
+    current = juce::jlimit (0, juce::jmax (0, totalCount() - 1), entry);
+    scrollPx = 0;
+    hoverRow = -1;
+    changed();
+}
+
 void EnginePresetDrawer::changed()
 {
     repaint();
@@ -264,10 +275,15 @@ void EnginePresetDrawer::tick()
     {
         anim = target > anim ? juce::jmin (target, anim + cfg.animRate) : juce::jmax (target, anim - cfg.animRate);
     }
-    repaint();
+    // Once the slide has settled only the dialog's caret still changes.
+    const bool settled = anim == target;
+    if (settled && isDialogOpen())
+        repaint (dialogBox().expanded (32));
+    else
+        repaint();
 
     // The timer keeps running while the dialog shows, for its blinking caret.
-    if (anim == target && ! isDialogOpen())
+    if (settled && ! isDialogOpen())
         stopTimer();
 }
 

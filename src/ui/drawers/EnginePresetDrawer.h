@@ -117,6 +117,11 @@ public:
 
     const EngineDrawerConfig& config() const noexcept { return cfg; }
 
+    // Serves another bank from now on (MOOD and CHOP share one drawer): any
+    // dialog closes, the user names are read for the new bank and `entry`
+    // becomes current (kept in range). The tab and the open state stay.
+    void setConfig (EngineDrawerConfig newConfig, int entry);
+
     //==============================================================================
     // Hooks.
     // The tip bar: hover help and the results of IMPORT, DELETE and failures.

@@ -622,3 +622,82 @@ TEST_F (DrawerRig, DelayRenameDeleteAndTheCaseOnlyClash)
     ASSERT_EQ (drawer->dialog(), lm::EnginePresetDrawer::DialogMode::rename);
     EXPECT_EQ (drawer->typedName(), "Other");
 }
+
+//==============================================================================
+TEST_F (DrawerRig, HarmonicListsPlacementArrowsAndThePageHeaderOverTheOpenDrawer)
+{
+    lm::presetsRoot().getChildFile ("Harmonic").deleteRecursively();
+    auto cfg = lm::harmonicDrawerConfig();
+    lm::bindStore (cfg, p().harmonicPresetStore);
+    cfg.applyFactory = [this] (int i) { p().applyHarmonicPreset (i); return true; };
+    cfg.applyUser = [this] (const juce::String& n) { return p().harmonicPresetStore.load (n); };
+    finish (std::move (cfg), [this] (const juce::String& n, bool) { p().harmPresetName = n; });
+
+    drawer->setTab (1);
+    EXPECT_EQ (namesOf (*drawer, drawer->filteredEntries()),
+               juce::StringArray ({ "Soft Choir", "Vocal Air", "Hymn", "Ghost Vowel", "Cloud Bank" }));
+    for (int t = 1; t <= 4; ++t)
+    {
+        drawer->setTab (t);
+        EXPECT_FALSE (drawer->filteredEntries().contains (0)) << t;   // "Default" has no category
+    }
+
+    EXPECT_EQ (lm::harmonicDrawerOrigin (400, 600), juce::Point<int> (272, 43));
+    EXPECT_EQ (lm::harmonicDrawerOrigin (2, 600), juce::Point<int> (8, 43));
+
+    for (auto* n : { "H1", "H2", "H3" })
+        ASSERT_TRUE (p().harmonicPresetStore.save (n));
+    drawer->reloadUserNames();
+    drawer->applyEntry (0);
+    drawer->prev();
+    EXPECT_EQ (drawer->currentIndex(), 22);
+    EXPECT_EQ (p().harmPresetName, "H3");
+    drawer->next();
+    EXPECT_EQ (drawer->currentIndex(), 0);
+
+    // The header's arrows keep their clicks while the drawer is open.
+    drawer->setOrigin (lm::harmonicDrawerOrigin (20, 620));
+    drawer->setPassThroughAreas (juce::Array<juce::Rectangle<int>> { juce::Rectangle<int> (20, 13, 200, 30) });
+    openFully();
+    EXPECT_FALSE (drawer->hitTest (30, 20));
+    EXPECT_TRUE (drawer->hitTest (30, 400));
+    drawer->mouseMove (lmtest::mouseEvent (*drawer, 200.0f, 150.0f));
+    EXPECT_EQ (tips[tips.size() - 1],
+               "PRESET LIST: Harmonic presets. Click one to load it; click anywhere outside the list to close it.");
+}
+
+TEST_F (DrawerRig, MoodAndChopBanksShareOneDrawer)
+{
+    for (auto* folder : { "Mood", "Chop" })
+        lm::presetsRoot().getChildFile (folder).deleteRecursively();
+    ASSERT_TRUE (p().moodPresetStore.save ("Mood Mine"));
+    ASSERT_TRUE (p().chopPresetStore.save ("Chop A"));
+    ASSERT_TRUE (p().chopPresetStore.save ("Chop B"));
+
+    auto bank = [this] (bool chop)
+    {
+        auto cfg = lm::moodChopDrawerConfig (chop);
+        lm::bindStore (cfg, chop ? p().chopPresetStore : p().moodPresetStore);
+        cfg.applyFactory = [] (int) { return true; };
+        cfg.applyUser = [] (const juce::String&) { return true; };
+        return cfg;
+    };
+    finish (bank (false), {});
+    EXPECT_EQ (drawer->userPresetNames(), juce::StringArray ({ "Mood Mine" }));
+    drawer->applyEntry (20);
+
+    drawer->setConfig (bank (true), 21);
+    EXPECT_EQ (drawer->userPresetNames(), juce::StringArray ({ "Chop A", "Chop B" }));
+    EXPECT_EQ (drawer->currentName(), "Chop B");
+    EXPECT_EQ (drawer->nameAt (0), juce::String (lm::kChopFactoryNames[0]));
+
+    // Stars and the folder follow the bank.
+    openFully();
+    drawer->setTab (5);
+    clickCentre (drawer->layout().starRects[0]);
+    EXPECT_TRUE (lmIsEngineFav ("CHOP", "Chop A"));
+    EXPECT_FALSE (lmIsEngineFav ("MOOD", "Chop A"));
+    clickCentre (drawer->layout().folder);
+    ASSERT_EQ (launched.size(), 1u);
+    EXPECT_EQ (launched[0][1], p().chopPresetStore.getDir().getFullPathName());
+}

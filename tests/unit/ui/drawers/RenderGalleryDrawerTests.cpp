@@ -119,3 +119,15 @@ TEST_F (RenderGalleryDrawers, DelayDrawerAndDialogs)
     d->setAnimation (0.55f);
     renderAtScales (*d, "delay_opening");
 }
+
+TEST_F (RenderGalleryDrawers, HarmonicDrawer)
+{
+    auto d = makeDrawer (lm::harmonicDrawerConfig(), { "Choir Loft", "Night Organ" });
+    d->setOrigin (lm::harmonicDrawerOrigin (40, 620));
+    d->selectByName ("Hymn");
+    d->open();
+    d->setAnimation (1.0f);
+    d->setTab (1);
+    d->hoverRow = 0;
+    renderAtScales (*d, "harmonic_open_ambient");
+}
