@@ -66,6 +66,7 @@ EngineDrawerConfig delayDrawerConfig()
     c.jumpToCurrentOnOpen = true;
     c.blankNameCloses = true;
     c.saveStartsWithUserName = false;
+    c.selectNameOnOpen = false;
     c.maxNameLength = 28;
     return c;
 }

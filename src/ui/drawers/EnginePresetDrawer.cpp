@@ -337,6 +337,7 @@ GlassDialogRects EnginePresetDrawer::dialogRects() const
 void EnginePresetDrawer::setTypedName (const juce::String& text)
 {
     dialogText = cfg.maxNameLength > 0 ? text.substring (0, cfg.maxNameLength) : text;
+    nameSelected = false;
     repaint();
 }
 
@@ -348,6 +349,7 @@ void EnginePresetDrawer::openSaveDialog()
     pendingName.clear();
     dialogNote.clear();
     setTypedName (cfg.saveStartsWithUserName && currentIsUser() ? currentName() : juce::String());
+    nameSelected = cfg.selectNameOnOpen && dialogText.isNotEmpty();
     if (isShowing())
         grabKeyboardFocus();
     startAnimating();
@@ -372,6 +374,7 @@ void EnginePresetDrawer::openRenameDialog (const juce::String& name)
     pendingName.clear();
     dialogNote.clear();
     setTypedName (target);
+    nameSelected = cfg.selectNameOnOpen;
     if (isShowing())
         grabKeyboardFocus();
     startAnimating();
@@ -383,6 +386,7 @@ void EnginePresetDrawer::closeDialog()
     dialogMode = DialogMode::none;
     confirmOverwrite = false;
     dialogText.clear();
+    nameSelected = false;
     oldName.clear();
     pendingName.clear();
     dialogNote.clear();

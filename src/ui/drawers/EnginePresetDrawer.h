@@ -59,6 +59,7 @@ struct EngineDrawerConfig
     bool jumpToCurrentOnOpen = false;     // opening selects the current preset's tab and scrolls to it
     bool blankNameCloses = false;         // confirming a blank name closes the dialog (else it stays open)
     bool saveStartsWithUserName = true;   // the save dialog starts with the current user preset's name
+    bool selectNameOnOpen = true;         // a name the dialog starts with is selected: typing replaces it
     int maxNameLength = 0;                // characters a typed name may hold; 0: no limit
 
     // The user presets on disk. A refused or failed call returns false.
@@ -105,10 +106,22 @@ struct DrawerLayout
 // tabs, scrolling, stars, row menu, SAVE / rename / overwrite dialog, DELETE,
 // IMPORT and reveal-folder, for the engine its configuration names.
 //
-// The page hosts it as a child laid over the whole page (setBounds to the
-// page's local bounds, on top). It takes the mouse only while it is open or
-// its dialog shows; otherwise clicks fall through to the page, which calls
-// toggle(), prev() and next() from its own preset header.
+// Hosting (what a page or the editor adds):
+//   auto cfg = lm::textureDrawerConfig();          // identity, look, behaviour
+//   lm::bindStore (cfg, processor.texturePresetStore);
+//   cfg.applyFactory = ...;   // set the engine's values (and clear its gestures)
+//   cfg.applyUser = ...;      // store.load (name) first: false changes nothing
+//   drawer.onApplied = ...;   // record the name (texPresetName, state keys)
+//   drawer.onHoverTip = ...;  // the page's tip callback
+//   page.addAndMakeVisible (drawer); drawer.setBounds (page.getLocalBounds());
+//   drawer.setOrigin (...);   // the box's top-left in page units
+//   header: name = drawer.currentName(); arrows -> prev() / next();
+//           name box -> toggle(); page hidden -> closeFromOutside();
+//   host state or whole-plugin load -> selectByName (processor's name).
+// The drawer is a child laid over the whole page, on top. It takes the mouse
+// only while it is open or its dialog shows (minus the pass-through areas);
+// otherwise clicks fall through to the page. Pages that report their own
+// hover help route it through reportTip() so a held result is not wiped.
 class EnginePresetDrawer : public juce::Component, private juce::Timer
 {
 public:
@@ -208,6 +221,7 @@ public:
     bool isAskingToOverwrite() const noexcept { return confirmOverwrite; }
     const juce::String& typedName() const noexcept { return dialogText; }
     void setTypedName (const juce::String& text);
+    bool isTypedNameSelected() const noexcept { return nameSelected; }
     const juce::String& dialogMessage() const noexcept { return dialogNote; }
     juce::Rectangle<int> dialogBox() const;
     GlassDialogRects dialogRects() const;   // the buttons and name box the dialog paints
@@ -270,6 +284,7 @@ private:
     DialogMode dialogMode = DialogMode::none;
     bool confirmOverwrite = false;
     juce::String dialogText, oldName, pendingName, dialogNote;
+    bool nameSelected = false;
 
     HeldTip heldTip;
 

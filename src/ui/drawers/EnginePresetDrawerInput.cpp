@@ -231,9 +231,20 @@ bool EnginePresetDrawer::keyPressed (const juce::KeyPress& key)
 
     if (key.getKeyCode() == juce::KeyPress::backspaceKey && plain)
     {
-        if (dialogText.isNotEmpty())
+        if (nameSelected)
+            setTypedName ({});
+        else if (dialogText.isNotEmpty())
             setTypedName (dialogText.dropLastCharacters (1));
         dialogNote.clear();
+        return true;
+    }
+
+    // Moving the caret gives up the selection and keeps the name.
+    if (key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey)
+        || key.isKeyCode (juce::KeyPress::homeKey) || key.isKeyCode (juce::KeyPress::endKey))
+    {
+        nameSelected = false;
+        repaint();
         return true;
     }
 
@@ -245,15 +256,16 @@ bool EnginePresetDrawer::keyPressed (const juce::KeyPress& key)
         for (auto ch : text)
             if (ch >= 32 && ch != 127)
                 printable += juce::String::charToString (ch);
-        setTypedName (dialogText + printable);
+        setTypedName ((nameSelected ? juce::String() : dialogText) + printable);
         return true;
     }
 
     const auto ch = key.getTextCharacter();
     if (ch >= 32 && ch != 127 && ! mods.isCommandDown() && ! mods.isCtrlDown())
     {
-        if (cfg.maxNameLength <= 0 || dialogText.length() < cfg.maxNameLength)
-            setTypedName (dialogText + juce::String::charToString (ch));
+        const auto kept = nameSelected ? juce::String() : dialogText;
+        if (cfg.maxNameLength <= 0 || kept.length() < cfg.maxNameLength)
+            setTypedName (kept + juce::String::charToString (ch));
         dialogNote.clear();
     }
     return true;

@@ -390,8 +390,14 @@ void EnginePresetDrawer::paintDialog (juce::Graphics& g) const
             }
             else
             {
+                const auto textBox = nb.withWidth (w + 8).translated (-shift, 0);
+                if (nameSelected)
+                {
+                    g.setColour (cfg.dialogAccent.withAlpha ((juce::uint8) 0x59));
+                    g.fillRect (textBox.getX(), nb.getY() + 8, w, nb.getHeight() - 16);
+                }
                 g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xf2));
-                g.drawText (dialogText, nb.withWidth (w + 8).translated (-shift, 0), juce::Justification::centredLeft, false);
+                g.drawText (dialogText, textBox, juce::Justification::centredLeft, false);
             }
             if (((juce::int64) uiMillis() / 530) % 2 == 0)
             {

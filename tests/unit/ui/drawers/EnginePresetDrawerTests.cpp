@@ -289,7 +289,11 @@ TEST_F (DrawerRig, TextureRenameFollowsTheCurrentPresetAndItsStar)
     clickCentre (drawer->layout().rename);
     ASSERT_EQ (drawer->dialog(), lm::EnginePresetDrawer::DialogMode::rename);
     EXPECT_EQ (drawer->typedName(), "Beta");
-    drawer->setTypedName ("Zulu");
+    EXPECT_TRUE (drawer->isTypedNameSelected());   // typing replaces the old name
+    type ("Zu");
+    EXPECT_EQ (drawer->typedName(), "Zu");
+    drawer->keyPressed (juce::KeyPress (juce::KeyPress::endKey));
+    type ("lu");
     drawer->keyPressed (kReturn);
     EXPECT_FALSE (drawer->isDialogOpen());
     EXPECT_EQ (drawer->currentName(), "Zulu");
@@ -590,6 +594,13 @@ TEST_F (DrawerRig, DelayRenameDeleteAndTheCaseOnlyClash)
     drawer->reloadUserNames();
     openFully();
     drawer->applyEntry (20 + drawer->userPresetNames().indexOf ("Echo"));
+
+    // The rename dialog starts with the name, and typing adds to it.
+    drawer->openRenameDialog();
+    EXPECT_FALSE (drawer->isTypedNameSelected());
+    type ("!");
+    EXPECT_EQ (drawer->typedName(), "Echo!");
+    drawer->cancelDialog();
 
     // A case-only new name while that other file exists asks first.
     drawer->openRenameDialog();
