@@ -712,3 +712,38 @@ TEST_F (DrawerRig, MoodAndChopBanksShareOneDrawer)
     ASSERT_EQ (launched.size(), 1u);
     EXPECT_EQ (launched[0][1], p().chopPresetStore.getDir().getFullPathName());
 }
+
+TEST_F (DrawerRig, DelayStarImportAndReveal)
+{
+    makeDelay();
+    openFully();
+    drawer->setTab (0);
+
+    clickCentre (drawer->layout().starRects[1]);
+    EXPECT_TRUE (lmIsEngineFav ("DELAY", "Slapback"));
+    clickCentre (drawer->layout().starRects[1]);
+    EXPECT_FALSE (lmIsEngineFav ("DELAY", "Slapback"));
+
+    auto source = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("import-delay");
+    source.deleteRecursively();
+    source.createDirectory();
+    auto echo = source.getChildFile ("Tape Loop [DELAY].lmpreset");
+    echo.replaceWithText ("<DelayPreset presetName=\"Tape Loop\" feedback=\"55.0\"/>");
+    auto texture = source.getChildFile ("Fog [TEXTURE].lmpreset");
+    texture.replaceWithText ("<TexturePreset presetName=\"Fog\"/>");
+
+    lm::setImportChooser ([&] (const juce::String&, const juce::File&, const juce::String&,
+                               std::function<void (const juce::Array<juce::File>&)> cb) { cb ({ echo, texture }); });
+    clickCentre (drawer->layout().import);
+    EXPECT_EQ (p().delayPresetStore.getUserPresetNames(), juce::StringArray ({ "Tape Loop" }));
+    EXPECT_EQ (drawer->userPresetNames(), juce::StringArray ({ "Tape Loop" }));
+    EXPECT_TRUE (tips[tips.size() - 1].startsWith ("WRONG ENGINE: Fog [TEXTURE] is for TEXTURE"));
+
+    clickCentre (drawer->layout().import);   // again: a second copy under " (2)"
+    EXPECT_TRUE (p().delayPresetStore.getDir().getChildFile ("Tape Loop [DELAY] (2).lmpreset").existsAsFile());
+
+    clickCentre (drawer->layout().folder);
+    ASSERT_EQ (launched.size(), 1u);
+    EXPECT_EQ (launched[0], juce::StringArray (juce::String ("xdg-open"), p().delayPresetStore.getDir().getFullPathName()));
+    source.deleteRecursively();
+}
