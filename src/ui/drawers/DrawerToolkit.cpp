@@ -22,7 +22,7 @@ juce::Colour scaledAlpha (juce::Colour c, float factor)
     return withAlphaByte (c, (int) std::lround ((float) c.getAlpha() * factor));
 }
 
-juce::Font kerned (juce::Font f, float kerning)
+juce::Font withKerning (juce::Font f, float kerning)
 {
     f.setExtraKerningFactor (kerning);
     return f;
@@ -164,7 +164,7 @@ GlassDialogRects drawGlassPresetDialog (juce::Graphics& g, juce::Rectangle<int> 
 
     // 7-8: title with its faint halo, then the blinking block caret.
     const auto title = lm::glassDialogTitle (engineLabel, modeLabel);
-    const auto titleFont = kerned (texFont (13.5f, true), 0.06f);
+    const auto titleFont = withKerning (texFont (13.5f, true), 0.06f);
     g.setFont (titleFont);
     const juce::Rectangle<int> titleBox (ix + 18, iy + 17, 284, 18);
     static constexpr int offsets[8][2] = { { 2, 0 }, { 1, 1 }, { 0, 2 }, { -1, 1 }, { -2, 0 }, { -1, -1 }, { 0, -2 }, { 1, -1 } };
@@ -193,7 +193,7 @@ GlassDialogRects drawGlassPresetDialog (juce::Graphics& g, juce::Rectangle<int> 
     }
     else
     {
-        g.setFont (kerned (texFont (9.5f, false), 0.06f));
+        g.setFont (withKerning (texFont (9.5f, false), 0.06f));
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x73));
         g.drawText ("PRESET NAME", ix + 18, iy + 48, 284, 12, juce::Justification::centredLeft, true);
 
