@@ -55,6 +55,7 @@ EngineDrawerConfig delayDrawerConfig()
     c.dialogAccent = juce::Colour (0xffff8c3a);
     c.caretColour = juce::Colour (0xffff9f5a);
     c.importColour = juce::Colour (0xffff9b53).withAlpha (115.0f / 255.0f);
+    c.smallImportLabel = true;
 
     c.animRate = 0.33f;
     c.animEases = true;
@@ -102,8 +103,20 @@ EngineDrawerConfig moodChopDrawerConfig (bool chop)
     c.tabs = kMoodChopDrawerTabs;
     c.factoryNames = chop ? &kChopFactoryNames : &kMoodFactoryNames;
     c.factoryCategories = chop ? &kChopFactoryCategories : &kMoodFactoryCategories;
-    c.accent = juce::Colour (0xffaef0ff);
-    c.importColour = c.accent;
+    // The bar's own colours, all of its accent's hue (bright, muted, pale).
+    const juce::Colour bright (0xff5fe1ff), muted (0xffa8e3f0);
+    c.geometry = DrawerGeometry::compact();
+    c.accent = bright;
+    c.tabText = muted.withAlpha ((juce::uint8) 0xcc);
+    c.rowText = muted.withAlpha ((juce::uint8) 0xd9);
+    c.currentText = juce::Colour (0xffeaf6ff);
+    c.pencilColour = muted;
+    c.importColour = muted.withAlpha (0.45f);
+    c.smallImportLabel = true;
+    c.dialogCaption = "MOOD";   // both banks
+    c.animRate = 0.28f;
+    c.animEases = true;
+    c.animSnap = 0.001f;
     c.dialogAccent = Zida::engMood;
     c.caretColour = Zida::engMood;
     return c;

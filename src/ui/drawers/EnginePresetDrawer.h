@@ -19,6 +19,37 @@ enum class DrawerLook
     delay
 };
 
+// Where the drawer's parts sit, in units from the box's top-left corner. The
+// family's members share one layout; the MOOD/CHOP bar's drawer is a little
+// narrower (compactGeometry).
+struct DrawerGeometry
+{
+    int width = 320;
+    int tabWidth = 104, labelX = 8, labelWidth = 96;
+    int listX = 110, listWidth = 206;
+    int rowX = 112, rowWidth = 200, nameX = 118, nameWidth = 162;
+    int starX = 282, dotX = 303;
+    int trackX = 313, trackAreaX = 306;
+    int saveX = 12, deleteGap = 14, nameGap = 14;   // footer: SAVE, DELETE and the name, left to right
+    int nameEndUser = 280, nameEndFactory = 294;     // the name's room ends here (less IMPORT's width)
+    int importRight = 308;                           // IMPORT ends here; the folder 8 before it
+
+    static DrawerGeometry compact()
+    {
+        DrawerGeometry g;
+        g.width = 310;
+        g.tabWidth = 92; g.labelX = 6; g.labelWidth = 86;
+        g.listX = 98; g.listWidth = 208;
+        g.rowX = 100; g.rowWidth = 202; g.nameX = 106; g.nameWidth = 164;
+        g.starX = 272; g.dotX = 293;
+        g.trackX = 303; g.trackAreaX = 296;
+        g.deleteGap = 12; g.nameGap = 12;
+        g.nameEndUser = 272; g.nameEndFactory = 286;
+        g.importRight = 298;
+        return g;
+    }
+};
+
 // One engine's drawer: what it is, how it looks, how it behaves, and the
 // store and apply functions it works through. Everything the family does is
 // the same for every engine; these are the only differences.
@@ -33,6 +64,7 @@ struct EngineDrawerConfig
 
     // Look.
     DrawerLook look = DrawerLook::texture;
+    DrawerGeometry geometry;
     juce::Colour accent { 0xffff5fa0 };
     juce::Colour tabText { 0xccff7fc8 };       // unselected tab labels
     juce::Colour rowText { 0xd9ff7fc8 };       // names of rows that are not current
@@ -42,6 +74,8 @@ struct EngineDrawerConfig
     juce::Colour dialogAccent { 0xffff2288 };
     juce::Colour caretColour { 0xffff2288 };
     juce::Colour importColour { 0xffff5fa0 };  // the IMPORT label (the accent unless a member dims it)
+    bool smallImportLabel = false;             // IMPORT in the 9-point regular face instead of the footer's
+    juce::String dialogCaption;                // the dialog's engine caption; empty: the tag
 
     // The help the tip bar shows over the open list.
     juce::String listHelpTitle { "PRESET LIST" };

@@ -13,7 +13,6 @@ namespace lm
 {
 namespace
 {
-constexpr int kBoxWidth = 320;
 constexpr int kBoxHeight = 232;
 constexpr int kRows = DrawerLayout::rowHeight;
 constexpr int kList = DrawerLayout::listHeight;
@@ -29,7 +28,7 @@ juce::Colour alphaTimes (juce::Colour c, float factor)
 }
 
 juce::Font footerFont() { return inter (11.0f, true); }
-juce::Font importFont (DrawerLook look) { return look == DrawerLook::delay ? inter (9.0f, false) : footerFont(); }
+juce::Font importFont (bool small) { return small ? inter (9.0f, false) : footerFont(); }
 
 // The pencil after a user preset's name (the font has no such glyph): a
 // slanted stroke with a pointed tip, about the size of a 9-point character.
@@ -53,18 +52,19 @@ DrawerLayout EnginePresetDrawer::layout() const
 {
     DrawerLayout L;
     const int X = drawerOrigin.x, Y = drawerOrigin.y;
+    const auto& G = cfg.geometry;
     const float p = anim;
     const float e = (3.0f - 2.0f * p) * p * p;
     L.ease = e;
-    L.box = { X, Y, kBoxWidth, (int) ((float) kBoxHeight * e) };
+    L.box = { X, Y, G.width, (int) ((float) kBoxHeight * e) };
     L.bottom = Y + kBoxHeight;
     L.contentAlpha = juce::jlimit (0.0f, 1.0f, (e - 0.82f) / 0.18f);
     L.contentShown = L.contentAlpha > 0.01f;
 
     for (int i = 0; i < (int) L.tabs.size(); ++i)
-        L.tabs[(size_t) i] = { X, Y + 32 + 20 * i, 104, 20 };
+        L.tabs[(size_t) i] = { X, Y + 32 + 20 * i, G.tabWidth, 20 };
 
-    L.list = { X + 110, Y + 32, 206, kList };
+    L.list = { X + G.listX, Y + 32, G.listWidth, kList };
     const auto entries = filteredEntries();
     const int n = entries.size();
     L.entryCount = n;
@@ -81,21 +81,21 @@ DrawerLayout EnginePresetDrawer::layout() const
         L.rowEntry[(size_t) r] = entries[k];
         L.rowTop[(size_t) r] = top;
         const int y0 = juce::jmax (top, listTop), y1 = juce::jmin (top + kRows, listBottom);
-        L.rowRects[(size_t) r] = y1 > y0 ? juce::Rectangle<int> (X + 112, y0, 200, y1 - y0) : juce::Rectangle<int>();
+        L.rowRects[(size_t) r] = y1 > y0 ? juce::Rectangle<int> (X + G.rowX, y0, G.rowWidth, y1 - y0) : juce::Rectangle<int>();
         // A star takes clicks only where its row shows.
-        L.starRects[(size_t) r] = juce::Rectangle<int> (X + 274, top + 1, 16, 16).getIntersection (L.list);
+        L.starRects[(size_t) r] = juce::Rectangle<int> (X + G.starX - 8, top + 1, 16, 16).getIntersection (L.list);
     }
 
     if (L.maxScroll > 0)
     {
-        L.scrollTrack = { (float) X + 306.0f, (float) listTop, 17.0f, (float) kList };
+        L.scrollTrack = { (float) (X + G.trackAreaX), (float) listTop, 17.0f, (float) kList };
         L.thumbLength = juce::jmax (16.0f, (float) (kList * kList) / (float) juce::jmax (kRows * n, 1));
     }
 
     // Footer.
     const auto fB = footerFont();
     const int wS = textWidth (fB, "SAVE"), wD = textWidth (fB, "DELETE");
-    const int wI = textWidth (importFont (cfg.look), "IMPORT");
+    const int wI = textWidth (importFont (cfg.smallImportLabel), "IMPORT");
     const int fy = L.bottom - 31;
     const bool u = currentIsUser();
     const int nameW = textWidth (fB, currentName());
@@ -109,14 +109,14 @@ DrawerLayout EnginePresetDrawer::layout() const
     }
     else
     {
-        L.save = { X + 12, fy, wS, 16 };
-        L.del = { X + wS + 26, fy, wD, 16 };
-        L.nameX = X + wS + wD + 40;
-        L.nameWidth = juce::jmin (nameW, juce::jmax (20, (u ? X + 280 : X + 294) - L.nameX - wI));
+        L.save = { X + G.saveX, fy, wS, 16 };
+        L.del = { L.save.getRight() + G.deleteGap, fy, wD, 16 };
+        L.nameX = L.del.getRight() + G.nameGap;
+        L.nameWidth = juce::jmin (nameW, juce::jmax (20, X + (u ? G.nameEndUser : G.nameEndFactory) - L.nameX - wI));
     }
     L.rename = { L.nameX, fy, L.nameWidth + (u ? 14 : 0), 16 };
-    L.import = { X + 308 - wI, fy, wI, 16 };
-    const int folderRight = X + 300 - wI;
+    L.import = { X + G.importRight - wI, fy, wI, 16 };
+    const int folderRight = L.import.getX() - 8;
     L.folder = { folderRight - 18, fy - 2, 21, 20 };
     return L;
 }
@@ -139,6 +139,8 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
     const bool delayLook = cfg.look == DrawerLook::delay;
     const int X = L.box.getX(), Y = L.box.getY(), h = L.box.getHeight(), B = Y + h;
     const auto P = cfg.accent;
+    const auto& G = cfg.geometry;
+    const int W = G.width;
     const float p = anim;
 
     juce::Graphics::ScopedSaveState outer (g);
@@ -159,24 +161,24 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
             top = base.withBrightness (0.11f).withAlpha ((float) 0xf2 / 255.0f * p);
             bottom = base.withBrightness (0.045f).withAlpha ((float) 0xf7 / 255.0f * p);
         }
-        g.setGradientFill (juce::ColourGradient (top, (float) X + 160.0f, (float) Y, bottom, (float) X + 160.0f,
+        g.setGradientFill (juce::ColourGradient (top, (float) X + (float) W / 2.0f, (float) Y, bottom, (float) X + (float) W / 2.0f,
                                                  (float) juce::jmax (B, Y + 1), false));
         g.fillRect (L.box);
 
         g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha ((float) 0x0f / 255.0f * boxAlpha),
                                                  (float) X, (float) Y, juce::Colours::transparentWhite, (float) X,
                                                  (float) Y + 42.0f, false));
-        g.fillRect (X, Y, kBoxWidth, 42);
+        g.fillRect (X, Y, W, 42);
 
         g.setColour (juce::Colours::black.withAlpha ((float) 0x0d / 255.0f * boxAlpha));
         for (int y = Y; y < B; y += 3)
-            g.fillRect (X, y, kBoxWidth, 1);
+            g.fillRect (X, y, W, 1);
 
         g.setColour (juce::Colours::white.withAlpha ((float) 0x33 / 255.0f * boxAlpha));
         g.drawRect (L.box, 1);
 
         g.setColour (P.withAlpha ((float) 0xd9 / 255.0f * boxAlpha));
-        const float x0 = (float) X, x1 = (float) (X + kBoxWidth), y0 = (float) Y, y1 = (float) B;
+        const float x0 = (float) X, x1 = (float) (X + W), y0 = (float) Y, y1 = (float) B;
         const std::array<std::array<float, 4>, 4> corners { { { x0, y0, 12.0f, 12.0f }, { x1, y0, -12.0f, 12.0f },
                                                               { x0, y1, 12.0f, -12.0f }, { x1, y1, -12.0f, -12.0f } } };
         for (const auto& [cx, cy, dx, dy] : corners)
@@ -198,7 +200,7 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
         g.fillRect (X + 12, Y + dy, 10, 2);
     g.setColour (A (1.0f));
     g.setFont (inter (11.0f, true));
-    g.drawText ("PRESET LIBRARY", X + 28, Y + 7, 280, 14, juce::Justification::centredLeft, true);
+    g.drawText ("PRESET LIBRARY", X + 28, Y + 7, W - 40, 14, juce::Justification::centredLeft, true);
     if (delayLook)
     {
         g.setColour (A (0.5f));
@@ -206,7 +208,7 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
         g.drawText (juce::String (totalCount()) + " PRESETS", X, Y + 8, 296, 12, juce::Justification::centredRight, true);
     }
     g.setColour (A (0.4f));
-    g.fillRect (X, Y + 26, kBoxWidth, 1);
+    g.fillRect (X, Y + 26, W, 1);
 
     // Tabs.
     g.setFont (inter (11.0f, false));
@@ -220,7 +222,7 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
             if (delayLook)
             {
                 g.setColour (A (0.13f));
-                g.fillRoundedRectangle ((float) X + 2.0f, (float) r.getY() + 1.0f, 100.0f, 18.0f, 3.0f);
+                g.fillRoundedRectangle ((float) X + 2.0f, (float) r.getY() + 1.0f, (float) G.tabWidth - 4.0f, 18.0f, 3.0f);
                 g.setColour (A (0.95f));
                 g.fillRect ((float) X, (float) r.getY() + 2.0f, 2.5f, 16.0f);
             }
@@ -230,16 +232,16 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
                 g.fillRect (r);
             }
             g.setColour (alphaTimes (cfg.currentText, c));
-            g.drawText ("> " + name, X + 8, r.getY(), 96, 20, juce::Justification::centredLeft, true);
+            g.drawText ("> " + name, X + G.labelX, r.getY(), G.labelWidth, 20, juce::Justification::centredLeft, true);
         }
         else
         {
             g.setColour (alphaTimes (cfg.tabText, c));
-            g.drawText ("  " + name, X + 8, r.getY(), 96, 20, juce::Justification::centredLeft, true);
+            g.drawText ("  " + name, X + G.labelX, r.getY(), G.labelWidth, 20, juce::Justification::centredLeft, true);
         }
     }
     g.setColour (A (0.3f));
-    g.fillRect (X + 104, Y + 26, 1, L.bottom - 48 - (Y + 26));
+    g.fillRect (X + G.tabWidth, Y + 26, 1, L.bottom - 48 - (Y + 26));
 
     // The list.
     {
@@ -251,13 +253,13 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
         {
             const int entry = L.rowEntry[(size_t) r];
             const int top = L.rowTop[(size_t) r];
-            const juce::Rectangle<int> row (X + 112, top, 200, kRows);
+            const juce::Rectangle<int> row (X + G.rowX, top, G.rowWidth, kRows);
             const bool isCurrent = entry == current;
 
             if (delayLook && first + r > 0)
             {
                 g.setColour (juce::Colours::white.withAlpha (0.04f * c));
-                g.fillRect (X + 112, top, 200, 1);
+                g.fillRect (X + G.rowX, top, G.rowWidth, 1);
             }
             if (r == hoverRow && ! isCurrent)
             {
@@ -283,14 +285,14 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
 
             const auto name = nameAt (entry);
             g.setColour (alphaTimes (isCurrent ? cfg.currentText : cfg.rowText, c));
-            g.drawText (name, X + 118, top, 162, kRows, juce::Justification::centredLeft, true);
+            g.drawText (name, X + G.nameX, top, G.nameWidth, kRows, juce::Justification::centredLeft, true);
 
-            lmDrawFavStar (g, X + 282, top + 9, A (1.0f), name.isNotEmpty() && lmIsEngineFav (cfg.tag, name));
+            lmDrawFavStar (g, X + G.starX, top + 9, A (1.0f), name.isNotEmpty() && lmIsEngineFav (cfg.tag, name));
 
             if (isCurrent)
             {
                 // The current row's dot (the font has no bullet glyph).
-                const float cx = (float) X + 303.0f, cy = (float) top + 9.5f;
+                const float cx = (float) (X + G.dotX), cy = (float) top + 9.5f;
                 const float d = delayLook ? 4.4f : 5.0f;
                 if (delayLook)
                 {
@@ -307,15 +309,15 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
     {
         const float trackY = (float) Y + 32.0f;
         g.setColour (A (0.08f));
-        g.fillRoundedRectangle ((float) X + 313.0f, trackY, 3.0f, (float) kList, 1.5f);
+        g.fillRoundedRectangle ((float) (X + G.trackX), trackY, 3.0f, (float) kList, 1.5f);
         const float t = juce::jlimit (0.0f, 1.0f, (float) L.scroll / (float) L.maxScroll);
         g.setColour (A (0.55f));
-        g.fillRoundedRectangle ((float) X + 313.0f, trackY + ((float) kList - L.thumbLength) * t, 3.0f, L.thumbLength, 1.5f);
+        g.fillRoundedRectangle ((float) (X + G.trackX), trackY + ((float) kList - L.thumbLength) * t, 3.0f, L.thumbLength, 1.5f);
     }
 
     // Footer.
     g.setColour (A (0.5f));
-    g.fillRect (X, L.bottom - 45, kBoxWidth, 1);
+    g.fillRect (X, L.bottom - 45, W, 1);
 
     const bool u = currentIsUser();
     g.setFont (footerFont());
@@ -351,7 +353,7 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
                     alphaTimes (cfg.pencilColour, 0.45f * c));
 
     lmDrawFolderGlyph (g, L.import.getX() - 8, L.bottom - 31, A (1.0f));
-    g.setFont (importFont (cfg.look));
+    g.setFont (importFont (cfg.smallImportLabel));
     g.setColour (alphaTimes (cfg.importColour, c));
     g.drawText ("IMPORT", L.import, juce::Justification::centredRight, false);
 }
@@ -369,7 +371,8 @@ void EnginePresetDrawer::paintDialog (juce::Graphics& g) const
     const juce::String mode = confirmOverwrite ? "OVERWRITE?" : renaming ? "RENAME_PRESET" : "SAVE_PRESET";
     const juce::String confirmLabel = confirmOverwrite ? "OVERWRITE" : renaming ? "RENAME" : "SAVE";
     const auto box = dialogBox();
-    const auto rects = drawGlassPresetDialog (g, box, cfg.dialogAccent, cfg.tag, mode, confirmLabel, confirmOverwrite,
+    const auto rects = drawGlassPresetDialog (g, box, cfg.dialogAccent,
+                                              cfg.dialogCaption.isNotEmpty() ? cfg.dialogCaption : juce::String (cfg.tag), mode, confirmLabel, confirmOverwrite,
                                               pendingName);
 
     if (! confirmOverwrite)

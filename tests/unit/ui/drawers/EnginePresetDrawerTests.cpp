@@ -6,6 +6,7 @@
 #include "support/RenderHarness.h"
 #include "ui/drawers/DrawerActions.h"
 #include "ui/drawers/EngineDrawerConfigs.h"
+#include "ui/look/Fonts.h"
 #include "ui/look/MenuPresenter.h"
 
 #include <memory>
@@ -746,4 +747,47 @@ TEST_F (DrawerRig, DelayStarImportAndReveal)
     ASSERT_EQ (launched.size(), 1u);
     EXPECT_EQ (launched[0], juce::StringArray (juce::String ("xdg-open"), p().delayPresetStore.getDir().getFullPathName()));
     source.deleteRecursively();
+}
+
+TEST_F (DrawerRig, LayoutPlacesTheFamilyAndTheCompactBarDrawer)
+{
+    const auto fB = inter (11.0f, true);
+    const int wS = (int) std::ceil (fB.getStringWidthFloat ("SAVE"));
+    const int wD = (int) std::ceil (fB.getStringWidthFloat ("DELETE"));
+
+    // TEXTURE, box at (22, 72).
+    makeTexture();
+    drawer->setAnimation (1.0f);
+    auto L = drawer->layout();
+    const int wI = (int) std::ceil (fB.getStringWidthFloat ("IMPORT"));
+    EXPECT_EQ (L.box, juce::Rectangle<int> (22, 72, 320, 232));
+    EXPECT_EQ (L.tabs[3], juce::Rectangle<int> (22, 164, 104, 20));
+    EXPECT_EQ (L.list, juce::Rectangle<int> (132, 104, 206, 152));
+    EXPECT_EQ (L.rowRects[1], juce::Rectangle<int> (134, 123, 200, 19));
+    EXPECT_EQ (L.starRects[1], juce::Rectangle<int> (296, 124, 16, 16));
+    EXPECT_EQ (L.save, juce::Rectangle<int> (34, 273, wS, 16));
+    EXPECT_EQ (L.del.getX(), wS + 48);
+    EXPECT_EQ (L.nameX, wS + wD + 62);
+    EXPECT_EQ (L.import, juce::Rectangle<int> (330 - wI, 273, wI, 16));
+    EXPECT_EQ (L.folder, juce::Rectangle<int> (304 - wI, 271, 21, 20));
+
+    // MOOD/CHOP, box at (0, 30) inside its bar.
+    auto cfg = lm::moodChopDrawerConfig (false);
+    cfg.userNames = [] { return juce::StringArray ({ "a", "b", "c", "d", "e", "f", "g", "h", "i" }); };
+    finish (std::move (cfg), {});
+    drawer->setOrigin ({ 0, 30 });
+    drawer->setAnimation (1.0f);
+    L = drawer->layout();
+    const int wI9 = (int) std::ceil (inter (9.0f, false).getStringWidthFloat ("IMPORT"));
+    EXPECT_EQ (L.box, juce::Rectangle<int> (0, 30, 310, 232));
+    EXPECT_EQ (L.tabs[0], juce::Rectangle<int> (0, 62, 92, 20));
+    EXPECT_EQ (L.list, juce::Rectangle<int> (98, 62, 208, 152));
+    EXPECT_EQ (L.rowRects[0], juce::Rectangle<int> (100, 62, 202, 19));
+    EXPECT_EQ (L.starRects[0], juce::Rectangle<int> (264, 63, 16, 16));
+    EXPECT_EQ (L.scrollTrack, juce::Rectangle<float> (296.0f, 62.0f, 17.0f, 152.0f));
+    EXPECT_EQ (L.save, juce::Rectangle<int> (12, 231, wS, 16));
+    EXPECT_EQ (L.del.getX(), wS + 24);
+    EXPECT_EQ (L.nameX, wS + wD + 36);
+    EXPECT_EQ (L.import, juce::Rectangle<int> (298 - wI9, 231, wI9, 16));
+    EXPECT_EQ (L.folder.getPosition(), juce::Point<int> (290 - wI9 - 18, 229));
 }

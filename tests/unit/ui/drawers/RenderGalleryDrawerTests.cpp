@@ -131,3 +131,16 @@ TEST_F (RenderGalleryDrawers, HarmonicDrawer)
     d->hoverRow = 0;
     renderAtScales (*d, "harmonic_open_ambient");
 }
+
+TEST_F (RenderGalleryDrawers, MoodChopBarDrawer)
+{
+    auto d = makeDrawer (lm::moodChopDrawerConfig (true), { "Stutter Bus" });
+    d->setOrigin ({ 64, 98 });   // the bar at (64, 68), its drawer under the 30-unit strip
+    d->selectByName ("Stutter Bus", true);
+    d->open();
+    d->setAnimation (1.0f);
+    d->setTab (3);   // Glitch
+    renderAtScales (*d, "chop_open_glitch");
+    d->openSaveDialog();
+    renderAtScales (*d, "chop_dialog_save");
+}
