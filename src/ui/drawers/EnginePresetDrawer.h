@@ -322,6 +322,12 @@ private:
 
     HeldTip heldTip;
 
+    // The fully open drawer as a picture at the screen's pixel scale, kept
+    // while nothing it shows changes (the page above repaints at 30 Hz).
+    juce::String pictureKey (float scale) const;
+    mutable juce::Image picture;
+    mutable juce::String pictureState;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EnginePresetDrawer)
 };
 }

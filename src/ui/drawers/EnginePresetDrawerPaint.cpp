@@ -122,10 +122,44 @@ DrawerLayout EnginePresetDrawer::layout() const
 }
 
 //==============================================================================
+juce::String EnginePresetDrawer::pictureKey (float scale) const
+{
+    const auto L = layout();
+    juce::String key;
+    key << cfg.tag << '|' << scale << '|' << L.box.toString() << '|' << tabIndex << '|' << L.scroll << '|' << current << '|' << hoverRow
+        << '|' << users.size() << '|' << currentName();
+    for (int r = 0; r < L.rows; ++r)
+    {
+        const auto name = nameAt (L.rowEntry[(size_t) r]);
+        key << '|' << name << (lmIsEngineFav (cfg.tag, name) ? "*" : "");
+    }
+    return key;
+}
+
 void EnginePresetDrawer::paint (juce::Graphics& g)
 {
-    if (anim > 0.001f || drawerOpen)
+    if (anim >= 1.0f && drawerOpen)
+    {
+        const float scale = juce::jmax (0.1f, g.getInternalContext().getPhysicalPixelScaleFactor());
+        const auto box = layout().box;
+        const auto key = pictureKey (scale);
+        if (key != pictureState || ! picture.isValid())
+        {
+            picture = juce::Image (juce::Image::ARGB, juce::roundToInt ((float) box.getWidth() * scale),
+                                   juce::roundToInt ((float) box.getHeight() * scale), true);
+            juce::Graphics pg (picture);
+            pg.addTransform (juce::AffineTransform::translation ((float) -box.getX(), (float) -box.getY()).scaled (scale));
+            paintDrawer (pg);
+            pictureState = key;
+        }
+        g.setOpacity (1.0f);
+        g.drawImage (picture, box.toFloat());
+    }
+    else if (anim > 0.001f || drawerOpen)
+    {
         paintDrawer (g);
+    }
+
     if (isDialogOpen())
         paintDialog (g);
 }

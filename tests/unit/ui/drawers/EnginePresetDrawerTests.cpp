@@ -791,3 +791,21 @@ TEST_F (DrawerRig, LayoutPlacesTheFamilyAndTheCompactBarDrawer)
     EXPECT_EQ (L.import, juce::Rectangle<int> (298 - wI9, 231, wI9, 16));
     EXPECT_EQ (L.folder.getPosition(), juce::Point<int> (290 - wI9 - 18, 229));
 }
+
+TEST_F (DrawerRig, TheOpenDrawersPictureFollowsWhatItShows)
+{
+    makeTexture();
+    openFully();
+    auto paint = [this] { return lmtest::renderComponent (*drawer, 620, 620, 1.0f, juce::Colours::black); };
+    const auto first = paint();
+    EXPECT_EQ (lmtest::differingPixels (first, paint()), 0);
+
+    // A star set elsewhere (another editor, the row menu) shows at the next paint.
+    lmToggleEngineFav ("TEXTURE", "Deep Jet");
+    const auto starred = paint();
+    const auto star = drawer->layout().starRects[2];
+    EXPECT_GT (lmtest::differingPixels (first.getClippedImage (star), starred.getClippedImage (star)), 10);
+
+    drawer->hoverRow = 4;
+    EXPECT_GT (lmtest::differingPixels (starred, paint()), 100);
+}
