@@ -20,7 +20,7 @@ juce::Font interRaw (float size, bool bold);
 
 namespace lm
 {
-    // The TEXTURE page's font (also its preset drawer's): the embedded Inter,
+    // The preset drawers' and the TEXTURE page's font: the embedded Inter,
     // height size × 1.35 × 0.82, extra kerning 0.05.
     juce::Font texFont (float size, bool bold);
 
