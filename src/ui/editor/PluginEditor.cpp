@@ -128,6 +128,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
                 values.push_back (ranged->getValue());
         return values;
     };
+    buildPresetLibrary();
     presetBar.captureBaseline();
 
     frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);
@@ -385,8 +386,4 @@ size_t LarkmoorAudioProcessorEditor::imageBytes() const
     return total;
 }
 
-//==============================================================================
-bool LarkmoorAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&) { return false; }
-void LarkmoorAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int) {}
-void LarkmoorAudioProcessorEditor::fileDragExit (const juce::StringArray&) {}
-void LarkmoorAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int) {}
+// The file drop is in EditorPresets.cpp.
