@@ -103,11 +103,17 @@ void PresetManager::buildIndex()
         addFolder (juce::String (lm::kFactoryFolder) + "/" + category);
     addFolder (lm::kUserFolder);
 
+    // Packs in the browser's order (sorted ignoring case, dot folders left
+    // out), so the bar's arrows walk the list the browser shows.
     const auto root = lm::presetsRoot();
+    juce::StringArray packs;
     if (root.isDirectory())
         for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findDirectories))
             if (const auto folder = entry.getFile().getFileName(); ! isReservedTopFolder (folder) && lm::isLegalPresetName (folder))
-                addFolder (folder);
+                packs.add (folder);
+    packs.sort (true);
+    for (auto& folder : packs)
+        addFolder (folder);
 
     currentIndex = -1;
     for (size_t i = 0; i < index.size(); ++i)
@@ -195,7 +201,7 @@ bool PresetManager::loadPreset (const juce::String& folder, const juce::String& 
 }
 
 bool PresetManager::editPreset (const juce::String& folder, const juce::String& oldName, const juce::String& newName,
-                                const juce::String& author, const juce::String& description)
+                                const juce::String& author, const juce::String& description, bool replaceExisting)
 {
     auto xml = readPresetXml (folder, oldName);
     const auto oldFile = getPresetFile (folder, oldName);
@@ -203,8 +209,9 @@ bool PresetManager::editPreset (const juce::String& folder, const juce::String& 
     if (xml == nullptr || newFile == juce::File())
         return false;
 
-    // Renaming onto another preset would replace it without asking: refuse.
-    if (newName != oldName && newFile.exists() && ! sameFileOnDisk (oldFile, newFile))
+    // Renaming onto another preset replaces it only when the caller asked the user.
+    if (newName != oldName && newFile.exists() && ! sameFileOnDisk (oldFile, newFile)
+        && (! replaceExisting || newFile.isDirectory()))
         return false;
 
     const bool wasCurrent = folder == currentFolder && oldName == currentName;
@@ -243,15 +250,17 @@ void PresetManager::deletePreset (const juce::String& folder, const juce::String
     buildIndex();
 }
 
-void PresetManager::toggleFavorite (const juce::String& folder, const juce::String& name)
+bool PresetManager::toggleFavorite (const juce::String& folder, const juce::String& name)
 {
     auto xml = readPresetXml (folder, name);
     if (xml == nullptr)
-        return;
+        return false;
     const bool now = ! readsAsTrue (xml->getStringAttribute ("presetFavorite"));
     xml->setAttribute ("presetFavorite", now ? "1" : "0");
-    lm::writeFileAtomically (getPresetFile (folder, name), lm::toDocumentText (*xml));
+    if (! lm::writeFileAtomically (getPresetFile (folder, name), lm::toDocumentText (*xml)))
+        return false;
     favCache[cacheKey (folder, name)] = now;
+    return true;
 }
 
 bool PresetManager::isFavorite (const juce::String& folder, const juce::String& name) const

@@ -47,11 +47,15 @@ public:
     bool loadPreset (const juce::String& folder, const juce::String& name);
 
     // Renames and retags a preset. Refuses (returns false) a new name that is not
-    // a legal file name or that another preset of the folder already holds.
+    // a legal file name, and one that another preset of the folder already holds
+    // unless `replaceExisting` says the user chose to replace it; the old file
+    // goes only once the new one is written.
     bool editPreset (const juce::String& folder, const juce::String& oldName, const juce::String& newName,
-                     const juce::String& author, const juce::String& description);
+                     const juce::String& author, const juce::String& description, bool replaceExisting = false);
     void deletePreset (const juce::String& folder, const juce::String& name);
-    void toggleFavorite (const juce::String& folder, const juce::String& name);
+    // Flips the favourite flag in the file; false (file and cache unchanged) when
+    // the file cannot be read or written.
+    bool toggleFavorite (const juce::String& folder, const juce::String& name);
 
     bool isFavorite (const juce::String& folder, const juce::String& name) const;
     PresetInfo getPresetInfo (const juce::String& folder, const juce::String& name) const;

@@ -97,6 +97,8 @@ void LarkmoorAudioProcessorEditor::timerCallback()
     publishPageLooks();
     if (frame.zoomedEngine < 0)
         presetBar.repaint();
+    if (presetBrowser.isVisible())
+        presetBrowser.repaint();
     for (auto* button : { &randomButton, &resetButton, &settingsButton })
         if (button->flash > 0.0f)
         {

@@ -130,6 +130,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
                 values.push_back (ranged->getValue());
         return values;
     };
+    buildPresetLibrary();
     presetBar.captureBaseline();
 
     frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);
@@ -387,8 +388,4 @@ size_t LarkmoorAudioProcessorEditor::imageBytes() const
     return total + settingsPanel.imageBytes() + modal.cardLayer.bytes();
 }
 
-//==============================================================================
-bool LarkmoorAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray&) { return false; }
-void LarkmoorAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int) {}
-void LarkmoorAudioProcessorEditor::fileDragExit (const juce::StringArray&) {}
-void LarkmoorAudioProcessorEditor::filesDropped (const juce::StringArray&, int, int) {}
+// The file drop is in EditorPresets.cpp.

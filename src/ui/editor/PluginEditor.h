@@ -164,6 +164,22 @@ public:
     // The duties the last tick ran, by their number in the tick's order.
     const std::vector<int>& lastTickSteps() const noexcept { return tickSteps; }
 
+    // --- whole-plugin presets ------------------------------------------------------
+    // After a whole-plugin load: the engine pages follow the processor's preset names.
+    void refreshAfterPresetLoad();
+    // A new unmodified baseline for the preset bar, then the pages follow.
+    void browserPresetLoaded();
+    // Files the dropped paths into the library (mode 0 keeps both, 1 replaces) and reports.
+    void performPresetImport (const juce::StringArray& files, int mode);
+    lm::PresetBar& getPresetBar() noexcept { return presetBar; }
+    lm::PresetBrowser& getPresetBrowser() noexcept { return presetBrowser; }
+    lm::PresetNamePanel& getPresetNamePanel() noexcept { return presetNamePanel; }
+    bool isDropHovering() const noexcept { return fileDragOver; }
+    const juce::String& getDropLabel() const noexcept { return dropLabel; }
+    const juce::String& shownDelayPresetName() const noexcept { return delayPresetName; }
+    int shownDelayFactoryIndex() const noexcept { return delayFactoryIndex; }
+    const lm::HarmonicPS2Panel& getHarmonicPage() const noexcept { return harmonicPage; }
+
     // Renders the blurred home picture behind an open page.
     void buildHomeScreenCache();
     // Bytes held in the main view's images (caches, snapshots, glows).
@@ -234,6 +250,9 @@ private:
     // --- the TEXTURE page's wiring ------------------------------------------------------
     void buildTexturePage();
 
+    // --- the whole-plugin preset library -------------------------------------------------
+    void buildPresetLibrary();
+
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
     void setMoodControlsVisible (bool show);
@@ -301,6 +320,7 @@ private:
     lm::EditorLanes lanes;   // the hidden mirrors with their attachments, and the 57 lanes
     juce::String delayPresetName;
     bool delayUserActive = false;
+    int delayFactoryIndex = 0;
     lm::TextureTerminalPanel texturePage;
     lm::HarmonicPS2Panel harmonicPage;
 

@@ -2,6 +2,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/GlassPopupLookAndFeel.h"
 #include "ui/look/ScaledImageCache.h"
+#include "ui/presets/CategoryArt.h"
 #include "presets/engine/EnginePrefs.h"
 
 #include <juce_events/juce_events.h>
@@ -17,6 +18,7 @@ void releaseDrawingResources()
     gGlassLnF.reset();
     lm::releaseInterTypefaces();
     lmClearScaledCache();
+    lm::releaseCategoryArt();
 }
 
 struct SharedUiReleaser : public juce::DeletedAtShutdown

@@ -32,7 +32,7 @@ TEST (PresetBar, ClickOnTheNameOpensTheBrowser)
     bar.onOpenBrowser = [&] { ++opened; };
     const juce::ModifierKeys left { juce::ModifierKeys::leftButtonModifier };
     bar.mouseDown (lmtest::mouseEvent (bar, 170, 15, left));
-    bar.mouseDown (lmtest::mouseEvent (bar, 5, 15, left));   // an arrow
+    bar.mouseDown (lmtest::mouseEvent (bar, 150, 30, left));   // the previous arrow
     EXPECT_EQ (opened, 1);
 }
 
