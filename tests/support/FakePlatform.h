@@ -20,6 +20,7 @@ public:
     juce::String clipboard;
     juce::Component* under = nullptr;
     juce::Point<float> mouse;
+    bool openerStarts = true;   // false: the opener fails to start
 
     // The web's answer: status and body; `hangUntilCancelled` makes connect
     // wait until the request is cancelled (a server that never answers).
@@ -35,10 +36,13 @@ public:
         launches.push_back ({ "xdg-open", url.trim() });
         return true;
     }
+    // Like the desktop's: nothing starts for what is not a folder.
     bool revealFolder (const juce::File& folder) override
     {
+        if (! folder.isDirectory())
+            return false;
         launches.push_back ({ "xdg-open", folder.getFullPathName() });
-        return true;
+        return openerStarts;
     }
     void copyToClipboard (const juce::String& text) override { clipboard = text; }
     juce::Component* componentUnderMouse() override { return under; }

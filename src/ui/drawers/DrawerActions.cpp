@@ -13,12 +13,6 @@ ImportChooser& chooserHook()
     return instance;
 }
 
-ProcessLauncher& launcherHook()
-{
-    static ProcessLauncher instance;
-    return instance;
-}
-
 void nativeChooser (const juce::String& title, const juce::File& start, const juce::String& patterns,
                     std::function<void (const juce::Array<juce::File>&)> onChosen)
 {
@@ -33,37 +27,10 @@ void nativeChooser (const juce::String& title, const juce::File& start, const ju
         chooser.reset();
     });
 }
-
-bool childProcessLauncher (const juce::StringArray& arguments)
-{
-    juce::ChildProcess process;
-    return process.start (arguments, 0);
-}
 }
 
 void setImportChooser (ImportChooser chooser) { chooserHook() = std::move (chooser); }
-void setProcessLauncher (ProcessLauncher launcher) { launcherHook() = std::move (launcher); }
 
-juce::StringArray revealFolderCommand (const juce::File& folder)
-{
-   #if JUCE_MAC
-    return { "open", folder.getFullPathName() };
-   #elif JUCE_WINDOWS
-    return { "explorer", folder.getFullPathName() };
-   #else
-    return { "xdg-open", folder.getFullPathName() };
-   #endif
-}
-
-bool revealFolder (const juce::File& folder)
-{
-    if (! folder.isDirectory())
-        return false;
-    const auto command = revealFolderCommand (folder);
-    if (auto& hook = launcherHook())
-        return hook (command);
-    return childProcessLauncher (command);
-}
 }
 
 void lmImportEnginePresets (const juce::File& engineDir, const juce::String& rootTag,

@@ -4,9 +4,9 @@
 
 #include <functional>
 
-// The two drawer actions that leave the editor: the IMPORT file chooser and
-// the reveal-folder launcher. Both go through a replaceable hook, so tests
-// put a recorder in place of the platform's window and process.
+// The IMPORT file chooser, the drawer action that opens a window of the
+// system's: it goes through a replaceable hook, so tests put a recorder in its
+// place. (Revealing a folder goes through the platform layer.)
 
 namespace lm
 {
@@ -18,19 +18,6 @@ using ImportChooser = std::function<void (const juce::String& title, const juce:
 // Replaces the chooser; an empty function restores the framework's native one.
 void setImportChooser (ImportChooser chooser);
 
-// Starts a program from an argument list (never a shell); true when it started.
-using ProcessLauncher = std::function<bool (const juce::StringArray& arguments)>;
-
-// Replaces the launcher; an empty function restores juce::ChildProcess.
-void setProcessLauncher (ProcessLauncher launcher);
-
-// The command that shows a folder in the system's file browser:
-// {"xdg-open", <full path>} (the platform's opener elsewhere).
-juce::StringArray revealFolderCommand (const juce::File& folder);
-
-// Shows `folder` in the file browser. False (and nothing started) when it is
-// not a folder or the opener did not start.
-bool revealFolder (const juce::File& folder);
 }
 
 // IMPORT: opens the chooser (titled "Import <Engine> presets", starting on the

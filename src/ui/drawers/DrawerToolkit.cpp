@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+using lm::texFont;
+
 namespace
 {
 const juce::Colour kOverwriteRed { 0xffff6a6a };

@@ -1,4 +1,5 @@
 #include "ui/drawers/EnginePresetDrawer.h"
+#include "ui/platform/Platform.h"
 #include "presets/engine/EnginePrefs.h"
 #include "presets/engine/EnginePresetFiles.h"
 #include "ui/drawers/DrawerActions.h"
@@ -545,7 +546,7 @@ void EnginePresetDrawer::revealPresetFolder()
     if (! cfg.folder)
         return;
     const auto dir = cfg.folder();
-    if (! revealFolder (dir))
+    if (! platform().revealFolder (dir))
         postMessage ("FOLDER NOT SHOWN", "The preset folder " + dir.getFullPathName()
                                              + " could not be opened in the file browser.");
 }

@@ -7,7 +7,7 @@
 #include "ui/look/Fonts.h"
 #include "ui/look/GlassPopupLookAndFeel.h"
 #include "ui/look/MenuPresenter.h"
-#include "ui/presets/FolderReveal.h"
+#include "ui/platform/Platform.h"
 
 namespace lm
 {
@@ -475,7 +475,7 @@ void PresetBrowser::packMenuResult (const juce::String& pack, int result)
     const auto dir = packFolder (library->getPresetsDir(), pack);
     if (result == 2)
     {
-        revealFolder (dir);
+        platform().revealFolder (dir);
     }
     else if (result == 3)
     {
@@ -614,7 +614,7 @@ void PresetBrowser::mouseDown (const juce::MouseEvent& e)
     if (layout.folderButton.contains (p))
     {
         if (library != nullptr)
-            revealFolder (library->getPresetsDir());
+            platform().revealFolder (library->getPresetsDir());
         return;
     }
     if (layout.closeButton.contains (p))

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FakePlatform.h"
+
 #include "presets/LibraryPaths.h"
 #include "presets/engine/EnginePrefs.h"
 #include "presets/engine/EnginePresetImport.h"
@@ -318,20 +320,18 @@ TEST (DrawerImport, ChooserIsAskedForThisEngineAndCancelDoesNothing)
 TEST (DrawerReveal, OpensTheFolderWithAnArgumentListOnly)
 {
     ScratchFolder folder ("reveal me; rm -rf ~");   // a name a shell would misread
-    std::vector<juce::StringArray> launched;
-    lm::setProcessLauncher ([&] (const juce::StringArray& args) { launched.push_back (args); return true; });
+    lmtest::FakePlatform desktop;
 
-    EXPECT_TRUE (lm::revealFolder (folder.dir));
-    ASSERT_EQ (launched.size(), 1u);
-    EXPECT_EQ (launched[0], juce::StringArray (juce::String ("xdg-open"), folder.dir.getFullPathName()));
+    EXPECT_TRUE (lm::platform().revealFolder (folder.dir));
+    ASSERT_EQ (desktop.launches.size(), 1u);
+    EXPECT_EQ (desktop.launches[0], juce::StringArray (juce::String ("xdg-open"), folder.dir.getFullPathName()));
 
     // Not a folder: nothing is started.
-    EXPECT_FALSE (lm::revealFolder (folder.dir.getChildFile ("missing")));
-    EXPECT_EQ (launched.size(), 1u);
+    EXPECT_FALSE (lm::platform().revealFolder (folder.dir.getChildFile ("missing")));
+    EXPECT_EQ (desktop.launches.size(), 1u);
 
-    lm::setProcessLauncher ([&] (const juce::StringArray&) { return false; });
-    EXPECT_FALSE (lm::revealFolder (folder.dir));
-    lm::setProcessLauncher ({});
+    desktop.openerStarts = false;
+    EXPECT_FALSE (lm::platform().revealFolder (folder.dir));
 }
 
 TEST (DrawerToolkit, HeldTipLastsAFewSeconds)

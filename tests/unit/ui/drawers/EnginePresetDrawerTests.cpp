@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/FakePlatform.h"
+
 #include "presets/LibraryPaths.h"
 #include "presets/engine/EnginePrefs.h"
 #include "support/ProcessorFixture.h"
@@ -31,19 +33,22 @@ protected:
     void SetUp() override
     {
         resetPrefs();
-        for (auto* folder : { "Texture", "Delay" })
+        for (auto* folder : { "Texture", "Delay", "Harmonic", "Diffusion", "Mood", "Chop" })
             lm::presetsRoot().getChildFile (folder).deleteRecursively();
         processor = std::make_unique<LarkmoorAudioProcessor>();
-        lm::setProcessLauncher ([this] (const juce::StringArray& args) { launched.push_back (args); return true; });
+        desktop = std::make_unique<lmtest::FakePlatform>();
     }
 
     void TearDown() override
     {
         drawer.reset();
-        lm::setProcessLauncher ({});
+        desktop.reset();
         lm::setImportChooser ({});
         lm::setMenuPresenter ({});
         resetPrefs();
+        // Leave no user presets behind for the tests that follow.
+        for (auto* folder : { "Texture", "Delay", "Harmonic", "Diffusion", "Mood", "Chop" })
+            lm::presetsRoot().getChildFile (folder).deleteRecursively();
     }
 
     static void resetPrefs()
@@ -136,7 +141,8 @@ protected:
 
     std::unique_ptr<LarkmoorAudioProcessor> processor;
     std::unique_ptr<lm::EnginePresetDrawer> drawer;
-    std::vector<juce::StringArray> launched;
+    std::unique_ptr<lmtest::FakePlatform> desktop;   // records the folders shown
+    const std::vector<juce::StringArray>& launched() const { return desktop->launches; }
     juce::StringArray tips;
 };
 
@@ -460,8 +466,8 @@ TEST_F (DrawerRig, ImportRevealAndTheHeldResult)
     EXPECT_TRUE (tips[tips.size() - 1].startsWith ("PRESET LIST"));
 
     clickCentre (drawer->layout().folder);
-    ASSERT_EQ (launched.size(), 1u);
-    EXPECT_EQ (launched[0], juce::StringArray (juce::String ("xdg-open"), p().texturePresetStore.getDir().getFullPathName()));
+    ASSERT_EQ (launched().size(), 1u);
+    EXPECT_EQ (launched()[0], juce::StringArray (juce::String ("xdg-open"), p().texturePresetStore.getDir().getFullPathName()));
     source.deleteRecursively();
 }
 
@@ -710,8 +716,8 @@ TEST_F (DrawerRig, MoodAndChopBanksShareOneDrawer)
     EXPECT_TRUE (lmIsEngineFav ("CHOP", "Chop A"));
     EXPECT_FALSE (lmIsEngineFav ("MOOD", "Chop A"));
     clickCentre (drawer->layout().folder);
-    ASSERT_EQ (launched.size(), 1u);
-    EXPECT_EQ (launched[0][1], p().chopPresetStore.getDir().getFullPathName());
+    ASSERT_EQ (launched().size(), 1u);
+    EXPECT_EQ (launched()[0][1], p().chopPresetStore.getDir().getFullPathName());
 }
 
 TEST_F (DrawerRig, DelayStarImportAndReveal)
@@ -744,8 +750,8 @@ TEST_F (DrawerRig, DelayStarImportAndReveal)
     EXPECT_TRUE (p().delayPresetStore.getDir().getChildFile ("Tape Loop [DELAY] (2).lmpreset").existsAsFile());
 
     clickCentre (drawer->layout().folder);
-    ASSERT_EQ (launched.size(), 1u);
-    EXPECT_EQ (launched[0], juce::StringArray (juce::String ("xdg-open"), p().delayPresetStore.getDir().getFullPathName()));
+    ASSERT_EQ (launched().size(), 1u);
+    EXPECT_EQ (launched()[0], juce::StringArray (juce::String ("xdg-open"), p().delayPresetStore.getDir().getFullPathName()));
     source.deleteRecursively();
 }
 

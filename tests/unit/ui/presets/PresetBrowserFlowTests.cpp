@@ -316,10 +316,10 @@ TEST_F (BrowserFlow, PackMenu)
     EXPECT_EQ (browser.selectedCat, selected);
 
     menuAnswer (2);
-    ASSERT_EQ (opened.size(), 1);
-    EXPECT_EQ (opened[0], juce::StringArray ("xdg-open", root.getChildFile ("Dust").getFullPathName()));
+    ASSERT_EQ (opened().size(), 1u);
+    EXPECT_EQ (opened()[0], juce::StringArray ("xdg-open", root.getChildFile ("Dust").getFullPathName()));
     click (browser.layout.folderButton.getCentre());
-    EXPECT_EQ (opened[1], juce::StringArray ("xdg-open", root.getFullPathName()));
+    EXPECT_EQ (opened()[1], juce::StringArray ("xdg-open", root.getFullPathName()));
 
     // Reserved names and names that are no folder name are refused.
     for (auto refused : { "reverb", "User Presets", "CHOP", "a/b", ".." })

@@ -4,7 +4,7 @@
 #include "presets/LibraryPaths.h"
 #include "presets/PresetDocument.h"
 #include "ui/look/MenuPresenter.h"
-#include "ui/presets/FolderReveal.h"
+#include "support/FakePlatform.h"
 
 // A small library in the test HOME: two categories, user presets (dated and
 // not), a pack, a dot folder and an engine folder named in other letter case.
@@ -17,7 +17,8 @@ struct ScratchLibrary : ::testing::Test
     // Menus and the folder launcher are recorded instead of shown.
     juce::StringArray menuItems;
     std::function<void (int)> menuAnswer;
-    juce::Array<juce::StringArray> opened;
+    std::unique_ptr<FakePlatform> desktop;   // records the folders it is asked to show
+    const std::vector<juce::StringArray>& opened() const { return desktop->launches; }
 
     void SetUp() override
     {
@@ -44,13 +45,13 @@ struct ScratchLibrary : ::testing::Test
                     menuItems.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
             menuAnswer = std::move (done);
         });
-        lm::setFolderOpener ([this] (const juce::StringArray& command) { opened.add (command); });
+        desktop = std::make_unique<FakePlatform>();
     }
 
     void TearDown() override
     {
         lm::setMenuPresenter ({});
-        lm::setFolderOpener ({});
+        desktop.reset();
         processor.reset();
         root.deleteRecursively();
     }
