@@ -275,6 +275,9 @@ public:
 
     //==============================================================================
     void paint (juce::Graphics& g) override;
+    // The drawer lies over the whole of its host and follows its size.
+    void parentHierarchyChanged() override { fillParent(); }
+    void parentSizeChanged() override { fillParent(); }
     bool hitTest (int x, int y) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -284,6 +287,12 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
+
+    void fillParent()
+    {
+        if (auto* parent = getParentComponent(); parent != nullptr && getBounds() != parent->getLocalBounds())
+            setBounds (parent->getLocalBounds());
+    }
 
     // Painters, public so tests and renders can call them on their own.
     void paintDrawer (juce::Graphics& g) const;

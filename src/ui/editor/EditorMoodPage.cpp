@@ -117,8 +117,6 @@ void LarkmoorAudioProcessorEditor::buildMoodPage()
         return (float) juce::jlimit (0.0, 1.0, (juce::Time::getMillisecondCounterHiRes() - lanes.recorder.startMs) / 10000.0);
     };
 
-    moodPresetBar.onPresetPrev = [this] { stepMoodPreset (-1); };
-    moodPresetBar.onPresetNext = [this] { stepMoodPreset (1); };
 
     // Help texts.
     lanes.laneKnob (50).setTooltip ("DAMP - Darkens the tail as it repeats. The filter sits inside the loop, so each echo is duller than the last, the way tape behaves.");
@@ -215,24 +213,16 @@ void LarkmoorAudioProcessorEditor::onMoodGesture()
         rec.playing = false;
 }
 
-void LarkmoorAudioProcessorEditor::stepMoodPreset (int delta)
-{
-    const bool chop = rawParam ("moodMode") > 0.5f;
-    const auto userNames = (chop ? processor.chopPresetStore : processor.moodPresetStore).getUserPresetNames();
-    const int total = 20 + userNames.size();
-    auto& index = moodPresetIndex[chop ? 1 : 0];
-    index = ((index + delta) % total + total) % total;
-    processor.applyMoodChopPresetAt (index, userNames);
-    moodPresetBar.presetName = chop ? processor.chopPresetName : processor.moodPresetName;
-    moodPresetBar.presetPosition = index;
-    moodPresetBar.presetTotal = total;
-    moodPresetBar.repaint();
-}
-
 void LarkmoorAudioProcessorEditor::setMoodControlsVisible (bool show)
 {
     if (! show)
+    {
         moodPresetBar.closeDrawerFromOutside();
+        if (moodDrawer != nullptr)
+            moodDrawer->closeFromOutside();
+    }
+    if (moodDrawer != nullptr && moodDrawer->isVisible() != show)
+        moodDrawer->setVisible (show);
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &moodActionButtons, &moodPresetBar, &moodVisualizer, &moodGrainLane, &moodShapeCtl, &moodSpreadCtl, &moodDirCtl,
              &moodPitchCtl, &moodTailTimeCtl, &moodTailAmtCtl, &moodMixFader, &chopMixFader, &moodToneFader, &chopSizeFader,
@@ -301,14 +291,8 @@ void LarkmoorAudioProcessorEditor::syncMoodBars()
 
     // The preset bar's bank follows the mode; each bank keeps its own position.
     if (moodPresetBar.chopBank != chop)
-    {
         moodPresetBar.chopBank = chop;
-        const auto& store = chop ? processor.chopPresetStore : processor.moodPresetStore;
-        moodPresetBar.presetName = chop ? processor.chopPresetName : processor.moodPresetName;
-        moodPresetBar.presetPosition = moodPresetIndex[chop ? 1 : 0];
-        moodPresetBar.presetTotal = 20 + store.getUserPresetNames().size();
-        moodPresetBar.repaint();
-    }
+    moodDrawerUpkeep();
 
     const int grid = (int) rawParam ("chopGrid");
     if (grid != chopGridBar.selected)

@@ -22,6 +22,7 @@ void LarkmoorAudioProcessorEditor::setEngineControlsVisible (int engine, bool sh
         texturePage.closeDrawerFromOutside();
         harmonicPage.closeDrawerFromOutside();
         diffusionPage.closeDrawerFromOutside();
+        closeEngineDrawers();
     }
     if (! (show && engine == 2))
         texturePage.setVisible (false);

@@ -131,6 +131,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
         return values;
     };
     buildPresetLibrary();
+    buildEngineDrawers();
     presetBar.captureBaseline();
 
     frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);

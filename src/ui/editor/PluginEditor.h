@@ -27,6 +27,7 @@
 #include "ui/pages/mood/MoodWidgets.h"
 #include "ui/pages/mood/ZidaSegmentBar.h"
 #include "ui/pages/texture/TextureTerminalPanel.h"
+#include "ui/drawers/EnginePresetDrawer.h"
 #include "ui/presets/PresetBar.h"
 #include "ui/presets/PresetBrowser.h"
 #include "ui/widgets/ClickShield.h"
@@ -253,6 +254,15 @@ private:
     // --- the whole-plugin preset library -------------------------------------------------
     void buildPresetLibrary();
 
+    // --- the engine preset drawers ---------------------------------------------------------
+    void buildEngineDrawers();
+    lm::EngineDrawerConfig moodDrawerConfig (bool chop);
+    void showMoodDrawerState();
+    void moodDrawerUpkeep();
+    void closeEngineDrawers();
+    std::unique_ptr<lm::EnginePresetDrawer> textureDrawer, moodDrawer;
+    bool moodDrawerChop = false;
+
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
     void setMoodControlsVisible (bool show);
@@ -263,7 +273,6 @@ private:
     int moodPageGroup() const noexcept;
     void onMoodReset();
     void onMoodGesture();
-    void stepMoodPreset (int delta);
     void publishPageLooks();
 
     // --- painting --------------------------------------------------------------

@@ -1,0 +1,142 @@
+#include "ui/editor/PluginEditor.h"
+#include "core/PluginProcessor.h"
+#include "ui/drawers/EngineDrawerConfigs.h"
+
+// The engine preset drawers the editor hosts over its pages: each is its
+// engine's configuration over its preset store, and the page's header arrows
+// and name box drive it.
+
+void LarkmoorAudioProcessorEditor::buildEngineDrawers()
+{
+    // TEXTURE: the drawer lies over the whole page, its box under the header.
+    {
+        auto cfg = lm::textureDrawerConfig();
+        lm::bindStore (cfg, processor.texturePresetStore);
+        cfg.applyFactory = [this] (int index)
+        {
+            texturePage.texGestureClearAll();
+            processor.applyTexturePreset (index);
+            binding.param ("texMix").setValue (100.0f);
+            return true;
+        };
+        cfg.applyUser = [this] (const juce::String& name)
+        {
+            if (! processor.texturePresetStore.load (name))
+                return false;   // unreadable: nothing changed
+            texturePage.texGestureClearAll();
+            return true;
+        };
+        textureDrawer = std::make_unique<lm::EnginePresetDrawer> (cfg);
+        textureDrawer->onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&texturePage, t, b); };
+        textureDrawer->onApplied = [this] (const juce::String& name, bool)
+        {
+            processor.texPresetName = name;
+            texturePage.syncPresetSelectionFromProcessor();
+            texturePage.repaint();
+        };
+        textureDrawer->onChanged = [this] { texturePage.refreshTexUserPresets(); texturePage.repaint(); };
+        textureDrawer->selectByName (processor.texPresetName, true);
+        texturePage.addAndMakeVisible (*textureDrawer);
+        textureDrawer->setBounds (texturePage.getLocalBounds());
+        textureDrawer->setOrigin (lm::TextureTerminalPanel::drawerAreaFor (1.0f).getTopLeft());
+        texturePage.onPresetDrawerToggle = [this] { textureDrawer->toggle(); };
+        texturePage.onPresetPrev = [this] { textureDrawer->prev(); };
+        texturePage.onPresetNext = [this] { textureDrawer->next(); };
+    }
+
+    // MOOD and CHOP: one drawer that serves the bank of the mode, over the
+    // editor, its box below the preset bar's name row.
+    {
+        const bool chop = rawParam ("moodMode") > 0.5f;
+        moodDrawer = std::make_unique<lm::EnginePresetDrawer> (moodDrawerConfig (chop));
+        moodDrawerChop = chop;
+        moodDrawer->onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&moodPresetBar, t, b); };
+        moodDrawer->onApplied = [this] (const juce::String& name, bool)
+        {
+            (moodDrawerChop ? processor.chopPresetName : processor.moodPresetName) = name;
+            moodPresetIndex[moodDrawerChop ? 1 : 0] = moodDrawer->currentIndex();
+            showMoodDrawerState();
+        };
+        moodDrawer->onChanged = [this] { showMoodDrawerState(); };
+        moodDrawer->selectByName (chop ? processor.chopPresetName : processor.moodPresetName, true);
+        moodPresetIndex[chop ? 1 : 0] = moodDrawer->currentIndex();
+        // Over the MOOD widgets, under the frame's overlays and the tip bar.
+        addChildComponent (*moodDrawer, getIndexOfChildComponent (&chopPatternBar) + 1);
+        moodPresetBar.onPresetDrawerToggle = [this] { moodDrawer->toggle(); };
+        moodPresetBar.onPresetPrev = [this] { moodDrawer->prev(); };
+        moodPresetBar.onPresetNext = [this] { moodDrawer->next(); };
+        showMoodDrawerState();
+    }
+}
+
+lm::EngineDrawerConfig LarkmoorAudioProcessorEditor::moodDrawerConfig (bool chop)
+{
+    auto cfg = lm::moodChopDrawerConfig (chop);
+    auto& store = chop ? processor.chopPresetStore : processor.moodPresetStore;
+    lm::bindStore (cfg, store);
+    cfg.applyFactory = [this, chop] (int index)
+    {
+        gestureClearAll (chop ? lm::groupChop : lm::groupMood);
+        if (chop)
+            processor.applyChopPreset (index);
+        else
+            processor.applyMoodPreset (index);
+        return true;
+    };
+    cfg.applyUser = [this, chop] (const juce::String& name)
+    {
+        if (! (chop ? processor.chopPresetStore : processor.moodPresetStore).load (name))
+            return false;   // unreadable: nothing changed, its name included
+        gestureClearAll (chop ? lm::groupChop : lm::groupMood);
+        return true;
+    };
+    return cfg;
+}
+
+// The bar shows what the drawer holds; the drawer follows the bar on screen.
+void LarkmoorAudioProcessorEditor::showMoodDrawerState()
+{
+    if (moodDrawer == nullptr)
+        return;
+    moodPresetBar.presetName = moodDrawer->currentName();
+    moodPresetBar.presetPosition = moodDrawer->currentIndex();
+    moodPresetBar.presetTotal = moodDrawer->totalCount();
+    moodPresetBar.drawerOpen = moodDrawer->isOpen();
+    moodPresetBar.repaint();
+}
+
+// Per tick: the bank follows the mode (each bank keeps its position), the
+// drawer keeps to the bar, and it closes when the bar is hidden.
+void LarkmoorAudioProcessorEditor::moodDrawerUpkeep()
+{
+    if (moodDrawer == nullptr)
+        return;
+    const bool chop = rawParam ("moodMode") > 0.5f;
+    if (chop != moodDrawerChop)
+    {
+        moodPresetIndex[moodDrawerChop ? 1 : 0] = moodDrawer->currentIndex();
+        moodDrawerChop = chop;
+        moodDrawer->setConfig (moodDrawerConfig (chop), moodPresetIndex[chop ? 1 : 0]);
+        showMoodDrawerState();
+    }
+    const bool show = moodPresetBar.isVisible();
+    if (! show && moodDrawer->isVisible())
+        moodDrawer->closeFromOutside();
+    if (show != moodDrawer->isVisible())
+        moodDrawer->setVisible (show);
+    if (show)
+    {
+        if (moodDrawer->getBounds() != getLocalBounds())
+            moodDrawer->setBounds (getLocalBounds());
+        const auto origin = moodPresetBar.getBounds().getTopLeft() + moodPresetBar.drawerArea().getTopLeft();
+        if (moodDrawer->origin() != origin)
+            moodDrawer->setOrigin (origin);
+    }
+}
+
+void LarkmoorAudioProcessorEditor::closeEngineDrawers()
+{
+    for (auto* drawer : { textureDrawer.get(), moodDrawer.get() })
+        if (drawer != nullptr)
+            drawer->closeFromOutside();
+}
