@@ -54,6 +54,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     addChildComponent (harmonicPage);
     buildMoodPage();
     addChildComponent (delayPage);
+    buildDelayPage();
     addChildComponent (veil);
     addChildComponent (diffusionPage);
     addChildComponent (presetBrowser);

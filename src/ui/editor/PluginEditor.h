@@ -230,6 +230,9 @@ private:
     void closeSettings();
     void onUpdateAnswer (const juce::String& version, const juce::String& url);
 
+    // --- the DELAY page's context and callbacks -------------------------------------
+    void buildDelayPage();
+
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
     void setMoodControlsVisible (bool show);
