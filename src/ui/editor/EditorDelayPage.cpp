@@ -35,6 +35,24 @@ void LarkmoorAudioProcessorEditor::buildDelayPage()
     };
     delayPage.onDelayGestureClear = [this] { gestureClearAll (lm::groupDelay); };
 
+    // The preset state: the processor's DELAY preset name when it names a
+    // factory preset (exactly) or a user preset, else the first factory preset.
+    delayPresetName = lm::kDelayFactoryNames[0];
+    delayUserActive = false;
+    if (const auto stored = processor.delayPresetName; stored.isNotEmpty())
+    {
+        bool factory = false;
+        for (const char* name : lm::kDelayFactoryNames)
+            factory = factory || stored == juce::String (name);
+        if (factory)
+            delayPresetName = stored;
+        else if (processor.delayPresetStore.getUserPresetNames().contains (stored))
+        {
+            delayPresetName = stored;
+            delayUserActive = true;
+        }
+    }
+
     // The preset bar: the current name, and the arrows through the factory
     // list (the drawer with the user presets is hosted by the page later).
     delayPage.delayPresetCurrentName = [this] { return delayPresetName; };

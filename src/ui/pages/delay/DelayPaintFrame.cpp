@@ -171,7 +171,7 @@ namespace
 
     // A heading's glow: the text as two accent shadows, without the text itself.
     juce::Image headingGlow (const juce::String& title, float size, juce::Colour outer, juce::Colour inner,
-                             float pixelsPerUnit, int w, int h)
+                             float pixelsPerUnit, int w, int h, juce::Rectangle<float> textArea)
     {
         juce::Image text (juce::Image::ARGB, juce::jmax (1, (int) (w * pixelsPerUnit)), juce::jmax (1, (int) (h * pixelsPerUnit)), true);
         {
@@ -179,7 +179,7 @@ namespace
             tg.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
             tg.setColour (juce::Colours::white);
             tg.setFont (font (size, true));
-            tg.drawText (title, juce::Rectangle<float> (0.0f, 2.0f, (float) w, 18.0f), juce::Justification::left, true);
+            tg.drawText (title, textArea, juce::Justification::centredLeft, true);
         }
         juce::Image glow (juce::Image::ARGB, text.getWidth(), text.getHeight(), true);
         {
@@ -220,17 +220,18 @@ namespace
             juce::Graphics g (m.frontLayer);
             g.addTransform (juce::AffineTransform::translation (-8.0f, -388.0f).scaled (ups));
             drawEqBezel (g);
-            const auto glow = headingGlow ("FEEDBACK EQ", 13, juce::Colour (0x80ff8c3a), juce::Colour (0xb2ff8c3a), ups, 180, 28);
-            g.drawImageTransformed (glow, juce::AffineTransform::scale (1.0f / ups).translated (58.0f, 410.0f - 2.0f));
+            const auto glow = headingGlow ("FEEDBACK EQ", 13, juce::Colour (0x80ff8c3a), juce::Colour (0xb2ff8c3a), ups, 180, 28,
+                                           { 0.0f, 0.0f, 180.0f, 28.0f });
+            g.drawImageTransformed (glow, juce::AffineTransform::scale (1.0f / ups).translated (58.0f, 410.0f));
             g.setFont (font (13, true));
             g.setColour (juce::Colour (0xffffaf77));
-            g.drawText ("FEEDBACK EQ", juce::Rectangle<float> (58, 410, 180, 28), juce::Justification::left, true);
+            g.drawText ("FEEDBACK EQ", juce::Rectangle<float> (58, 410, 180, 28), juce::Justification::centredLeft, true);
             g.setFont (font (9, false));
             g.setColour (juce::Colour (0xff9a7e68));
             g.drawText ("SPECTRAL SCULPTOR", juce::Rectangle<float> (170, 418, 140, 13), juce::Justification::left, true);
         }
 
-        m.bendGlow = headingGlow ("PITCH BEND", 13, accentB (0x80), accentB (0xb2), ups, 150, 22);
+        m.bendGlow = headingGlow ("PITCH BEND", 13, accentB (0x80), accentB (0xb2), ups, 150, 22, { 0.0f, 2.0f, 150.0f, 18.0f });
 
         // The panels' scan lines (the specks move and are drawn live).
         m.textureLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
