@@ -89,6 +89,10 @@ struct DelayPaintMemory
     juce::Image frontLayer;     // the EQ's bezel, title glow, title and subtitle
     juce::Image textureLayer;   // the panels' scan lines
     juce::Image bendGlow;       // the PITCH BEND heading's glow
+    juce::Image housingLayer;   // the panels' scan lines and the engine housing over the page
+    juce::Image modeOverlay;    // the MODE SELECT screen's scan lines and vignette
+    juce::Point<int> frontOrigin, bendGlowOrigin, modeOverlayOrigin;   // device pixels of the layers' corners
+    float housingBloom = -1.0f;
     int layerWidth = 0, layerHeight = 0;
     float layerPixelScale = 0.0f;
 
@@ -100,6 +104,9 @@ struct DelayPaintMemory
         frontLayer = {};
         textureLayer = {};
         bendGlow = {};
+        housingLayer = {};
+        modeOverlay = {};
+        housingBloom = -1.0f;
         layerWidth = layerHeight = 0;
     }
     size_t cacheBytes() const;
@@ -116,6 +123,8 @@ namespace delaypaint
     void drawGlowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, juce::Justification j,
                        juce::Colour main, juce::Colour halo);
     void drawBackdropStatic (juce::Graphics& g, const DelayView& v);
+    void drawEqGlass (juce::Graphics& g);
+    void drawModeScreenTexture (juce::Graphics& g, const DelayView& v);
     void drawBackdropMoving (juce::Graphics& g, const DelayView& v);
     void drawLeftColumn (juce::Graphics& g, const DelayView& v);
     void drawTiles (juce::Graphics& g, const DelayView& v);

@@ -40,7 +40,9 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     if (on && m.bendGlow.isValid())
     {
         g.setOpacity (1.0f);
-        g.drawImageTransformed (m.bendGlow, juce::AffineTransform::scale (1.0f / (v.s * m.layerPixelScale)).translated (412.0f, 435.0f));
+        const float k = v.s * m.layerPixelScale;
+        g.drawImageTransformed (m.bendGlow, juce::AffineTransform::scale (1.0f / k)
+                                                .translated ((float) m.bendGlowOrigin.x / k, (float) m.bendGlowOrigin.y / k + 32.0f));
     }
     g.setFont (font (13, true));
     g.setColour (juce::Colour (on ? 0xffffa96d : 0xff7c8794));

@@ -29,6 +29,19 @@ namespace
     }
 }
 
+void drawEqGlass (juce::Graphics& g)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    const juce::Rectangle<float> screen (42, 438, 330, 162);
+    juce::Path clip;
+    clip.addRoundedRectangle (screen, 11);
+    g.reduceClipRegion (clip);
+    juce::ColourGradient glass (whiteB (0x4c), 325.8f, 454.2f, white (0), 325.8f + 138.6f, 454.2f, true);
+    glass.addColour (0.42, whiteB (0x1a));
+    g.setGradientFill (glass);
+    g.fillRect (screen);
+}
+
 float drawnResponse (const DelayView& v, float f)
 {
     return v.eqBands != nullptr ? delayeq::totalResponse (*v.eqBands, v.eqNodeFreqs, f) : 0.0f;
@@ -210,18 +223,6 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         juce::Path head;
         head.addTriangle (A.x, A.y - d, A.x + 1.5f * d, A.y, A.x - 0.3f * d, A.y + d);
         g.fillPath (head);
-    }
-
-    // Glass reflection.
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (screen, 11);
-        g.reduceClipRegion (clip);
-        juce::ColourGradient glass (whiteB (0x4c), 325.8f, 454.2f, white (0), 325.8f + 138.6f, 454.2f, true);
-        glass.addColour (0.42, whiteB (0x1a));
-        g.setGradientFill (glass);
-        g.fillRect (screen);
     }
 
     // The band editor.

@@ -11,7 +11,7 @@ using namespace delaypaint::util;
 size_t DelayPaintMemory::cacheBytes() const
 {
     auto bytes = [] (const juce::Image& i) { return i.isValid() ? (size_t) i.getWidth() * (size_t) i.getHeight() * 4u : 0u; };
-    return bytes (backLayer) + bytes (frontLayer) + bytes (textureLayer) + bytes (bendGlow);
+    return bytes (backLayer) + bytes (frontLayer) + bytes (textureLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay);
 }
 
 namespace delaypaint
@@ -199,6 +199,7 @@ namespace
         m.layerWidth = v.width;
         m.layerHeight = v.height;
         m.layerPixelScale = ps;
+        m.housingLayer = {};
         const int iw = juce::jmax (1, juce::roundToInt ((float) v.width * ps));
         const int ih = juce::jmax (1, juce::roundToInt ((float) v.height * ps));
         const float ups = v.s * ps;   // image pixels per design unit
@@ -215,10 +216,13 @@ namespace
         }
 
         // The EQ's cover: bezel, title glow, title and subtitle (units 8..404 x 388..708).
-        m.frontLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (396 * ups)), juce::jmax (1, (int) (320 * ups)), true);
+        m.frontOrigin = { (int) std::floor (8.0f * ups), (int) std::floor ((388.0f - 32.0f) * ups) };
+        m.frontLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (397 * ups)), juce::jmax (1, (int) (321 * ups)), true);
         {
             juce::Graphics g (m.frontLayer);
-            g.addTransform (juce::AffineTransform::translation (-8.0f, -388.0f).scaled (ups));
+            g.addTransform (juce::AffineTransform::translation ((float) -m.frontOrigin.x, (float) -m.frontOrigin.y));
+            g.addTransform (unitTransform (v.s).scaled (ps));
+            drawEqGlass (g);
             drawEqBezel (g);
             const auto glow = headingGlow ("FEEDBACK EQ", 13, juce::Colour (0x80ff8c3a), juce::Colour (0xb2ff8c3a), ups, 180, 28,
                                            { 0.0f, 0.0f, 180.0f, 28.0f });
@@ -231,6 +235,16 @@ namespace
             g.drawText ("SPECTRAL SCULPTOR", juce::Rectangle<float> (170, 418, 140, 13), juce::Justification::left, true);
         }
 
+        m.modeOverlayOrigin = { (int) std::floor (404.0f * ups), (int) std::floor ((198.0f - 32.0f) * ups) };
+        m.modeOverlay = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (251 * ups) + 2), juce::jmax (1, (int) (151 * ups) + 2), true);
+        {
+            juce::Graphics g (m.modeOverlay);
+            g.addTransform (juce::AffineTransform::translation ((float) -m.modeOverlayOrigin.x, (float) -m.modeOverlayOrigin.y));
+            g.addTransform (unitTransform (v.s).scaled (ps));
+            drawModeScreenTexture (g, v);
+        }
+
+        m.bendGlowOrigin = { juce::roundToInt (412.0f * ups), juce::roundToInt ((435.0f - 32.0f) * ups) };
         m.bendGlow = headingGlow ("PITCH BEND", 13, accentB (0x80), accentB (0xb2), ups, 150, 22, { 0.0f, 2.0f, 150.0f, 18.0f });
 
         // The panels' scan lines (the specks move and are drawn live).
@@ -342,6 +356,12 @@ void drawBackdropStatic (juce::Graphics& g, const DelayView& v)
     g.setGradientFill ({ juce::Colour (0x00000000), 0.5f * w, 0.45f * h, juce::Colour (0x59000000), 0.5f * w + 0.6f * w, 0.45f * h, true });
     g.fillAll();
 
+    // The breathing glow at its middle strength and the even veil of the
+    // drifting light band (the band itself moves and is drawn live).
+    g.setGradientFill ({ alpha (juce::Colour (0xffff7a1a), 0.03f), 0.5f * w, 0.38f * h, juce::Colour (0x00000000), 0.5f * w + 0.45f * w, 0.38f * h, true });
+    g.fillAll();
+    g.fillAll (whiteB (0x0a));
+
     g.setColour (blackB (0x06));
     const int step = juce::jmax (1, (int) (3.0f * v.s));
     for (int y = 0; y < (int) h; y += step)
@@ -361,16 +381,13 @@ void drawBackdropStatic (juce::Graphics& g, const DelayView& v)
 
 void drawBackdropMoving (juce::Graphics& g, const DelayView& v)
 {
-    const float w = (float) v.width, h = (float) v.height, t = v.t;
-    const float a = 0.03f + 0.012f * std::sin (0.3f * t);
-    g.setGradientFill ({ alpha (juce::Colour (0xffff7a1a), a), 0.5f * w, 0.38f * h, juce::Colour (0x00000000), 0.5f * w + 0.45f * w, 0.38f * h, true });
-    g.fillRect (0.0f, 0.0f, w, h);
-
-    const float y0 = 0.72f * h + 0.05f * h * std::sin (0.15f * t);
-    g.setGradientFill ({ white (0), 0.5f * w, y0 - 15 * v.s, whiteB (0x0a), 0.5f * w, y0, false });
-    g.fillRect (0.0f, 0.0f, w, y0);
-    g.setGradientFill ({ whiteB (0x0a), 0.5f * w, y0, white (0), 0.5f * w, y0 + 15 * v.s, false });
-    g.fillRect (0.0f, y0, w, h - y0);
+    const float w = (float) v.width, h = (float) v.height;
+    const float y0 = 0.72f * h + 0.05f * h * std::sin (0.15f * v.t);
+    const float band = 15.0f * v.s;
+    g.setGradientFill ({ white (0), 0.5f * w, y0 - band, whiteB (0x0a), 0.5f * w, y0, false });
+    g.fillRect (0.0f, y0 - band, w, band);
+    g.setGradientFill ({ whiteB (0x0a), 0.5f * w, y0, white (0), 0.5f * w, y0 + band, false });
+    g.fillRect (0.0f, y0, w, band);
     g.setColour (whiteB (0x06));
     g.fillRect (0.0f, y0 - 1.0f, w, 2.0f);
 }
@@ -387,8 +404,9 @@ void drawLeftColumn (juce::Graphics& g, const DelayView& v)
     };
     for (const auto& c : clouds)
     {
+        // Beyond its radius a cloud is transparent: only its square is filled.
         g.setGradientFill ({ c.c, c.cx, c.cy, c.c.withAlpha (0.0f), c.cx + c.r, c.cy, true });
-        g.fillRect (P);
+        g.fillRect (P.getIntersection ({ c.cx - c.r, c.cy - c.r, 2 * c.r, 2 * c.r }));
     }
 
     const float p = 0.5f + 0.5f * std::sin (0.3f * t);
@@ -620,12 +638,6 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
     g.setColour (alpha (accent(), 0.12f + 0.35f * q));
     g.drawRoundedRectangle (s, s, W - 2 * s, H - 2 * s, 18 * s, 1.2f + 0.8f * q);
 
-    if (m.textureLayer.isValid())
-    {
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (m.textureLayer, juce::AffineTransform::scale (1.0f / m.layerPixelScale));
-    }
-
     // Specks: a pattern that stays for 1/18 s and differs per panel.
     const int tick = (int) (18.0 * v.grainMs / 1000.0);
     for (const auto& r : texturedPanels)
@@ -676,7 +688,9 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
             drawPitchBend (g, v, m);
             drawFeedbackEq (g, v, m);
             g.setOpacity (1.0f);
-            g.drawImageTransformed (m.frontLayer, juce::AffineTransform::scale (1.0f / (s * m.layerPixelScale)).translated (8.0f, 388.0f));
+            const float k = s * m.layerPixelScale;
+            g.drawImageTransformed (m.frontLayer, juce::AffineTransform::scale (1.0f / k)
+                                                      .translated ((float) m.frontOrigin.x / k, (float) m.frontOrigin.y / k + 32.0f));
             drawPresetBar (g, v);
             drawActionButtons (g, v);
             drawSweeps (g, v);
@@ -684,18 +698,30 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         drawBorderAndTexture (g, v, m);
     }
 
-    HousingStyle style;
-    style.colour = juce::Colour (0xffff8c3a);
-    style.time = v.clock;
-    style.drawRim = true;
-    style.tintRim = true;
-    style.chasePhase = -1.0f;
-    style.cutout = m.modePanelRect.translated (0.0f, -32.0f * s).toType<int>();
-    style.innerGlow = 1.0f;
-    style.outerGlow = v.bloom;
-    style.hazeOpacity = 0.1f;
-    style.statusLed = false;
-    drawEngineHousing (g, { 0.0f, 0.0f, W, H }, m.housing, style);
+    // The panels' scan lines and the housing depend on the size, the pixel
+    // scale and the bloom only: one layer, drawn again when the bloom moves.
+    const float bloom = std::round (v.bloom * 32.0f) / 32.0f;
+    if (! m.housingLayer.isValid() || std::abs (m.housingBloom - bloom) > 0.001f)
+    {
+        m.housingBloom = bloom;
+        m.housingLayer = m.textureLayer.createCopy();   // the panels' scan lines lie under the housing
+        juce::Graphics hg (m.housingLayer);
+        hg.addTransform (juce::AffineTransform::scale (m.layerPixelScale));
+        HousingStyle style;
+        style.colour = juce::Colour (0xffff8c3a);
+        style.time = v.clock;
+        style.drawRim = true;
+        style.tintRim = true;
+        style.chasePhase = -1.0f;
+        style.cutout = m.modePanelRect.translated (0.0f, -32.0f * s).toType<int>();
+        style.innerGlow = 1.0f;
+        style.outerGlow = bloom;
+        style.hazeOpacity = 0.1f;
+        style.statusLed = false;
+        drawEngineHousing (hg, { 0.0f, 0.0f, W, H }, m.housing, style);
+    }
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (m.housingLayer, juce::AffineTransform::scale (1.0f / m.layerPixelScale));
 }
 }
 }

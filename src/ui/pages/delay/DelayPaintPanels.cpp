@@ -194,20 +194,8 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         g.drawText (delaypage::kModeNames[(size_t) v.hoverTab], pill, juce::Justification::centred, true);
     }
 
-    // Screen texture: scan lines, vignette and grain.
-    juce::Graphics::ScopedSaveState state (g);
-    juce::Path clip;
-    clip.addRoundedRectangle (404.0f, 198.0f, 250.0f, 150.0f, 5.0f);
-    g.reduceClipRegion (clip);
-    g.setColour (blackB (0x24));
-    for (float y = 198 + px (v, 1); y < 348; y += 3)
-        g.fillRect (404.0f, y, 250.0f, px (v, 1));
-    {
-        juce::ColourGradient vig (black (0), 529, 273, blackB (0x6b), 404, 348, true);
-        vig.addColour (0.6, black (0));
-        g.setGradientFill (vig);
-        g.fillRect (404.0f, 198.0f, 250.0f, 150.0f);
-    }
+    // Screen texture: scan lines and vignette from the cache, then the grain.
+    util::blitLayer (g, m.modeOverlay, m.modeOverlayOrigin, v.s, m.layerPixelScale);
     juce::Random grain ((juce::int64) (v.grainMs * 0.06));
     const int n = (int) (250 * v.s * 150 * v.s * 0.0028f);
     for (int i = 0; i < n; ++i)
@@ -216,8 +204,23 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         const bool light = grain.nextBool();
         const float a = grain.nextFloat();
         g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (juce::jmin (1.0f, a) * 0.045f));
-        g.fillRect (404 + juce::jmin (1.0f, x) * 250, 198 + juce::jmin (1.0f, y) * 150, px (v, 1), px (v, 1));
+        g.fillRect (404 + juce::jmin (1.0f, x) * 249, 198 + juce::jmin (1.0f, y) * 149, px (v, 1), px (v, 1));
     }
+}
+
+void drawModeScreenTexture (juce::Graphics& g, const DelayView& v)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    juce::Path clip;
+    clip.addRoundedRectangle (404.0f, 198.0f, 250.0f, 150.0f, 5.0f);
+    g.reduceClipRegion (clip);
+    g.setColour (blackB (0x24));
+    for (float y = 198 + px (v, 1); y < 348; y += 3)
+        g.fillRect (404.0f, y, 250.0f, px (v, 1));
+    juce::ColourGradient vig (black (0), 529, 273, blackB (0x6b), 404, 348, true);
+    vig.addColour (0.6, black (0));
+    g.setGradientFill (vig);
+    g.fillRect (404.0f, 198.0f, 250.0f, 150.0f);
 }
 
 void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)

@@ -46,6 +46,18 @@ inline void disc (juce::Graphics& g, float cx, float cy, float diameter)
     g.fillEllipse (cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter);
 }
 
+// Draws a cached layer whose top-left sits at a whole device pixel, from the
+// paint frame (scale s, shifted 32 units), so the renderer blits it unscaled.
+inline void blitLayer (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float s, float pixelScale)
+{
+    if (! image.isValid())
+        return;
+    const float k = s * pixelScale;
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / k)
+                                       .translated ((float) origin.x / k, (float) origin.y / k + 32.0f));
+}
+
 // The pill look of an ON state or a selected button.
 inline void pillOn (juce::Graphics& g, const DelayView& v, float x, float y, float w, float h, float glow)
 {
