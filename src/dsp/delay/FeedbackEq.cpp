@@ -74,8 +74,7 @@ FeedbackEqCoefficients FeedbackEq::designBand (const float* r, double sr) noexce
     if (type == eqLowCut || type == eqHighCut)
     {
         // The band's Q picks the slope: 12, 24, 36 or 48 dB per octave of Butterworth sections.
-        const double n = (q - 0.3) * 0.25641027 + 0.5;
-        c.sections = std::isnan (n) ? 1 : std::min ((int) std::min (n, 4.0), 3) + 1;
+        c.sections = feedbackEqCutSections (q);
         q = 0.70710677;
     }
 

@@ -17,6 +17,19 @@ struct FeedbackEqCoefficients
     int sections = 1;
 };
 
+// The number of cascaded sections a LO-CUT or HI-CUT band runs for its Q:
+// 1 (12 dB per octave) below Q 2.25, 2 from 2.25, 3 from 6.15, 4 from 10.05.
+// A Q below 0.3 counts as 0.3. The Delay page draws its cut slopes by the
+// same rule, so the picture and the sound agree.
+inline int feedbackEqCutSections (double q) noexcept
+{
+    if (! (q >= 0.3))   // also NaN
+        q = 0.3;
+    const double n = (q - 0.3) * 0.25641027 + 0.5;
+    const int k = n >= 4.0 ? 4 : (int) n;
+    return (k < 3 ? k : 3) + 1;
+}
+
 // The six-band equaliser on the heard echo. The bands are designed once per
 // block from the table the editor writes (seven floats per band: frequency,
 // gain dB, Q, type, two page values, enabled) and run in order on both

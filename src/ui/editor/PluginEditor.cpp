@@ -56,6 +56,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     addChildComponent (harmonicPage);
     buildMoodPage();
     addChildComponent (delayPage);
+    buildDelayPage();
     addChildComponent (veil);
     addChildComponent (diffusionPage);
     addChildComponent (presetBrowser);

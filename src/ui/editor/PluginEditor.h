@@ -263,6 +263,9 @@ private:
     std::unique_ptr<lm::EnginePresetDrawer> textureDrawer, moodDrawer;
     bool moodDrawerChop = false;
 
+    // --- the DELAY page's context and callbacks -------------------------------------
+    void buildDelayPage();
+
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
     void setMoodControlsVisible (bool show);

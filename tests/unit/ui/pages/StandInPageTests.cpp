@@ -157,7 +157,7 @@ TEST (StandInPages, DelayPageStartsWithTheIdleHintAndPlainChain)
 {
     lm::DelayTerminalUI page;
     EXPECT_EQ (page.hintText, "LARK MOOR DELAY ENGINE // Hover over any control for info.");
-    EXPECT_EQ (page.chainOrder, (std::array<int, 6> { 0, 1, 2, 3, 4, 5 }));
+    EXPECT_EQ (page.chainOrder, (std::array<int, 6> { 0, 2, 3, 5, 1, 4 }));   // the construction order until a context says otherwise
     EXPECT_EQ (page.popupLookAndFeel.accentColour, juce::Colour (0xffff6633));
     page.drawerOpen = true;
     page.drawerSlide = 1.0f;

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "ui/draw/EngineHousing.h"
+#include "ui/pages/delay/DelayEq.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+// The DELAY page's painters: free functions of a Graphics, the view of one
+// paint (everything read from parameters, the engine and the page's state)
+// and the paint's own memory (trails, fades, caches).
+namespace lm
+{
+struct DelayView
+{
+    int width = 670, height = 620;
+    float s = 1.0f;
+    float t = 0.0f;            // the page's animation phase
+    double clock = 0.0;        // seconds; stands still while the window is inactive
+    double grainMs = 0.0;      // the free-running clock of the grain and specks (milliseconds)
+
+    // Chain.
+    std::array<int, 6> order {};
+    std::array<bool, 6> disabled {}, locked {};
+    int soloKind = -1;
+    std::array<float, 6> tileX {}, tileY {};   // design units, by kind
+    bool tilesInit = false;
+    float chainSweep = 0.0f;
+
+    // Values (normalised unless named real).
+    float sat = 0.0f, satReal = 0.0f, duck = 0.0f, duckReal = 0.0f, mix = 0.0f, mixReal = 0.0f;
+    float fb = 0.0f, fbReal = 0.0f, delayMs = 0.0f;
+    bool syncOn = false, ppOn = false;
+    int divIndex = 5, mode = 0;
+
+    // PITCH BEND.
+    int pitchBendState = 0;
+    float rangeDisp = 0.5f, rateDisp = 0.25f, snapDisp = 0.4f, pilotDisp = 0.5f, mixDisp = 1.0f;
+    float bendNow = 0.0f;
+    const std::array<float, 80>* bendHistory = nullptr;
+    int bendHistoryCount = 0;
+
+    // DUCKING and SATURATION inputs.
+    float duckGain = 1.0f;
+    const std::array<float, 120>* duckHistory = nullptr;
+    int duckHistoryCount = 0;
+    std::array<float, 128> scopeInput {};   // every fourth output sample, oldest first
+
+    // Gestures, buttons, hover.
+    bool gestureRecording = false, gestureHasData = false, gesturePlaying = false, laneGroupHasData = false;
+    float gestureRecordProgress = 0.0f;
+    std::array<bool, 8> laneHasData {};
+    std::array<float, 3> buttonFlash {};
+    int hoverTab = -1;
+
+    juce::String presetName { "Default" };
+    bool drawerOpen = false;
+
+    // Feedback EQ.
+    const delayeq::Bands* eqBands = nullptr;
+    std::array<float, kNumEqBands> eqNodeFreqs {};
+    int eqSelected = 0, eqDragNode = -1, eqHoverNode = -1;
+    bool eqResetHover = false;
+    bool hasSpectrum = false;
+    const std::array<float, delayeq::kDisplayPoints>* spectrumTarget = nullptr;
+
+    float bloom = 0.0f;
+};
+
+// What the paint keeps between paints.
+struct DelayPaintMemory
+{
+    // The panels whose texture is laid over them (pixels of the paint frame).
+    std::array<juce::Rectangle<float>, 10> panelRects {};
+    int panelCount = 0;
+    juce::Rectangle<float> modePanelRect;
+
+    std::array<std::array<float, 128>, 3> satTrails {};
+    bool satTrailsFilled = false;
+    float bendPanelLight = 0.0f;
+    int modeShown = -1, modePrevious = -1;
+    double modeSwitchMs = 0.0;
+
+    std::array<float, delayeq::kDisplayPoints> eqSpecSmooth {}, eqSpecPeak {};
+
+    // Static layers, rebuilt when the size or the pixel scale changes.
+    juce::Image backLayer;      // backdrop, panel bodies and titles, the EQ's screen and grid
+    juce::Image frontLayer;     // the EQ's bezel, title glow, title and subtitle
+    juce::Image textureLayer;   // the panels' scan lines
+    juce::Image bendGlow;       // the PITCH BEND heading's glow
+    juce::Image housingLayer;   // the panels' scan lines and the engine housing over the page
+    juce::Image modeOverlay;    // the MODE SELECT screen's scan lines and vignette
+    juce::Point<int> frontOrigin, bendGlowOrigin, modeOverlayOrigin;   // device pixels of the layers' corners
+    float housingBloom = -1.0f;
+    int layerWidth = 0, layerHeight = 0;
+    float layerPixelScale = 0.0f;
+
+    HousingLayers housing;
+
+    void dropCaches()
+    {
+        backLayer = {};
+        frontLayer = {};
+        textureLayer = {};
+        bendGlow = {};
+        housingLayer = {};
+        modeOverlay = {};
+        housingBloom = -1.0f;
+        layerWidth = layerHeight = 0;
+    }
+    size_t cacheBytes() const;
+};
+
+namespace delaypaint
+{
+    // The whole page in one pass.
+    void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float pixelScale);
+
+    // The parts, each in the paint frame (design units scaled by v.s, shifted up 32 units).
+    void drawPanel (juce::Graphics& g, DelayPaintMemory& m, const DelayView& v, float x, float y, float w, float h,
+                    const juce::String& title, const juce::String& subtitle, bool record = true);
+    void drawGlowText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> r, juce::Justification j,
+                       juce::Colour main, juce::Colour halo);
+    void drawBackdropStatic (juce::Graphics& g, const DelayView& v);
+    void drawEqGlass (juce::Graphics& g);
+    void drawModeScreenTexture (juce::Graphics& g, const DelayView& v);
+    void drawBackdropMoving (juce::Graphics& g, const DelayView& v);
+    void drawLeftColumn (juce::Graphics& g, const DelayView& v);
+    void drawTiles (juce::Graphics& g, const DelayView& v);
+    void drawTimePanel (juce::Graphics& g, const DelayView& v);
+    void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
+    void drawModeEmblem (juce::Graphics& g, int mode, float cx, float cy, float size, float alpha, double t);
+    void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
+    void drawDucking (juce::Graphics& g, const DelayView& v);
+    void drawWetDry (juce::Graphics& g, const DelayView& v);
+    void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
+    void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
+    void drawPresetBar (juce::Graphics& g, const DelayView& v);
+    void drawActionButtons (juce::Graphics& g, const DelayView& v);
+    void drawSweeps (juce::Graphics& g, const DelayView& v);
+    void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPaintMemory& m);
+
+    // The EQ's drawn response at frequency f (the curve's height in dB).
+    float drawnResponse (const DelayView& v, float f);
+    // The x of display point i and the y of a spectrum level w (design units).
+    inline float spectrumY (float w) noexcept { return 594.0f - 138.0f * w; }
+}
+}

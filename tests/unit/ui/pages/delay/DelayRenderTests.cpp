@@ -1,0 +1,105 @@
+#include "unit/ui/pages/delay/DelayPageRig.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Fills the engine's published values as a playing delay would.
+void feedPlayingEngine (LarkmoorAudioProcessor& p)
+{
+    auto& d = p.engines.delay.published;
+    for (int n = 0; n < 1024; ++n)
+        d.delaySpectrumRing[(size_t) n].store (0.3f * std::sin (0.13f * (float) n) + 0.2f * std::sin (0.031f * (float) n)
+                                               + 0.05f * std::sin (0.9f * (float) n));
+    d.duckGain.store (0.55f);
+    d.bendDisplay.store (42.0f);
+    auto& o = p.engines.output.published;
+    for (int n = 0; n < 512; ++n)
+        o.waveformRing[(size_t) n].store (0.4f * std::sin (0.2f * (float) n));
+}
+
+void renderAtScales (lmtest::DelayPageRig& rig, const juce::String& name)
+{
+    for (float scale : { 0.6f, 1.0f, 1.5f })
+    {
+        const auto image = lmtest::renderComponent (rig.page, 620, 620, scale, juce::Colours::black);
+        EXPECT_GT (lmtest::inkPixels (image, image.getBounds()), image.getWidth() * image.getHeight() / 2) << name;
+        lmtest::writePng (image, "delay_page_" + name + "_" + juce::String (scale, 1));
+    }
+}
+}
+
+TEST (RenderGalleryDelayPage, DefaultPlayingTilesAndEq)
+{
+    lmtest::ScopedUiClock clock;
+    {
+        lmtest::DelayPageRig rig;
+        for (int i = 0; i < 40; ++i)
+            rig.page.timerCallback();
+        renderAtScales (rig, "default");
+        EXPECT_LE (rig.page.paintMemory.cacheBytes(), (size_t) 16 * 1024 * 1024);
+    }
+    {
+        lmtest::DelayPageRig rig;
+        feedPlayingEngine (rig.processor);
+        rig.setNorm ("driftMode", 0.5f);
+        rig.setNorm ("feedback", 1.0f);
+        rig.setNorm ("saturation", 0.8f);
+        rig.setNorm ("syncMode", 1.0f);
+        rig.page.gestureRecording = true;
+        rig.page.gestureRecordProgress = 0.3f;
+        rig.page.gestureLaneHasData[1] = true;
+        for (int i = 0; i < 90; ++i)
+        {
+            rig.processor.engines.delay.published.bendDisplay.store (40.0f * std::sin (0.2f * (float) i));
+            rig.page.timerCallback();
+            if (i > 80)
+                lmtest::renderComponent (rig.page, 620, 620, 0.3f);   // let the spectrum and the veil settle
+        }
+        renderAtScales (rig, "playing");
+    }
+    {
+        // Soloed, bypassed and locked tiles with one held mid-drag.
+        lmtest::DelayPageRig rig;
+        rig.page.timerCallback();
+        rig.click (lm::delaypage::tileCentre (1).x, 261, juce::ModifierKeys::rightButtonModifier);
+        rig.click (lm::delaypage::tileCentre (3).x, 261,
+                   juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+        rig.click (lm::delaypage::tileCentre (2).x, 261,
+                   juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier));
+        rig.press (lm::delaypage::tileCentre (0).x, 261);
+        rig.dragTo (200, 230);
+        for (int i = 0; i < 6; ++i)
+            rig.page.timerCallback();
+        renderAtScales (rig, "tiles_mid_drag");
+        rig.release (200, 230);
+    }
+    {
+        // EQ: a selected band, a disabled band and a LO-CUT.
+        lmtest::DelayPageRig rig;
+        auto table = rig.processor.feedbackEqBands.load();
+        table[0 * 7 + 3] = 3.0f;  table[0 * 7 + 0] = 120.0f; table[0 * 7 + 2] = 4.2f;   // LO-CUT
+        table[2 * 7 + 1] = 9.0f;  table[2 * 7 + 6] = 0.0f;                              // disabled boost
+        table[4 * 7 + 1] = -8.0f; table[4 * 7 + 2] = 2.0f;                              // a dip
+        rig.processor.feedbackEqBands.store (table);
+        rig.processor.feedbackEqSerial.fetch_add (1);
+        rig.page.eqSelected = 4;
+        rig.page.eqHoverNode = 0;
+        rig.page.timerCallback();
+        renderAtScales (rig, "eq_bands");
+    }
+}
+
+TEST (DelayRender, PaintingIsRepeatableUnderAFixedClock)
+{
+    lmtest::ScopedUiClock clock;
+    lmtest::DelayPageRig a (false), b (false);
+    for (int i = 0; i < 5; ++i)
+    {
+        a.page.timerCallback();
+        b.page.timerCallback();
+    }
+    const auto ia = lmtest::renderComponent (a.page, 620, 620, 0.5f);
+    const auto ib = lmtest::renderComponent (b.page, 620, 620, 0.5f);
+    EXPECT_EQ (lmtest::differingPixels (ia, ib), 0);
+}
