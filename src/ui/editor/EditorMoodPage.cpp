@@ -168,7 +168,7 @@ void LarkmoorAudioProcessorEditor::publishPageLooks()
         page->engineOffFade = engineOffFade();
         page->bloomFade = bloom;
     }
-    harmonicPage.phase = (float) frame.animPhase;
+    harmonicPage.harmAnimPhase = (float) frame.animPhase;
     presetBrowser.phase = (float) frame.animPhase;
 
     // The DELAY page's gesture view.

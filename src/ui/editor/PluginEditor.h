@@ -218,7 +218,7 @@ private:
     void onGlobalReset();
     // The pages' own randomisers and gesture clears (they come with the pages).
     void textureRandomizeAll() {}
-    void harmRandomizeAll() {}
+    void harmRandomizeAll() { harmonicPage.harmRandomizeAll(); }
     void moodRandomizeAll() {}
     void gestureClearAll (int group);
     void onShieldClick (juce::Point<float> position);
@@ -232,6 +232,7 @@ private:
 
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
+    void buildHarmonicPage();
     void setMoodControlsVisible (bool show);
     void layoutMoodControls();
     void tintMoodWidgets (juce::Colour tint);
@@ -293,6 +294,7 @@ private:
     juce::String delayPresetName;
     bool delayUserActive = false;
     lm::TextureTerminalPanel texturePage;
+    lm::HarmonicPublishedView harmonicPublished;
     lm::HarmonicPS2Panel harmonicPage;
 
     // The MOOD page: its widgets are the editor's own children, laid out by mode.
