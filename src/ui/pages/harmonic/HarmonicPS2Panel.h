@@ -214,6 +214,7 @@ private:
     void harmDrawVowelKnob (juce::Graphics&, float cx, float value, int lane);
 
     void stepVisualiser();
+    juce::Image& prepareSoftLayer();
     void seedScene();
     void sendTip (const juce::String& title, const juce::String& body);
     void hoverTip (juce::Point<int> p);
@@ -229,6 +230,14 @@ private:
     bool bypassedLook = false;
     lm::HousingLayers housing;
     std::array<int, 2> activeDrags { -1, -1 };   // the parameters a drag holds in one host gesture
+
+    // The housing's still layers (glass, haze, shading, frame) and its outer
+    // glow at full strength, built once per size, scale and look.
+    juce::Image housingStill, housingGlow;
+    juce::Rectangle<int> housingFor;
+    float housingScale = 0.0f;
+    bool housingBypassed = false;
+    juce::Image softLayer;   // the backdrop's and the orbs' soft glows, drawn at low resolution
 
     // The still layers of the resonator view, built once per size and scale.
     juce::Image sceneStill, sceneOverlay;

@@ -375,17 +375,6 @@ void HarmonicPS2Panel::paintDrawerPlaceholder (juce::Graphics& g)
 }
 
 //==============================================================================
-void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
-{
-    const int W = getWidth(), H = getHeight();
-    if (W <= 0 || H <= 0)
-        return;
-    const float bloom = (ctx.callbacks.bloomAmount != nullptr ? ctx.callbacks.bloomAmount() : bloomFade)
-                        * (1.0f - juce::jlimit (0.0f, 1.0f, engineOffFade));
-    lm::drawEngineHousing (g, juce::Rectangle<float> (0.0f, 0.0f, (float) W, (float) H), col (Zida::engHarmonic),
-                           paintSeconds(), housing, true, false, harmAnimPhase, {}, 1.0f, bloom, 0.1f, true);
-}
-
 //==============================================================================
 void HarmonicPS2Panel::paintKeyBox (juce::Graphics& g)
 {

@@ -15,6 +15,7 @@ using namespace harm;
 namespace
 {
 float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
+constexpr float kSoftScale = 0.25f;
 float fractf (float v) { return v - std::floor (v); }
 
 // The framework's 48-bit generator, so the stars come out the same on every
@@ -48,6 +49,17 @@ void addQuad (juce::Path& p, const std::array<juce::Point<float>, 8>& pts, const
 constexpr int kFaces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 2, 3, 7, 6 }, { 0, 3, 7, 4 }, { 1, 2, 6, 5 } };
 constexpr float kCornerSigns[8][3] = { { 1, -1, -1 }, { 1, -1, 1 }, { 1, 1, 1 }, { 1, 1, -1 },
                                        { -1, -1, -1 }, { -1, -1, 1 }, { -1, 1, 1 }, { -1, 1, -1 } };
+}
+
+juce::Image& HarmonicPS2Panel::prepareSoftLayer()
+{
+    const int sw = juce::jmax (1, juce::roundToInt ((float) getWidth() * kSoftScale));
+    const int sh = juce::jmax (1, juce::roundToInt ((float) getHeight() * kSoftScale));
+    if (! softLayer.isValid() || softLayer.getWidth() != sw || softLayer.getHeight() != sh)
+        softLayer = juce::Image (juce::Image::ARGB, sw, sh, true);
+    else
+        softLayer.clear (softLayer.getBounds());
+    return softLayer;
 }
 
 void HarmonicPS2Panel::easeVisualiser()
@@ -100,17 +112,26 @@ void HarmonicPS2Panel::paintBackdrop (juce::Graphics& g)
     static constexpr float offsets[] = { 0.0f, 2.1f, 4.2f, 1.0f };
     static constexpr juce::uint32 colours[] = { 0xff4678ffu, 0xff9646dcu, 0xff46dcdcu, 0xff7850ffu };
     const float radius = 0.46f * juce::jmin (w, h);
-    for (int k = 0; k < 4; ++k)
+    // Four wide soft glows: drawn at a quarter of the resolution, which a
+    // gradient this smooth does not show, and stretched over the page.
+    auto& soft = prepareSoftLayer();
     {
-        const float gx = w * (0.5f + 0.35f * std::sin (0.4f * t + offsets[k]));
-        const float gy = h * (0.5f + 0.35f * std::cos (offsets[k] + 0.32f * t));
-        const auto c = col (juce::Colour (colours[k]));
-        juce::ColourGradient grad (c.withAlpha ((juce::uint8) 0x2b), gx, gy, c.withAlpha ((juce::uint8) 0), gx + radius, gy, true);
-        grad.addColour (0.3, c.withAlpha ((juce::uint8) 0x0e));
-        grad.addColour (0.6, c.withAlpha ((juce::uint8) 0x03));
-        g.setGradientFill (grad);
-        g.fillRect (juce::Rectangle<float> (gx - radius, gy - radius, 2 * radius, 2 * radius).getIntersection ({ 0, 0, w, h }));
+        juce::Graphics s (soft);
+        s.addTransform (juce::AffineTransform::scale (kSoftScale));
+        for (int k = 0; k < 4; ++k)
+        {
+            const float gx = w * (0.5f + 0.35f * std::sin (0.4f * t + offsets[k]));
+            const float gy = h * (0.5f + 0.35f * std::cos (offsets[k] + 0.32f * t));
+            const auto c = col (juce::Colour (colours[k]));
+            juce::ColourGradient grad (c.withAlpha ((juce::uint8) 0x2b), gx, gy, c.withAlpha ((juce::uint8) 0), gx + radius, gy, true);
+            grad.addColour (0.3, c.withAlpha ((juce::uint8) 0x0e));
+            grad.addColour (0.6, c.withAlpha ((juce::uint8) 0x03));
+            s.setGradientFill (grad);
+            s.fillRect (juce::Rectangle<float> (gx - radius, gy - radius, 2 * radius, 2 * radius).getIntersection ({ 0, 0, w, h }));
+        }
     }
+    g.setOpacity (1.0f);
+    g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kSoftScale, (float) soft.getHeight() / kSoftScale));
     g.restoreState();
 }
 
@@ -326,29 +347,57 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 }
         }
 
-        // Orbs.
+        // Orbs: their wide glows go to the soft layer (low resolution, the
+        // same zoom), their trails and cores are drawn sharp over it.
+        struct OrbView { juce::Point<float> pos; float dfo, bright, rho, L1; juce::Colour colour; };
+        std::array<OrbView, 7> orbs;
+        auto orbAt = [&] (const HarmOrb& o, float p, float& zr)
+        {
+            const float x = o.homeX + 16.0f * std::sin (p) + 5.0f * std::sin (2.2f * p);
+            const float y = o.homeY + 12.0f * std::cos (0.75f * p + 1.3f) + 4.0f * std::cos (1.6f * p);
+            const float xr = x * std::cos (G) + o.depth * std::sin (G);
+            zr = o.depth * std::cos (G) - x * std::sin (G);
+            const float f = 600.0f / juce::jmax (1.0f, 600.0f + zr);
+            return juce::Point<float> (ox + f * xr, cy + f * y);
+        };
+        auto& soft = prepareSoftLayer();
+        {
+            juce::Graphics s (soft);
+            s.addTransform (juce::AffineTransform::scale (z, z, cx, cy).scaled (kSoftScale));
+            for (int k = 0; k < 7; ++k)
+            {
+                auto& o = harmOrbs[(size_t) k];
+                o.phase += o.speed * 1.6f * Hs * 0.033f;
+                float zr = 0.0f;
+                auto& v = orbs[(size_t) k];
+                v.pos = orbAt (o, o.phase, zr);
+                v.dfo = juce::jlimit (0.25f, 1.0f, (300.0f - zr) / 380.0f);
+                const float lev = o.pitchClass >= 0 ? harmPitchClassLevel[(size_t) o.pitchClass] : 0.2f;
+                const float sh = 0.5f + 0.5f * std::sin (2.0f * o.phase + t * (3.0f + 5.0f * easedShimmer));
+                v.bright = (0.55f + 0.45f * lev + 0.12f * sh) * (1.0f + 1.2f * easedMix);
+                v.rho = o.size * v.dfo * (1.0f + 0.3f * lev + 0.08f * sh);
+                v.L1 = (1.0f + 1.5f * easedShimmer) * v.bright * v.dfo;
+                v.colour = col (juce::Colour (o.colour));
+                for (int gi = 0; gi <= 9; ++gi)
+                {
+                    const float u = (float) gi / 9.0f;
+                    const float r = v.rho * (0.8f + 14.0f * u * u);
+                    s.setColour (v.colour.withAlpha (clamp01 (0.07f * v.L1 * std::exp (-3.0f * u * u))));
+                    s.fillEllipse (v.pos.x - r, v.pos.y - r, 2 * r, 2 * r);
+                }
+            }
+        }
+        {
+            // The soft layer is already zoomed: draw it without the zoom.
+            juce::Graphics::ScopedSaveState unzoomed (g);
+            g.addTransform (juce::AffineTransform::scale (z, z, cx, cy).inverted());
+            g.setOpacity (1.0f);
+            g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kSoftScale, (float) soft.getHeight() / kSoftScale));
+        }
         for (int k = 0; k < 7; ++k)
         {
-            auto& o = harmOrbs[(size_t) k];
-            o.phase += o.speed * 1.6f * Hs * 0.033f;
-            auto at = [&] (float p, float& zr)
-            {
-                const float x = o.homeX + 16.0f * std::sin (p) + 5.0f * std::sin (2.2f * p);
-                const float y = o.homeY + 12.0f * std::cos (0.75f * p + 1.3f) + 4.0f * std::cos (1.6f * p);
-                const float xr = x * std::cos (G) + o.depth * std::sin (G);
-                zr = o.depth * std::cos (G) - x * std::sin (G);
-                const float f = 600.0f / juce::jmax (1.0f, 600.0f + zr);
-                return juce::Point<float> (ox + f * xr, cy + f * y);
-            };
-            float zr = 0.0f;
-            const auto pos = at (o.phase, zr);
-            const float dfo = juce::jlimit (0.25f, 1.0f, (300.0f - zr) / 380.0f);
-            const float lev = o.pitchClass >= 0 ? harmPitchClassLevel[(size_t) o.pitchClass] : 0.2f;
-            const float s = 0.5f + 0.5f * std::sin (2.0f * o.phase + t * (3.0f + 5.0f * easedShimmer));
-            const float bright = (0.55f + 0.45f * lev + 0.12f * s) * (1.0f + 1.2f * easedMix);
-            const float rho = o.size * dfo * (1.0f + 0.3f * lev + 0.08f * s);
-            const float L1 = (1.0f + 1.5f * easedShimmer) * bright * dfo;
-            const auto oc = col (juce::Colour (o.colour));
+            const auto& o = harmOrbs[(size_t) k];
+            const auto& v = orbs[(size_t) k];
             auto disc = [&] (juce::Point<float> p, float r, juce::Colour c, float a)
             {
                 g.setColour (c.withAlpha (clamp01 (a)));
@@ -358,19 +407,14 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             for (int i = n - 1; i >= 1; --i)
             {
                 float zt = 0.0f;
-                disc (at (o.phase - 0.08f * (float) i, zt), 1.2f * rho, oc, 0.05f * dfo * bright / (float) i);
+                disc (orbAt (o, o.phase - 0.08f * (float) i, zt), 1.2f * v.rho, v.colour, 0.05f * v.dfo * v.bright / (float) i);
             }
-            for (int gi = 0; gi <= 9; ++gi)
-            {
-                const float u = (float) gi / 9.0f;
-                disc (pos, rho * (0.8f + 14.0f * u * u), oc, 0.07f * L1 * std::exp (-3.0f * u * u));
-            }
-            disc (pos, 1.6f * rho, oc, 0.14f * L1);
-            disc (pos, 1.2f * rho, lighten (oc, 0.7792f), 0.24f * L1);
-            disc (pos, 0.8f * rho, lighten (oc, 0.6383f), 0.34f * L1);
-            disc (pos, 0.4f * rho, lighten (oc, 0.5405f), 0.44f * L1);
-            disc (pos, 0.3f * rho, col (juce::Colours::white),
-                  dfo * (0.5f * bright + 0.6f * easedShimmer * (0.8f + 0.5f * std::sin (7.0f * t + 2.1f * (float) k))));
+            disc (v.pos, 1.6f * v.rho, v.colour, 0.14f * v.L1);
+            disc (v.pos, 1.2f * v.rho, lighten (v.colour, 0.7792f), 0.24f * v.L1);
+            disc (v.pos, 0.8f * v.rho, lighten (v.colour, 0.6383f), 0.34f * v.L1);
+            disc (v.pos, 0.4f * v.rho, lighten (v.colour, 0.5405f), 0.44f * v.L1);
+            disc (v.pos, 0.3f * v.rho, col (juce::Colours::white),
+                  v.dfo * (0.5f * v.bright + 0.6f * easedShimmer * (0.8f + 0.5f * std::sin (7.0f * t + 2.1f * (float) k))));
         }
         g.restoreState();
     }
