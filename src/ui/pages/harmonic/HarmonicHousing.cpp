@@ -14,9 +14,9 @@ namespace lm
 {
 namespace
 {
-constexpr float kGlowResolution = 0.25f;
+constexpr float kHarmGlowResolution = 0.25f;
 
-void drawChaseLines (juce::Graphics& g, juce::Rectangle<float> area, float chasePhase, bool grey)
+void drawHarmHousingChase (juce::Graphics& g, juce::Rectangle<float> area, float chasePhase, bool grey)
 {
     const ChasePath path (area);
     const float L = path.length;
@@ -82,7 +82,7 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
             }
         }
 
-        const float gs = scale * kGlowResolution;
+        const float gs = scale * kHarmGlowResolution;
         housingGlow = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (glowArea.getWidth() * gs)),
                                    juce::jmax (1, juce::roundToInt (glowArea.getHeight() * gs)), true);
         {
@@ -120,7 +120,7 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
         g.drawImage (housingGlow, glowArea);
         g.setOpacity (1.0f);
     }
-    drawChaseLines (g, area, harmAnimPhase, bypassedLook);
+    drawHarmHousingChase (g, area, harmAnimPhase, bypassedLook);
 
     // The status light at the top-left, pulsing with the editor's clock.
     const float e = 0.003f * w;

@@ -12,7 +12,7 @@ using namespace harm;
 
 namespace
 {
-bool strictlyInside (juce::Rectangle<int> r, juce::Point<int> p)
+bool strictlyInsideBox (juce::Rectangle<int> r, juce::Point<int> p)
 {
     return p.x > r.getX() && p.x < r.getRight() && p.y > r.getY() && p.y < r.getBottom();
 }
@@ -413,7 +413,7 @@ void HarmonicPS2Panel::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (strictlyInside (harmKeyBoxRect, p))
+    if (strictlyInsideBox (harmKeyBoxRect, p))
     {
         if (harmDetectState == DetectState::Heard || harmDetectState == DetectState::NoClearKey)
             harmDetectState = DetectState::Idle;

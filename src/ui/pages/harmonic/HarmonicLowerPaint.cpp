@@ -1,4 +1,5 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include <cmath>
 
@@ -12,16 +13,9 @@ using namespace harm;
 
 namespace
 {
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
-float fractf (float v) { return v - std::floor (v); }
 
-juce::Colour tintTowardWhite (juce::Colour c, float k)
-{
-    auto ch = [k] (juce::uint8 v) { return (juce::uint8) (255.0f - k * (255.0f - (float) v)); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
 
-juce::Colour vowelColourAt (float x)
+juce::Colour harmVowelColourAt (float x)
 {
     x = clamp01 (x);
     const int i = juce::jmin ((int) std::floor (4.0f * x), 4);
@@ -227,12 +221,12 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
         for (int i = 0; i < 72; ++i)
         {
             const float fi = (float) i;
-            const float s = fractf (std::sin (2.1f * fi) * 555.5f) * 0.0012f + 0.0008f;
+            const float speed = fractf (std::sin (2.1f * fi) * 555.5f) * 0.0012f + 0.0008f;
             const float bx = fractf (std::sin (12.9898f * fi) * 43758.547f), by = fractf (std::sin (78.233f * fi) * 43758.547f);
             const float r = fractf (std::sin (3.17f * fi) * 1234.5f) * 1.3f + 0.4f;
             const float k = std::sin (fractf (std::sin (5.71f * fi) * 9876.5f) * juce::MathConstants<float>::twoPi + 0.06f * t) * 0.45f + 0.5f;
             const auto c = fractf (std::sin (9.13f * fi) * 4567.8f) < 0.22f ? juce::Colour (vowelCols[(size_t) (i % 5)]) : juce::Colour (0xffdce1ff);
-            const float u = fractf (bx + 0.35f * t * s), v = fractf (by - t * s);
+            const float u = fractf (bx + 0.35f * t * speed), v = fractf (by - t * speed);
             g.setColour (col (c.withAlpha (clamp01 (0.5f * k))));
             g.fillEllipse (14.0f + u * (W - 28.0f) - r, H - 254.0f + v * 120.0f - r, 2 * r, 2 * r);
         }
@@ -309,7 +303,7 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
             for (auto [dx, dy] : { std::pair { -25.0f, -156.0f }, { -23.0f, -156.0f }, { -24.0f, -157.0f }, { -24.0f, -155.0f } })
                 g.drawText (vowelNames[(size_t) i], juce::Rectangle<float> (cx + dx, H + dy, 48.0f, 21.0f), juce::Justification::centred, false);
         }
-        g.setColour (col (juce::Colours::white.interpolatedWith (tintTowardWhite (vc, 0.8f), f).withAlpha (clamp01 (0.9f + 0.1f * f))));
+        g.setColour (col (juce::Colours::white.interpolatedWith (whitened (vc, 0.8f), f).withAlpha (clamp01 (0.9f + 0.1f * f))));
         g.drawText (vowelNames[(size_t) i], juce::Rectangle<float> (cx - 24.0f, H - 156.0f, 48.0f, 21.0f), juce::Justification::centred, false);
     }
 
@@ -350,7 +344,7 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
                 u += 1.0f;
             const float w = std::pow (1.0f - u, 2.4f);
             const float xk = (pts[(size_t) k].x - 16.0f) / juce::jmax (1.0f, W - 32.0f);
-            g.setColour (col (vowelColourAt (xk).interpolatedWith (juce::Colours::white, clamp01 (1.15f * w)).withAlpha (clamp01 (0.9f * w + 0.05f))));
+            g.setColour (col (harmVowelColourAt (xk).interpolatedWith (juce::Colours::white, clamp01 (1.15f * w)).withAlpha (clamp01 (0.9f * w + 0.05f))));
             g.drawLine ({ pts[(size_t) k - 1], pts[(size_t) k] }, 3.0f * w + 1.0f);
         }
     }
@@ -430,13 +424,13 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
             const int e = (tr.write + n) % 12;
             const juce::Point<float> q (16.0f + tr.x[(size_t) e] * (W - 32.0f), H - 252.0f + (1.0f - tr.y[(size_t) e]) * 116.0f);
             const float r = 1.6f + 2.2f * (float) n / 11.0f;
-            g.setColour (col (vowelColourAt (tr.x[(size_t) e]).withAlpha (clamp01 (0.04f + 0.16f * (float) n / 11.0f))));
+            g.setColour (col (harmVowelColourAt (tr.x[(size_t) e]).withAlpha (clamp01 (0.04f + 0.16f * (float) n / 11.0f))));
             g.fillEllipse (q.x - r, q.y - r, 2 * r, 2 * r);
         }
         const auto v = padToScreen (Wi, Hi, V.x, V.y);
-        const auto c = col (vowelColourAt (V.x));
+        const auto c = col (harmVowelColourAt (V.x));
         const float R = 24.0f + 14.0f * V.y;
-        juce::ColourGradient halo (tintTowardWhite (c, 0.5882353f).withAlpha (clamp01 (0.7f + 0.2f * V.y)), v.x, v.y,
+        juce::ColourGradient halo (whitened (c, 0.5882353f).withAlpha (clamp01 (0.7f + 0.2f * V.y)), v.x, v.y,
                                    c.withAlpha (0.0f), v.x + R, v.y, true);
         halo.addColour (0.16, c.withAlpha (clamp01 (0.44f + 0.14f * V.y)));
         halo.addColour (0.4, c.withAlpha ((juce::uint8) 0x2e));
@@ -445,7 +439,7 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
         g.fillEllipse (v.x - R, v.y - R, 2 * R, 2 * R);
         g.setColour (c.withAlpha ((juce::uint8) 0xeb));
         g.fillEllipse (v.x - 4.0f, v.y - 4.0f, 8.0f, 8.0f);
-        g.setColour (tintTowardWhite (c, 0.6896551f).withAlpha ((juce::uint8) 0x99));
+        g.setColour (whitened (c, 0.6896551f).withAlpha ((juce::uint8) 0x99));
         g.drawEllipse (v.x - 5.0f, v.y - 5.0f, 10.0f, 10.0f, 0.8f);
     }
 

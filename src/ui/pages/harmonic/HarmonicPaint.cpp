@@ -1,4 +1,5 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include "ui/look/LookState.h"
 #include "ui/look/ScaledImageCache.h"
@@ -16,15 +17,8 @@ using namespace harm;
 
 namespace
 {
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
 
-void drawTextIn (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification j,
-                 bool ellipsis = false)
-{
-    g.drawText (text, box, j, ellipsis);
-}
-
-float textWidth (const juce::Font& f, const juce::String& s)
+float harmTextWidth (const juce::Font& f, const juce::String& s)
 {
     return f.getStringWidthFloat (s);
 }
@@ -83,7 +77,7 @@ void HarmonicPS2Panel::paintTitle (juce::Graphics& g)
             }
             g.setColour (col (juce::Colours::white.interpolatedWith (tc, s)));
             g.drawText (letter, juce::Rectangle<float> (x, 14.0f, 20.0f, 28.0f), juce::Justification::centredLeft, false);
-            x += textWidth (font, letter) + 0.5f;
+            x += harmTextWidth (font, letter) + 0.5f;
         }
     }
     {
@@ -97,7 +91,7 @@ void HarmonicPS2Panel::paintTitle (juce::Graphics& g)
             const float s = juce::jmax (0.0f, 0.55f * std::sin (0.9f * (float) i + 0.5f * t + 2.0f));
             g.setColour (col (juce::Colour (0xffe4e0f8).interpolatedWith (juce::Colour (kHarmTitleColours[(size_t) i]), s)));
             g.drawText (letter, juce::Rectangle<float> (x, 39.0f, 18.0f, 22.0f), juce::Justification::centredLeft, false);
-            x += textWidth (font, letter) + 0.3f;
+            x += harmTextWidth (font, letter) + 0.3f;
         }
     }
 }
@@ -307,7 +301,7 @@ void HarmonicPS2Panel::paintPresetBar (juce::Graphics& g)
     const float prevX = nextX - 26.0f;
     const int iconX = juce::roundToInt (prevX - 4.0f) - 31;
     const auto nameFont = harmFont (13.0f, true), smallFont = harmFont (9.5f, true);
-    const float nameW = juce::jmax (textWidth (nameFont, name), textWidth (smallFont, "PRESET  " + category + "   " + position));
+    const float nameW = juce::jmax (harmTextWidth (nameFont, name), harmTextWidth (smallFont, "PRESET  " + category + "   " + position));
     const float textX = (float) iconX - 6.0f - nameW;
     const juce::Rectangle<int> nameBox ((int) (textX - 4.0f), 13, (int) (nameW + 8.0f), 30);
     harmPresetBarRects[0] = { juce::roundToInt (prevX - 4.0f), 14, 28, 28 };
@@ -379,9 +373,9 @@ void HarmonicPS2Panel::paintDrawerPlaceholder (juce::Graphics& g)
 void HarmonicPS2Panel::paintKeyBox (juce::Graphics& g)
 {
     const int key = currentKey(), scale = currentScale();
-    auto label = harmFont (10.0f, true).withExtraKerningFactor (0.22f);
-    const int k = (int) label.getStringWidthFloat ("KEY");
-    g.setFont (label);
+    auto keyLabelFont = harmFont (10.0f, true).withExtraKerningFactor (0.22f);
+    const int k = (int) keyLabelFont.getStringWidthFloat ("KEY");
+    g.setFont (keyLabelFont);
     g.setColour (juce::Colour (0x8c04030c));
     g.drawText ("KEY", juce::Rectangle<float> (210, 64, (float) k + 2, 20), juce::Justification::centredLeft, false);
     g.setColour (col (0xb8beb4ebu));

@@ -1,4 +1,5 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +15,11 @@ using namespace harm;
 
 namespace
 {
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
-constexpr float kSoftScale = 0.25f;
-float fractf (float v) { return v - std::floor (v); }
+constexpr float kHarmSoftScale = 0.25f;
 
 // The framework's 48-bit generator, so the stars come out the same on every
 // paint without keeping them (and without allocating).
-struct StarRandom
+struct HarmStarRandom
 {
     juce::int64 seed;
     float next() noexcept
@@ -31,13 +30,8 @@ struct StarRandom
     }
 };
 
-juce::Colour lighten (juce::Colour c, float k)
-{
-    auto ch = [k] (juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - (float) v) * k); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
 
-void addQuad (juce::Path& p, const std::array<juce::Point<float>, 8>& pts, const int* f)
+void addCubeFace (juce::Path& p, const std::array<juce::Point<float>, 8>& pts, const int* f)
 {
     p.startNewSubPath (pts[(size_t) f[0]]);
     p.lineTo (pts[(size_t) f[1]]);
@@ -46,15 +40,15 @@ void addQuad (juce::Path& p, const std::array<juce::Point<float>, 8>& pts, const
     p.closeSubPath();
 }
 
-constexpr int kFaces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 2, 3, 7, 6 }, { 0, 3, 7, 4 }, { 1, 2, 6, 5 } };
-constexpr float kCornerSigns[8][3] = { { 1, -1, -1 }, { 1, -1, 1 }, { 1, 1, 1 }, { 1, 1, -1 },
+constexpr int kHarmCubeFaces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 2, 3, 7, 6 }, { 0, 3, 7, 4 }, { 1, 2, 6, 5 } };
+constexpr float kHarmCornerSigns[8][3] = { { 1, -1, -1 }, { 1, -1, 1 }, { 1, 1, 1 }, { 1, 1, -1 },
                                        { -1, -1, -1 }, { -1, -1, 1 }, { -1, 1, 1 }, { -1, 1, -1 } };
 }
 
 juce::Image& HarmonicPS2Panel::prepareSoftLayer()
 {
-    const int sw = juce::jmax (1, juce::roundToInt ((float) getWidth() * kSoftScale));
-    const int sh = juce::jmax (1, juce::roundToInt ((float) getHeight() * kSoftScale));
+    const int sw = juce::jmax (1, juce::roundToInt ((float) getWidth() * kHarmSoftScale));
+    const int sh = juce::jmax (1, juce::roundToInt ((float) getHeight() * kHarmSoftScale));
     if (! softLayer.isValid() || softLayer.getWidth() != sw || softLayer.getHeight() != sh)
         softLayer = juce::Image (juce::Image::ARGB, sw, sh, true);
     else
@@ -117,7 +111,7 @@ void HarmonicPS2Panel::paintBackdrop (juce::Graphics& g)
     auto& soft = prepareSoftLayer();
     {
         juce::Graphics s (soft);
-        s.addTransform (juce::AffineTransform::scale (kSoftScale));
+        s.addTransform (juce::AffineTransform::scale (kHarmSoftScale));
         for (int k = 0; k < 4; ++k)
         {
             const float gx = w * (0.5f + 0.35f * std::sin (0.4f * t + offsets[k]));
@@ -131,7 +125,7 @@ void HarmonicPS2Panel::paintBackdrop (juce::Graphics& g)
         }
     }
     g.setOpacity (1.0f);
-    g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kSoftScale, (float) soft.getHeight() / kSoftScale));
+    g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kHarmSoftScale, (float) soft.getHeight() / kHarmSoftScale));
     g.restoreState();
 }
 
@@ -204,7 +198,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
 
     // Stars, from a fixed seed.
     {
-        StarRandom r { 20240607LL };
+        HarmStarRandom r { 20240607LL };
         for (int i = 0; i < 64; ++i)
         {
             const float u1 = r.next(), u2 = r.next(), u3 = r.next(), u4 = r.next(), u5 = r.next(), u6 = r.next();
@@ -242,8 +236,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                             std::array<juce::Point<float>, 8>& pts, std::array<float, 8>& zs)
         {
             for (int i = 0; i < 8; ++i)
-                pts[(size_t) i] = project (c, Rc, A, B, theta, kCornerSigns[i][0] * Rc, kCornerSigns[i][1] * Rc,
-                                           kCornerSigns[i][2] * Rc, zs[(size_t) i]);
+                pts[(size_t) i] = project (c, Rc, A, B, theta, kHarmCornerSigns[i][0] * Rc, kHarmCornerSigns[i][1] * Rc,
+                                           kHarmCornerSigns[i][2] * Rc, zs[(size_t) i]);
         };
 
         std::array<juce::Point<float>, 8> pts;
@@ -268,9 +262,9 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     const float Ak = c.tiltA - 2.0f * (float) k * c.spinA;
                     corners (c, (0.95f - 0.05f * (float) k) * R, Ak, c.tiltB, thetaK, pts, zs);
                     juce::Path ghost;
-                    addQuad (ghost, pts, kFaces[0]);
-                    addQuad (ghost, pts, kFaces[1]);
-                    addQuad (ghost, pts, kFaces[2]);
+                    addCubeFace (ghost, pts, kHarmCubeFaces[0]);
+                    addCubeFace (ghost, pts, kHarmCubeFaces[1]);
+                    addCubeFace (ghost, pts, kHarmCubeFaces[2]);
                     g.setColour (col (0x786ef0u, 0.06f / (float) k * m * df));
                     g.fillPath (ghost);
                 }
@@ -287,8 +281,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
 
             std::array<std::pair<float, int>, 6> order;
             for (int f = 0; f < 6; ++f)
-                order[(size_t) f] = { 0.25f * (zs[(size_t) kFaces[f][0]] + zs[(size_t) kFaces[f][1]] + zs[(size_t) kFaces[f][2]]
-                                               + zs[(size_t) kFaces[f][3]]), f };
+                order[(size_t) f] = { 0.25f * (zs[(size_t) kHarmCubeFaces[f][0]] + zs[(size_t) kHarmCubeFaces[f][1]] + zs[(size_t) kHarmCubeFaces[f][2]]
+                                               + zs[(size_t) kHarmCubeFaces[f][3]]), f };
             std::sort (order.begin(), order.end());
 
             juce::Colour cc (0xff554ec8);
@@ -303,15 +297,15 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             {
                 juce::ignoreUnused (depth);
                 juce::Path face;
-                addQuad (face, pts, kFaces[f]);
+                addCubeFace (face, pts, kHarmCubeFaces[f]);
                 g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
                 g.fillPath (face);
                 if (df > 0.15f)
                 {
-                    g.setColour (lighten (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df))));
+                    g.setColour (whitened (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df))));
                     g.strokePath (face, juce::PathStrokeType (1.2f + 0.8f * df));
                 }
-                g.setColour (lighten (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
+                g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
                 g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
             }
             if (j >= 8)
@@ -363,7 +357,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         auto& soft = prepareSoftLayer();
         {
             juce::Graphics s (soft);
-            s.addTransform (juce::AffineTransform::scale (z, z, cx, cy).scaled (kSoftScale));
+            s.addTransform (juce::AffineTransform::scale (z, z, cx, cy).scaled (kHarmSoftScale));
             for (int k = 0; k < 7; ++k)
             {
                 auto& o = harmOrbs[(size_t) k];
@@ -392,7 +386,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             juce::Graphics::ScopedSaveState unzoomed (g);
             g.addTransform (juce::AffineTransform::scale (z, z, cx, cy).inverted());
             g.setOpacity (1.0f);
-            g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kSoftScale, (float) soft.getHeight() / kSoftScale));
+            g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kHarmSoftScale, (float) soft.getHeight() / kHarmSoftScale));
         }
         for (int k = 0; k < 7; ++k)
         {
@@ -410,9 +404,9 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 disc (orbAt (o, o.phase - 0.08f * (float) i, zt), 1.2f * v.rho, v.colour, 0.05f * v.dfo * v.bright / (float) i);
             }
             disc (v.pos, 1.6f * v.rho, v.colour, 0.14f * v.L1);
-            disc (v.pos, 1.2f * v.rho, lighten (v.colour, 0.7792f), 0.24f * v.L1);
-            disc (v.pos, 0.8f * v.rho, lighten (v.colour, 0.6383f), 0.34f * v.L1);
-            disc (v.pos, 0.4f * v.rho, lighten (v.colour, 0.5405f), 0.44f * v.L1);
+            disc (v.pos, 1.2f * v.rho, whitened (v.colour, 0.7792f), 0.24f * v.L1);
+            disc (v.pos, 0.8f * v.rho, whitened (v.colour, 0.6383f), 0.34f * v.L1);
+            disc (v.pos, 0.4f * v.rho, whitened (v.colour, 0.5405f), 0.44f * v.L1);
             disc (v.pos, 0.3f * v.rho, col (juce::Colours::white),
                   v.dfo * (0.5f * v.bright + 0.6f * easedShimmer * (0.8f + 0.5f * std::sin (7.0f * t + 2.1f * (float) k))));
         }
@@ -461,7 +455,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             g.drawLine ({ prev, next }, 1.8f);
             if (s > 0.72f)
             {
-                g.setColour (lighten (c, 10.0f / 13.0f).withAlpha (clamp01 ((s - 0.72f) * 0.5f)));
+                g.setColour (whitened (c, 10.0f / 13.0f).withAlpha (clamp01 ((s - 0.72f) * 0.5f)));
                 g.drawLine ({ prev, next }, 3.2f);
             }
             prev = next;

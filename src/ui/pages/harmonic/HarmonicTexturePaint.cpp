@@ -1,4 +1,5 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include <cmath>
 
@@ -11,31 +12,23 @@ using namespace harm;
 
 namespace
 {
-float clamp01 (float v) { return juce::jlimit (0.0f, 1.0f, v); }
-float fractf (float v) { return v - std::floor (v); }
-float smooth (float u) { return u * u * (3.0f - 2.0f * u); }
+float iconSmooth (float u) { return u * u * (3.0f - 2.0f * u); }
 
-juce::Colour whitened (juce::Colour c, float k)
-{
-    auto ch = [k] (juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - (float) v) * k); };
-    return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
-}
+juce::Colour iconAlpha (juce::Colour c, float a) { return c.withAlpha (clamp01 (a)); }
 
-juce::Colour at (juce::Colour c, float a) { return c.withAlpha (clamp01 (a)); }
-
-void stroke3 (juce::Graphics& g, const juce::Path& p, juce::Colour c, float a1, float w1, float a2, float w2,
+void iconStroke3 (juce::Graphics& g, const juce::Path& p, juce::Colour c, float a1, float w1, float a2, float w2,
               juce::Colour core, float w3)
 {
     const juce::PathStrokeType::JointStyle j = juce::PathStrokeType::mitered;
-    g.setColour (at (c, a1));
+    g.setColour (iconAlpha (c, a1));
     g.strokePath (p, juce::PathStrokeType (w1, j, juce::PathStrokeType::butt));
-    g.setColour (at (c, a2));
+    g.setColour (iconAlpha (c, a2));
     g.strokePath (p, juce::PathStrokeType (w2, j, juce::PathStrokeType::butt));
     g.setColour (core);
     g.strokePath (p, juce::PathStrokeType (w3, j, juce::PathStrokeType::butt));
 }
 
-juce::Path line (float x1, float y1, float x2, float y2)
+juce::Path iconLine (float x1, float y1, float x2, float y2)
 {
     juce::Path p;
     p.startNewSubPath (x1, y1);
@@ -43,21 +36,21 @@ juce::Path line (float x1, float y1, float x2, float y2)
     return p;
 }
 
-juce::Path arc (float cx, float cy, float r, float from, float to)
+juce::Path iconArc (float cx, float cy, float r, float from, float to)
 {
     juce::Path p;
     p.addCentredArc (cx, cy, r, r, 0.0f, from, to, true);
     return p;
 }
 
-void disc (juce::Graphics& g, float cx, float cy, float d, juce::Colour c)
+void iconDisc (juce::Graphics& g, float cx, float cy, float d, juce::Colour c)
 {
     g.setColour (c);
     g.fillEllipse (cx - d / 2, cy - d / 2, d, d);
 }
 
-constexpr float sx[12] = { -7.2f, -2.2f, 3.8f, 7.8f, -8.2f, -3.2f, 1.8f, 6.8f, -6.2f, -1.2f, 3.8f, 7.8f };
-constexpr float sy[12] = { -6.2f, -7.2f, -5.2f, -6.7f, -0.2f, -1.2f, 0.3f, -0.7f, 4.8f, 5.8f, 4.8f, 6.3f };
+constexpr float kDeadSignalX[12] = { -7.2f, -2.2f, 3.8f, 7.8f, -8.2f, -3.2f, 1.8f, 6.8f, -6.2f, -1.2f, 3.8f, 7.8f };
+constexpr float kDeadSignalY[12] = { -6.2f, -7.2f, -5.2f, -6.7f, -0.2f, -1.2f, 0.3f, -0.7f, 4.8f, 5.8f, 4.8f, 6.3f };
 }
 
 void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float cx, float cy, float s, juce::Colour c) const
@@ -78,9 +71,9 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                     const float e1 = juce::jmax (x, -11.0f * H), e2 = juce::jmin (x + 4.0f * H, 11.0f * H);
                     if (e2 <= e1)
                         continue;
-                    const auto p = line (cx + e1, yj + 1.5f * H * std::sin (e1 / (7.0f * H) + 0.9f * (float) j),
+                    const auto p = iconLine (cx + e1, yj + 1.5f * H * std::sin (e1 / (7.0f * H) + 0.9f * (float) j),
                                          cx + e2, yj + 1.5f * H * std::sin (e2 / (7.0f * H) + 0.9f * (float) j));
-                    stroke3 (g, p, c, 0.16f * a[j], 2.9f * w[j], 0.38f * a[j], 1.9f * w[j], at (whitened (c, 0.8333333f), a[j]), w[j]);
+                    iconStroke3 (g, p, c, 0.16f * a[j], 2.9f * w[j], 0.38f * a[j], 1.9f * w[j], iconAlpha (whitened (c, 0.8333333f), a[j]), w[j]);
                 }
             }
             break;
@@ -92,10 +85,10 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
             {
                 const float q = 31.0f * (float) (int) (11.0f * t) + 17.0f * (float) k;
                 const float n = 0.12f + 0.85f * fractf (43758.547f * std::sin (12.9898f * q));
-                const float px = cx + 1.3f * H * sx[k], py = cy + H * sy[k];
-                g.setColour (at (c, 0.22f * n));
+                const float px = cx + 1.3f * H * kDeadSignalX[k], py = cy + H * kDeadSignalY[k];
+                g.setColour (iconAlpha (c, 0.22f * n));
                 g.fillRect (px - 1.615f * H, py - 1.615f * H, 3.23f * H, 3.23f * H);
-                g.setColour (at (whitened (c, 0.8f), n));
+                g.setColour (iconAlpha (whitened (c, 0.8f), n));
                 g.fillRect (px - 0.85f * H, py - 0.85f * H, 1.7f * H, 1.7f * H);
             }
             break;
@@ -115,18 +108,18 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                     continue;
                 auto p = archPath;
                 p.applyTransform (juce::AffineTransform::scale (0.5f + 0.85f * O, 0.5f + 0.85f * O, B.x, B.y));
-                stroke3 (g, p, c, 0.16f * fade, 3.8f * s, 0.38f * fade, 2.4f * s, at (whitened (c, 0.8f), fade), 1.3f * s);
+                iconStroke3 (g, p, c, 0.16f * fade, 3.8f * s, 0.38f * fade, 2.4f * s, iconAlpha (whitened (c, 0.8f), fade), 1.3f * s);
             }
-            disc (g, B.x, B.y, 5.6f * s, at (c, 0.3f));
-            disc (g, B.x, B.y, 3.0f * s, at (whitened (c, 0.7407407f), argA));
+            iconDisc (g, B.x, B.y, 5.6f * s, iconAlpha (c, 0.3f));
+            iconDisc (g, B.x, B.y, 3.0f * s, iconAlpha (whitened (c, 0.7407407f), argA));
             break;
         }
         case 4:   // HAILING
         {
             const float h = fractf (0.42f * t);
             const float b = h < 0.12f ? 1.0f : h < 0.4f ? 0.35f : h < 0.52f ? 1.0f : 0.55f;
-            disc (g, cx, cy, 6.8f * s, at (c, 0.3f * b));
-            disc (g, cx, cy, 3.6f * s, at (whitened (c, 0.7407407f), b));
+            iconDisc (g, cx, cy, 6.8f * s, iconAlpha (c, 0.3f * b));
+            iconDisc (g, cx, cy, 3.6f * s, iconAlpha (whitened (c, 0.7407407f), b));
             for (float N : { fractf (0.42f * t), fractf (0.42f * t + 0.35f) })
             {
                 const float e = N < 0.18f ? N / 0.18f : N < 0.55f ? 1.0f : juce::jmax (0.0f, 1.0f - 4.0f * (N - 0.55f));
@@ -134,15 +127,15 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                     continue;
                 const float r = (4.0f + 8.0f * N) * s;
                 for (float sign : { 1.0f, -1.0f })
-                    stroke3 (g, arc (cx, cy, r, sign * 0.6911504f, sign * 2.4504423f), c, 0.16f * e, 3.6f * s, 0.38f * e, 2.2f * s,
-                             at (whitened (c, 0.8333333f), e), 1.2f * s);
+                    iconStroke3 (g, iconArc (cx, cy, r, sign * 0.6911504f, sign * 2.4504423f), c, 0.16f * e, 3.6f * s, 0.38f * e, 2.2f * s,
+                             iconAlpha (whitened (c, 0.8333333f), e), 1.2f * s);
             }
             break;
         }
         case 5:   // FALLOUT
         {
             const juce::Point<float> P (cx, cy + 3.5f * s);
-            const auto scaleArc = arc (P.x, P.y, 10.45f * s, -0.9075712f, 0.9075712f);
+            const auto scaleArc = iconArc (P.x, P.y, 10.45f * s, -0.9075712f, 0.9075712f);
             g.setColour (c.withAlpha ((juce::uint8) 0x33));
             g.strokePath (scaleArc, juce::PathStrokeType (2.86f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
             g.setColour (c.withAlpha ((juce::uint8) 0x73));
@@ -151,7 +144,7 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                                         { 6.43366f, -4.73471f, 4.67287f, -2.481f } };
             for (int j = 0; j < 3; ++j)
             {
-                g.setColour (at (c, 0.9f * (0.3f + 0.55f * (0.5f + 0.5f * std::sin (1.6f * t + 1.3f * (float) j)))));
+                g.setColour (iconAlpha (c, 0.9f * (0.3f + 0.55f * (0.5f + 0.5f * std::sin (1.6f * t + 1.3f * (float) j)))));
                 g.drawLine (cx + ticks[j][0] * s, cy + ticks[j][1] * s, cx + ticks[j][2] * s, cy + ticks[j][3] * s, 1.54f * s);
             }
             const float l = fractf (0.14f * t);
@@ -160,14 +153,14 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
             for (int k = 0; k < 4; ++k)
                 if (l >= keys[k][0] && l <= keys[k + 1][0])
                 {
-                    deg = keys[k][1] + (keys[k + 1][1] - keys[k][1]) * smooth ((l - keys[k][0]) / (keys[k + 1][0] - keys[k][0]));
+                    deg = keys[k][1] + (keys[k + 1][1] - keys[k][1]) * iconSmooth ((l - keys[k][0]) / (keys[k + 1][0] - keys[k][0]));
                     break;
                 }
             const float th = juce::degreesToRadians (deg);
-            const auto needle = line (P.x, P.y, P.x + 9.9f * s * std::sin (th), P.y - 9.9f * s * std::cos (th));
-            stroke3 (g, needle, c, 0x2e / 255.0f, 4.62f * s, 0x6b / 255.0f, 2.86f * s, whitened (c, 0.7692308f).withAlpha (1.0f), 1.54f * s);
-            disc (g, P.x, P.y, 6.6f * s, c.withAlpha ((juce::uint8) 0x47));
-            disc (g, P.x, P.y, 3.52f * s, at (whitened (c, 0.7407407f), argA));
+            const auto needle = iconLine (P.x, P.y, P.x + 9.9f * s * std::sin (th), P.y - 9.9f * s * std::cos (th));
+            iconStroke3 (g, needle, c, 0x2e / 255.0f, 4.62f * s, 0x6b / 255.0f, 2.86f * s, whitened (c, 0.7692308f).withAlpha (1.0f), 1.54f * s);
+            iconDisc (g, P.x, P.y, 6.6f * s, c.withAlpha ((juce::uint8) 0x47));
+            iconDisc (g, P.x, P.y, 3.52f * s, iconAlpha (whitened (c, 0.7407407f), argA));
             break;
         }
         case 6:   // RAIN
@@ -179,8 +172,8 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                 const float dx = (3.0f - 7.0f * N) * s, dy = (20.0f * N - 9.0f) * s;
                 const float X = cx + base[k] * s + dx, Y = cy + dy;
                 const float O = clamp01 (juce::jlimit (0.0f, 1.0f, (8.0f - std::abs (dy) / s) / 3.0f) * (N < 0.2f ? N / 0.2f : 1.0f - (N - 0.2f) / 0.8f));
-                stroke3 (g, line (X + s, Y - 2.5f * s, X - s, Y + 2.5f * s), c, 0.24f * O, 4.2f * s, 0.55f * O, 2.6f * s,
-                         at (whitened (c, 0.6666667f), O), 1.4f * s);
+                iconStroke3 (g, iconLine (X + s, Y - 2.5f * s, X - s, Y + 2.5f * s), c, 0.24f * O, 4.2f * s, 0.55f * O, 2.6f * s,
+                         iconAlpha (whitened (c, 0.6666667f), O), 1.4f * s);
             }
             break;
         }
@@ -198,7 +191,7 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
             cloud.quadraticTo (cx + 5.0f * s, cy - 7.2f * s, cx + 6.0f * s, cy - 3.5f * s);
             cloud.quadraticTo (cx + 9.4f * s, cy - 2.9f * s, cx + 8.4f * s, cy + 0.9f * s);
             cloud.closeSubPath();
-            stroke3 (g, cloud, c, 0x29 / 255.0f, 3.4f * s, 0x61 / 255.0f, 2.2f * s, at (whitened (c, 0.8333333f), argA), 1.2f * s);
+            iconStroke3 (g, cloud, c, 0x29 / 255.0f, 3.4f * s, 0x61 / 255.0f, 2.2f * s, iconAlpha (whitened (c, 0.8333333f), argA), 1.2f * s);
             const float X = v >= 0.58f && v < 0.61f ? 1.0f : v >= 0.61f && v < 0.64f ? 0.15f : v >= 0.64f && v < 0.70f ? 1.0f : 0.0f;
             if (X > 0.01f)
             {
@@ -210,11 +203,11 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                 bolt.lineTo (cx + 2.5f * s, cy + 4.2f * s);
                 bolt.lineTo (cx + 0.4f * s, cy + 4.2f * s);
                 bolt.closeSubPath();
-                g.setColour (at (c, 0.22f * X));
+                g.setColour (iconAlpha (c, 0.22f * X));
                 g.strokePath (bolt, juce::PathStrokeType (4.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-                g.setColour (at (c, 0.45f * X));
+                g.setColour (iconAlpha (c, 0.45f * X));
                 g.strokePath (bolt, juce::PathStrokeType (2.2f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-                g.setColour (at (whitened (c, 0.6896551f), X));
+                g.setColour (iconAlpha (whitened (c, 0.6896551f), X));
                 g.fillPath (bolt);
             }
             for (int d = 0; d < 2; ++d)
@@ -222,7 +215,7 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                 const float u = fractf (0.85f * t + 0.5f * (float) d);
                 const float x = cx + (d == 0 ? -5.0f : 5.0f) * s;
                 const float e = u < 0.3f ? u / 0.3f : 1.0f - (u - 0.3f) / 0.7f;
-                g.setColour (at (c, 0.275f * e));
+                g.setColour (iconAlpha (c, 0.275f * e));
                 g.drawLine (x, cy + (2.1f + 6.0f * u) * s, x - 0.6f * s, cy + (4.9f + 6.0f * u) * s, 1.1f * s);
             }
             break;
@@ -250,12 +243,12 @@ void HarmonicPS2Panel::harmDrawTextureIcon (juce::Graphics& g, int type, float c
                 for (auto o : { off, -off })
                 {
                     const auto p = diamond (8.5f * s, o);
-                    g.setColour (at (c, 0.3f * G));
+                    g.setColour (iconAlpha (c, 0.3f * G));
                     g.strokePath (p, juce::PathStrokeType (2.4f * s));
-                    g.setColour (at (c, 0.8f * G));
+                    g.setColour (iconAlpha (c, 0.8f * G));
                     g.strokePath (p, juce::PathStrokeType (1.2f * s));
                 }
-            stroke3 (g, diamond (8.5f * s, {}), c, 0x29 / 255.0f, 3.6f * s, 0x61 / 255.0f, 2.3f * s, at (whitened (c, 0.8f), argA), 1.3f * s);
+            iconStroke3 (g, diamond (8.5f * s, {}), c, 0x29 / 255.0f, 3.6f * s, 0x61 / 255.0f, 2.3f * s, iconAlpha (whitened (c, 0.8f), argA), 1.3f * s);
             g.setColour (c.withAlpha ((juce::uint8) 0x99));
             g.strokePath (diamond (4.2f * s, {}), juce::PathStrokeType (s));
             break;

@@ -67,7 +67,10 @@ TEST (HarmonicWiring, DetectEndToEndThroughTheWholeProcessor)
     EXPECT_EQ ((int) b.value ("harmScale"), 1);
     EXPECT_EQ (b.mask(), maskOf ({ 9, 11, 0, 2, 4, 5, 7 }));
 
-    // Keep the chord ringing a while so the view lights, then picture it.
+    // Keep the chord ringing a while so the view lights, then picture it
+    // with the picker closed.
+    b.click (400.0f, 560.0f);
+    ASSERT_FALSE (b.page.harmKeyPickerOpen);
     for (int i = 0; i < 120; ++i)
     {
         fillAMinor (buffer, sr, t);
