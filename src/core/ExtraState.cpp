@@ -167,6 +167,22 @@ void LarkmoorAudioProcessor::readExtraState (const juce::ValueTree& tree, bool i
             for (int i = 0; i < juce::jmin (toggles.length(), lm::kNumPitchClasses); ++i)
                 mask[(size_t) i] = toggles[i] == '1';
             harmNoteMask.store (mask);
+
+            // The restored mask belongs to the restored key and scale: record
+            // that pair, so neither the engine nor a newly opened editor
+            // rebuilds it from the scale (which would drop hand-edited notes),
+            // and let the lines retune to it.
+            auto rawValue = [this] (const char* id)
+            {
+                const auto* value = apvts.getRawParameterValue (id);
+                return value != nullptr ? (int) value->load() : 0;
+            };
+            const int key = juce::jlimit (0, 11, rawValue ("harmKey"));
+            const int scaleValue = rawValue ("harmScale");
+            const int scale = scaleValue >= 0 && scaleValue <= 4 ? scaleValue : 0;
+            engines.harmonic.harmMaskKey.store (key, std::memory_order_release);
+            engines.harmonic.harmMaskScale.store (scale, std::memory_order_release);
+            requestHarmonicRetune();
         }
     }
 

@@ -76,7 +76,8 @@ void LarkmoorAudioProcessorEditor::onGlobalReset()
         }
 
     gestureClearAll (lm::groupMood);
-    // The TEXTURE, HARMONIC and DIFFUSION pages clear their own lanes once they have them.
+    harmonicPage.harmGestureClearAll();
+    // The TEXTURE and DIFFUSION pages clear their own lanes once they have them.
 
     writeEngineOrder ({ 3, 2, 4, 0, 1 });
     processor.feedbackEqBands.store (lm::defaultFeedbackEqBands());

@@ -327,7 +327,7 @@ void LarkmoorAudioProcessorEditor::publishPageLooks()
     }
     moodVisualizer.engineOffFade = engineOffFade();
     moodVisualizer.bloomFade = bloom;
-    harmonicPage.phase = (float) frame.animPhase;
+    harmonicPage.harmAnimPhase = (float) frame.animPhase;
     presetBrowser.phase = (float) frame.animPhase;
 
     // The DELAY page's gesture view.

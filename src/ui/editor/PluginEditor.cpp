@@ -53,6 +53,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     addAndMakeVisible (clickShield);
     addAndMakeVisible (settingsButton);
 
+    buildHarmonicPage();
     addChildComponent (harmonicPage);
     buildMoodPage();
     addChildComponent (delayPage);

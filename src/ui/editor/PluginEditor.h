@@ -236,7 +236,7 @@ private:
     // The pages' own randomisers and gesture clears (they come with the pages).
     void textureRandomizeAll();
     void textureResetAll();
-    void harmRandomizeAll() {}
+    void harmRandomizeAll() { harmonicPage.harmRandomizeAll(); }
     void moodRandomizeAll();
     void gestureClearAll (int group);
     void onShieldClick (juce::Point<float> position);
@@ -268,6 +268,7 @@ private:
 
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
+    void buildHarmonicPage();
     void setMoodControlsVisible (bool show);
     void layoutMoodControls();
     void tintMoodWidgets (juce::Colour tint);
@@ -334,6 +335,7 @@ private:
     bool delayUserActive = false;
     int delayFactoryIndex = 0;
     lm::TextureTerminalPanel texturePage;
+    lm::HarmonicPublishedView harmonicPublished;
     lm::HarmonicPS2Panel harmonicPage;
 
     // The MOOD page: its widgets are the editor's own children, laid out by mode.

@@ -2,52 +2,247 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/draw/EngineHousing.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ZidaPopupLookAndFeel.h"
 #include "ui/pages/StandInPanel.h"
+#include "ui/pages/harmonic/HarmonicContext.h"
+#include "ui/pages/harmonic/HarmonicLayout.h"
 
+#include <array>
 #include <functional>
 
 namespace lm
 {
-// The HARMONIC page as the frame sees it, until the page itself is built.
-class HarmonicPS2Panel : public StandInPanel
+// The unit path of a motion shape (centred on 0, half extent 1) and its glyph
+// drawn in the context's current colour.
+juce::Path lmMotionPath (int shape);
+void lmDrawMotionGlyph (juce::Graphics& g, int shape, float cx, float cy, float sx, float sy);
+
+// One cube and one orb of the resonator view.
+struct HarmResonatorCube
+{
+    float orbitA = 0, orbitB = 0, depth = 0, size = 0, tiltA = 0, tiltB = 0, spinA = 0, spinB = 0;
+    float orbitAngle = 0, orbitSpeed = 0, brightness = 0;
+    int pitchClass = -1;
+    bool dark = false;
+    float level = 0;
+};
+struct HarmOrb
+{
+    float homeX = 0, homeY = 0, depth = 0;
+    juce::uint32 colour = 0;
+    float size = 0, phase = 0, speed = 0;
+    int pitchClass = -1;
+};
+
+// The HARMONIC engine page: one self-drawn component holding the slider
+// column, the resonator view, the KEY box with its picker and DETECT, the
+// first-run key card, the texture picker, RANDOM / RESET / GESTURE, the vowel
+// pad with its motion row, the scale-notes keyboard and the preset header.
+// It reaches the processor only through its context. Message thread only.
+class HarmonicPS2Panel : public StandInPanel, private juce::Timer
 {
 public:
     HarmonicPS2Panel();
+    ~HarmonicPS2Panel() override;
 
+    void setContext (const HarmonicContext& context);
+    // Re-seeds the random generator and the resonator scene (repeatable pictures).
+    void reseed (juce::int64 seed);
+    const HarmonicContext& getContext() const noexcept { return ctx; }
+    const HarmonicPublishedView& pub() const noexcept;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+
+    // One 33 ms step (public so tests can drive the page without a message loop).
+    void timerCallback() override;
+
+    // ---- editor-facing members ----------------------------------------------
     ZidaPopupLookAndFeel popupLookAndFeel;
+    float harmAnimPhase = 0.0f;   // the editor's animation phase, copied on every focused tick
 
-    // The user preset names (filled by refreshHarmUserPresets), whether they
-    // were read, and the current position in factory + user names.
+    // Preset list: the user names, whether they were read, the current entry.
     juce::StringArray harmUserPresets;
     bool harmUserNamesLoaded = false;
     int harmPresetIndex = 0;
-
-    // The animation clock, written with the editor's clock on every focused tick.
-    float phase = 0.0f;
-
-    // Where refreshHarmUserPresets reads the user names from (the HARMONIC
-    // preset store); empty reads none.
-    std::function<juce::StringArray()> userPresetNames;
-
-    // Factory name for 0..19, user name i - 20 above, "Default" otherwise.
     juce::String harmPresetNameAt (int i) const;
     int harmPresetTotalCount() const { return 20 + harmUserPresets.size(); }
     void refreshHarmUserPresets();
 
-    // The page's own gesture lanes, restored on the editor's first tick.
+    // The preset header's hooks, connected to the preset drawer by the editor.
+    std::function<void()> onPresetPrev, onPresetNext, onPresetDrawerToggle;
+    juce::Rectangle<int> presetDrawerArea() const;   // where the drawer hangs (320 wide below the name box)
+    bool harmDrawerOpen = false;
+    float harmDrawerSlide = 0.0f;
+    bool harmSaveDialogOpen = false;
+    void closeDrawerFromOutside();
+
+    // RANDOM and RESET of this engine alone.
+    void harmRandomizeAll();
+    void harmResetAll();
+
+    // The gesture recorder's stand-in (the recorder itself comes later).
     PageGestures<13> gestures;
     void harmGestureDeserialize() {}
     int harmGestureSlot (int) const { return -1; }
+    void harmGestureStartRecording();
+    void harmGestureStopRecording();
+    void harmGestureClearAll();
+    bool harmRecording = false;
+    double harmRecordStartMs = 0.0;
+    float harmRecordProgress() const;
 
-    // Closes the page's preset drawer and any open dialog of it at once.
-    void closeDrawerFromOutside()
-    {
-        drawerOpen = false;
-        drawerSlide = 0.0f;
-    }
-    bool drawerOpen = false;
-    float drawerSlide = 0.0f;
+    // ---- page state (public for tests) --------------------------------------
+    bool harmSwallowClick = false;
+    int harmRefocusTicks = 0;
+    bool harmDragging = false;
+    int harmDragTarget = 0;
+    float harmRowPressPhase = 0, harmDragStartValue = 0;
+    int harmDragStartX = 0;
+    bool harmDragFine = false;
+    int harmHoverKnob = -1, harmHoverButton = -1;
+    std::array<float, 8> harmRowFlash;
+    std::array<float, 3> harmButtonFlash;
+    juce::Random harmRandom;
+
+    bool harmKeyPickerOpen = false;
+    harm::DetectState harmDetectState = harm::DetectState::Idle;
+    float harmDetectElapsed = 0.0f;
+    float harmPromptAlpha = 0.0f;
+    bool harmPromptDismissed = false;
+    int harmHoverScaleRow = -1;
+    bool harmDetectHover = false;
+    int harmPromptHover = -1;
+    juce::Rectangle<int> harmKeyBoxRect, harmDetectButtonRect, harmPromptCardRect, harmPromptPickerRect,
+                         harmPromptDetectRect, harmPromptUseRect;
+
+    bool harmTextureMenuOpen = false;
+    int harmTextureMenuHover = -1;
+    juce::Rectangle<int> harmTextureBoxRect, harmTextureVolumeRect, harmTextureMenuRect, harmTextureOffRect;
+    std::array<juce::Rectangle<int>, 8> harmTextureCellRects;
+    float harmTextureBoxCentreX = 0.0f;
+
+    int harmHoverMotion = -1;
+    struct DragStart { float value = 0; int y = 0; };
+    DragStart harmMixDragStart, harmMotionKnobDragStart;
+    juce::Rectangle<int> harmMotionSelectorRect;
+    std::array<juce::Rectangle<int>, 5> harmMotionSegmentRects;
+    std::array<juce::Rectangle<int>, 3> harmKnobRects, harmKnobCaptionRects;   // RATE, SPIN, MIX
+
+    struct VowelTrail { std::array<float, 12> x {}, y {}; int write = 0; bool filled = false; };
+    VowelTrail harmVowelTrail;
+
+    std::array<HarmResonatorCube, 11> harmCubes;
+    std::array<HarmOrb, 7> harmOrbs;
+    float harmSceneAngle = 0, harmVisEngineLevel = 0;
+    std::array<float, 12> harmPitchClassLevel {}, harmPitchClassGlow {};
+    float easedMovement = 0, easedDensity = 0, easedAmount = 0, easedDecay = 0, easedShimmer = 0, easedMix = 0,
+          easedDistance = 0;
+
+    // Preset header rectangles: previous, next, name box, list icon.
+    std::array<juce::Rectangle<int>, 4> harmPresetBarRects;
+
+    // ---- actions ---------------------------------------------------------------
+    void harmToggleDetect();
+    bool harmKeyPickerClick (juce::Rectangle<float> area, juce::Point<int> p);
+    void rebuildMask (int key, int scale);
+    void toggleNote (int pitchClass);
+    void pickMotionShape (int shape);
+    bool harmTextureMenuClick (juce::Point<int> p);
+    void resetSliderParam (int row);
+    juce::Rectangle<int> menuBtnRect (int i) const;
+    int menuBtnHitTest (int x, int y) const;
+    int sliderHitTest (int x, int y) const { return harm::sliderHitTest (getHeight(), x, y); }
+
+    // Values the page reads.
+    float raw (int param) const;
+    float shown (int param) const { return ctx.params[param].shown(); }
+    int currentKey() const { return harm::clampIndex (raw (harm::pKey), 12); }
+    int currentScale() const { return harm::clampIndex (raw (harm::pScale), 5); }
+    int currentTexture() const { return harm::clampIndex (raw (harm::pTexture), 9); }
+    int currentMotion() const { return harm::clampIndex (raw (harm::pVowelMotion), 5); }
+    std::array<bool, 12> noteMask() const;
+    juce::Point<float> currentVowelPoint() const;
+    bool laneHasData (int lane) const;
+    bool isFocusedForTick() const;
+    static juce::Font harmFont (float size, bool bold);
+    static juce::Colour harmTextureColour (int v);
+
+    // Painting colours: desaturated while the whole plug-in is bypassed.
+    juce::Colour col (juce::Colour c) const { return bypassedLook ? c.withSaturation (0.0f) : c; }
+    juce::Colour col (juce::uint32 argb) const { return col (juce::Colour (argb)); }
+    juce::Colour col (juce::uint32 rgb, float alpha) const;
+
+    // The picture's static layers and the time of the paint.
+    double paintSeconds() const;
+
+private:
+    // Painting, by region.
+    void paintBackdrop (juce::Graphics&);
+    void paintVisualiser (juce::Graphics&);
+    void easeVisualiser();
+    void paintTitle (juce::Graphics&);
+    void paintSliders (juce::Graphics&);
+    void paintRowFlashes (juce::Graphics&);
+    void paintButtons (juce::Graphics&);
+    void paintPresetBar (juce::Graphics&);
+    void paintMotionRow (juce::Graphics&);
+    void paintPad (juce::Graphics&);
+    void paintKeyboard (juce::Graphics&);
+    void paintHousing (juce::Graphics&);
+    void paintKeyBox (juce::Graphics&);
+    void paintTextureBox (juce::Graphics&);
+    void paintKeyPickerPopup (juce::Graphics&);
+    void paintKnobBubble (juce::Graphics&);
+    void paintDrawerPlaceholder (juce::Graphics&);
+    void paintTextureList (juce::Graphics&);
+    void paintPrompt (juce::Graphics&);
+    void harmDrawKeyPicker (juce::Graphics&, juce::Rectangle<float> area);
+    void harmDrawDetectBlock (juce::Graphics&, juce::Rectangle<float> area, float opacity, bool hovered,
+                              juce::Rectangle<int>& buttonOut);
+    void harmDrawTextureIcon (juce::Graphics&, int type, float cx, float cy, float scale, juce::Colour c) const;
+    void harmDrawVowelKnob (juce::Graphics&, float cx, float value, int lane);
+
+    void stepVisualiser();
+    juce::Image& prepareSoftLayer();
+    void seedScene();
+    void sendTip (const juce::String& title, const juce::String& body);
+    void hoverTip (juce::Point<int> p);
+    bool presetHeaderClick (juce::Point<int> p);
+    void startKnobDrag (int target, int param, DragStart& start, float missing, int y);
+    void beginDragOn (int param);
+    void endDrags();
+    void writeNorm (int param, float normalised);
+    void writeReal (int param, float value);
+    std::array<int, 3> buttonLabelWidths() const;
+
+    HarmonicContext ctx;
+    bool bypassedLook = false;
+    lm::HousingLayers housing;
+    std::array<int, 2> activeDrags { -1, -1 };   // the parameters a drag holds in one host gesture
+
+    // The housing's still layers (glass, haze, shading, frame) and its outer
+    // glow at full strength, built once per size, scale and look.
+    juce::Image housingStill, housingGlow;
+    juce::Rectangle<int> housingFor;
+    float housingScale = 0.0f;
+    bool housingBypassed = false;
+    juce::Image softLayer;   // the backdrop's and the orbs' soft glows, drawn at low resolution
+
+    // The still layers of the resonator view, built once per size and scale.
+    juce::Image sceneStill, sceneOverlay;
+    juce::Rectangle<int> sceneStillFor;
+    float sceneStillScale = 0.0f;
+    bool sceneStillBypassed = false;
 };
 }

@@ -174,7 +174,9 @@ TEST (StandInPages, HarmonicPresetNamesByIndex)
     EXPECT_EQ (panel.harmPresetNameAt (20), "Default");
     EXPECT_EQ (panel.harmPresetNameAt (-1), "Default");
 
-    panel.userPresetNames = [] { return juce::StringArray ({ "Air", "Glass" }); };
+    lm::HarmonicContext ctx;
+    ctx.callbacks.userPresetNames = [] { return juce::StringArray ({ "Air", "Glass" }); };
+    panel.setContext (ctx);
     panel.refreshHarmUserPresets();
     EXPECT_TRUE (panel.harmUserNamesLoaded);
     EXPECT_EQ (panel.harmPresetTotalCount(), 22);

@@ -1,0 +1,136 @@
+#include "ui/pages/harmonic/HarmonicPS2Panel.h"
+
+#include "ui/look/ScaledImageCache.h"
+
+#include <cmath>
+
+// The engine housing over the page. Its glass, haze, shading and frame do not
+// move, so they are drawn once per size, scale and look into a picture; the
+// outer glow is kept at full strength in a second, low-resolution picture
+// (it is a smooth gradient) and drawn at the bloom's strength; only the
+// colour chase along the frame and the status light are drawn every frame.
+
+namespace lm
+{
+namespace
+{
+constexpr float kHarmGlowResolution = 0.25f;
+
+void drawHarmHousingChase (juce::Graphics& g, juce::Rectangle<float> area, float chasePhase, bool grey)
+{
+    const ChasePath path (area);
+    const float L = path.length;
+    constexpr int kSegments = 500;
+    auto from = path.pointAt (0.0f);
+    for (int i = 1; i <= kSegments; ++i)
+    {
+        const float u = (float) (i - 1) / (float) kSegments;
+        const float v = (float) i / (float) kSegments;
+        const auto to = path.pointAt ((v - std::floor (v)) * L);
+        auto colour = chaseColour (u, chasePhase);
+        if (grey)
+            colour = colour.withSaturation (0.0f);
+        const float b = 0.5f + 0.5f * std::sin (2.0f * 6.2832f * u - 0.35f * chasePhase);
+        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.5f * b + 0.14f)));
+        g.drawLine ({ from, to }, 3.0f);
+        if (b > 0.72f)
+        {
+            g.setColour (colour.brighter (0.3f).withAlpha (juce::jlimit (0.0f, 1.0f, (b - 0.72f) * 0.5f)));
+            g.drawLine ({ from, to }, 5.0f);
+        }
+        from = to;
+    }
+}
+}
+
+void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
+{
+    const int Wi = getWidth(), Hi = getHeight();
+    if (Wi <= 0 || Hi <= 0)
+        return;
+    const float w = (float) Wi, h = (float) Hi;
+    const juce::Rectangle<float> area (0.0f, 0.0f, w, h);
+    const auto colour = col (Zida::engHarmonic);
+    const float bloom = juce::jlimit (0.0f, 1.0f, (ctx.callbacks.bloomAmount != nullptr ? ctx.callbacks.bloomAmount() : bloomFade)
+                                                      * (1.0f - juce::jlimit (0.0f, 1.0f, engineOffFade)));
+    const float scale = juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // The frame reaches a tenth of the size past the page; the glow further.
+    const float R2 = 0.85f * 0.95f * juce::jmax (w, h);
+    // Whole units, so the pictures are copied without resampling at scale 1.
+    const auto stillArea = area.expanded (std::ceil (0.1f * w + 2.0f), std::ceil (0.093f * h + 2.0f));
+    const auto glowArea = area.expanded (std::ceil (R2 / 2.0f + 2.0f));
+
+    if (housingFor != getLocalBounds() || std::abs (housingScale - scale) > 0.001f || housingBypassed != bypassedLook
+        || ! housingStill.isValid())
+    {
+        housingFor = getLocalBounds();
+        housingScale = scale;
+        housingBypassed = bypassedLook;
+
+        housingStill = juce::Image (juce::Image::ARGB, juce::roundToInt (stillArea.getWidth() * scale),
+                                    juce::roundToInt (stillArea.getHeight() * scale), true);
+        {
+            juce::Graphics s (housingStill);
+            s.addTransform (juce::AffineTransform::translation (-stillArea.getX(), -stillArea.getY()).scaled (scale));
+            lm::drawEngineHousing (s, area, colour, 0.0, housing, false, false, -1.0f, {}, 1.0f, 0.0f, 0.1f, false);
+            if (housing.rimImage.isValid())
+            {
+                s.setOpacity (0.88f);
+                lmDrawScaled (s, housing.rimImage, -0.1f * w, -0.093f * h, 1.2f * w, 1.186f * h);
+                s.setOpacity (1.0f);
+            }
+        }
+
+        const float gs = scale * kHarmGlowResolution;
+        housingGlow = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (glowArea.getWidth() * gs)),
+                                   juce::jmax (1, juce::roundToInt (glowArea.getHeight() * gs)), true);
+        {
+            // The glow alone: a housing with no glass, haze or inner glow, and full outer glow.
+            juce::Graphics s (housingGlow);
+            s.addTransform (juce::AffineTransform::translation (-glowArea.getX(), -glowArea.getY()).scaled (gs));
+            const float R = 0.95f * juce::jmax (w, h);
+            const float e = 0.003f * w;
+            const juce::Rectangle<float> inner (e, e, juce::jmax (w - 2.0f * e, 0.0f), juce::jmax (h - 2.0f * e, 0.0f));
+            juce::Path outline, band;
+            outline.addRoundedRectangle (inner, 0.045f * h);
+            const juce::Rectangle<float> expanded (-R2 / 2.0f, -R2 / 2.0f, w + R2, h + R2);
+            band.addRectangle (expanded);
+            band.addPath (outline);
+            band.setUsingNonZeroWinding (false);
+            s.reduceClipRegion (band);
+            juce::ColourGradient glow (colour.withAlpha (0.55f), w / 2.0f, h / 2.0f, colour.withAlpha (0.0f), w / 2.0f + R2, h / 2.0f, true);
+            glow.addColour (0.55, colour.withAlpha (0.16f));
+            s.setGradientFill (glow);
+            s.fillRect (expanded);
+            juce::ignoreUnused (R);
+        }
+        if (bypassedLook)
+        {
+            housingStill.desaturate();
+            housingGlow.desaturate();
+        }
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImage (housingStill, stillArea);
+    if (bloom > 0.001f)
+    {
+        g.setOpacity (bloom);
+        g.drawImage (housingGlow, glowArea);
+        g.setOpacity (1.0f);
+    }
+    drawHarmHousingChase (g, area, harmAnimPhase, bypassedLook);
+
+    // The status light at the top-left, pulsing with the editor's clock.
+    const float e = 0.003f * w;
+    const double time = paintSeconds();
+    const float a = juce::jlimit (0.0f, 1.0f, (float) (0.55 * (0.6 + 0.4 * std::sin (2.0 * time))));
+    const auto led = col (juce::Colour (0xff66eb8c));
+    const float px = e + 14.0f, py = e + 25.0f;
+    g.setGradientFill (juce::ColourGradient (led.withAlpha (a), px, py, led.withAlpha (0.0f), px, py - 15.0f, true));
+    g.fillEllipse (px - 15.0f, py - 15.0f, 30.0f, 30.0f);
+    g.setColour (col (juce::Colour (0xf289efa6)));
+    g.fillEllipse (px - 3.0f, py - 3.0f, 6.0f, 6.0f);
+}
+}
