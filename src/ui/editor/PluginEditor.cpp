@@ -55,6 +55,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     buildMoodPage();
     addChildComponent (delayPage);
     addChildComponent (veil);
+    buildDiffusionPage();
     addChildComponent (diffusionPage);
     addChildComponent (presetBrowser);
     addChildComponent (presetNamePanel);

@@ -232,6 +232,7 @@ private:
 
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
+    void buildDiffusionPage();
     void setMoodControlsVisible (bool show);
     void layoutMoodControls();
     void tintMoodWidgets (juce::Colour tint);
