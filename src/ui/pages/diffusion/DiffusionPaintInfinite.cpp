@@ -14,10 +14,12 @@ namespace
     using R = juce::Rectangle<float>;
     const juce::Colour white = juce::Colours::white, black = juce::Colours::black;
 
-    void buildMask (RowMask& m, int iw, int ih)
+    // Smoothstep feathers of 16 units at the sides and 9 at the top and bottom, in pixels of `scale`.
+    void buildMask (RowMask& m, int iw, int ih, float scale)
     {
-        m.image = juce::Image (juce::Image::ARGB, iw, ih, true);
-        const float fx = std::min (0.25f * (float) iw, 16.0f), fy = std::min (0.45f * (float) ih, 9.0f);
+        m.image = juce::Image (juce::Image::SingleChannel, iw, ih, true);
+        m.work = juce::Image (juce::Image::ARGB, iw, ih, true);
+        const float fx = std::min (0.25f * (float) iw, 16.0f * scale), fy = std::min (0.45f * (float) ih, 9.0f * scale);
         juce::Image::BitmapData px (m.image, juce::Image::BitmapData::writeOnly);
         auto edge = [] (int p, int n, float f) {
             float e = 1.0f;
@@ -31,10 +33,30 @@ namespace
             for (int x = 0; x < iw; ++x)
             {
                 const float a = edge (x, iw, fx) * edge (y, ih, fy);
-                px.setPixelColour (x, y, white.withAlpha (a * a * (3.0f - 2.0f * a)));
+                *px.getPixelPointer (x, y) = (juce::uint8) juce::roundToInt (255.0f * a * a * (3.0f - 2.0f * a));
             }
         m.width = iw;
         m.height = ih;
+        m.scale = scale;
+    }
+
+    // Fades the drawn row by the mask (premultiplied: every channel scales).
+    void applyMask (RowMask& m)
+    {
+        const juce::Image::BitmapData mask (m.image, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData px (m.work, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < px.height; ++y)
+        {
+            auto* row = px.getLinePointer (y);
+            const auto* mrow = mask.getLinePointer (y);
+            for (int x = 0; x < px.width; ++x)
+            {
+                const unsigned a = mrow[x * mask.pixelStride];
+                auto* p = row + x * px.pixelStride;
+                for (int c = 0; c < 4; ++c)
+                    p[c] = (juce::uint8) ((p[c] * a + 127u) / 255u);
+            }
+        }
     }
 }
 
@@ -46,18 +68,20 @@ void drawInfiniteRow (juce::Graphics& g, R r, float value, const juce::String& l
     const float f = std::max (0.0f, v * w), t = view.t;
     const juce::Colour acc = view.accent, light = acc.interpolatedWith (white, 0.7f);
 
+    const float scale = physicalScale (g);
+    const int iw = (int) std::ceil (w * scale), ih = (int) std::ceil (h * scale);
+    if (iw >= 1 && ih >= 1)
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        const int iw = (int) std::ceil (w), ih = (int) std::ceil (h);
-        if (iw >= 1 && ih >= 1 && (! mask.image.isValid() || mask.width != iw || mask.height != ih))
-            buildMask (mask, iw, ih);
-        if (mask.image.isValid())
-            g.reduceClipRegion (mask.image, juce::AffineTransform::translation (x, y));
+        if (! mask.image.isValid() || mask.width != iw || mask.height != ih || mask.scale != scale)
+            buildMask (mask, iw, ih, scale);
+        mask.work.clear (mask.work.getBounds());
+        juce::Graphics rg (mask.work);
+        rg.addTransform (juce::AffineTransform::translation (-x, -y).scaled (scale));
 
         if (index == 0)
         {
-            g.setGradientFill (juce::ColourGradient (withA8 (acc, 128), x, y, withA8 (acc, 31), x + std::max (f, 1.0f), y, false));
-            g.fillRect (R (x, y, f, h));
+            rg.setGradientFill (juce::ColourGradient (withA8 (acc, 128), x, y, withA8 (acc, 31), x + std::max (f, 1.0f), y, false));
+            rg.fillRect (R (x, y, f, h));
             for (int i = 0; i < 40; ++i)
             {
                 const float u = 0.5f + 0.5f * std::sin (99.7f * (float) i), q = 0.5f + 0.5f * std::cos (54.3f * (float) i);
@@ -66,16 +90,16 @@ void drawInfiniteRow (juce::Graphics& g, R r, float value, const juce::String& l
                 const float k = lit ? 1.2f : 4.0f;
                 const float mx = x + u * w + k * std::sin (1.1f * t + (float) i);
                 const float my = y + 3.0f + q * (h - 6.0f) + 0.5f * k * std::cos (0.9f * t + (float) i);
-                g.setColour (withA (light, a));
-                g.fillEllipse (mx - 1.1f, my - 1.1f, 2.2f, 2.2f);
+                rg.setColour (withA (light, a));
+                rg.fillEllipse (mx - 1.1f, my - 1.1f, 2.2f, 2.2f);
             }
         }
         else if (index == 1)
         {
-            g.setGradientFill (juce::ColourGradient (withA8 (acc, 56), x, y, withA8 (acc, 10), x + std::max (f, 1.0f), y, false));
-            g.fillRect (R (x, y, f, h));
-            g.setColour (withA8 (acc, 10));
-            g.fillRect (R (x + f, y, w - f, h));
+            rg.setGradientFill (juce::ColourGradient (withA8 (acc, 56), x, y, withA8 (acc, 10), x + std::max (f, 1.0f), y, false));
+            rg.fillRect (R (x, y, f, h));
+            rg.setColour (withA8 (acc, 10));
+            rg.fillRect (R (x + f, y, w - f, h));
             const int n = std::max (3, (int) (h / 6.0f));
             for (int i = 0; i < n; ++i)
             {
@@ -85,15 +109,15 @@ void drawInfiniteRow (juce::Graphics& g, R r, float value, const juce::String& l
                 const float b = 0.7f + 0.3f * std::sin (2.0f * t + fi);
                 if (X < x + f)
                 {
-                    g.setColour (withA (light, 0.28f * b));
-                    g.drawLine (X, Y, X - 0.8f, Y + 7.0f, 3.0f);
-                    g.setColour (withA (white, 0.92f * b));
-                    g.drawLine (X, Y, X - 0.8f, Y + 7.0f, 1.3f);
+                    rg.setColour (withA (light, 0.28f * b));
+                    rg.drawLine (X, Y, X - 0.8f, Y + 7.0f, 3.0f);
+                    rg.setColour (withA (white, 0.92f * b));
+                    rg.drawLine (X, Y, X - 0.8f, Y + 7.0f, 1.3f);
                 }
                 else
                 {
-                    g.setColour (withA (acc, 0.14f * b));
-                    g.drawLine (X, Y, X - 0.8f, Y + 7.0f, 1.0f);
+                    rg.setColour (withA (acc, 0.14f * b));
+                    rg.drawLine (X, Y, X - 0.8f, Y + 7.0f, 1.0f);
                 }
             }
         }
@@ -124,15 +148,18 @@ void drawInfiniteRow (juce::Graphics& g, R r, float value, const juce::String& l
                 }
             }
             const juce::PathStrokeType thin (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-            g.setColour (withA8 (light, 128));
-            g.strokePath (dim, thin);
-            g.setColour (withA8 (light, 76));
-            g.strokePath (lit, juce::PathStrokeType (3.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-            g.setColour (withA8 (white, 242));
-            g.strokePath (lit, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            rg.setColour (withA8 (light, 128));
+            rg.strokePath (dim, thin);
+            rg.setColour (withA8 (light, 76));
+            rg.strokePath (lit, juce::PathStrokeType (3.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            rg.setColour (withA8 (white, 242));
+            rg.strokePath (lit, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
-        g.setColour (withA8 (light, 230));
-        g.fillRect (R (x + f - 1.5f, y + 1.0f, 3.0f, h - 2.0f));
+        rg.setColour (withA8 (light, 230));
+        rg.fillRect (R (x + f - 1.5f, y + 1.0f, 3.0f, h - 2.0f));
+        applyMask (mask);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (mask.work, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
     }
 
     const auto font = uiSemiFont (11.5f);
@@ -264,22 +291,42 @@ namespace
         const float t = v.t, L = cap.lofiRaw;
         const juce::Colour A = v.accent;
 
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0e0e16), 0.0f, D.getY(), juce::Colour (0xff1c1c28), 0.0f, D.getBottom(), false));
-        g.fillRoundedRectangle (D, 5.0f);
+        // Body, shading, grid and centre cross change only with the accent and the size.
+        const float pxs = D.getX() + 7.0f, pws = std::max (0.0f, D.getWidth() - 14.0f);
+        const float H0s = std::max (0.0f, D.getHeight());
+        const float tops = D.getY() + std::min (H0s, 15.0f);
+        const float phs = (H0s - std::min (H0s, 15.0f)) - std::min (H0s - std::min (H0s, 15.0f), 15.0f);
+        drawCached (g, screen.background, D.expanded (1.0f), (juce::uint64) A.getARGB(), [&] (juce::Graphics& bg)
         {
-            juce::Graphics::ScopedSaveState saved (g);
-            juce::Path clip;
-            clip.addRoundedRectangle (D, 5.0f);
-            g.reduceClipRegion (clip);
-            shadeEdge (g, R (D.getX(), D.getY(), D.getWidth(), 0.34f * D.getHeight()), D.getTopLeft(), { D.getX(), D.getY() + 0.34f * D.getHeight() }, 0xb8);
-            const float rr = 0.6f * std::max (D.getWidth(), D.getHeight());
-            g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x66), D.getRight(), D.getY(),
-                                                     black.withAlpha ((juce::uint8) 0), D.getRight() - rr, D.getY() + rr, true));
-            g.fillRect (D);
-            shadeEdge (g, D.withLeft (D.getRight() - 0.13f * D.getWidth()), { D.getRight(), D.getY() }, { D.getRight() - 0.13f * D.getWidth(), D.getY() }, 0x57);
-            shadeEdge (g, D.withWidth (0.11f * D.getWidth()), D.getTopLeft(), { D.getX() + 0.11f * D.getWidth(), D.getY() }, 0x4c);
-            shadeEdge (g, D.withTop (D.getBottom() - 0.16f * D.getHeight()), { D.getX(), D.getBottom() }, { D.getX(), D.getBottom() - 0.16f * D.getHeight() }, 0x47);
-        }
+            bg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0e0e16), 0.0f, D.getY(), juce::Colour (0xff1c1c28), 0.0f, D.getBottom(), false));
+            bg.fillRoundedRectangle (D, 5.0f);
+            {
+                juce::Graphics::ScopedSaveState saved (bg);
+                juce::Path clip;
+                clip.addRoundedRectangle (D, 5.0f);
+                bg.reduceClipRegion (clip);
+                shadeEdge (bg, R (D.getX(), D.getY(), D.getWidth(), 0.34f * D.getHeight()), D.getTopLeft(), { D.getX(), D.getY() + 0.34f * D.getHeight() }, 0xb8);
+                const float rr = 0.6f * std::max (D.getWidth(), D.getHeight());
+                bg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x66), D.getRight(), D.getY(),
+                                                          black.withAlpha ((juce::uint8) 0), D.getRight() - rr, D.getY() + rr, true));
+                bg.fillRect (D);
+                shadeEdge (bg, D.withLeft (D.getRight() - 0.13f * D.getWidth()), { D.getRight(), D.getY() }, { D.getRight() - 0.13f * D.getWidth(), D.getY() }, 0x57);
+                shadeEdge (bg, D.withWidth (0.11f * D.getWidth()), D.getTopLeft(), { D.getX() + 0.11f * D.getWidth(), D.getY() }, 0x4c);
+                shadeEdge (bg, D.withTop (D.getBottom() - 0.16f * D.getHeight()), { D.getX(), D.getBottom() }, { D.getX(), D.getBottom() - 0.16f * D.getHeight() }, 0x47);
+            }
+            bg.setColour (withA8 (A, 0x12));
+            if (phs > 0.0f)
+                for (int k = 1; k <= 7; ++k)
+                    bg.fillRect (R ((float) (int) (pxs + pws * (float) k / 8.0f), tops, 1.0f, phs));
+            if (pws > 0.0f)
+                for (int k = 1; k <= 3; ++k)
+                    bg.fillRect (R (pxs, (float) (int) (tops + phs * (float) k / 4.0f), pws, 1.0f));
+            bg.setColour (withA8 (A, 0x21));
+            if (phs > 0.0f)
+                bg.fillRect (R ((float) (int) (pxs + pws / 2.0f), tops, 1.0f, phs));
+            if (pws > 0.0f)
+                bg.fillRect (R (pxs, (float) (int) (tops + phs / 2.0f), pws, 1.0f));
+        });
 
         const auto texts = captureTexts (state, cap.progress);
         const R title (D.getX() + 7.0f, D.getY() + 2.0f, std::max (0.0f, D.getWidth() - 14.0f), 13.5f);
@@ -297,18 +344,6 @@ namespace
         const float cx = px + pw / 2.0f, cy = top + ph / 2.0f, amp = 0.42f * ph;
         const R plot (px, top, pw, ph);
 
-        g.setColour (withA8 (A, 0x12));
-        if (ph > 0.0f)
-            for (int k = 1; k <= 7; ++k)
-                g.fillRect (R ((float) (int) (px + pw * (float) k / 8.0f), top, 1.0f, ph));
-        if (pw > 0.0f)
-            for (int k = 1; k <= 3; ++k)
-                g.fillRect (R (px, (float) (int) (top + ph * (float) k / 4.0f), pw, 1.0f));
-        g.setColour (withA8 (A, 0x21));
-        if (ph > 0.0f)
-            g.fillRect (R ((float) (int) cx, top, 1.0f, ph));
-        if (pw > 0.0f)
-            g.fillRect (R (px, (float) (int) cy, pw, 1.0f));
         if (state >= 2)
         {
             g.setGradientFill (juce::ColourGradient (withA (A, (std::sin (1.6f * t) * 0.4f + 0.6f) * 0.16f), cx, cy,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
 #include "ui/pages/diffusion/DiffusionTick.h"
 #include "ui/pages/diffusion/DiffusionView.h"
@@ -10,11 +11,14 @@
 // FREEZE button with its capture states, and the CAPTURE screen.
 namespace lm::diffpage
 {
-    // The shared edge mask of the three rows, rebuilt when their size changes.
+    // The shared edge mask of the three rows (at the screen's pixel scale),
+    // rebuilt when their size or the scale changes, and the image a row is
+    // drawn into before the mask fades its edges.
     struct RowMask
     {
-        juce::Image image;
+        juce::Image image, work;
         int width = 0, height = 0;
+        float scale = 0.0f;
     };
 
     void drawInfiniteRow (juce::Graphics& g, juce::Rectangle<float> r, float value, const juce::String& label, int index,
@@ -31,6 +35,7 @@ namespace lm::diffpage
     struct ScreenState
     {
         float overviewGain = 1.0f;
+        CachedLayer background;   // body, shading and grid of the screen
         std::array<juce::Rectangle<float>, 4> lengthButtons {};
         juce::Rectangle<float> lengthGroup;
     };

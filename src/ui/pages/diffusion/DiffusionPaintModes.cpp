@@ -375,55 +375,63 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
     const float corner = 0.045f * Hp;
     juce::Path frame;
     frame.addRoundedRectangle (F, corner);
+    juce::Path outside;
+    outside.addRectangle (R (-0.2f * Wp, -0.2f * Hp, 1.4f * Wp, 1.4f * Hp));
+    outside.addPath (frame);
+    outside.setUsingNonZeroWinding (false);
     const float cx = Wp / 2.0f, cy = Hp / 2.0f, Rr = 0.95f * std::max (Wp, Hp);
     const juce::Colour A = v.accent;
 
+    // The page-open bloom changes every paint while it runs: drawn live, under the frame.
+    if (bloom > 0.0f)
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (frame);
-        g.excludeClipRegion (fieldView.toNearestInt());
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x008c6bd9), 0.0f, 0.0f, juce::Colour (0x179975e6), Wp, 0.0f, false));
-        g.fillRect (R (0.0f, 0.0f, Wp, Hp));
-        if (art.texture.isValid())
-        {
-            g.setOpacity (0.1f);
-            lmDrawScaled (g, art.texture, 0.0f, 0.0f, Wp, Hp);
-            g.setOpacity (1.0f);
-        }
-        juce::ColourGradient glow (withA8 (A, 0x24), cx, cy, A.withAlpha ((juce::uint8) 0), cx + Rr, cy, true);
-        glow.addColour (0.55, withA8 (A, 0x0d));
-        g.setGradientFill (glow);
-        g.fillRect (F);
-        const float dw = 0.11f * F.getWidth(), dh = 0.11f * F.getHeight();
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x6b), F.getRight(), 0.0f, black.withAlpha ((juce::uint8) 0), F.getRight() - dw, 0.0f, false));
-        g.fillRect (R (F.getRight() - dw, headerBottom, dw, F.getBottom() - headerBottom));
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x0d), F.getX(), 0.0f, black.withAlpha ((juce::uint8) 0), F.getX() + dw, 0.0f, false));
-        g.fillRect (R (F.getX(), F.getY(), dw, F.getHeight()));
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x33), 0.0f, F.getY(), black.withAlpha ((juce::uint8) 0), 0.0f, F.getY() + dh, false));
-        g.fillRect (R (F.getX(), F.getY(), F.getWidth(), dh));
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x2e), 0.0f, F.getBottom(), black.withAlpha ((juce::uint8) 0), 0.0f, F.getBottom() - dh, false));
-        g.fillRect (R (F.getX(), F.getBottom() - dh, F.getWidth(), dh));
-    }
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        juce::Path outside;
-        outside.addRectangle (R (-0.2f * Wp, -0.2f * Hp, 1.4f * Wp, 1.4f * Hp));
-        outside.addPath (frame);
-        outside.setUsingNonZeroWinding (false);
         g.reduceClipRegion (outside);
-        if (bloom > 0.0f)
-        {
-            juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
-            bg.addColour (0.55, withA (A, 0.16f * bloom));
-            g.setGradientFill (bg);
-            g.fillRect (R (-0.1f * Wp, -0.1f * Hp, 1.2f * Wp, 1.2f * Hp));
-        }
-        if (art.frame.isValid())
-        {
-            rehueRimIfNeeded (art.frame, art.tintedFrame, art.tintedHue, A);
-            g.setOpacity (1.0f);
-            lmDrawScaled (g, art.tintedFrame, -0.1f * Wp, -0.093f * Hp, 1.2f * Wp, 1.186f * Hp);
-        }
+        juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
+        bg.addColour (0.55, withA (A, 0.16f * bloom));
+        g.setGradientFill (bg);
+        g.fillRect (R (-0.1f * Wp, -0.1f * Hp, 1.2f * Wp, 1.2f * Hp));
     }
+
+    // Everything else depends on the accent and the size only: cached.
+    if (art.frame.isValid())
+        rehueRimIfNeeded (art.frame, art.tintedFrame, art.tintedHue, A);
+    const auto key = (juce::uint64) A.getARGB() | ((juce::uint64) (art.tintedFrame.isValid() ? 1 : 0) << 32);
+    drawCached (g, art.layer, R (0.0f, 0.0f, Wp, Hp), key, [&] (juce::Graphics& lg)
+    {
+        {
+            juce::Graphics::ScopedSaveState saved (lg);
+            lg.reduceClipRegion (frame);
+            lg.excludeClipRegion (fieldView.toNearestInt());
+            lg.setGradientFill (juce::ColourGradient (juce::Colour (0x008c6bd9), 0.0f, 0.0f, juce::Colour (0x179975e6), Wp, 0.0f, false));
+            lg.fillRect (R (0.0f, 0.0f, Wp, Hp));
+            if (art.texture.isValid())
+            {
+                lg.setOpacity (0.1f);
+                lg.drawImage (art.texture, R (0.0f, 0.0f, Wp, Hp));
+                lg.setOpacity (1.0f);
+            }
+            juce::ColourGradient glow (withA8 (A, 0x24), cx, cy, A.withAlpha ((juce::uint8) 0), cx + Rr, cy, true);
+            glow.addColour (0.55, withA8 (A, 0x0d));
+            lg.setGradientFill (glow);
+            lg.fillRect (F);
+            const float dw = 0.11f * F.getWidth(), dh = 0.11f * F.getHeight();
+            lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x6b), F.getRight(), 0.0f, black.withAlpha ((juce::uint8) 0), F.getRight() - dw, 0.0f, false));
+            lg.fillRect (R (F.getRight() - dw, headerBottom, dw, F.getBottom() - headerBottom));
+            lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x0d), F.getX(), 0.0f, black.withAlpha ((juce::uint8) 0), F.getX() + dw, 0.0f, false));
+            lg.fillRect (R (F.getX(), F.getY(), dw, F.getHeight()));
+            lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x33), 0.0f, F.getY(), black.withAlpha ((juce::uint8) 0), 0.0f, F.getY() + dh, false));
+            lg.fillRect (R (F.getX(), F.getY(), F.getWidth(), dh));
+            lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x2e), 0.0f, F.getBottom(), black.withAlpha ((juce::uint8) 0), 0.0f, F.getBottom() - dh, false));
+            lg.fillRect (R (F.getX(), F.getBottom() - dh, F.getWidth(), dh));
+        }
+        if (art.tintedFrame.isValid())
+        {
+            juce::Graphics::ScopedSaveState saved (lg);
+            lg.reduceClipRegion (outside);
+            lg.setOpacity (1.0f);
+            lg.drawImage (art.tintedFrame, R (-0.1f * Wp, -0.093f * Hp, 1.2f * Wp, 1.186f * Hp));
+        }
+    });
 }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
 #include "ui/pages/diffusion/DiffusionView.h"
 
@@ -52,6 +53,7 @@ namespace lm::diffpage
         juce::Image texture, frame, tintedFrame;
         float tintedHue = -1.0f;
         bool loaded = false;
+        CachedLayer layer;   // the whole overlay, rebuilt when the accent or the size changes
     };
     void drawFrameLayers (juce::Graphics& g, float width, float height, juce::Rectangle<float> fieldView,
                           float headerBottom, const DiffView& v, float bloom, FrameArt& art);

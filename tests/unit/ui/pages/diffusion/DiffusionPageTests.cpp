@@ -8,6 +8,9 @@
 #include "ui/pages/diffusion/DiffusionFieldUI.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
 
+#include <cmath>
+#include <iostream>
+
 namespace
 {
 // Counts what the host hears of one parameter.
@@ -436,4 +439,68 @@ TEST (DiffusionPage, BarsButtonsSetTheCaptureLength)
     ASSERT_FALSE (b.isEmpty());
     rig.press (b.getCentre(), leftButton);
     EXPECT_NEAR (lmtest::realValue (rig.processor, "diffFreezeLen"), 2.0f, 1e-3f);
+}
+
+TEST (DiffusionPage, TheDrawerTakesPressesOnlyWhileItShows)
+{
+    PageRig rig;
+    int asked = 0;
+    rig.page.drawerMouseDown = [&] (const juce::MouseEvent&, bool) { ++asked; return true; };
+    const auto area = rig.page.presetDrawerArea();
+    const auto at = area.getCentre().toFloat();
+
+    rig.page.drawerOpen = false;   // a closed drawer's scroll bar must not take presses
+    rig.press (at, leftButton);
+    rig.page.mouseDoubleClick (lmtest::mouseEvent (rig.page, at.x, at.y));
+    EXPECT_EQ (asked, 0);
+
+    rig.page.drawerOpen = true;
+    rig.press (at, leftButton);
+    rig.page.mouseDoubleClick (lmtest::mouseEvent (rig.page, at.x, at.y));
+    EXPECT_EQ (asked, 2);
+}
+
+TEST (DiffusionPage, PaintsClippedToItsBounds)
+{
+    // The neon frame reaches past the page: painting stays clipped so nothing is left stale outside.
+    PageRig rig;
+    EXPECT_FALSE (rig.page.isPaintingUnclipped());
+}
+
+TEST (DiffusionPage, PaintCostIsReported)
+{
+    // Not asserted: printed for the report (software renderer, SHATTER, looping, audio running).
+    PageRig rig;
+    lmtest::ScopedUiClock clock (7'000'000.0);
+    auto& pub = rig.processor.engines.diffusion.published;
+    pub.diffCaptureState.store (3);
+    for (int i = 0; i < 4; ++i)
+        pub.diffMeterLevels[(size_t) i].store (0.3f);
+    auto& out = rig.processor.engines.output.published;
+    for (int i = 0; i < 512; ++i)
+        out.waveformRing[(size_t) i].store (0.2f * std::sin (0.05f * (float) i));
+    for (float scale : { 0.6f, 1.0f, 1.5f })
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (620 * scale), juce::roundToInt (620 * scale), true);
+        double total = 0.0, worst = 0.0;
+        const int frames = 120;
+        for (int f = 0; f < frames + 5; ++f)
+        {
+            clock.advance (33.0);
+            rig.page.timerCallback();
+            const double start = juce::Time::getMillisecondCounterHiRes();
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                rig.page.paintEntireComponent (g, false);
+            }
+            const double ms = juce::Time::getMillisecondCounterHiRes() - start;
+            if (f >= 5)
+            {
+                total += ms;
+                worst = std::max (worst, ms);
+            }
+        }
+        std::cout << "[ paint ] scale " << scale << ": mean " << total / frames << " ms, worst " << worst << " ms" << std::endl;
+    }
 }
