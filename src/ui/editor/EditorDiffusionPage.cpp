@@ -30,6 +30,11 @@ void LarkmoorAudioProcessorEditor::buildDiffusionPage()
     context.tables.output = &processor.engines.output.published;
     context.tables.captureAbort = &processor.engines.diffusion.diffCaptureAbort;
     context.presets = &processor;
+    // Messages of the page's preset steps (a refused name, a full bank) go to the tip bar.
+    context.callbacks.onNotice = [this] (const juce::String& title, const juce::String& body)
+    {
+        onHoverTip (&diffusionPage, title, body);
+    };
     diffusionPage.isWindowFocused = [this] { return isWindowFocusedForTick(); };
     diffusionPage.setContext (context);
 }

@@ -10,7 +10,6 @@ namespace lm::diffpage
 namespace
 {
     using R = juce::Rectangle<float>;
-    const juce::Colour black = juce::Colours::black, white = juce::Colours::white;
 
     juce::Colour A7 (juce::Colour a) { return a.interpolatedWith (white, 0.7f); }
 

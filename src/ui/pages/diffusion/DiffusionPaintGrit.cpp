@@ -9,7 +9,6 @@ namespace lm::diffpage
 namespace
 {
     using R = juce::Rectangle<float>;
-    const juce::Colour white = juce::Colours::white, black = juce::Colours::black;
     const juce::Colour plateText { 0xf2ffd9fb };
 
     juce::Rectangle<int> roundedRect (float x, float y, float w, float h)

@@ -12,7 +12,6 @@ namespace lm::diffpage
 namespace
 {
     using R = juce::Rectangle<float>;
-    const juce::Colour white = juce::Colours::white, black = juce::Colours::black;
 
     // Smoothstep feathers of 16 units at the sides and 9 at the top and bottom, in pixels of `scale`.
     void buildMask (RowMask& m, int iw, int ih, float scale)

@@ -15,7 +15,6 @@ namespace lm::diffpage
 namespace
 {
     using R = juce::Rectangle<float>;
-    const juce::Colour white = juce::Colours::white, black = juce::Colours::black;
     const juce::Colour nearWhite { 0xfff5e0f2 };
 }
 

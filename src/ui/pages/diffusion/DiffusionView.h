@@ -60,6 +60,8 @@ namespace lm::diffpage
     };
 
     // Colour helpers shared by the painters.
+    inline const juce::Colour white { 0xffffffff };
+    inline const juce::Colour black { 0xff000000 };
     inline juce::Colour withA (juce::Colour c, float a) noexcept
     {
         return c.withAlpha ((juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, a)));
