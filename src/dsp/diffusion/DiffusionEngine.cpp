@@ -43,6 +43,7 @@ void DiffusionEngine::prepare (double newSampleRate)
     for (auto& m : published.diffMeterLevels)
         m.exchange (0.0f);
     published.diffCaptureState.exchange (0);
+    published.gritEnvelope.exchange (0.0f);
     published.diffCaptureProgress.exchange (0.0f);
     published.diffPlayPosition.exchange (0.0f);
     published.diffDropCounter.exchange (0);
@@ -369,6 +370,7 @@ void DiffusionEngine::endBlock (const BlockContext&)
 
     for (size_t i = 0; i < meters.size(); ++i)
         published.diffMeterLevels[i].store (meters[i], std::memory_order_relaxed);
+    published.gritEnvelope.store (surgeEnv, std::memory_order_relaxed);
 
     const auto pub = capture.publish();
     published.diffCaptureState.store (pub.state, std::memory_order_relaxed);

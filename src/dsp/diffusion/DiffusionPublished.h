@@ -20,5 +20,8 @@ struct DiffusionPublished
     SharedTable<float, diffusion::kOverviewBins> diffCaptureOverview;
     std::atomic<int> diffDropCounter { 0 };   // every rise starts a falling drop on the page
     std::array<std::atomic<float>, diffusion::kNumMeters> diffMeterLevels {};
+    // The SURGE detector's envelope (linear amplitude) after the last block;
+    // the page's SENSE meter follows it.
+    std::atomic<float> gritEnvelope { 0.0f };
 };
 }

@@ -59,6 +59,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     addChildComponent (delayPage);
     buildDelayPage();
     addChildComponent (veil);
+    buildDiffusionPage();
     addChildComponent (diffusionPage);
     addChildComponent (presetBrowser);
     addChildComponent (presetNamePanel);

@@ -269,6 +269,8 @@ private:
     // --- the MOOD page's widgets ---------------------------------------------------
     void buildMoodPage();
     void buildHarmonicPage();
+
+    void buildDiffusionPage();
     void setMoodControlsVisible (bool show);
     void layoutMoodControls();
     void tintMoodWidgets (juce::Colour tint);

@@ -2,24 +2,44 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/engine/DiffusionPresetBank.h"
 #include "ui/look/Palette.h"
 #include "ui/pages/StandInPanel.h"
+#include "ui/pages/diffusion/DiffusionContext.h"
+#include "ui/pages/diffusion/DiffusionField.h"
+#include "ui/pages/diffusion/DiffusionHelp.h"
+#include "ui/pages/diffusion/DiffusionLayout.h"
+#include "ui/pages/diffusion/DiffusionMenuLook.h"
+#include "ui/pages/diffusion/DiffusionPaintInfinite.h"
+#include "ui/pages/diffusion/DiffusionPaintModes.h"
+#include "ui/pages/diffusion/DiffusionTick.h"
+#include "ui/pages/diffusion/DiffusionView.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 namespace lm
 {
-// The DIFFUSION page as the frame sees it, until the page itself is built.
-class DiffusionFieldUI : public StandInPanel
+// The DIFFUSION page: six DIFF FADERS, the DIFF FIELD hologram, the INFINITE
+// FIELD capture with its rows, the REVERB MODES and the GRIT section, all
+// drawn and hit-tested by the page itself. It reaches the processor only
+// through its context; its preset header shows the slot name from the user
+// bank it owns. The preset drawer and its dialogs are hosted through hooks.
+class DiffusionFieldUI : public StandInPanel, private juce::Timer
 {
 public:
-    DiffusionFieldUI() : StandInPanel ("DIFFUSION", Zida::engDiffusion) {}
+    DiffusionFieldUI();
+    ~DiffusionFieldUI() override;
 
-    // The look of the page's pop-up menus and its save-dialog name field; the
-    // editor sets its pop-up colours.
-    class DiffMenuLAF : public juce::LookAndFeel_V4 {};
+    // The look of the page's pop-up menus and its save-dialog name field.
+    using DiffMenuLAF = diffpage::DiffMenuLook;
     DiffMenuLAF diffMenuLaf;
+
+    // Hands the page its context: binds the parameters, builds and loads the user bank, syncs once.
+    void setContext (const DiffusionContext& context);
+    const DiffusionContext& getContext() const noexcept { return ctx; }
 
     // The bound parameters in slot order: diffShape, diffSize, diffDecay,
     // diffDamp, diffMix, (none), (none), diffPreDelay, diffMode, diffHold,
@@ -28,27 +48,145 @@ public:
     std::array<juce::RangedAudioParameter*, 19> paramSlots {};
 
     // State of the field drawing's random generator.
-    std::uint64_t fieldRandomState = 0x9e3779b97f4a7c15ull;
+    std::uint64_t fieldRandomState = 20260731ull;
 
     // The page's own gesture lanes, restored on the editor's first tick.
     PageGestures<18> gestures;
 
     // Copies the bound parameters into the page's display values.
-    void syncFromParams() {}
-    // Reads the page's lanes from the stored gesture text.
+    void syncFromParams();
+    // Reads the page's lanes from the stored gesture text (with the recorder).
     void diffGestureDeserialize() {}
-    // The processor's gesture slot of a lane, or -1 (none until the page exists).
+    // The processor's gesture slot of a lane, or -1 (with the recorder).
     int diffGestureSlot (int) const { return -1; }
     // Reads the user preset slots from disk.
-    void loadUserBankFromDisk() {}
+    void loadUserBankFromDisk();
 
     // Closes the page's preset drawer and any open dialog of it at once.
-    void closeDrawerFromOutside()
-    {
-        drawerOpen = false;
-        drawerSlide = 0.0f;
-    }
+    void closeDrawerFromOutside();
     bool drawerOpen = false;
     float drawerSlide = 0.0f;
+
+    //==============================================================================
+    // The preset header and the hooks of the drawer that another part hosts.
+    DiffusionPresetBank* presetBank() noexcept { return bank.get(); }
+    juce::String presetName() const;
+    // Where the drawer goes (page units).
+    juce::Rectangle<int> presetDrawerArea() const;
+    std::function<void()> onPresetDrawerToggle;   // the name was clicked (drawerOpen already flipped)
+    std::function<void()> onPresetChanged;         // an arrow loaded another preset
+    // Drawer and save dialog painting, hosted by the page over everything else.
+    std::function<void (juce::Graphics&, juce::Rectangle<int>)> paintDrawer;
+    // The drawer's pointer handling, asked only while the drawer shows; true
+    // when it took the event.
+    std::function<bool (const juce::MouseEvent&, bool doubleClick)> drawerMouseDown;
+    std::function<bool (const juce::MouseEvent&, const juce::MouseWheelDetails&)> drawerWheel;
+    // Steps to the previous (-1) or next (+1) preset.
+    void cyclePreset (int direction);
+
+    //==============================================================================
+    // The page clock and tick (tests call timerCallback directly).
+    void timerCallback() override;
+    // Whether the editor window counts as focused for the tick (the editor's peer).
+    std::function<bool()> isWindowFocused;
+
+    // Actions behind the pointer handlers.
+    void resetControlAt (juce::Point<float> p);
+    void randomizePage (juce::Random& random);
+    void resetPage();
+
+    // Hover help for a pointer position.
+    void updateHover (juce::Point<float> p);
+
+    // The record the painters read, filled from the page's state.
+    diffpage::DiffView makeView() const;
+
+    // Parameters of a fader column for the shown mode.
+    const ParamRef& columnParam (int column) const;
+    const ParamRef& rowParam (int row) const;
+    const ParamRef& gritParam (int knob) const;
+
+    diffpage::DiffPageLayout computeLayout() const;
+
+    //==============================================================================
+    // State (public for the painters' tests and the drawer's host).
+    float animTime = 0.0f;
+    diffpage::LevelFollowers levels;
+    diffpage::Drops loopDrops {};
+    int lastDropCounter = 0;
+    std::array<float, 2> gritMeters {};
+    juce::Random random { 20260731 };
+    diffpage::ModifiedState modified;
+    bool focusGuard = false;
+    int focusGuardTicks = 0;
+    bool tickPhase = false;
+
+    // Display copies.
+    float shape = 0, size = 0, decay = 0, damp = 0, mix = 0, preDelay = 0, hold = 0, release = 0, drive = 0, surge = 0,
+          sense = 0, dark = 0;
+    float density = 0.54f, drift = 0.22f;
+    int modeIndex = 2;
+
+    // Hover and pointer state.
+    juce::String hoverKey;
+    float hoverClearCountdown = 0.0f;
+    int hoveredRow = -1, hoveredAction = -1, hoveredMode = -1, gritHovered = -1, gritDragging = -1;
+    juce::Point<float> lastMousePos { -1.0f, -1.0f };
+    std::array<float, 2> actionPressTime {};
+    std::array<float, 3> modePressTime { -10.0f, -10.0f, -10.0f };
+
+    // What the last paint stored for the pointer handlers.
+    std::array<juce::Rectangle<int>, 4> gritKnobRects {};
+    diffpage::PresetBarHits presetHits;
+    diffpage::ScreenState screen;
+
+    // Drag state.
+    enum class Press { none, fader, row };
+    Press pressKind = Press::none;
+    int pressIndex = -1;
+    juce::Point<float> dragAnchor;
+    float dragStartValue = 0.0f;
+    bool dragFine = false;
+    float gritStartValue = 0.0f, gritStartY = 0.0f;
+    ParamRef dragging;   // the parameter a fader or row drag holds in one host gesture
+
+    // The GESTURE look until the recorder arrives.
+    bool gestureRecording = false, gesturePlaying = false;
+    float recordProgress = 0.0f;
+
+    // Painting state.
+    std::array<float, 3> accentRGB {};
+    bool accentSet = false;
+    diffpage::FieldHologram field;
+    diffpage::RowMask rowMask;
+    diffpage::FrameArt frameArt;
+    float senseMeter = 0.0f;
+    std::array<float, 2> gateLevels {};
+    bool presetNameMatched = false;
+
+    // Pointer handlers.
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics&) override;
+
+private:
+    bool editorWindowInactive() const;
+    bool windowFocusedForTick() const;
+    juce::Colour accentColour() const;
+    void dragFaderOrRow (const juce::MouseEvent& e);
+    void updateTimer();
+
+    DiffusionContext ctx;
+    std::unique_ptr<DiffusionPresetBank> bank;
+    ParamRef none;
+
+    JUCE_DECLARE_NON_COPYABLE (DiffusionFieldUI)
 };
 }

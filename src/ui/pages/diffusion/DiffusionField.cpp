@@ -1,0 +1,513 @@
+#include "ui/pages/diffusion/DiffusionField.h"
+#include "ui/pages/diffusion/DiffusionArt.h"
+#include "ui/pages/diffusion/DiffusionFonts.h"
+#include "ui/draw/HoloMath.h"
+#include "ui/look/Palette.h"
+#include "ui/look/ScaledImageCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm::diffpage
+{
+namespace
+{
+    using holo::fract;
+    using holo::hash;
+    using holo::valueNoise;
+    using P = juce::Point<float>;
+    constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+    // Room to frame pixels.
+    struct Projector
+    {
+        float sinA, cosA, fw, fh, S, k;
+        Projector (float angle, int w, int h)
+            : sinA (std::sin (angle)), cosA (std::cos (angle)), fw ((float) w), fh ((float) h),
+              S (0.235f * (float) std::min (w, h)), k (juce::jlimit (1.0f, 1.7f, (float) w / (float) std::max (h, 1)))
+        {
+        }
+        P operator() (float X, float Y, float Z) const noexcept
+        {
+            const float x1 = X * sinA + Z * cosA, z1 = X * cosA - Z * sinA;
+            const float y1 = Y * 0.9553365f - z1 * 0.29552022f;
+            const float d = std::max (Y * 0.29552022f + z1 * 0.9553365f + 3.6f, 0.35f);
+            return { fw / 2.0f + 3.2f * S * k * x1 / d, 0.455f * fh + 3.2f * S * y1 / d };
+        }
+    };
+
+    juce::Colour hsbLike (juce::Colour c, juce::Colour like)
+    {
+        return juce::Colour::fromHSV (c.getHue(), like.getSaturation(), like.getBrightness(), 1.0f);
+    }
+
+    // The wavefronts' circles, clipped to the room, projected and drawn as grit lines.
+    struct RoomSink final : WavefrontSink
+    {
+        juce::Graphics& g;
+        const Projector& project;
+        float t, W, D, H;
+        juce::Colour C;
+
+        RoomSink (juce::Graphics& gg, const Projector& p, float tt, float w, float d, float h, juce::Colour c)
+            : g (gg), project (p), t (tt), W (w), D (d), H (h), C (c)
+        {
+        }
+
+        void waiting (const FieldRay& r, float alpha) override
+        {
+            const auto c = project (r.x, r.y, r.z);
+            g.setColour (withA (brightenedBy (C, 0.4f), alpha));
+            g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+        }
+
+        void circle (const FieldRay& r, float rho, bool horizontal, float alpha, float seed, float wobble) override
+        {
+            juce::Array<P> run;
+            for (int i = 0; i <= 30; ++i)
+            {
+                const float th = twoPi * (float) i / 30.0f;
+                const float ri = rho * (1.0f + wobble * (valueNoise (1.3f * t + 0.7f * (float) i + seed) - 0.5f));
+                const float X = horizontal ? r.x + ri * std::sin (th) : r.x;
+                const float Y = horizontal ? r.y : r.y + ri * std::sin (th);
+                const float Z = r.z + ri * std::cos (th);
+                const bool inside = Y <= 1.03f && Y >= -H - 0.03f && std::abs (Z) <= D + 0.03f && std::abs (X) <= W + 0.03f;
+                if (inside)
+                    run.add (project (X, Y, Z));
+                else
+                {
+                    if (run.size() >= 2)
+                        FieldHologram::gritLine (g, run, t, seed, alpha, 0.9f, C);
+                    run.clearQuick();
+                }
+            }
+            if (run.size() >= 2)
+                FieldHologram::gritLine (g, run, t, seed, alpha, 0.9f, C);
+        }
+
+        void flash (const FieldRay& r, float alpha) override
+        {
+            const auto c = project (r.x, r.y, r.z);
+            g.setColour (withA (juce::Colours::white, alpha));
+            g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+        }
+    };
+}
+
+void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, float t, float seed, float a, float w,
+                              juce::Colour c)
+{
+    const int n = pts.size();
+    if (n < 2)
+        return;
+    const float hc = c.getHue();
+    const juce::Colour layerColour[3] = { hsbLike (c, ::dfDEEP), hsbLike (c, ::dfICE), c };
+    const float thick[3] = { w + 3.4f, w + 1.8f, w + 1.4f };
+    const float alpha[3] = { 0.32f * a, 0.16f * a, 0.45f * a };
+    const float off[3] = { 3.4f, -1.7f, 0.0f };
+    juce::ignoreUnused (hc);
+
+    const float ft5 = std::floor (5.0f * t);
+    auto displaced = [&] (int i, float o) {
+        const float fi = (float) i;
+        const float u = 3.7f * fi + seed;
+        const float dx = 3.6f * (valueNoise (0.9f * fi + seed + 1.6f * t) - 0.5f) + 1.8f * (valueNoise (u + 3.1f * t) - 0.5f) + o;
+        const float dy = 3.6f * (valueNoise (0.9f * fi + seed + 50.0f + 1.5f * t) - 0.5f)
+                         + 1.8f * (valueNoise (3.7f * fi + seed + 80.0f + 2.9f * t) - 0.5f) + 0.6f * o;
+        return pts.getReference (i) + P (0.55f * dx, 0.55f * dy);
+    };
+
+    for (int layer = 0; layer < 3; ++layer)
+    {
+        juce::Path path;
+        bool started = false;
+        for (int i = 0; i < n; ++i)
+        {
+            const float u = 3.7f * (float) i + seed;
+            if (hash (ft5 + u) > 0.93f)
+            {
+                started = false;
+                continue;
+            }
+            const auto q = displaced (i, off[layer]);
+            if (! started)
+                path.startNewSubPath (q);
+            else
+                path.lineTo (q);
+            started = true;
+        }
+        g.setColour (withA (layerColour[layer], alpha[layer]));
+        g.strokePath (path, juce::PathStrokeType (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    const float f45 = std::floor (4.5f * t);
+    for (int j = 0; j + 1 < n; ++j)
+    {
+        const float v = 7.3f * (float) j + seed + f45;
+        const float gg = hash (v);
+        if (gg > 0.94f)
+            continue;
+        const auto A = displaced (j, 0.0f), B = displaced (j + 1, 0.0f);
+        const float g2 = hash (1.7f * v) * 0.75f + 0.55f;
+        if (gg < 0.12f)
+        {
+            g.setColour (withA (::dfPK, 0.9f * g2 * a));
+            g.fillRect ((A.x + B.x) / 2.0f, (A.y + B.y) / 2.0f, 1.3f, 1.3f);
+        }
+        else
+        {
+            const bool hot = g2 > 1.05f;
+            g.setColour (withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a));
+            g.drawLine (A.x, A.y, B.x, B.y, (hash (2.3f * v) * 1.1f + 0.55f) * w * (hot ? 1.5f : 1.0f));
+        }
+    }
+}
+
+void FieldHologram::draw (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, double seconds)
+{
+    const float t = (float) seconds;
+    const double now = 1000.0 * seconds;
+    double dt = lastFrameMs > 0.0 ? (now - lastFrameMs) / 1000.0 : 0.033;
+    lastFrameMs = now;
+    dt = juce::jlimit (0.0, 0.1, dt);
+    const float F = 0.86f + 0.14f * valueNoise (7.0f * t);
+    angle += 0.16f * (float) dt;
+    if (angle > twoPi)
+        angle -= twoPi;
+
+    const int fw = std::max (8, (int) area.getWidth()), fh = std::max (8, (int) area.getHeight());
+    renderFrame (view, t, (float) dt, F, fw, fh);
+    composite (g, area, view, t, F, fw, fh);
+}
+
+void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float F, int fw, int fh)
+{
+    const int mode = juce::jlimit (0, 2, view.mode);
+    const juce::Colour C = kModeColours[(size_t) mode];
+    const float mix = juce::jlimit (0.0f, 1.0f, view.mix);
+    const float L = juce::jlimit (0.0f, 1.0f, view.levelFast);
+    const float W = 0.65f + 0.85f * view.size, D = 1.3f - 0.6f * view.shape, H = 0.55f + 0.75f * view.shape;
+    const float density = 0.72f;
+
+    if (! frames[0].isValid() || frames[0].getWidth() != fw || frames[0].getHeight() != fh)
+    {
+        frames[0] = juce::Image (juce::Image::ARGB, fw, fh, true);
+        frames[1] = juce::Image (juce::Image::ARGB, fw, fh, true);
+    }
+    frames[1].clear (frames[1].getBounds());
+    {
+        juce::Graphics g (frames[1]);
+        const Projector project (angle, fw, fh);
+
+        g.setOpacity (juce::jlimit (0.42f, 0.76f, 0.7f - 0.18f * view.damp));
+        g.drawImageAt (frames[0], 0, 0);
+        g.setOpacity (1.0f);
+
+        // Room edges.
+        const float cx[8] = { -W, -W, -W, -W, W, W, W, W }, cy[8] = { -H, -H, 1, 1, -H, -H, 1, 1 },
+                    cz[8] = { -D, D, D, -D, -D, D, D, -D };
+        static const int edges[12][2] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 0 }, { 4, 5 }, { 5, 6 },
+                                          { 6, 7 }, { 7, 4 }, { 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 } };
+        juce::Array<P> pts;
+        for (int e = 0; e < 12; ++e)
+        {
+            const auto a = project (cx[edges[e][0]], cy[edges[e][0]], cz[edges[e][0]]);
+            const auto b = project (cx[edges[e][1]], cy[edges[e][1]], cz[edges[e][1]]);
+            pts.clearQuick();
+            for (int k = 0; k <= 6; ++k)
+                pts.add (a + (b - a) * ((float) k / 6.0f));
+            gritLine (g, pts, t, 17.0f * (float) e, (0.3f * mix + 0.12f) * F, 0.75f, C);
+        }
+
+        // Floor grid.
+        const int n = (int) std::round (4.0f * density);
+        for (int i = 1; i <= std::max (1, n + 1); ++i)
+        {
+            const float u = 2.0f * (float) i / (float) (n + 2) - 1.0f;
+            pts.clearQuick();
+            for (int k = 0; k <= 5; ++k)
+                pts.add (project ((2.0f * (float) k / 5.0f - 1.0f) * W, 1.0f, u * D));
+            gritLine (g, pts, t, 3.0f * (float) i + 300.0f, (0.14f * mix + 0.06f) * F, 0.5f, C);
+            pts.clearQuick();
+            for (int k = 0; k <= 5; ++k)
+                pts.add (project (u * W, 1.0f, (2.0f * (float) k / 5.0f - 1.0f) * D));
+            gritLine (g, pts, t, 3.0f * (float) i + 400.0f, (0.14f * mix + 0.06f) * F, 0.5f, C);
+        }
+
+        // Pedestal.
+        auto ring = [&] (float Y, float r, float a, float w, float phase) {
+            pts.clearQuick();
+            for (int i = 0; i <= 24; ++i)
+            {
+                const float th = twoPi * (float) i / 24.0f + phase;
+                pts.add (project (r * std::sin (th), Y, r * std::cos (th)));
+            }
+            gritLine (g, pts, t, 37.0f * Y + 600.0f, a, w, C);
+        };
+        ring (1.03f, 0.58f, (0.1f * mix + 0.3f) * F, 0.9f, 0.1f * t);
+        ring (1.1f, 0.4f, 0.15f * F, 0.6f, -0.06f * t);
+        ring (1.34f, 0.46f, 0.22f * F, 0.8f, 0.0f);
+        static const float upper[4][2] = { { 0.58f, 1.03f }, { 0.54f, 1.1333333f }, { 0.5f, 1.2366667f }, { 0.46f, 1.34f } };
+        for (int k = 0; k < 4; ++k)
+        {
+            const float th = (float) k * juce::MathConstants<float>::halfPi + 0.6f + 0.1f * t;
+            pts.clearQuick();
+            for (const auto& rp : upper)
+                pts.add (project (rp[0] * std::sin (th), rp[1], rp[0] * std::cos (th)));
+            gritLine (g, pts, t, 13.0f * (float) k + 700.0f, 0.2f * F, 0.7f, C);
+        }
+        for (int i = 0; i < 24; ++i)
+        {
+            const float th = twoPi * (float) i / 24.0f + 0.1f * t;
+            const auto a = project (0.58f * std::sin (th), 1.03f, 0.58f * std::cos (th));
+            const auto b = project (0.66f * std::sin (th), 1.03f, 0.66f * std::cos (th));
+            g.setColour (withA (C, (hash (3.3f * (float) i + std::floor (3.0f * t)) * 0.12f + 0.1f) * F));
+            g.drawLine (a.x, a.y, b.x, b.y, 1.0f);
+        }
+        ring (1.62f, 0.4f, 0.16f * F, 0.7f, 0.07f * t);
+        ring (2.0f, 0.35f, 0.13f * F, 0.7f, -0.05f * t);
+        ring (2.45f, 0.3f, 0.1f * F, 0.7f, 0.07f * t);
+        ring (2.95f, 0.26f, 0.07f * F, 0.7f, -0.05f * t);
+        static const float lower[5][2] = { { 0.46f, 1.34f }, { 0.4f, 1.62f }, { 0.35f, 2.0f }, { 0.3f, 2.45f }, { 0.26f, 2.95f } };
+        for (int k = 0; k < 4; ++k)
+        {
+            const float th = (float) k * juce::MathConstants<float>::halfPi + 0.35f + 0.1f * t;
+            pts.clearQuick();
+            for (const auto& rp : lower)
+                pts.add (project (rp[0] * std::sin (th), rp[1], rp[0] * std::cos (th)));
+            gritLine (g, pts, t, 17.0f * (float) k + 830.0f, 0.13f * F, 0.6f, C);
+        }
+
+        // Beam, pulses, emitter.
+        const auto Pb = project (0.0f, 1.2f, 0.0f), Q = project (0.0f, 2.95f, 0.0f);
+        g.setGradientFill (juce::ColourGradient (withA (C, 0.3f * F), Pb.x, Pb.y, C.withAlpha ((juce::uint8) 5), Q.x, Q.y, false));
+        g.fillRect (juce::Rectangle<float> (std::min (Pb.x, Q.x) - 1.6f, Pb.y, std::abs (Q.x - Pb.x) + 3.2f,
+                                            std::max (Q.y - Pb.y, 1.0f)));
+        const float rates[3][2] = { { 0.45f, 0.0f }, { 0.62f, 0.33f }, { 0.79f, 0.66f } };
+        for (const auto& r : rates)
+        {
+            const float p = fract (r[0] * t + r[1]);
+            const auto c = project (0.0f, 2.95f - 1.75f * p, 0.0f);
+            g.setColour (withA (::dfPK, (0.28f * p + 0.1f) * F));
+            g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+        }
+        const auto E = project (0.0f, 1.17f, 0.0f);
+        g.setGradientFill (juce::ColourGradient (withA (C, 0.22f * F), E.x, E.y, C.withAlpha ((juce::uint8) 0), E.x + 16.0f, E.y, true));
+        g.fillEllipse (E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f);
+        const auto E1 = project (0.0f, 1.0f, 0.0f);
+        g.setColour (withA (C, 0.18f * F));
+        g.drawLine (E.x, E.y, E1.x, E1.y, 2.2f);
+        g.setColour (withA (juce::Colours::white, 0.75f * F));
+        g.fillEllipse (E.x - 2.0f, E.y - 2.0f, 4.0f, 4.0f);
+
+        // Wavefronts.
+        WavefrontInputs in;
+        in.t = t;
+        in.dt = dt;
+        in.level = L;
+        in.flicker = F;
+        in.halfWidth = W;
+        in.halfDepth = D;
+        in.ceiling = H;
+        in.size = view.size;
+        in.decay = view.decay;
+        in.damp = view.damp;
+        in.mix = mix;
+        in.preDelay = view.preDelay;
+        in.hold = view.hold;
+        in.release = view.release;
+        RoomSink sink (g, project, t, W, D, H, C);
+        wavefronts.step (in, &sink);
+
+        // Core.
+        const auto O = project (0.0f, 0.0f, 0.0f);
+        const float breath = (0.5f * std::sin (1.7f * t) + 0.5f) * 2.2f + 5.4f;
+        const float R = breath + 7.0f * L, Lp = 0.55f * L + 0.45f;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float th = (0.23f * (float) i + 0.7f) * t + 1.9f * (float) i;
+            const P c (O.x + 0.55f * R * std::cos (th), O.y + 0.45f * R * std::sin (1.3f * th));
+            const float rad = (0.7f * valueNoise (1.5f * t + 4.0f * (float) i) + 2.0f) * R * (0.6f * Lp + 0.8f);
+            g.setGradientFill (juce::ColourGradient (withA (C, 0.2f * Lp * F), c.x, c.y, C.withAlpha ((juce::uint8) 0),
+                                                     c.x + rad, c.y, true));
+            g.fillEllipse (c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad);
+        }
+        for (int i = 0; i < 5; ++i)
+        {
+            const float th = 2.1f * t + 1.26f * (float) i;
+            const float len = (hash (std::floor (6.0f * t) + 3.7f * (float) i) * 1.5f + 1.6f) * R;
+            const P end (O.x + len * std::cos (th), O.y + 0.8f * len * std::sin (th));
+            pts.clearQuick();
+            for (int k = 0; k < 4; ++k)
+                pts.add (O + (end - O) * ((float) k / 3.0f));
+            gritLine (g, pts, t, 13.0f * (float) i + 900.0f, (hash (std::floor (8.0f * t) + 5.1f * (float) i) * 0.3f + 0.18f) * Lp,
+                      0.8f, C);
+        }
+        g.setColour (withA (juce::Colours::white, (0.35f * L + 0.55f) * F));
+        g.fillEllipse (O.x - 0.42f * R, O.y - 0.42f * R, 0.84f * R, 0.84f * R);
+    }
+    std::swap (frames[0], frames[1]);
+}
+
+void FieldHologram::ensureBackground()
+{
+    if (bgTried)
+        return;
+    bgTried = true;
+    if (loadBackground)
+        bgImage = loadBackground();
+    else
+    {
+        bgImage = loadOverridePicture (overrideFolder().getChildFile ("DiffFieldBG.png"));
+        if (! bgImage.isValid())
+            bgImage = makeFieldBackground();
+    }
+}
+
+const juce::Image& FieldHologram::backgroundForMode (int m)
+{
+    m = juce::jlimit (0, 2, m);
+    if (bgByMode[(size_t) m].isValid())
+        return bgByMode[(size_t) m];
+    if (! bgImage.isValid())
+        return bgImage;
+    if (! bgWork.isValid())
+    {
+        bgWork = bgImage;
+        if (bgWork.getWidth() > 1600)
+            bgWork = bgImage.rescaled (1600, juce::roundToInt ((float) bgImage.getHeight() * 1600.0f / (float) bgImage.getWidth()),
+                                       juce::Graphics::highResamplingQuality);
+    }
+    if (bgHue < 0.0f)
+        bgHue = dominantHue (bgWork);
+    bgByMode[(size_t) m] = recolour (bgWork, bgHue, kModeColours[(size_t) m].getHue());
+    return bgByMode[(size_t) m];
+}
+
+void FieldHologram::prepareNextBackground()
+{
+    if (! bgImage.isValid())
+        return;
+    for (int m = 0; m < 3; ++m)
+        if (! bgByMode[(size_t) m].isValid())
+        {
+            backgroundForMode (m);
+            return;
+        }
+}
+
+void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t, float F,
+                               int fw, int fh)
+{
+    const int mode = juce::jlimit (0, 2, view.mode);
+    const juce::Colour C = kModeColours[(size_t) mode];
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area.toNearestInt());
+    g.setColour (juce::Colour::fromHSV (C.getHue(), 0.45f, 0.035f, 1.0f));
+    g.fillRect (area);
+
+    ensureBackground();
+    if (bgImage.isValid())
+    {
+        if (bgToMode < 0)
+        {
+            bgFromMode = bgToMode = mode;
+            bgBlend = 1.0f;
+        }
+        else if (mode != bgToMode)
+        {
+            bgFromMode = bgToMode;
+            bgToMode = mode;
+            bgBlend = 0.0f;
+        }
+        bgBlend += (1.0f - bgBlend) * 0.12f;
+        if (bgBlend > 0.995f)
+        {
+            bgBlend = 1.0f;
+            bgFromMode = mode;
+        }
+
+        const auto& img = backgroundForMode (mode);
+        const float iw = (float) img.getWidth(), ih = (float) img.getHeight();
+        const float s = std::max ((float) fw / iw, (float) fh / ih);
+        const float dw = iw * s, dh = ih * s;
+        const float dx = (float) (int) (area.getX() + ((float) fw - dw) / 2.0f);
+        const float dy = (float) (int) (area.getY() + ((float) fh - dh) / 2.0f);
+        g.setOpacity (1.0f);
+        if (bgBlend < 1.0f && bgFromMode != bgToMode)
+        {
+            lmDrawScaled (g, backgroundForMode (bgFromMode), dx, dy, (float) (int) dw, (float) (int) dh);
+            g.setOpacity (bgBlend);
+        }
+        lmDrawScaled (g, img, dx, dy, (float) (int) dw, (float) (int) dh);
+        g.setOpacity (1.0f);
+    }
+    else
+    {
+        // Horizon scene, when no picture can be had at all.
+        const float hy = area.getY() + 0.285f * (float) fh, cx = area.getX() + (float) fw / 2.0f, yb = area.getBottom();
+        for (int k = -7; k <= 7; ++k)
+        {
+            const float u = (float) k / 7.0f;
+            g.setColour (withA (C, ((1.0f - std::abs (u)) * 0.035f + 0.04f) * F));
+            g.drawLine (cx, hy, cx + 1.1f * u * (float) fw, yb + 10.0f, 1.0f);
+        }
+        for (int i = 0; i < 10; ++i)
+        {
+            const float p = fract ((0.35f * t + (float) i) / 10.0f);
+            const float y = hy + (yb - hy) * p * p;
+            g.setColour (withA (C, (0.075f * p + 0.03f) * F));
+            g.drawLine (area.getX(), y, area.getRight(), y, p > 0.82f ? 1.0f : 0.6f);
+        }
+        g.setColour (withA (C, 0.2f * F));
+        g.drawLine (area.getX(), hy, area.getRight(), hy, 1.0f);
+        g.setColour (withA (C, 0.07f * F));
+        g.drawLine (area.getX(), hy - 2.0f, area.getRight(), hy - 2.0f, 1.0f);
+        for (int i = 0; i < 6; ++i)
+        {
+            const float x = area.getX() + (hash (9.1f * (float) i) * 0.86f + 0.07f) * (float) fw;
+            const float m = hash (3.7f * (float) i) * 13.0f + 5.0f;
+            g.setColour (withA (C, 0.16f * F));
+            g.drawLine (x, hy, x, hy - m, 1.0f);
+            g.setColour (withA (::dfPK, (hash (4.3f * (float) i + std::floor ((hash (6.7f * (float) i) * 2.0f + 1.0f) * t)) * 0.45f + 0.1f) * F));
+            g.fillRect (x - 1.0f, hy - m - 2.0f, 2.0f, 2.0f);
+        }
+    }
+
+    // The frame in three-pixel strips with flicker, tearing and jitter.
+    const int ax = (int) area.getX(), ay = (int) area.getY();
+    const float gj = hash (3.3f * std::floor (1.9f * t));
+    const int J = gj > 0.92f ? (int) ((hash (91.0f * gj) - 0.5f) * 7.0f) : 0;
+    for (int r = 0; r < fh; r += 3)
+    {
+        const int h = std::min (3, fh - r);
+        const float a = hash (1.31f * (float) r + std::floor (8.0f * t));
+        float op = (0.34f * a + 0.66f) * F;
+        if (a > 0.965f)
+            op *= 0.35f;
+        const int S = hash (2.71f * (float) r + std::floor (5.0f * t)) > 0.985f ? (int) ((a - 0.5f) * 16.0f) : 0;
+        g.setOpacity (juce::jlimit (0.0f, 1.0f, op));
+        g.drawImage (frames[0], ax + J + S, ay + r, fw, h, 0, r, fw, h);
+    }
+    g.setOpacity (1.0f);
+
+    if (! frontTried)
+    {
+        frontTried = true;
+        front = loadFront ? loadFront() : loadOverridePicture (overrideFolder().getChildFile ("DiffFieldFront.png"));
+    }
+    if (front.isValid())
+    {
+        const float hp = (float) fw * (float) front.getHeight() / (float) std::max (front.getWidth(), 1);
+        g.drawImage (front, juce::Rectangle<float> (area.getX(), area.getBottom() - hp, (float) fw, hp));
+    }
+
+    g.setFont (monoFont (9.0f, false));
+    g.setColour (withA (C, 0.5f * F));
+    g.drawText (juce::String (wavefronts.activeCount()) + " WAVES", juce::Rectangle<int> (ax + 8, ay + 4, 90, 12),
+                juce::Justification::centredLeft, false);
+    g.setColour (withA (C, 0.36f * F));
+    g.drawFittedText ("DIFFUSION\nACTIVE", juce::Rectangle<int> ((int) (area.getRight() - 108.0f), (int) (area.getBottom() - 32.0f), 100, 28),
+                      juce::Justification::bottomRight, 2, 0.0f);
+}
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/pages/diffusion/DiffusionView.h"
+#include "ui/pages/diffusion/DiffusionWavefronts.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <functional>
+
+// The DIFF FIELD view: a turning wireframe room on a projector pedestal with
+// the wavefronts, drawn off screen into a frame pair with a fading trail, then
+// composited over a per-mode recoloured background with flicker and tearing.
+namespace lm::diffpage
+{
+    class FieldHologram
+    {
+    public:
+        // One paint of the view. `seconds` is the hologram clock (held while the
+        // editor window is inactive).
+        void draw (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, double seconds);
+
+        // The background recoloured for a mode (0..2); invalid without a background.
+        const juce::Image& backgroundForMode (int mode);
+
+        // Builds at most one missing per-mode background (the page timer calls
+        // this once per tick so the copies are ready before a mode change).
+        void prepareNextBackground();
+
+        // Where the pictures come from (tests point these elsewhere). The
+        // loader gets the override folder's file and returns an invalid image
+        // when it cannot be used.
+        std::function<juce::Image()> loadBackground;   // default: override file, else the built-in picture
+        std::function<juce::Image()> loadFront;        // default: override overlay, if any
+
+        WavefrontField wavefronts;
+        float angle = 0.0f;
+        double lastFrameMs = 0.0;
+        std::array<juce::Image, 2> frames;
+
+        juce::Image bgImage, bgWork, front;
+        bool bgTried = false, frontTried = false;
+        float bgHue = -1.0f;
+        std::array<juce::Image, 3> bgByMode;
+        int bgFromMode = -1, bgToMode = -1;
+        float bgBlend = 1.0f;
+
+        // Draws a polyline in the hologram's grit style.
+        static void gritLine (juce::Graphics& g, const juce::Array<juce::Point<float>>& points, float t, float seed,
+                              float alpha, float width, juce::Colour colour);
+
+    private:
+        void renderFrame (const DiffView& view, float t, float dt, float F, int fw, int fh);
+        void composite (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t, float F, int fw,
+                        int fh);
+        void ensureBackground();
+    };
+}

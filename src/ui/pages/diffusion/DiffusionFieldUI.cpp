@@ -1,0 +1,380 @@
+#include "ui/pages/diffusion/DiffusionFieldUI.h"
+#include "ui/pages/diffusion/DiffusionPaintFaders.h"
+#include "ui/look/UiClock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm
+{
+using namespace diffpage;
+
+DiffusionFieldUI::DiffusionFieldUI() : StandInPanel ("DIFFUSION", Zida::engDiffusion)
+{
+    // The page is drawn clipped to its bounds: the neon frame reaches past
+    // them, and unclipped painting would leave its old pixels behind.
+    setOpaque (false);
+}
+
+DiffusionFieldUI::~DiffusionFieldUI()
+{
+    stopTimer();
+}
+
+void DiffusionFieldUI::setContext (const DiffusionContext& context)
+{
+    ctx = context;
+    const auto& p = ctx.params;
+    const ParamRef* slots[19] = { &p.shape, &p.size, &p.decay, &p.damp, &p.mix, nullptr, nullptr, &p.preDelay, &p.mode,
+                                  &p.hold, &p.release, &p.drive, &p.surge, &p.sense, &p.dark, &p.freeze, &p.fieldMix,
+                                  &p.rain, &p.lofi };
+    for (size_t i = 0; i < paramSlots.size(); ++i)
+        paramSlots[i] = slots[i] != nullptr ? slots[i]->getParameter() : nullptr;
+
+    bank.reset();
+    if (ctx.presets != nullptr)
+    {
+        bank = std::make_unique<DiffusionPresetBank> (*ctx.presets);
+        loadUserBankFromDisk();
+    }
+    syncFromParams();
+}
+
+void DiffusionFieldUI::loadUserBankFromDisk()
+{
+    if (bank != nullptr)
+        bank->loadUserBankFromDisk();
+}
+
+void DiffusionFieldUI::closeDrawerFromOutside()
+{
+    drawerOpen = false;
+    drawerSlide = 0.0f;
+}
+
+juce::String DiffusionFieldUI::presetName() const
+{
+    if (bank == nullptr)
+        return "--";
+    const int combined = bank->currentCombined();
+    return combined < 0 ? juce::String ("--") : bank->presetNameForCombined (combined);
+}
+
+juce::Rectangle<int> DiffusionFieldUI::presetDrawerArea() const
+{
+    const auto l = computeLayout();
+    return juce::Rectangle<float> (l.presetBar.getX(), l.header.getBottom() + 4.0f, l.presetBar.getWidth(),
+                                   (float) getHeight() - l.header.getBottom() - 12.0f)
+        .toNearestInt();
+}
+
+void DiffusionFieldUI::cyclePreset (int direction)
+{
+    if (bank == nullptr)
+        return;
+    bank->cyclePreset (direction);
+    if (onPresetChanged)
+        onPresetChanged();
+    repaint();
+}
+
+DiffPageLayout DiffusionFieldUI::computeLayout() const
+{
+    return diffpage::computeLayout ((float) getWidth(), (float) getHeight());
+}
+
+const ParamRef& DiffusionFieldUI::columnParam (int column) const
+{
+    const auto& p = ctx.params;
+    const bool ambient = juce::jlimit (0, 2, modeIndex) == 0;
+    switch (column)
+    {
+        case 0: return p.shape;
+        case 1: return p.size;
+        case 2: return ambient ? p.preDelay : p.release;
+        case 3: return p.decay;
+        case 4: return ambient ? p.damp : p.hold;
+        case 5: return p.mix;
+        default: return none;
+    }
+}
+
+const ParamRef& DiffusionFieldUI::rowParam (int row) const
+{
+    switch (row)
+    {
+        case 0: return ctx.params.fieldMix;
+        case 1: return ctx.params.rain;
+        case 2: return ctx.params.lofi;
+        default: return none;
+    }
+}
+
+const ParamRef& DiffusionFieldUI::gritParam (int knob) const
+{
+    switch (knob)
+    {
+        case 0: return ctx.params.drive;
+        case 1: return ctx.params.surge;
+        case 2: return ctx.params.sense;
+        case 3: return ctx.params.dark;
+        default: return none;
+    }
+}
+
+//==============================================================================
+void DiffusionFieldUI::syncFromParams()
+{
+    const auto& p = ctx.params;
+    auto shown = [] (const ParamRef& r) { return r.isBound() ? juce::jlimit (0.0f, 1.0f, r.shownNorm()) : 0.0f; };
+    shape = shown (p.shape);
+    size = shown (p.size);
+    decay = shown (p.decay);
+    damp = shown (p.damp);
+    mix = shown (p.mix);
+    preDelay = shown (p.preDelay);
+    hold = shown (p.hold);
+    release = shown (p.release);
+    drive = shown (p.drive);
+    surge = shown (p.surge);
+    sense = shown (p.sense);
+    dark = shown (p.dark);
+    density = 0.72f;
+    drift = 0.18f;
+    if (p.mode.isBound())
+        modeIndex = juce::jlimit (0, 2, juce::roundToInt (p.mode.value()));
+
+    if (ctx.tables.output != nullptr)
+    {
+        const auto& out = *ctx.tables.output;
+        followLevel (levels, ringLevelTarget (out.waveformRing.data(), OutputPublished::kWaveformRingSize,
+                                             out.waveformRingPos.load (std::memory_order_relaxed)));
+    }
+}
+
+bool DiffusionFieldUI::windowFocusedForTick() const
+{
+    if (isWindowFocused)
+        return isWindowFocused();
+    const auto* top = getTopLevelComponent();
+    if (top == nullptr || ! top->isOnDesktop())
+        return true;
+    if (auto* peer = top->getPeer())
+        return peer->isFocused();
+    return true;
+}
+
+bool DiffusionFieldUI::editorWindowInactive() const
+{
+    for (auto* c = getParentComponent(); c != nullptr; c = c->getParentComponent())
+        if (auto* source = dynamic_cast<const HologramTimeSource*> (c))
+            return source->isHologramFrozen();
+    return false;
+}
+
+void DiffusionFieldUI::timerCallback()
+{
+    tickPhase = ! tickPhase;   // the recorder's step runs on every second tick once it exists
+
+    if (! windowFocusedForTick())
+    {
+        focusGuard = true;
+        focusGuardTicks = 0;
+        return;
+    }
+    if (focusGuard && focusGuardTicks++ >= 8)
+        focusGuard = false;
+
+    animTime += kTickSeconds;
+    syncFromParams();
+    field.prepareNextBackground();
+
+    if (bank != nullptr)
+    {
+        const auto& p = ctx.params;
+        const std::array<float, 7> values { p.size.value(), p.decay.value(), p.damp.value(), p.mix.value(),
+                                            p.preDelay.value(), p.mode.value(), p.hold.value() };
+        stepModified (modified, selectionKey (bank->userActive, bank->currentSlot, bank->currentFactory),
+                      paramSnapshot (values));
+    }
+
+    if (ctx.published != nullptr)
+    {
+        const auto& pub = *ctx.published;
+        stepDrops (loopDrops, lastDropCounter, pub.diffDropCounter.load (std::memory_order_relaxed),
+                   pub.diffCaptureState.load (std::memory_order_relaxed), random);
+    }
+    const float a = ctx.published != nullptr ? ctx.published->diffMeterLevels[0].load (std::memory_order_relaxed) : 0.0f;
+    const float b = ctx.published != nullptr ? ctx.published->diffMeterLevels[1].load (std::memory_order_relaxed) : 0.0f;
+    stepGritMeters (gritMeters, a, b, surge);
+    stepHoverCountdown (hoverClearCountdown, hoverKey);
+    stepDrawerSlide (drawerSlide, drawerOpen);
+    repaint();
+}
+
+void DiffusionFieldUI::updateTimer()
+{
+    if (isShowing())
+    {
+        if (! isTimerRunning())
+            startTimer (16);
+    }
+    else
+        stopTimer();
+}
+
+void DiffusionFieldUI::visibilityChanged() { updateTimer(); }
+void DiffusionFieldUI::parentHierarchyChanged() { updateTimer(); }
+
+//==============================================================================
+juce::Colour DiffusionFieldUI::accentColour() const
+{
+    const auto ch = [] (float c) { return (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, c)); };
+    return juce::Colour (ch (accentRGB[0]), ch (accentRGB[1]), ch (accentRGB[2]));
+}
+
+DiffView DiffusionFieldUI::makeView() const
+{
+    DiffView v;
+    v.accent = accentColour();
+    v.t = animTime;
+    v.shape = shape;
+    v.size = size;
+    v.decay = decay;
+    v.damp = damp;
+    v.mix = mix;
+    v.preDelay = preDelay;
+    v.hold = hold;
+    v.release = release;
+    v.drive = drive;
+    v.surge = surge;
+    v.sense = sense;
+    v.dark = dark;
+    v.mode = modeIndex;
+    const auto& p = ctx.params;
+    v.hasField = p.fieldMix.isBound();
+    v.hasRain = p.rain.isBound();
+    v.hasLofi = p.lofi.isBound();
+    v.fieldMix = v.hasField ? juce::jlimit (0.0f, 1.0f, p.fieldMix.shownNorm()) : 0.0f;
+    v.rain = v.hasRain ? juce::jlimit (0.0f, 1.0f, p.rain.shownNorm()) : 0.0f;
+    v.lofi = v.hasLofi ? juce::jlimit (0.0f, 1.0f, p.lofi.shownNorm()) : 0.0f;
+    v.levelFast = levels.fast;
+    v.transientFlash = levels.flash;
+    v.gritMeters = gritMeters;
+    v.hasProcessor = ctx.published != nullptr;
+    v.gritEnvelope = ctx.published != nullptr ? ctx.published->gritEnvelope.load (std::memory_order_relaxed) : 0.0f;
+    v.hoverKey = hoverKey;
+    v.hoveredRow = hoveredRow;
+    v.hoveredAction = hoveredAction;
+    v.hoveredMode = hoveredMode;
+    v.gritHovered = gritHovered;
+    v.gritDragging = gritDragging;
+    v.mouse = lastMousePos;
+    v.actionPressTime = actionPressTime;
+    v.modePressTime = modePressTime;
+    v.gestureRecording = gestureRecording;
+    v.gesturePlaying = gesturePlaying;
+    v.recordProgress = recordProgress;
+    for (int lane = 0; lane < 18; ++lane)
+        v.laneHasGesture[(size_t) lane] = gestures.lanes[(size_t) lane].hasData;
+
+    auto& cap = v.capture;
+    if (ctx.published != nullptr)
+    {
+        const auto& pub = *ctx.published;
+        cap.state = pub.diffCaptureState.load (std::memory_order_relaxed);
+        cap.progress = pub.diffCaptureProgress.load (std::memory_order_relaxed);
+        cap.playPosition = pub.diffPlayPosition.load (std::memory_order_relaxed);
+        cap.seconds = pub.diffCaptureSeconds.load (std::memory_order_relaxed);
+    }
+    else
+        cap.state = (p.freeze.isBound() && p.freeze.norm() > 0.5f) ? 3 : 0;
+    cap.lengthIndex = p.freezeLen.isBound() ? juce::jlimit (0, 3, juce::roundToInt (p.freezeLen.value())) : 0;
+    cap.lofiRaw = p.lofi.isBound() ? p.lofi.norm() : 0.0f;
+    return v;
+}
+
+void DiffusionFieldUI::paint (juce::Graphics& g)
+{
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const auto l = computeLayout();
+
+    // The accent eases toward the shown mode's colour, holding while the window is inactive.
+    const auto target = kModeColours[(size_t) juce::jlimit (0, 2, modeIndex)];
+    const float tr[3] = { target.getFloatRed(), target.getFloatGreen(), target.getFloatBlue() };
+    const float rate = editorWindowInactive() ? 0.0f : 0.12f;
+    for (int c = 0; c < 3; ++c)
+        accentRGB[(size_t) c] = accentSet ? accentRGB[(size_t) c] + (tr[c] - accentRGB[(size_t) c]) * rate : tr[c];
+    accentSet = true;
+
+    if (! presetNameMatched && bank != nullptr)
+    {
+        presetNameMatched = true;
+        bank->syncSelectionFromName();
+    }
+
+    auto v = makeView();
+
+    drawPageHeader (g, l, v, W, H);
+    drawFadersPanel (g, l, v);
+
+    drawPanelBox (g, l.fieldPanel, "DIFF FIELD", "07", v.accent);
+    field.draw (g, l.fieldView, v, hologramTime (*this));
+
+    // The overview of the captured field, read once per paint.
+    std::array<float, diffusion::kOverviewBins> overview {};
+    if (ctx.published != nullptr)
+    {
+        overview = ctx.published->diffCaptureOverview.load();
+        v.capture.overview = overview.data();
+    }
+    std::array<bool, 3> rowLanes { gestures.lanes[11].hasData, gestures.lanes[12].hasData, gestures.lanes[13].hasData };
+    drawInfinitePanel (g, l, v, loopDrops, rowLanes, rowMask, screen, random);
+
+    drawPanelBox (g, l.modesPanel, "REVERB MODES", "09", v.accent);
+    PresetBarView bar;
+    if (bank != nullptr)
+    {
+        const int combined = bank->currentCombined();
+        bar.name = presetName();
+        bar.total = DiffusionPresetBank::firstUserIndex;
+        int position = -1, index = 0;
+        for (int i = 0; i < DiffusionPresetBank::firstUserIndex; ++i, ++index)
+            if (i == combined)
+                position = index;
+        for (int s = 0; s < DiffusionPresetBank::numSlots; ++s)
+            if (bank->slots[(size_t) s].used)
+            {
+                if (combined == DiffusionPresetBank::firstUserIndex + s)
+                    position = index;
+                ++index;
+                ++bar.total;
+            }
+        bar.position = position;
+    }
+    bar.drawerOpen = drawerOpen;
+    bar.modified = modified.modified;
+    presetHits = drawPresetBar (g, l.presetBar, bar, v);
+    drawModeButtons (g, l, v);
+
+    drawGritSection (g, l, v, gritKnobRects, senseMeter, gestures.lanes[17].hasData);
+    const float ma = ctx.published != nullptr ? ctx.published->diffMeterLevels[2].load (std::memory_order_relaxed) : 0.0f;
+    const float mb = ctx.published != nullptr ? ctx.published->diffMeterLevels[3].load (std::memory_order_relaxed) : 0.0f;
+    drawGateMeter (g, l.gateMeter, v, ma, mb, gateLevels);
+
+    // Gesture dots of DRIVE, SENSE and DARK (lanes 14, 15, 16).
+    const int knobs[3] = { 0, 2, 3 };
+    for (int k = 0; k < 3; ++k)
+        if (gestures.lanes[(size_t) (14 + k)].hasData)
+        {
+            const auto r = gritKnobRects[(size_t) knobs[k]].toFloat();
+            g.setColour (withA (juce::Colours::white, 0.9f + 0.1f * (std::sin (2.2f * animTime) * 0.5f + 0.5f)));
+            g.fillEllipse (r.getRight() + 4.0f - 2.7f, r.getY() - 4.0f - 2.7f, 5.4f, 5.4f);
+        }
+
+    drawFrameLayers (g, W, H, l.fieldView, l.header.getBottom(), v, bloomFade, frameArt);
+
+    if (paintDrawer && (drawerOpen || drawerSlide > 0.0f))
+        paintDrawer (g, presetDrawerArea());
+}
+}

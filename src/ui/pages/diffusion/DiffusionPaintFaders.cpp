@@ -1,0 +1,481 @@
+#include "ui/pages/diffusion/DiffusionPaintFaders.h"
+#include "ui/pages/diffusion/DiffusionFonts.h"
+#include "ui/look/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm::diffpage
+{
+namespace
+{
+    using R = juce::Rectangle<float>;
+
+    juce::Colour A7 (juce::Colour a) { return a.interpolatedWith (white, 0.7f); }
+
+    juce::Colour darkened45 (juce::Colour a)
+    {
+        const auto ch = [] (juce::uint8 c) { return (juce::uint8) (int) ((float) c * 0.6896551f); };
+        return juce::Colour (ch (a.getRed()), ch (a.getGreen()), ch (a.getBlue()));
+    }
+
+    void fillVertical (juce::Graphics& g, R area, juce::Colour top, float y0, juce::Colour bottom, float y1)
+    {
+        g.setGradientFill (juce::ColourGradient (top, 0.0f, y0, bottom, 0.0f, y1, false));
+        g.fillRect (area);
+    }
+
+    juce::String shortTitle (const juce::String& label)
+    {
+        if (label == "SHAPE") return "SHP";
+        if (label == "DECAY") return "DCY";
+        if (label == "REGEN") return "RGN";
+        if (label == "CHAOS") return "CHS";
+        if (label == "DRAMA") return "DRM";
+        return label;
+    }
+
+    bool faderHovered (const juce::String& key, const juce::String& label)
+    {
+        if (key.isEmpty())
+            return false;
+        if (key == label.toLowerCase())
+            return true;
+        if (key == "damp" && (label == "DRAMA" || label == "CHAOS"))
+            return true;
+        return key == "pre" && (label == "RATE" || label == "REGEN");
+    }
+
+    void drawGlyph (juce::Graphics& g, const juce::String& label, R fill, float v, float ft, float bottom, float h,
+                    float cx, float y, juce::Colour A, const DiffView& view)
+    {
+        const float t = view.t;
+        const float fh = fill.getHeight(), fx = fill.getX(), fw = fill.getWidth();
+        if (label == "SHAPE")
+        {
+            const float bh = 2.0f + 3.0f * v, gap = 1.0f + 7.0f * (1.0f - v), pb = bh + gap;
+            g.setColour (withA8 (A, 0xcc));
+            for (int n = 0; n < 400; ++n)
+            {
+                const float yn = bottom - std::fmod (9.0f * t, pb) - (float) n * pb;
+                if (yn <= ft)
+                    break;
+                g.fillRect (R (fx, yn - bh, fw, bh));
+            }
+            if (v > 0.5f)
+            {
+                g.setColour (withA (A, 0.9f * (v - 0.5f)));
+                g.fillRect (fill);
+            }
+        }
+        else if (label == "SIZE")
+        {
+            juce::Graphics::ScopedSaveState s (g);
+            g.reduceClipRegion (fill.toNearestInt());
+            g.setColour (withA8 (A, 0x80));
+            g.fillRect (fill);
+            const float phi = std::fmod (0.4f * t, 1.0f);
+            const float yc = bottom + 24.0f - (fh + 48.0f) * phi;
+            juce::ColourGradient grad (A7 (A).withAlpha ((juce::uint8) 0), 0.0f, yc - 24.0f,
+                                       A7 (A).withAlpha ((juce::uint8) 0), 0.0f, yc + 24.0f, false);
+            grad.addColour (0.5, A7 (A).withAlpha ((juce::uint8) 0x59));
+            g.setGradientFill (grad);
+            g.fillRect (R (fx, yc - 24.0f, fw, 48.0f));
+        }
+        else if (label == "PRE")
+        {
+            g.setColour (withA8 (A, 0x59));
+            g.fillRect (fill);
+            g.setColour (withA (A7 (A), 0.35f + 0.6f * juce::jlimit (0.0f, 1.0f, view.transientFlash)));
+            g.fillRect (R (fx, bottom - 2.5f, fw, 2.5f));
+            const float g0 = juce::jlimit (0.05f, 0.85f, v);
+            const float phi = std::fmod (0.5f * t, 1.0f);
+            if (phi > g0)
+            {
+                const float q = (phi - g0) / std::max (1.0f - g0, 0.05f);
+                const float yP = bottom - q * fh;
+                const float kp = 0.25f + 0.75f * juce::jlimit (0.0f, 1.0f, view.levelFast);
+                fillVertical (g, R (fx, yP, fw, std::min (bottom - yP, 22.0f)), withA (A, 0.55f * kp), yP,
+                              A.withAlpha ((juce::uint8) 0), yP + 22.0f);
+                g.setColour (withA (A7 (A), 0.55f + 0.45f * kp));
+                g.fillEllipse (cx - 2.2f, yP - 2.2f, 4.4f, 4.4f);
+            }
+        }
+        else if (label == "DECAY")
+        {
+            g.setColour (withA8 (A, 0xd9));
+            g.fillRect (fill);
+            const float tt = std::max (ft - 0.45f * h * v, y);
+            const float lt = ft - tt;
+            if (lt > 1.0f)
+            {
+                fillVertical (g, R (fx, tt, fw, lt), A.withAlpha ((juce::uint8) 0), tt, withA8 (A, 0x66), ft);
+                for (int n = 0; n < 4; ++n)
+                {
+                    const float yn = ft - std::fmod (20.0f * t + 0.27f * (float) n * lt, lt);
+                    g.setColour (withA (A7 (A), std::max (0.0f, std::min (0.55f, 0.55f * (yn - tt) / lt))));
+                    g.fillRect (R (fx, yn, fw, 1.5f));
+                }
+            }
+        }
+        else if (label == "MIX")
+        {
+            fillVertical (g, fill, withA8 (A, 0xf2), ft, withA8 (darkened45 (A), 0xa6), bottom);
+            const float p = 0.5f;
+            g.setColour (withA (A7 (A), 0.3f + 0.3f * p));
+            g.fillRect (R (fx, ft, fw, 1.6f));
+        }
+        else
+        {
+            juce::ColourGradient grad (juce::Colour (0xeb1e0f2d), 0.0f, ft, withA8 (A7 (A), 0xe6), 0.0f, bottom, false);
+            grad.addColour (juce::jlimit (0.05, 0.95, (double) v), withA8 (A, 0xb2));
+            g.setGradientFill (grad);
+            g.fillRect (fill);
+        }
+    }
+}
+
+void drawPanelBox (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A)
+{
+    const float x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
+    const float Rx = x + 0.5f + std::max (w - 1.0f, 0.0f), B = y + 0.5f + std::max (h - 1.0f, 0.0f);
+
+    g.setColour (withA8 (A, 0x73));
+    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+    {
+        juce::Graphics::ScopedSaveState s (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (box.expanded (1.5f), 4.5f);
+        g.reduceClipRegion (clip);
+        g.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x3d));
+        g.drawLine (x + 7.5f, y + 0.5f, Rx - 7.0f, y + 0.5f, 1.2f);
+        g.drawLine (Rx, y + 7.5f, Rx, B - 7.0f, 1.2f);
+        g.setColour (black.withAlpha ((juce::uint8) 0x7a));
+        g.drawLine (x + 7.5f, y + 2.7f, Rx - 7.0f, y + 2.7f, 1.5f);
+        g.drawLine (Rx - 2.2f, y + 7.5f, Rx - 2.2f, B - 7.0f, 1.5f);
+    }
+
+    if (title.isNotEmpty())
+    {
+        const auto font = monoFont (11.0f, true);
+        const float tw = textWidth (font, title);
+        const float cx = x + 10.0f + (tw + 24.0f) / 2.0f;
+        const float rad = 0.55f * std::max (24.0f, tw + 24.0f);
+        g.setGradientFill (juce::ColourGradient (withA8 (A, 0x38), cx, y, A.withAlpha ((juce::uint8) 0), cx + rad, y, true));
+        g.fillRect (R (x + 10.0f, y - 12.0f, tw + 24.0f, 24.0f));
+        const R plate (x + 12.0f, y - 6.5f, tw + 10.0f, 13.0f);
+        g.setColour (::kBg);
+        g.fillRect (plate);
+        g.setColour (A.interpolatedWith (white, 0.55f));
+        g.setFont (font);
+        g.drawText (title, plate, juce::Justification::centred, true);
+    }
+    if (tag.isNotEmpty())
+    {
+        const auto font = monoFont (10.0f, true);
+        const float gw = textWidth (font, tag);
+        const R plate (x + w - 20.0f - gw, y - 6.0f, gw + 8.0f, 12.0f);
+        g.setColour (::kBg);
+        g.fillRect (plate);
+        g.setColour (withA8 (A, 0x99));
+        g.setFont (font);
+        g.drawText (tag, plate, juce::Justification::centred, true);
+    }
+}
+
+void drawHeaderAction (juce::Graphics& g, R r, const juce::String& text, int index, const DiffView& v)
+{
+    const float age = v.t - v.actionPressTime[(size_t) index];
+    const float pulse = (age >= 0.0f && age < 0.35f) ? 1.0f - age / 0.35f : 0.0f;
+    const bool hovered = v.hoveredAction == index;
+    const float fill = std::min (1.0f, 0.3f * pulse + (hovered ? 0.1f : 0.0f));
+    if (fill > 0.001f)
+    {
+        g.setColour (withA (v.accent, fill));
+        g.fillRect (r);
+    }
+    if (hovered)
+    {
+        const float grow[3] = { 5.0f, 10.0f / 3.0f, 5.0f / 3.0f };
+        const float corner[3] = { 2.0f, 4.0f / 3.0f, 2.0f / 3.0f };
+        const int alpha[3] = { 7, 11, 16 };
+        for (int i = 0; i < 3; ++i)
+        {
+            auto e = r.expanded (grow[i]);
+            g.setColour (withA8 (v.accent, alpha[i]));
+            g.fillRoundedRectangle (e.withWidth (std::max (0.0f, e.getWidth())).withHeight (std::max (0.0f, e.getHeight())),
+                                    corner[i]);
+        }
+    }
+    if (pulse > 0.001f)
+    {
+        g.setColour (withA (v.accent, 0.85f * pulse));
+        g.drawRect (r, 1.0f);
+    }
+    g.setColour (v.accent);
+    g.setFont (uiSemiFont (10.4f));
+    g.drawText (text, r, juce::Justification::centred, true);
+}
+
+void drawGestureButton (juce::Graphics& g, R r, const DiffView& v)
+{
+    const juce::Point<float> c (r.getX() + 18.0f, r.getCentreY());
+    const float t = v.t;
+    juce::Colour labelColour = v.accent;
+    float labelAlpha = 0.92f;
+    if (v.gestureRecording)
+    {
+        const float pA = std::sin (6.0f * t) * 0.5f + 0.5f;
+        g.setColour (withA (juce::Colour (0xffff2233), 0.2f * pA + 0.25f));
+        g.fillEllipse (c.x - 6.5f, c.y - 6.5f, 13.0f, 13.0f);
+        g.setColour (withA (juce::Colour (0xffff2233), 0.15f * pA + 0.85f));
+        g.fillEllipse (c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f);
+        const float rem = 1.0f - v.recordProgress;
+        if (rem > 0.001f)
+        {
+            juce::Path arc;
+            arc.addCentredArc (c.x, c.y, 8.0f, 8.0f, 0.0f, -juce::MathConstants<float>::halfPi,
+                               -juce::MathConstants<float>::halfPi + rem * juce::MathConstants<float>::twoPi, true);
+            g.setColour (withA (juce::Colour (0xffff4444), 0.3f * pA + 0.6f));
+            g.strokePath (arc, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+        labelColour = juce::Colour (0xffff4444);
+        labelAlpha = 0.3f * pA + 0.7f;
+    }
+    else if (v.gesturePlaying)
+    {
+        const float pB = std::sin (3.2f * t) * 0.5f + 0.5f;
+        g.setColour (withA (white, 0.2f * pB + 0.8f));
+        g.fillEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f);
+        const float a = std::fmod (juce::MathConstants<float>::pi * t, juce::MathConstants<float>::twoPi);
+        juce::Path arc;
+        arc.addCentredArc (c.x, c.y, 6.2f, 6.2f, 0.0f, a, a + juce::MathConstants<float>::halfPi, true);
+        g.setColour (juce::Colour (0xd9ffffff));
+        g.strokePath (arc, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        labelColour = white;
+        labelAlpha = 0.15f * pB + 0.85f;
+    }
+    else
+    {
+        g.setColour (withA8 (v.accent, 0xb2));
+        g.drawEllipse (c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f, 1.0f);
+    }
+    g.setColour (withA (labelColour, labelAlpha));
+    g.setFont (uiSemiFont (10.4f));
+    g.drawText ("GESTURE", R (r.getX() + 28.0f, r.getY(), r.getWidth() - 28.0f, r.getHeight()),
+                juce::Justification::centredLeft, true);
+}
+
+void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::String& label, int index,
+                        const DiffView& view)
+{
+    const float x = track.getX(), y = track.getY(), w = track.getWidth(), h = track.getHeight();
+    if (h <= 0.0f)
+        return;
+    const juce::Colour A = view.accent;
+    const float cx = x + w / 2.0f, cy = y + h / 2.0f, bottom = y + h;
+    const float fh = juce::jlimit (0.0f, 1.0f, value) * h, ft = bottom - fh;
+    const R rail (x - 0.25f * w, y, 1.5f * w, h);
+    const float rc = std::min (0.6f * w, 3.5f);
+    const float fw = std::max (1.5f * w, 5.0f), fx = cx - fw / 2.0f;
+    const R fill (fx, ft, fw, fh);
+    const float cw = std::max (w / 0.18f, 30.0f);
+    const float depth = 0.6f + 0.4f * (float) juce::jlimit (0, 5, index) / 5.0f;
+    const float p = index < 5 ? 0.5f + 0.5f * std::sin (2.5f * (view.t + 0.62f * (float) index)) : 0.5f;
+    const float L = juce::jlimit (0.0f, 1.0f, view.levelFast);
+    const bool hovered = faderHovered (view.hoverKey, label);
+
+    // 1. Cast shadow to the left.
+    const float s1 = std::max (2.0f * w, 11.0f), s2 = std::max (3.6f * w, 12.0f);
+    g.setGradientFill (juce::ColourGradient (withA (black, 0.4f * depth), cx - s1, cy, black.withAlpha ((juce::uint8) 0),
+                                             cx - s1 - s2, cy, false));
+    g.fillRect (R (cx - s1 - s2, y - 8.0f, s2, h + 16.0f));
+
+    // 2-3. Hover glow and rail.
+    if (hovered)
+    {
+        const float grow[4] = { 6.0f, 4.5f, 3.0f, 1.5f }, corner[4] = { 4.0f, 3.0f, 2.0f, 1.0f };
+        const int alpha[4] = { 0x0a, 0x0e, 0x12, 0x16 };
+        for (int i = 0; i < 4; ++i)
+        {
+            g.setColour (withA8 (A, alpha[i]));
+            g.fillRoundedRectangle (rail.expanded (grow[i]), corner[i]);
+        }
+    }
+    g.setColour (withA8 (A, hovered ? 0x4c : 0x2e));
+    g.fillRoundedRectangle (rail, rc);
+
+    juce::Path railPath;
+    railPath.addRoundedRectangle (rail, rc);
+    {
+        juce::Graphics::ScopedSaveState s (g);
+        g.reduceClipRegion (railPath);
+        const float sh = std::max (0.06f * h, 3.0f);
+        fillVertical (g, R (rail.getX(), y, 1.5f * w, sh), black.withAlpha ((juce::uint8) 0x8c), y,
+                      black.withAlpha ((juce::uint8) 0), y + sh);
+        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x4c), rail.getRight(), y,
+                                                 black.withAlpha ((juce::uint8) 0), rail.getRight() - 0.6f * rail.getWidth(), y,
+                                                 false));
+        g.fillRect (rail);
+    }
+
+    // 5. Tick ladder.
+    g.setColour (withA8 (A, 0x80));
+    for (int k = 1; k <= 9; ++k)
+        g.drawLine (rail.getX(), y + h * (float) k / 10.0f, rail.getRight(), y + h * (float) k / 10.0f, 0.3f);
+
+    // 6. Glyph.
+    {
+        juce::Graphics::ScopedSaveState s (g);
+        g.reduceClipRegion (railPath);
+        if (fh > 0.0f)
+            drawGlyph (g, label, fill, value, ft, bottom, h, cx, y, A, view);
+    }
+
+    // 7. Fill glow.
+    if (fh > 1.0f)
+    {
+        const float gg = 0.16f + 0.08f * p, bw = std::max (1.5f * w, 6.0f);
+        const float W1 = std::min (0.8f * cw, bw + 15.0f), e = W1 - bw;
+        const float widths[4] = { W1, bw + 2.0f * e / 3.0f, bw + e / 3.0f, bw };
+        const float tops[3] = { 0.5f, 0.6667f, 0.8333f }, bots[3] = { 0.06f, 0.08f, 0.1f };
+        for (int b = 0; b < 4; ++b)
+        {
+            const float bwid = widths[b];
+            const juce::Colour top = b < 3 ? withA (A, tops[b] * gg * depth) : withA (A7 (A), 0.9f * depth);
+            const juce::Colour bot = b < 3 ? withA (A, bots[b] * gg * depth) : withA (A, 0.3f * depth);
+            g.setGradientFill (juce::ColourGradient (top, 0.0f, ft, bot, 0.0f, bottom, false));
+            g.fillRoundedRectangle (R (cx - bwid / 2.0f, ft, bwid, fh), b < 3 ? 0.45f * bwid : 0.4f * bw);
+        }
+    }
+
+    // 8. Thumb.
+    const float TW = std::max (4.0f * w, 20.0f);
+    const R T (cx - TW / 2.0f, ft - 4.5f, TW, 9.0f);
+    const float k = 0.5f + 0.3f * p + 0.25f * L, spread = 8.0f + 5.0f * p + 6.0f * L;
+    for (int j = 0; j < 5; ++j)
+    {
+        const float ej = spread * (1.0f - 0.2f * (float) j);
+        g.setColour (withA (A, k * (0.07f + 0.026f * (float) j)));
+        g.fillRoundedRectangle (T.expanded (ej), 0.6f * ej);
+    }
+    const float q = 0.32f + 0.16f * depth;
+    for (float d : { 1.0f, 2.0f / 3.0f, 1.0f / 3.0f })
+    {
+        g.setColour (withA (black, q * (1.0f - 0.5f * d)));
+        g.fillRoundedRectangle (T.translated (-1.8f * d, 2.8f * d).expanded (0.8f * d), 3.0f + 0.32f * d);
+    }
+    {
+        const auto D = darkened45 (A);
+        const juce::Colour Dd ((juce::uint8) (int) (D.getRed() * 0.8f), (juce::uint8) (int) (D.getGreen() * 0.8f),
+                               (juce::uint8) (int) (D.getBlue() * 0.8f));
+        juce::ColourGradient grad (A.interpolatedWith (white, 0.38f * depth), cx, T.getY(), Dd, cx, T.getBottom(), false);
+        grad.addColour (0.5, A);
+        g.setGradientFill (grad);
+        g.fillRoundedRectangle (T, 3.0f);
+    }
+    const R Tb = T.reduced (0.7f);
+    g.setColour (withA (white, 0.62f * depth));
+    g.drawLine (Tb.getX() + 1.6f, Tb.getY(), Tb.getRight() - 1.6f, Tb.getY(), 1.0f);
+    g.drawLine (Tb.getRight(), Tb.getY() + 1.6f, Tb.getRight(), Tb.getBottom() - 1.6f, 1.0f);
+    g.setColour (black.withAlpha ((juce::uint8) 0x80));
+    g.drawLine (Tb.getX() + 1.6f, Tb.getBottom(), Tb.getRight() - 1.6f, Tb.getBottom(), 1.0f);
+    g.drawLine (Tb.getX(), Tb.getY() + 1.6f, Tb.getX(), Tb.getBottom() - 1.6f, 1.0f);
+    for (float o : { -2.6f, 0.0f, 2.6f })
+    {
+        g.setColour (::kBg.withAlpha ((juce::uint8) 0x73));
+        g.fillRect (R (T.getX() + 2.5f, ft + o - 0.2f, TW - 5.0f, 0.9f));
+        g.setColour (withA (white, 0.28f * depth));
+        g.fillRect (R (T.getX() + 2.5f, ft + o - 1.0f, TW - 5.0f, 0.7f));
+    }
+    {
+        const float lx = T.getX() + 0.76f * TW, ly = ft - 1.98f;
+        g.setGradientFill (juce::ColourGradient (withA (white, 0.55f * depth), lx, ly, white.withAlpha ((juce::uint8) 0),
+                                                 lx + 4.95f, ly, true));
+        g.fillEllipse (lx - 4.95f, ly - 4.95f, 9.9f, 9.9f);
+    }
+
+    // 9. Title, all columns at the size the widest short caption allows.
+    auto titleFont = uiSemiFont (9.2f);
+    const float widest = std::max ({ textWidth (titleFont, "SIZE"), textWidth (titleFont, "RATE"), textWidth (titleFont, "DAMP") });
+    const float limit = std::max (cw - 4.0f, 14.0f);
+    if (widest > limit)
+        titleFont = titleFont.withHeight (titleFont.getHeight() * limit / widest);
+    g.setColour (A);
+    g.setFont (titleFont);
+    g.drawText (shortTitle (label),
+                juce::Rectangle<int> ((int) (cx - (cw - 3.0f) / 2.0f - 4.0f), (int) (y - 17.0f), (int) (cw + 5.0f), 14),
+                juce::Justification::centred, true);
+
+    // 10. Value text.
+    const auto text = faderValueText (label, value);
+    auto valueFont = uiSemiFont (9.0f);
+    const float vw = textWidth (valueFont, text), vlimit = std::max (cw + 1.0f, 14.0f);
+    if (vw > vlimit)
+        valueFont = valueFont.withHeight (valueFont.getHeight() * vlimit / vw);
+    g.setFont (valueFont);
+    g.drawText (text,
+                juce::Rectangle<int> ((int) (cx - (cw - 3.0f) / 2.0f - 2.0f), (int) (bottom + 5.0f), (int) (cw + 1.0f), 12),
+                juce::Justification::centred, true);
+}
+
+void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v)
+{
+    drawPanelBox (g, l.fadersPanel, "DIFF FADERS", "06", v.accent);
+    const float pulse = std::sin (2.2f * v.t) * 0.5f + 0.5f;
+    for (int i = 0; i < 6; ++i)
+    {
+        const auto T = l.faderTracks[(size_t) i];
+        const int lane = v.columnLane (i);
+        if (lane >= 0 && v.laneHasGesture[(size_t) lane])
+        {
+            auto outer = T.expanded (4.0f);
+            g.setColour (withA (white, 0.2f * pulse + 0.16f));
+            g.drawRoundedRectangle (outer.withWidth (std::max (0.0f, outer.getWidth())), 8.0f, 3.0f);
+            g.setColour (withA (white, 0.35f * pulse + 0.55f));
+            g.drawRoundedRectangle (T.expanded (1.5f), 6.0f, 1.4f);
+        }
+        drawVerticalFader (g, T, v.columnValue (i), v.columnTitle (i), i, v);
+    }
+
+    // Hover value label over the hovered column.
+    static const char* const keys[6] = { "shape", "size", "pre", "decay", "damp", "mix" };
+    for (int i = 0; i < 6; ++i)
+    {
+        if (v.hoverKey != keys[i])
+            continue;
+        const auto T = l.faderTracks[(size_t) i];
+        const float value = v.columnValue (i);
+        const auto title = v.columnTitle (i);
+        const auto text = title + "  " + faderValueText (title, value, true);
+        const auto font = uiSemiFont (10.0f);
+        const float bw = textWidth (font, text) + 12.0f;
+        const float xc = T.getX() + T.getWidth() / 2.0f - bw / 2.0f;
+        const auto& P = l.fadersPanel;
+        const float bx = xc < P.getX() + 2.0f ? P.getX() + 2.0f : std::min (xc, P.getRight() - bw - 2.0f);
+        const float ky = T.getY() + T.getHeight() - value * T.getHeight();
+        float by = ky - 23.0f;
+        if (by < P.getY() + 2.0f)
+            by = ky + 8.0f;
+        const R box (bx, by, bw, 15.0f);
+        g.setColour (::kBg.withAlpha ((juce::uint8) 0xf2));
+        g.fillRoundedRectangle (box, 3.0f);
+        g.setColour (withA8 (v.accent, 0xb2));
+        g.drawRoundedRectangle (box, 3.0f, 1.0f);
+        g.setColour (withA8 (v.accent.interpolatedWith (white, 0.7f), 0xf2));
+        g.setFont (font);
+        g.drawText (text, box, juce::Justification::centred, true);
+    }
+}
+
+void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, float width, float height)
+{
+    g.setColour (::kBg);
+    g.fillRoundedRectangle (R (0.0f, 0.0f, width, height), 6.0f);
+    g.setColour (withA8 (v.accent, 0x8c));
+    g.drawLine (l.header.getX(), l.header.getBottom(), l.header.getRight(), l.header.getBottom(), 1.0f);
+    drawHeaderAction (g, l.randomizeButton, "RANDOMIZE", 0, v);
+    drawHeaderAction (g, l.resetButton, "RESET", 1, v);
+    drawGestureButton (g, l.gestureButton, v);
+}
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ui/pages/diffusion/DiffusionLayout.h"
+#include "ui/pages/diffusion/DiffusionView.h"
+
+// Painters of the page frame: panel boxes, the header buttons, the GESTURE
+// button and the DIFF FADERS.
+namespace lm::diffpage
+{
+    void drawPanelBox (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& title,
+                       const juce::String& tag, juce::Colour accent);
+
+    void drawHeaderAction (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, int index,
+                           const DiffView& v);
+
+    void drawGestureButton (juce::Graphics& g, juce::Rectangle<float> r, const DiffView& v);
+
+    void drawVerticalFader (juce::Graphics& g, juce::Rectangle<float> track, float value, const juce::String& label,
+                            int index, const DiffView& v);
+
+    // The DIFF FADERS panel: frame, gesture rings, six faders, hover value label.
+    void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v);
+
+    // Page background, header underline, header buttons.
+    void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, float width, float height);
+}

@@ -1,0 +1,263 @@
+#include "ui/pages/diffusion/DiffusionFonts.h"
+#include "ui/pages/diffusion/DiffusionPaintModes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lm::diffpage
+{
+namespace
+{
+    using R = juce::Rectangle<float>;
+    const juce::Colour plateText { 0xf2ffd9fb };
+
+    juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
+    {
+        return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
+    }
+
+    void radial (juce::Graphics& g, float cx, float cy, float radius, juce::Colour inner, juce::Colour outer)
+    {
+        g.setGradientFill (juce::ColourGradient (inner, cx, cy, outer, cx + radius, cy, true));
+        g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+    }
+}
+
+void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v,
+                      std::array<juce::Rectangle<int>, 4>& rects, float& senseMeter, bool surgeLanePlaying)
+{
+    const juce::Colour A = v.accent;
+    const float t = v.t;
+    const R P = l.gritArea.reduced (2.0f);
+    const float px = P.getX(), py = P.getY(), pw = P.getWidth(), ph = P.getHeight();
+    const float y1 = l.gateMeter.getBottom() + 8.0f;
+    const float H2 = std::max (py + ph - y1, 0.0f);
+    const float nW = std::max (0.17f * pw, 84.0f);
+    float kd = std::min (0.21f * pw, H2 - 30.0f);
+    kd = kd < 50.0f ? 50.0f : std::min (kd, 104.0f);
+    const float xR = px + pw - 14.0f - kd;
+    const float kl = px + nW + 12.0f, kR = xR - 16.0f, kw = std::max (kR - kl, 60.0f);
+    const float ky = y1 + H2 / 2.0f, kcy = ky - 2.0f, oy = ky + 2.0f - kd / 2.0f;
+    float Rk = std::min (0.36f * kd, kw / 6.8f);
+    Rk = Rk < 14.0f ? 14.0f : std::min (Rk, 22.0f);
+    const float R92 = 0.92f * Rk;
+    const float sway = 0.06f + 0.035f * std::sin (1.5f * t);
+    const float g1 = juce::jlimit (0.0f, 1.0f, v.gritMeters[0]);
+    const float E = juce::jlimit (0.0f, 1.0f, g1 * (1.0f + 0.05f * g1 * std::sin (29.0f * t)) + sway);
+    const float o = juce::jlimit (0.0f, 1.0f, v.gritMeters[1]);
+    const float fl = juce::jlimit (0.0f, 1.0f, o * (1.0f + 0.12f * o * std::sin (43.0f * t)));
+
+    // Plate, bevel, screws.
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff100c20), 0.0f, py, juce::Colour (0xff070510), 0.0f, py + ph, false));
+    g.fillRoundedRectangle (P, 8.0f);
+    g.setColour (withA8 (A, 0x80));
+    g.drawRoundedRectangle (P, 8.0f, 1.2f);
+    g.setColour (withA8 (A, 0x1a));
+    g.drawRoundedRectangle (P.reduced (3.5f), 6.0f, 1.0f);
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (P.expanded (1.5f), 9.5f);
+        g.reduceClipRegion (clip);
+        const float Rr = px + 0.6f + std::max (pw - 1.2f, 0.0f), Bb = py + 0.6f + std::max (ph - 1.2f, 0.0f);
+        g.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x3d));
+        g.drawLine (px + 9.6f, py + 0.6f, Rr - 9.0f, py + 0.6f, 1.3f);
+        g.drawLine (Rr, py + 9.6f, Rr, Bb - 9.0f, 1.3f);
+        g.setColour (black.withAlpha ((juce::uint8) 0x80));
+        g.drawLine (px + 9.6f, py + 3.0f, Rr - 9.0f, py + 3.0f, 1.6f);
+        g.drawLine (Rr - 2.4f, py + 9.6f, Rr - 2.4f, Bb - 9.0f, 1.6f);
+    }
+    for (const auto c : { juce::Point<float> (px + 9.0f, py + 9.0f), juce::Point<float> (px + pw - 9.0f, py + 9.0f),
+                          juce::Point<float> (px + 9.0f, py + ph - 9.0f), juce::Point<float> (px + pw - 9.0f, py + ph - 9.0f) })
+    {
+        g.setColour (juce::Colour (0xff1a1226));
+        g.fillEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f);
+        g.setColour (withA8 (A, 0x66));
+        g.drawEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f, 0.8f);
+    }
+
+    // Nameplate.
+    const float ny = y1 + 0.14f * H2;
+    g.setColour (plateText);
+    g.setFont (monoFont (juce::jlimit (15.0f, 22.0f, 0.17f * H2), true));
+    g.drawText ("GRIT", juce::Rectangle<int> ((int) (px + 14.0f), (int) ny, (int) nW, 22), juce::Justification::topLeft, true);
+    g.setColour (withA8 (A, 0x9e));
+    g.setFont (monoFont (8.5f, false));
+    g.drawText ("VEDORE-R", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 27.0f), (int) nW, 10), juce::Justification::topLeft, true);
+    g.drawText ("CHARACTER", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 37.0f), (int) nW, 10), juce::Justification::topLeft, true);
+
+    // OVERLOAD lamp.
+    {
+        const float lx = px + 17.0f, ly = py + ph - 21.0f;
+        const auto Pp = juce::Colour (0xffff63c6).interpolatedWith (white, 0.5f * fl);
+        const float kk = fl * (1.6f - 0.6f * fl), rg = 11.0f + 26.0f * fl;
+        juce::ColourGradient glow (withA (Pp, 0.85f * kk), lx, ly, Pp.withAlpha ((juce::uint8) 0), lx + rg, ly, true);
+        glow.addColour (0.3, withA (Pp, 0.45f * kk));
+        glow.addColour (0.62, withA (Pp, 0.16f * kk));
+        g.setGradientFill (glow);
+        g.fillEllipse (lx - rg, ly - rg, 2.0f * rg, 2.0f * rg);
+        const float rc = 5.0f + 2.2f * fl;
+        g.setGradientFill (juce::ColourGradient (withA (white, 0.35f + 0.65f * fl), lx, ly - 0.35f * rc, withA (Pp, 0.28f + 0.7f * fl),
+                                                 lx + 1.35f * rc, ly - 0.35f * rc, true));
+        g.fillEllipse (lx - rc, ly - rc, 2.0f * rc, 2.0f * rc);
+        g.setColour (withA (white, 0.25f + 0.75f * fl));
+        g.fillEllipse (lx - 2.1f, ly - 0.3f - 2.1f, 4.2f, 4.2f);
+        g.setColour (withA (withA8 (A, 0x4c).interpolatedWith (juce::Colour (0xffff7090), 0.7f * fl), 0.3f + 0.4f * fl));
+        g.drawEllipse (lx - rc, ly - rc, 2.0f * rc, 2.0f * rc, 0.9f);
+        g.setColour (withA8 (A, 0x8c).interpolatedWith (juce::Colour (0xffff6a8a), 0.8f * fl));
+        g.setFont (monoFont (8.5f, false));
+        g.drawText ("OVERLOAD", juce::Rectangle<int> ((int) (lx + 13.0f), (int) (ly - 6.0f), 90, 12), juce::Justification::topLeft, true);
+    }
+
+    g.setColour (withA8 (A, 0x21));
+    g.fillRect (R (px + nW + 3.0f, y1 + 12.0f, 1.0f, H2 - 24.0f));
+
+    // DRIVE, SENSE, DARK.
+    static const char* const titles[3] = { "DRIVE", "SENSE", "DARK" };
+    const int controls[3] = { 0, 2, 3 };
+    const float values[3] = { v.drive, v.sense, v.dark };
+    for (int s = 0; s < 3; ++s)
+    {
+        const int id = controls[s];
+        const float val = juce::jlimit (0.0f, 1.0f, values[s]);
+        const bool active = v.gritHovered == id || v.gritDragging == id;
+        const float kcx = kl + ((float) s + 0.5f) / 3.0f * kw;
+        rects[(size_t) id] = roundedRect (kcx - Rk - 2.0f, kcy - Rk - 2.0f, 2.0f * Rk + 4.0f, 2.0f * Rk + 21.0f);
+
+        if (s == 0)
+        {
+            const float G = 1.0f + 7.0f * val, N = std::tanh (G);
+            const float half = Rk + 2.0f;
+            juce::Path wave;
+            bool started = false;
+            for (float u = -half; u <= half + 1.0e-4f; u += 1.5f)
+            {
+                const float phi = 4.0f * juce::MathConstants<float>::pi * (u + half) / (2.0f * half) + 1.3f * t;
+                const float d = val <= 0.5f ? 0.0f : 0.16f * (val - 0.5f) * std::sin (7.0f * phi + 5.0f * t);
+                const juce::Point<float> p (kcx + u, kcy - (std::tanh (G * std::sin (phi)) / N + d) * (Rk - 1.0f));
+                started ? wave.lineTo (p) : wave.startNewSubPath (p);
+                started = true;
+            }
+            const auto Cd = A.interpolatedWith (juce::Colour (0xffffe6c8), val);
+            g.setColour (withA8 (Cd, 0x38));
+            g.strokePath (wave, juce::PathStrokeType (active ? 4.2f : 3.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            g.setColour (withA (Cd, active ? 1.0f : 0.92f));
+            g.strokePath (wave, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+        }
+        else if (s == 1)
+        {
+            const float lv = v.hasProcessor
+                                 ? juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (std::max (v.gritEnvelope, 0.0001f)) + 60.0f) / 60.0f)
+                                 : 0.0f;
+            senseMeter += (lv - senseMeter) * (lv > senseMeter ? 0.5f : 0.15f);
+            const R bar (kcx - Rk / 2.0f, kcy - Rk, Rk, 2.0f * Rk);
+            g.setColour (withA8 (A, 0x1a));
+            g.fillRect (bar);
+            const float lvY = kcy + Rk - 2.0f * Rk * senseMeter, thY = kcy - Rk + 2.0f * Rk * val;
+            if (thY > lvY)
+            {
+                g.setColour (withA8 (A, 0x29));
+                g.fillRect (R (bar.getX(), lvY, Rk, thY - lvY));
+                g.setColour (withA8 (A, 0xeb));
+                g.fillRect (R (bar.getX(), thY, Rk, bar.getBottom() - thY));
+                g.setColour (brightenedBy (A, 0.85f).withAlpha ((juce::uint8) 0xe6));
+                g.fillRect (R (kcx - Rk / 2.0f, thY, Rk, 1.6f));
+            }
+            else
+            {
+                g.setColour (withA8 (A, 0xeb));
+                g.fillRect (R (bar.getX(), lvY, Rk, bar.getBottom() - lvY));
+            }
+            const auto mark = brightenedBy (A, 0.5f);
+            g.setColour (withA (mark, active ? 1.0f : 0.9f));
+            g.fillRect (R (kcx - Rk / 2.0f - 4.0f, thY - 0.9f, Rk + 8.0f, 1.8f));
+            juce::Path tri;
+            tri.addTriangle (kcx + Rk / 2.0f + 4.0f, thY - 3.0f, kcx + Rk / 2.0f + 9.0f, thY, kcx + Rk / 2.0f + 4.0f, thY + 3.0f);
+            g.setColour (withA8 (mark, 0xb2));
+            g.fillPath (tri);
+            g.setColour (withA8 (A, active ? 0x99 : 0x66));
+            g.drawRect (bar, 1.0f);
+        }
+        else
+        {
+            juce::ColourGradient halo (withA8 (A.interpolatedWith (white, 0.55f), 0x80), kcx, kcy, A.withAlpha ((juce::uint8) 0),
+                                       kcx + 1.8f * R92, kcy, true);
+            halo.addColour (0.45, withA8 (A.interpolatedWith (white, 0.5f), 0x2e));
+            g.setGradientFill (halo);
+            g.fillEllipse (kcx - 1.8f * R92, kcy - 1.8f * R92, 3.6f * R92, 3.6f * R92);
+            juce::ColourGradient moon (white.withAlpha ((juce::uint8) 0xf2), kcx, kcy, withA8 (A, 0xb2), kcx + R92, kcy, true);
+            moon.addColour (0.5, withA8 (A.interpolatedWith (white, 0.5f), 0xe6));
+            g.setGradientFill (moon);
+            g.fillEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
+            {
+                juce::Graphics::ScopedSaveState saved (g);
+                juce::Path clip;
+                clip.addEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
+                g.reduceClipRegion (clip);
+                const float sx = kcx - (1.0f - val) * 1.9f * R92;
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0712), sx, kcy, juce::Colour (0xff160a22), sx + R92, kcy, true));
+                g.fillEllipse (sx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
+            }
+            g.setColour (withA (A, 0.3f + 0.4f * val + (active ? 0.12f : 0.0f)));
+            g.drawEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92, 1.0f);
+        }
+
+        g.setColour (white.withAlpha ((juce::uint8) 0xeb));
+        g.setFont (monoFont (8.5f, false));
+        g.drawText (titles[s], juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 4.0f), 72, 11), juce::Justification::centred, true);
+        g.setColour (withA8 (A, 0xd9));
+        g.setFont (monoFont (11.0f, true));
+        g.drawText (juce::String ((int) std::round (100.0f * val)), juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 15.0f), 72, 14),
+                    juce::Justification::centred, true);
+    }
+
+    // SURGE orb.
+    {
+        const float s = juce::jlimit (0.0f, 1.0f, v.surge);
+        const R Q (xR, oy, kd, kd);
+        const float ocx = xR + kd / 2.0f, ocy = oy + kd / 2.0f;
+        rects[1] = roundedRect (xR - 2.0f, oy - 2.0f, kd + 4.0f, kd + 4.0f);
+        radial (g, ocx, ocy, (0.5f * E + 0.55f) * kd, withA (A, 0.5f * E + 0.04f), A.withAlpha ((juce::uint8) 0));
+        g.setGradientFill (juce::ColourGradient (brightenedBy (A, 0.1f + 0.7f * E), ocx, ocy - 0.1f * kd, juce::Colour (0xff240a2c),
+                                                 ocx + 0.6f * kd, ocy - 0.1f * kd, true));
+        g.fillRoundedRectangle (Q, 11.0f);
+        radial (g, xR + 0.74f * kd, oy + 0.24f * kd, 0.3f * kd, white.withAlpha ((juce::uint8) 0x42), white.withAlpha ((juce::uint8) 0));
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            juce::Path clip;
+            clip.addRoundedRectangle (Q, 11.0f);
+            g.reduceClipRegion (clip);
+            for (int j = 0; j < 4; ++j)
+            {
+                const float phi = std::fmod (0.4f * t + 0.25f * (float) j, 1.0f);
+                const float rr = 0.72f * kd * phi;
+                g.setColour (withA (A.interpolatedWith (white, 0.5f), (1.0f - phi) * (0.12f + 0.38f * s)));
+                g.drawEllipse (ocx - rr, ocy - rr, 2.0f * rr, 2.0f * rr, 1.4f);
+            }
+        }
+        radial (g, ocx, ocy, 5.0f + 11.0f * E, withA (white, 0.5f + 0.45f * E), white.withAlpha ((juce::uint8) 0));
+        const bool active = v.gritHovered == 1 || v.gritDragging == 1;
+        g.setColour (withA (juce::Colour (0xffffd9fb), 0.3f + 0.5f * E));
+        g.drawRoundedRectangle (Q, 11.0f, active ? 1.7f : 1.1f);
+        const auto titleFont = monoFont (12.0f, true);
+        g.setColour (plateText);
+        g.setFont (titleFont);
+        g.drawText ("DUZU", juce::Rectangle<int> ((int) (xR - 8.0f), (int) (oy - 15.0f), (int) (kd + 16.0f), 13), juce::Justification::centred, true);
+        if (surgeLanePlaying)
+        {
+            const float w = textWidth (titleFont, "DUZU");
+            g.setColour (withA (white, 0.95f + 0.05f * std::sin (2.2f * t)));
+            g.fillEllipse (ocx + w / 2.0f + 9.0f - 2.7f, oy - 12.0f - 2.7f, 5.4f, 5.4f);
+        }
+        g.setColour (juce::Colour (0xe6f5e0f2));
+        g.setFont (monoFont (8.5f, true));
+        g.drawText ("SURGE " + juce::String ((int) std::round (100.0f * s)),
+                    juce::Rectangle<int> ((int) (xR - 16.0f), (int) (oy + kd + 2.0f), (int) (kd + 32.0f), 11), juce::Justification::centred, true);
+    }
+
+    g.setColour (withA8 (A, 0x21));
+    g.fillRect (R (xR - 10.0f, y1 + 12.0f, 1.0f, H2 - 24.0f));
+
+    // Gesture dots on DRIVE, SENSE and DARK (lanes 14, 15, 16) are drawn by the page.
+}
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ui/pages/diffusion/DiffusionLayerCache.h"
+#include "ui/pages/diffusion/DiffusionLayout.h"
+#include "ui/pages/diffusion/DiffusionView.h"
+
+#include <array>
+
+// Painters of the REVERB MODES panel, the preset header, the GRIT section with
+// its gate meter, and the page's frame layers.
+namespace lm::diffpage
+{
+    // What the preset header shows.
+    struct PresetBarView
+    {
+        juce::String name = "--";     // current preset name
+        int position = -1;             // index of the current preset in the list, -1 none
+        int total = 20;                // factory rows + filled user slots
+        bool drawerOpen = false;
+        bool modified = false;
+    };
+
+    // The counter text: "03/24"; a position of -1 counts as the first.
+    juce::String presetCounterText (int position, int total);
+
+    // The name shortened with "..." until it fits `width` in `font`.
+    juce::String fitName (const juce::String& name, const juce::Font& font, float width);
+
+    struct PresetBarHits
+    {
+        juce::Rectangle<int> name, prev, next;
+    };
+
+    PresetBarHits drawPresetBar (juce::Graphics& g, juce::Rectangle<float> bar, const PresetBarView& p, const DiffView& v);
+
+    void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v);
+
+    // The GRIT section; writes the four knob rectangles (DRIVE, SURGE, SENSE,
+    // DARK) and carries the SENSE meter between paints.
+    void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v,
+                          std::array<juce::Rectangle<int>, 4>& knobRects, float& senseMeter, bool surgeLanePlaying);
+
+    // The gate meter's text of the threshold for a SENSE value: "-15dB".
+    juce::String gateThresholdText (float sense);
+
+    // The gate meter; `levels` are its smoothed display levels.
+    void drawGateMeter (juce::Graphics& g, juce::Rectangle<float> r, const DiffView& v, float levelA, float levelB,
+                        std::array<float, 2>& levels);
+
+    // The wash, glow, edge shading and the tinted neon frame over the page.
+    struct FrameArt
+    {
+        juce::Image texture, frame, tintedFrame;
+        float tintedHue = -1.0f;
+        bool loaded = false;
+        CachedLayer layer;   // the whole overlay, rebuilt when the accent or the size changes
+    };
+    void drawFrameLayers (juce::Graphics& g, float width, float height, juce::Rectangle<float> fieldView,
+                          float headerBottom, const DiffView& v, float bloom, FrameArt& art);
+}
