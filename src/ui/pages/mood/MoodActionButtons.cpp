@@ -8,7 +8,7 @@ namespace lm
 {
 namespace
 {
-const char* const kButtonLabels[] = { "RANDOM", "RESET", "GESTURE" };
+const char* const kMoodButtonLabels[] = { "RANDOM", "RESET", "GESTURE" };
 }
 
 MoodActionButtons::MoodActionButtons()
@@ -24,9 +24,9 @@ MoodActionButtons::~MoodActionButtons()
 juce::Rectangle<int> MoodActionButtons::iconRect (int button) const
 {
     const auto font = moodFont (12.0f);
-    const int wR = (int) font.getStringWidthFloat (kButtonLabels[0]);
-    const int wE = (int) font.getStringWidthFloat (kButtonLabels[1]);
-    const int wG = (int) font.getStringWidthFloat (kButtonLabels[2]);
+    const int wR = (int) font.getStringWidthFloat (kMoodButtonLabels[0]);
+    const int wE = (int) font.getStringWidthFloat (kMoodButtonLabels[1]);
+    const int wG = (int) font.getStringWidthFloat (kMoodButtonLabels[2]);
     const int W = getWidth(), y = (getHeight() - 30) / 2;
     switch (button)
     {
@@ -103,7 +103,7 @@ void MoodActionButtons::paint (juce::Graphics& g)
     for (int b = 0; b < 2; ++b)
     {
         g.setColour (moodAlpha (b == 0 ? randomColour : idleColour, labelAlpha (b)));
-        g.drawText (kButtonLabels[b], iconRect (b), juce::Justification::centredLeft, true);
+        g.drawText (kMoodButtonLabels[b], iconRect (b), juce::Justification::centredLeft, true);
     }
 
     const auto r = iconRect (2);
@@ -148,7 +148,7 @@ void MoodActionButtons::paint (juce::Graphics& g)
             break;
     }
     g.setColour (moodAlpha (captionColour, labelAlpha (2)));
-    g.drawText (kButtonLabels[2], r.withTrimmedLeft (18), juce::Justification::centredLeft, true);
+    g.drawText (kMoodButtonLabels[2], r.withTrimmedLeft (18), juce::Justification::centredLeft, true);
 }
 
 void MoodActionButtons::checkTimer()
