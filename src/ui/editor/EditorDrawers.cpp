@@ -44,6 +44,105 @@ void LarkmoorAudioProcessorEditor::buildEngineDrawers()
         texturePage.onPresetNext = [this] { textureDrawer->next(); };
     }
 
+    // DELAY: the box hangs under the preset box; its user presets carry the
+    // editor's gesture lanes.
+    {
+        auto cfg = lm::delayDrawerConfig();
+        lm::bindStore (cfg, processor.delayPresetStore);
+        cfg.saveUser = [this] (const juce::String& name)
+        {
+            serializeDelayGestures();
+            return processor.delayPresetStore.save (name);
+        };
+        cfg.applyFactory = [this] (int index)
+        {
+            gestureClearAll (lm::groupDelay);
+            processor.applyDelayPreset (index);
+            return true;
+        };
+        cfg.applyUser = [this] (const juce::String& name)
+        {
+            if (! processor.delayPresetStore.load (name))
+                return false;   // unreadable: nothing changed, name and lanes included
+            deserializeDelayGestures();
+            return true;
+        };
+        delayDrawer = std::make_unique<lm::EnginePresetDrawer> (cfg);
+        delayDrawer->onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&delayPage, t, b); };
+        delayDrawer->onApplied = [this] (const juce::String& name, bool isUser)
+        {
+            delayPresetName = name;
+            delayUserActive = isUser;
+            processor.delayPresetName = name;
+            processor.apvts.state.setProperty ("delayPresetName", name, nullptr);
+            processor.apvts.state.setProperty ("delayUserActive", isUser, nullptr);
+            delayPage.repaint();
+        };
+        delayDrawer->onChanged = [this]
+        {
+            delayPage.drawerOpen = delayDrawer->isOpen();
+            delayPage.repaint();
+        };
+        delayDrawer->selectByName (delayPresetName, delayUserActive);
+        delayPage.addAndMakeVisible (*delayDrawer);
+        const auto box = delayPage.presetDrawerArea();
+        delayDrawer->setOrigin ({ box.getX(), box.getBottom() });
+        delayPage.onPresetDrawerChanged = [this] (bool open)
+        {
+            if (open)
+                delayDrawer->open();
+            else
+                delayDrawer->close();
+        };
+        delayPage.delayPresetPrev = [this] { delayDrawer->prev(); };
+        delayPage.delayPresetNext = [this] { delayDrawer->next(); };
+        delayPage.delayPresetCategoryLabel = [this] { return delayDrawer->currentCategoryLabel(); };
+    }
+
+    // HARMONIC: the box hangs below the header's name box.
+    {
+        auto cfg = lm::harmonicDrawerConfig();
+        lm::bindStore (cfg, processor.harmonicPresetStore);
+        cfg.applyFactory = [this] (int index)
+        {
+            harmonicPage.harmGestureClearAll();
+            processor.applyHarmonicPreset (index);
+            return true;
+        };
+        cfg.applyUser = [this] (const juce::String& name)
+        {
+            if (! processor.harmonicPresetStore.load (name))
+                return false;
+            harmonicPage.harmGestureClearAll();
+            return true;
+        };
+        harmonicDrawer = std::make_unique<lm::EnginePresetDrawer> (cfg);
+        harmonicDrawer->onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&harmonicPage, t, b); };
+        harmonicDrawer->onApplied = [this] (const juce::String& name, bool)
+        {
+            processor.harmPresetName = name;
+            harmonicPage.refreshHarmUserPresets();
+            harmonicPage.harmPresetIndex = juce::jmax (0, harmonicDrawer->currentIndex());
+            harmonicPage.repaint();
+        };
+        harmonicDrawer->onChanged = [this]
+        {
+            harmonicPage.harmDrawerOpen = harmonicDrawer->isOpen();
+            harmonicPage.refreshHarmUserPresets();
+            harmonicPage.repaint();
+        };
+        harmonicDrawer->selectByName (processor.harmPresetName, true);
+        harmonicPage.addAndMakeVisible (*harmonicDrawer);
+        harmonicDrawer->setOrigin (harmonicPage.presetDrawerArea().getTopLeft());
+        harmonicPage.onPresetDrawerToggle = [this]
+        {
+            harmonicDrawer->setOrigin (harmonicPage.presetDrawerArea().getTopLeft());
+            harmonicDrawer->toggle();
+        };
+        harmonicPage.onPresetPrev = [this] { harmonicDrawer->prev(); };
+        harmonicPage.onPresetNext = [this] { harmonicDrawer->next(); };
+    }
+
     // MOOD and CHOP: one drawer that serves the bank of the mode, over the
     // editor, its box below the preset bar's name row.
     {
@@ -136,7 +235,7 @@ void LarkmoorAudioProcessorEditor::moodDrawerUpkeep()
 
 void LarkmoorAudioProcessorEditor::closeEngineDrawers()
 {
-    for (auto* drawer : { textureDrawer.get(), moodDrawer.get() })
+    for (auto* drawer : { textureDrawer.get(), delayDrawer.get(), harmonicDrawer.get(), moodDrawer.get() })
         if (drawer != nullptr)
             drawer->closeFromOutside();
 }

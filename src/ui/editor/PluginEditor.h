@@ -260,7 +260,7 @@ private:
     void showMoodDrawerState();
     void moodDrawerUpkeep();
     void closeEngineDrawers();
-    std::unique_ptr<lm::EnginePresetDrawer> textureDrawer, moodDrawer;
+    std::unique_ptr<lm::EnginePresetDrawer> textureDrawer, delayDrawer, harmonicDrawer, moodDrawer;
     bool moodDrawerChop = false;
 
     // --- the DELAY page's context and callbacks -------------------------------------

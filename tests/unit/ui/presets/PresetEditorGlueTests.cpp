@@ -143,7 +143,9 @@ TEST_F (EditorGlue, DroppedFilesAndFolders)
     e->filesDropped ({ delay.getFullPathName(), texture.getFullPathName(), diffusion.getFullPathName() }, 0, 0);
     EXPECT_EQ (e->getTipBar().title, "ENGINE PRESET IMPORTED");
     EXPECT_EQ (e->getTipBar().body, "2 presets were added to Delay, Texture. Open that engine and pick it from its preset list.");
-    EXPECT_FALSE (root.getChildFile ("Diffusion").exists());
+    // (The DIFFUSION page keeps its own folder; the dropped file is not in it.)
+    EXPECT_FALSE (root.getChildFile ("Diffusion").getChildFile (diffusion.getFileName()).exists());
+    EXPECT_EQ (root.getChildFile ("Diffusion").findChildFiles (juce::File::findFiles, true, "*.lmpreset").size(), 0);
 
     // A folder named after a category becomes "<name> (Pack)" and is selected.
     const auto pack = incoming.getChildFile ("Echo").getFullPathName();
