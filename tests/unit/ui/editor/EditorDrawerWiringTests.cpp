@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "presets/LibraryPaths.h"
+#include "presets/engine/EngineFactoryPresets.h"
+#include "support/EditorFixture.h"
+#include "ui/drawers/EnginePresetDrawer.h"
+
+// The pages' preset headers drive their engine drawers: the arrows load the
+// next entry into the engine and the processor keeps its name; each drawer
+// lies over its page.
+
+namespace
+{
+template <typename T>
+T* findChild (juce::Component& parent)
+{
+    for (auto* c : parent.getChildren())
+        if (auto* t = dynamic_cast<T*> (c))
+            return t;
+    return nullptr;
+}
+
+void clearEngineFolders()
+{
+    for (auto* folder : { "Texture", "Delay", "Harmonic", "Mood", "Chop" })
+        lm::presetsRoot().getChildFile (folder).deleteRecursively();
+}
+}
+
+TEST (EditorDrawers, PageArrowsLoadThroughTheirDrawers)
+{
+    clearEngineFolders();
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+
+    auto* texture = findChild<lm::TextureTerminalPanel> (*editor);
+    auto* delay = findChild<lm::DelayTerminalUI> (*editor);
+    auto* harmonic = findChild<lm::HarmonicPS2Panel> (*editor);
+    ASSERT_TRUE (texture != nullptr && delay != nullptr && harmonic != nullptr);
+    for (juce::Component* page : { (juce::Component*) texture, (juce::Component*) delay, (juce::Component*) harmonic })
+    {
+        auto* drawer = findChild<lm::EnginePresetDrawer> (*page);
+        ASSERT_NE (drawer, nullptr);
+        EXPECT_EQ (drawer->getBounds(), page->getLocalBounds());
+        EXPECT_FALSE (drawer->isOpen());
+    }
+
+    texture->onPresetNext();
+    EXPECT_EQ (processor.texPresetName, lm::kTextureFactoryNames[1]);
+    texture->onPresetPrev();
+    texture->onPresetPrev();   // wraps to the last entry
+    EXPECT_EQ (processor.texPresetName, lm::kTextureFactoryNames[19]);
+
+    harmonic->onPresetNext();
+    EXPECT_EQ (processor.harmPresetName, lm::kHarmonicFactoryNames[1]);
+    EXPECT_EQ (harmonic->harmPresetIndex, 1);
+
+    delay->delayPresetNext();
+    EXPECT_EQ (processor.delayPresetName, lm::kDelayFactoryNames[1]);
+    EXPECT_EQ (processor.apvts.state.getProperty ("delayPresetName").toString(), lm::kDelayFactoryNames[1]);
+
+    // The name box opens the drawer; leaving the page closes it at once.
+    auto* textureDrawer = findChild<lm::EnginePresetDrawer> (*texture);
+    texture->onPresetDrawerToggle();
+    EXPECT_TRUE (textureDrawer->isOpen());
+    editor->setEngineControlsVisible (2, false);
+    EXPECT_FALSE (textureDrawer->isOpen());
+    clearEngineFolders();
+}
