@@ -382,7 +382,7 @@ size_t LarkmoorAudioProcessorEditor::imageBytes() const
     for (const auto* image : { &frame.homeCacheImage, &frame.homeCachePrevious, &frame.switchOutImage, &frame.switchInImage })
         if (image->isValid())
             total += (size_t) image->getWidth() * (size_t) image->getHeight() * 4;
-    return total;
+    return total + cardArt.faceImageBytes();
 }
 
 //==============================================================================
