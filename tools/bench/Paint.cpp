@@ -5,6 +5,7 @@
 #include "ui/editor/home/TitleBar.h"
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -23,7 +24,19 @@ protected:
     bool isWindowFocusedForTick() override { return true; }
 };
 
-double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+// Wall-clock milliseconds, or with LM_PAINT_CPU_CLOCK set the thread's own
+// processor time (steadier when other work shares the core).
+double nowMs()
+{
+    static const bool cpuClock = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_CPU_CLOCK", {}).isNotEmpty();
+    if (cpuClock)
+    {
+        timespec ts {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+        return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
+    }
+    return juce::Time::getMillisecondCounterHiRes();
+}
 
 struct Frames
 {
@@ -72,8 +85,11 @@ int runPaintBench()
     LarkmoorAudioProcessor processor;
     std::printf ("editor painting, software renderer (tick + whole window per frame)\n");
 
-    print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
-    print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
+    {
+        print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
+        print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
+    }
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_HOME_ONLY", {}).isNotEmpty())
         return 0;
 
@@ -135,6 +151,8 @@ int runPaintBench()
 
     runFramePaintBench (processor);
 
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_OPENINGS", {}).isNotEmpty())
+        return 0;
     {
         // Open and close the editor many times: the images must not pile up.
         auto residentKb = []
@@ -147,12 +165,16 @@ int runPaintBench()
         };
         juce::Image canvas (juce::Image::ARGB, 900, 750, true);
         juce::int64 after100 = 0;
+        // LM_PAINT_TRACE_OPENINGS prints the resident memory every 100 openings.
+        const bool trace = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_TRACE_OPENINGS", {}).isNotEmpty();
         for (int i = 0; i < 1000; ++i)
         {
             FrontEditor editor (processor);
             frame (editor, canvas, 1.0f);
             if (i == 99)
                 after100 = residentKb();
+            if (trace && (i + 1) % 100 == 0)
+                std::printf ("  after %4d openings: %.1f MB resident\n", i + 1, (double) residentKb() / 1024.0);
         }
         std::printf ("%-44s  %+.1f MB from the 100th to the 1000th\n", "resident memory over 1000 open/close cycles",
                      (double) (residentKb() - after100) / 1024.0);

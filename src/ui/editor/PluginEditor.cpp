@@ -389,7 +389,7 @@ size_t LarkmoorAudioProcessorEditor::imageBytes() const
     for (const auto* image : { &frame.homeCacheImage, &frame.homeCachePrevious, &frame.switchOutImage, &frame.switchInImage })
         if (image->isValid())
             total += (size_t) image->getWidth() * (size_t) image->getHeight() * 4;
-    return total + settingsPanel.imageBytes() + modal.cardLayer.bytes();
+    return total + settingsPanel.imageBytes() + modal.cardLayer.bytes() + cardArt.faceImageBytes();
 }
 
 // The file drop is in EditorPresets.cpp.

@@ -56,6 +56,19 @@ void advanceCardArt (CardArtState& art, FrameRandom& random)
     }
 }
 
+size_t CardArtState::faceImageBytes() const noexcept
+{
+    size_t total = 0;
+    auto add = [&total] (const juce::Image& image)
+    {
+        if (image.isValid())
+            total += (size_t) image.getWidth() * (size_t) image.getHeight() * 4;
+    };
+    for (const auto& entry : faceImages)
+        add (entry.image);
+    return total;
+}
+
 void drawEngineArt (juce::Graphics& g, const CardScene& scene, int engine, juce::Rectangle<int> area, juce::Colour colour)
 {
     switch (engine)

@@ -46,6 +46,26 @@ struct CardArtState
         juce::Point<int> size;
         float scale = 0.0f;
     } moodBackdrop;
+
+    // The still layers of each card's front face (its body gradients, bevel
+    // and rim lines), drawn once into an image in the face's own coordinates
+    // and then mapped onto the face wherever the card turns. One entry per
+    // engine for the resting cards (the flip's card is drawn live). Rebuilt
+    // when the colour, the fade, the size or the pixel density the card is
+    // drawn at changes; the moving lights are drawn live on top.
+    struct FaceImage
+    {
+        juce::Image image;
+        juce::Colour colour;
+        float alpha = -1.0f, halfSize = 0.0f, density = 0.0f;
+        int facePixels = 0, padding = 0;
+    };
+    std::array<FaceImage, kNumFrameEngines> faceImages {};
+    int faceImageBuilds = 0;
+    bool cacheFaces = true;   // false paints every layer live (for comparisons)
+
+    // Bytes held by the images above (for the editor's image budget).
+    size_t faceImageBytes() const noexcept;
 };
 
 // Seeds the artwork's random state: the DELAY cycle at 0, each TEXTURE drop at

@@ -194,58 +194,63 @@ void drawShadowStrips (juce::Graphics& g, const CardPaintLook& L)
     }
 }
 
-void drawFrontFace (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+// A front-face gradient filled only over `lit` (its visible part), inside
+// the face's bounding box grown by a unit.
+struct FaceLayers
 {
-    const float A = L.A, t = L.t;
+    juce::Graphics& g;
+    juce::Rectangle<float> box;
+
+    void fill (juce::ColourGradient gradient, juce::Rectangle<float> lit) const
+    {
+        const auto area = box.getIntersection (lit);
+        if (area.isEmpty())
+            return;
+        g.setGradientFill (std::move (gradient));
+        g.fillRect (area);
+    }
+    juce::Rectangle<float> rows (float y0, float y1) const
+    {
+        return { box.getX(), juce::jmin (y0, y1), box.getWidth(), std::abs (y1 - y0) };
+    }
+    static juce::Rectangle<float> around (CardPt centre, float radius)
+    {
+        return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
+    }
+};
+
+FaceLayers faceLayers (juce::Graphics& g, const CardPaintLook& L)
+{
+    const auto& F = L.box;
+    return { g, juce::Rectangle<float> (F.l, F.t, F.w, F.h).expanded (1.0f) };
+}
+
+// The layers of the front face that hold still while the card turns: the
+// body (F1..F5), the inner bevel (F10) and the rim lines (F11..F15). They read
+// only the face's corners, its colours and its fade.
+void drawFrontFaceStill (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+{
+    const float A = L.A;
     const auto& F = L.box;
     const auto c = L.c, h = L.h;
     const auto black = juce::Colours::black, white = juce::Colours::white, clear = juce::Colours::transparentBlack;
-    const float sinYaw = fsin (L.slab.yawDegrees * kCardDegrees);
 
     {
-        // Layers F1..F10 all lie inside the front face: clip to it once and
-        // fill each gradient only over the area where it is not transparent.
+        // All inside the front face: clip to it once.
         juce::Graphics::ScopedSaveState save (g);
         g.reduceClipRegion (front);
-        const auto box = juce::Rectangle<float> (F.l, F.t, F.w, F.h).expanded (1.0f);
-        auto layer = [&g, &box] (juce::ColourGradient gradient, juce::Rectangle<float> lit)
-        {
-            const auto area = box.getIntersection (lit);
-            if (area.isEmpty())
-                return;
-            g.setGradientFill (std::move (gradient));
-            g.fillRect (area);
-        };
-        auto around = [] (CardPt centre, float radius) { return juce::Rectangle<float> (centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius); };
-        auto rows = [&box] (float y0, float y1) { return juce::Rectangle<float> (box.getX(), juce::jmin (y0, y1), box.getWidth(), std::abs (y1 - y0)); };
-
+        const auto layers = faceLayers (g, L);
         {   // F1: the face's body, dark top-left to light bottom-right
             juce::ColourGradient body (at (c.darker (0.05f), 0.75f * A), L.v (0), at (h.brighter (0.2f), 0.95f * A), L.v (2), false);
             body.addColour (0.5, at (c.brighter (0.1f), 0.85f * A));
-            layer (body, box);
+            layers.fill (body, layers.box);
         }
-        layer (juce::ColourGradient (clear, F.cx, F.cy, at (black, 0.12f * A), F.cx + 0.55f * F.w, F.cy, true), box);              // F2
-        layer (juce::ColourGradient (at (black, 0.1f * A), F.cx, F.t, clear, F.cx, F.cy, false), rows (F.t - 1.0f, F.cy));         // F3
-        layer (juce::ColourGradient (at (h.brighter (0.4f), 0.25f * A), F.cx, F.b, at (h, 0.0f), F.cx, F.cy - 0.15f * F.h, false),
-               rows (F.cy - 0.15f * F.h, F.b + 1.0f));                                                                             // F4
-        layer (juce::ColourGradient (at (white, 0.1f * A), F.cx, F.b, at (white, 0.0f), F.cx, F.b - 0.12f * F.h, false),
-               rows (F.b - 0.12f * F.h, F.b + 1.0f));                                                                              // F5
-        layer (juce::ColourGradient (at (h.brighter (0.5f), (0.04f + 0.1f * t + 0.015f * fsin (0.4 * L.phi)) * A), F.cx, F.cy,
-                                     at (c, 0.0f), F.cx + 0.38f * F.w, F.cy, true),
-               around ({ F.cx, F.cy }, 0.38f * F.w));                                                                              // F6
-        {   // F7: a soft band that drifts up and down the lower face
-            const float yb = F.t + 0.72f * F.h + 0.05f * F.h * fsin (0.15 * L.phi + 2.0 * sinYaw);
-            juce::ColourGradient band (at (white, 0.0f), F.cx, yb - 12.0f, at (white, 0.0f), F.cx, yb + 12.0f, false);
-            band.addColour (0.5, at (white, 0.08f * A));
-            layer (band, rows (yb - 12.0f, yb + 12.0f));
-        }
-        if (const float e = 0.2f * juce::jmax (-sinYaw, 0.0f); e > 0.01f)                                                         // F8
-            layer (juce::ColourGradient (at (h.brighter (0.3f), e * A), F.r, F.cy, at (c, 0.0f), F.r - 0.25f * F.w, F.cy, false),
-                   { F.r - 0.25f * F.w, box.getY(), 0.25f * F.w + 1.0f, box.getHeight() });
-        {   // F9: glint
-            const CardPt q (F.cx - 0.2f * F.w * sinYaw, F.cy + 0.18f * F.h);
-            layer (juce::ColourGradient (at (white, (0.12f + 0.1f * t) * A), q, at (white, 0.0f), q + CardPt (14.0f, 0.0f), true), around (q, 14.0f));
-        }
+        layers.fill (juce::ColourGradient (clear, F.cx, F.cy, at (black, 0.12f * A), F.cx + 0.55f * F.w, F.cy, true), layers.box);  // F2
+        layers.fill (juce::ColourGradient (at (black, 0.1f * A), F.cx, F.t, clear, F.cx, F.cy, false), layers.rows (F.t - 1.0f, F.cy)); // F3
+        layers.fill (juce::ColourGradient (at (h.brighter (0.4f), 0.25f * A), F.cx, F.b, at (h, 0.0f), F.cx, F.cy - 0.15f * F.h, false),
+                     layers.rows (F.cy - 0.15f * F.h, F.b + 1.0f));                                                                  // F4
+        layers.fill (juce::ColourGradient (at (white, 0.1f * A), F.cx, F.b, at (white, 0.0f), F.cx, F.b - 0.12f * F.h, false),
+                     layers.rows (F.b - 0.12f * F.h, F.b + 1.0f));                                                                   // F5
         {   // F10: inner bevel
             const auto a = L.v (0) + CardPt (2.0f, 2.0f), b = L.v (1) + CardPt (-2.0f, 2.0f), cc = L.v (2) + CardPt (-2.0f, -2.0f), d = L.v (3) + CardPt (2.0f, -2.0f);
             strokeCardLine (g, a, b, at (c.darker (0.3f), 0.1f * A), 0.8f);
@@ -262,6 +267,107 @@ void drawFrontFace (juce::Graphics& g, const CardPaintLook& L, const juce::Path&
     const auto a = L.v (3) + u * 5.0f, b = L.v (2) - u * 5.0f;
     strokeCardLine (g, a, b, at (black, 0.3f * A), 1.5f);                                                                              // F14
     strokeCardLine (g, a - CardPt (0.0f, 1.0f), b - CardPt (0.0f, 1.0f), at (h.brighter (0.3f), 0.15f * A), 0.8f);                               // F15
+}
+
+// The lights that move over the front face with the hover and the clock:
+// the centre glow (F6), the drifting band (F7), the edge light (F8) and the
+// glint (F9).
+void drawFrontFaceLights (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+{
+    const float A = L.A, t = L.t;
+    const auto& F = L.box;
+    const auto c = L.c, h = L.h;
+    const auto white = juce::Colours::white;
+    const float sinYaw = fsin (L.slab.yawDegrees * kCardDegrees);
+
+    juce::Graphics::ScopedSaveState save (g);
+    g.reduceClipRegion (front);
+    const auto layers = faceLayers (g, L);
+    layers.fill (juce::ColourGradient (at (h.brighter (0.5f), (0.04f + 0.1f * t + 0.015f * fsin (0.4 * L.phi)) * A), F.cx, F.cy,
+                                       at (c, 0.0f), F.cx + 0.38f * F.w, F.cy, true),
+                 FaceLayers::around ({ F.cx, F.cy }, 0.38f * F.w));                                                                  // F6
+    {   // F7: a soft band that drifts up and down the lower face
+        const float yb = F.t + 0.72f * F.h + 0.05f * F.h * fsin (0.15 * L.phi + 2.0 * sinYaw);
+        juce::ColourGradient band (at (white, 0.0f), F.cx, yb - 12.0f, at (white, 0.0f), F.cx, yb + 12.0f, false);
+        band.addColour (0.5, at (white, 0.08f * A));
+        layers.fill (band, layers.rows (yb - 12.0f, yb + 12.0f));
+    }
+    if (const float e = 0.2f * juce::jmax (-sinYaw, 0.0f); e > 0.01f)                                                               // F8
+        layers.fill (juce::ColourGradient (at (h.brighter (0.3f), e * A), F.r, F.cy, at (c, 0.0f), F.r - 0.25f * F.w, F.cy, false),
+                     { F.r - 0.25f * F.w, layers.box.getY(), 0.25f * F.w + 1.0f, layers.box.getHeight() });
+    {   // F9: glint
+        const CardPt q (F.cx - 0.2f * F.w * sinYaw, F.cy + 0.18f * F.h);
+        layers.fill (juce::ColourGradient (at (white, (0.12f + 0.1f * t) * A), q, at (white, 0.0f), q + CardPt (14.0f, 0.0f), true),
+                     FaceLayers::around (q, 14.0f));
+    }
+}
+
+// The pixels per unit a context draws at, or 1 when it cannot tell.
+float contextDensity (juce::Graphics& g)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return std::isfinite (s) && s > 0.0f ? s : 1.0f;
+}
+
+// Maps the face image's pixels onto the parallelogram v0, v1, v3 (the
+// projection of a card is affine, so the fourth corner follows).
+juce::AffineTransform faceFromImage (const CardPaintLook& L, int facePixels, int padding)
+{
+    const auto a = L.v (1) - L.v (0), b = L.v (3) - L.v (0);
+    const float n = (float) facePixels;
+    return juce::AffineTransform::translation ((float) -padding, (float) -padding)
+        .scaled (1.0f / n)
+        .followedBy (juce::AffineTransform (a.x, b.x, L.v (0).x, a.y, b.y, L.v (0).y));
+}
+
+bool faceIsDrawable (const CardPaintLook& L)
+{
+    const auto a = L.v (1) - L.v (0), b = L.v (3) - L.v (0);
+    return std::abs (a.x * b.y - a.y * b.x) > 4.0f && L.slab.halfSize > 1.0f;
+}
+
+void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLook& L, const juce::Path& front, bool flat)
+{
+    // The flip's card grows to the page's size within a second: a picture of
+    // it would be rebuilt at ever larger sizes and mapped over the whole page,
+    // dearer than its few gradients, so it is drawn live.
+    const bool flying = flat || (scene.frame.flipInProgress && L.engine == scene.frame.flipTargetEngine);
+    const bool cached = scene.art.cacheFaces && ! scene.frame.renderingHomeCache && ! flying && L.engine >= 0
+                        && L.engine < kNumFrameEngines && faceIsDrawable (L);
+    if (! cached)
+    {
+        drawFrontFaceStill (g, L, front);
+        drawFrontFaceLights (g, L, front);
+        return;
+    }
+
+    auto& entry = scene.art.faceImages[(size_t) L.engine];
+    const float density = juce::jlimit (0.25f, 8.0f, contextDensity (g));
+    const float sizeRatio = entry.halfSize > 0.0f ? L.slab.halfSize / entry.halfSize : 0.0f;
+    if (! entry.image.isValid() || entry.colour != L.c || entry.alpha != L.A || entry.density != density
+        || sizeRatio < 0.8f || sizeRatio > 1.25f)
+    {
+        // Built at the pose of this frame: the layers land in face coordinates
+        // through the inverse of the face's mapping.
+        entry.facePixels = juce::jlimit (8, 4096, (int) std::ceil (2.0f * L.slab.halfSize * density));
+        entry.padding = (int) std::ceil (3.0f * density);
+        const int side = entry.facePixels + 2 * entry.padding;
+        entry.image = juce::Image (juce::Image::ARGB, side, side, true);
+        {
+            juce::Graphics ig (entry.image);
+            ig.addTransform (faceFromImage (L, entry.facePixels, entry.padding).inverted());
+            drawFrontFaceStill (ig, L, front);
+        }
+        entry.colour = L.c;
+        entry.alpha = L.A;
+        entry.density = density;
+        entry.halfSize = L.slab.halfSize;
+        ++scene.art.faceImageBuilds;
+    }
+
+    g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
+    g.drawImageTransformed (entry.image, faceFromImage (L, entry.facePixels, entry.padding));
+    drawFrontFaceLights (g, L, front);
 }
 
 // A short comet that runs once around the rim every 27 phase units, each
@@ -471,7 +577,7 @@ void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, ju
     }
 
     const auto front = L.quad (0, 1, 2, 3, 5.0f);
-    drawFrontFace (g, L, front);
+    drawFrontFace (g, scene, L, front, flat);
     if (k > 0.5f)
         drawPerimeterLight (g, L);
 

@@ -212,6 +212,12 @@ void buildHomeScreenCache (HomeScene& scene)
     juce::ImageConvolutionKernel kernel (5);
     kernel.createGaussianBlur (1.8f);
     kernel.applyToImage (blurred, small, small.getBounds());
+    {
+        // Darkened here rather than after scaling up: the same picture (the
+        // scaling blends neighbours linearly) for a sixteenth of the pixels.
+        juce::Graphics g (blurred);
+        g.fillAll (juce::Colour (0x99000000));
+    }
 
     const float wanted = scene.paintCache != nullptr ? scene.paintCache->homeCacheDensity : 1.0f;
     const float density = std::isfinite (wanted) ? juce::jlimit (0.25f, 2.0f, wanted) : 1.0f;
@@ -224,7 +230,6 @@ void buildHomeScreenCache (HomeScene& scene)
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         g.drawImageTransformed (blurred, juce::AffineTransform::scale ((float) width / (float) smallW,
                                                                        (float) height / (float) smallH));
-        g.fillAll (juce::Colour (0x99000000));
         scene.title.draw (g, f, scene.switches);   // the logo stays sharp over the blur
     }
     f.homeCacheImage = full;

@@ -183,7 +183,12 @@ void drawVignette (juce::Graphics& g, HomeScene& scene)
 void paintMainView (juce::Graphics& g, HomeScene& scene)
 {
     auto& f = scene.frame;
-    g.fillAll (juce::Colours::black);
+    // The sky is opaque and covers the whole view; only where it is not drawn
+    // (a page's picture, the flip that shifts the sky aside) does black show.
+    const bool skyCoversView = scene.drawStarfield && ! f.flipInProgress && f.pageReveal <= 0.0f
+                               && scene.width <= 900 && scene.height <= 750;
+    if (! skyCoversView)
+        g.fillAll (juce::Colours::black);
 
     // The blurred picture follows the density it is shown at (a scale change
     // while a page is open rebuilds it once).

@@ -39,7 +39,8 @@ void Starfield::seed (FrameRandom& random)
         b.radius = (float) (random.nextInt (120) + 60);
         b.colourIndex = random.nextInt (5);
     }
-    backdropImage = {};
+    for (auto& b : backdrops)
+        b = {};
 }
 
 void Starfield::step (FrameRandom& random)
@@ -97,10 +98,19 @@ void Starfield::step (FrameRandom& random)
 const juce::Image& Starfield::backdrop (float pixelScale)
 {
     pixelScale = juce::jlimit (0.25f, 4.0f, std::isfinite (pixelScale) ? pixelScale : 1.0f);
-    if (backdropImage.isValid() && backdropScale == pixelScale)
-        return backdropImage;
+    ++backdropUses;
+    for (auto& b : backdrops)
+        if (b.image.isValid() && b.scale == pixelScale)
+        {
+            b.lastUse = backdropUses;
+            return b.image;
+        }
 
-    backdropScale = pixelScale;
+    auto& slot = backdrops[0].lastUse <= backdrops[1].lastUse ? backdrops[0] : backdrops[1];
+    slot.scale = pixelScale;
+    slot.lastUse = backdropUses;
+    ++backdropBuildCount;
+    auto& backdropImage = slot.image;
     // Opaque: drawn as a plain copy rather than a blend.
     backdropImage = juce::Image (juce::Image::RGB, juce::roundToInt (900 * pixelScale), juce::roundToInt (750 * pixelScale), true);
     juce::Graphics g (backdropImage);

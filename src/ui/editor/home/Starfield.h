@@ -30,11 +30,22 @@ public:
     int shootingStarCountdown = 0;
 
     // The static layers at `pixelScale` pixels per unit, built on first use
-    // and again only when the density changes.
+    // and again only when the density changes. Two densities are kept (the
+    // screen's and the small one of the blurred home picture), so rendering
+    // that picture does not cost the screen its backdrop.
     const juce::Image& backdrop (float pixelScale = 1.0f);
 
+    int backdropBuilds() const noexcept { return backdropBuildCount; }
+
 private:
-    juce::Image backdropImage;
-    float backdropScale = 0.0f;
+    struct Backdrop
+    {
+        juce::Image image;
+        float scale = 0.0f;
+        juce::uint32 lastUse = 0;
+    };
+    std::array<Backdrop, 2> backdrops {};
+    juce::uint32 backdropUses = 0;
+    int backdropBuildCount = 0;
 };
 }

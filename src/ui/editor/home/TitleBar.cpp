@@ -3,6 +3,7 @@
 #include "ui/look/Palette.h"
 
 #include <cmath>
+#include <vector>
 
 namespace lm
 {
@@ -20,18 +21,111 @@ juce::Image clearedGlowImage (int w, int h)
     return juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
 }
 
+// A single-channel copy of `glyph`'s alpha, softened the way a drop shadow of
+// radius `radius` softens it (2 x radius passes of a three-tap average, whose
+// spread is a Gaussian of variance 4 x radius / 3), but computed as three
+// running-sum box blurs per direction: the same look at a small part of the
+// cost of the repeated passes.
+juce::Image softenedAlpha (const juce::Image& glyph, int radius)
+{
+    const int w = glyph.getWidth(), h = glyph.getHeight();
+    juce::Image mask (juce::Image::SingleChannel, juce::jmax (1, w), juce::jmax (1, h), true);
+    if (w < 1 || h < 1)
+        return mask;
+
+    std::vector<float> plane ((size_t) w * (size_t) h);
+    {
+        const juce::Image::BitmapData src (glyph, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < h; ++y)
+        {
+            const auto* row = src.getLinePointer (y);
+            for (int x = 0; x < w; ++x)
+            {
+                const auto* p = row + x * src.pixelStride;
+                const auto alpha = src.pixelFormat == juce::Image::ARGB ? reinterpret_cast<const juce::PixelARGB*> (p)->getAlpha()
+                                 : src.pixelFormat == juce::Image::SingleChannel ? *p : (juce::uint8) 255;
+                plane[(size_t) (y * w + x)] = (float) alpha;
+            }
+        }
+    }
+
+    // Box widths whose three passes add up to the wanted variance.
+    const double variance = 4.0 * juce::jmax (radius, 0) / 3.0;
+    int lower = (int) std::floor (std::sqrt (4.0 * variance + 1.0));
+    if (lower % 2 == 0)
+        --lower;
+    lower = juce::jmax (lower, 1);
+    const int upper = lower + 2;
+    const int lowerPasses = juce::jlimit (0, 3, juce::roundToInt ((12.0 * variance - 3.0 * lower * lower - 12.0 * lower - 9.0)
+                                                                    / (-4.0 * lower - 4.0)));
+
+    std::vector<float> line ((size_t) juce::jmax (w, h));
+    // One running-sum box pass of width `width` along n values spaced `step` apart
+    // (outside the image counts as empty, as for the drop shadow).
+    auto boxPass = [&line] (float* data, int n, int step, int width)
+    {
+        const int r = width / 2;
+        for (int i = 0; i < n; ++i)
+            line[(size_t) i] = data[i * step];
+        double sum = 0.0;
+        for (int i = 0; i < juce::jmin (r, n); ++i)
+            sum += line[(size_t) i];
+        const float scale = 1.0f / (float) width;
+        for (int i = 0; i < n; ++i)
+        {
+            if (i + r < n)
+                sum += line[(size_t) (i + r)];
+            if (i - r - 1 >= 0)
+                sum -= line[(size_t) (i - r - 1)];
+            data[i * step] = (float) sum * scale;
+        }
+    };
+    if (radius > 0)
+        for (int pass = 0; pass < 3; ++pass)
+        {
+            const int width = pass < lowerPasses ? lower : upper;
+            if (width <= 1)
+                continue;
+            for (int y = 0; y < h; ++y)
+                boxPass (plane.data() + (size_t) y * (size_t) w, w, 1, width);
+            for (int x = 0; x < w; ++x)
+                boxPass (plane.data() + x, h, w, width);
+        }
+
+    const juce::Image::BitmapData dst (mask, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+    {
+        auto* row = dst.getLinePointer (y);
+        for (int x = 0; x < w; ++x)
+            row[x * dst.pixelStride] = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (plane[(size_t) (y * w + x)]));
+    }
+    return mask;
+}
+
+// `mask` filled with `colour` into a fresh image (the drop shadow's look).
+juce::Image glowFromMask (const juce::Image& mask, juce::Colour colour)
+{
+    auto image = clearedGlowImage (mask.getWidth(), mask.getHeight());
+    juce::Graphics g (image);
+    g.setColour (colour);
+    g.drawImageAt (mask, 0, 0, true);
+    return image;
+}
+
 // The soft halo of one letter: its tight and wide shadows and the glyph,
 // shrunk to a quarter, blurred there (so the small kernel spreads about
 // twenty units) and scaled back up.
-juce::Image softHalo (const juce::Image& glyph, int r1, int r2)
+juce::Image softHalo (const juce::Image& glyph, const juce::Image& tightMask, const juce::Image& wideMask)
 {
     const int w = glyph.getWidth(), h = glyph.getHeight();
     auto work = clearedGlowImage (w, h);
     {
         juce::Graphics g (work);
-        juce::DropShadow (juce::Colours::white, r1, {}).drawForImage (g, glyph);
-        juce::DropShadow (juce::Colours::white.withAlpha ((juce::uint8) 0x80), r2, {}).drawForImage (g, glyph);
-        g.drawImageAt (glyph, 0, 0);
+        g.setColour (juce::Colours::white);
+        g.drawImageAt (tightMask, 0, 0, true);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+        g.drawImageAt (wideMask, 0, 0, true);
+        g.drawImageAt (glyph, 0, 0);   // at the half alpha of the colour still set
     }
 
     auto small = clearedGlowImage (juce::jmax (w / 4, 1), h / 4);
@@ -54,6 +148,11 @@ juce::Image softHalo (const juce::Image& glyph, int r1, int r2)
     }
     return halo;
 }
+}
+
+juce::Image TitleBar::glowMask (const juce::Image& glyph, int radius)
+{
+    return softenedAlpha (glyph, radius);
 }
 
 juce::Font TitleBar::font()
@@ -135,19 +234,10 @@ void TitleBar::rebuildGlow (const juce::Font& titleFont, int r1, int r2)
             g.drawText (juce::String::charToString (ch), juce::Rectangle<int> (kGlowMargin, kGlowMargin, cw, kLetterHeight),
                         juce::Justification::centred, false);
         }
-        auto tight = clearedGlowImage (w, h);
-        {
-            juce::Graphics g (tight);
-            juce::DropShadow (juce::Colours::white, r1, {}).drawForImage (g, glyph);
-        }
-        auto wide = clearedGlowImage (w, h);
-        {
-            juce::Graphics g (wide);
-            juce::DropShadow (juce::Colours::white, r2, {}).drawForImage (g, glyph);
-        }
-        titleGlowImages.add (tight);
-        titleGlowImages.add (wide);
-        titleGlowImages.add (softHalo (glyph, r1, r2));
+        const auto tightMask = softenedAlpha (glyph, r1), wideMask = softenedAlpha (glyph, r2);
+        titleGlowImages.add (glowFromMask (tightMask, juce::Colours::white));
+        titleGlowImages.add (glowFromMask (wideMask, juce::Colours::white));
+        titleGlowImages.add (softHalo (glyph, tightMask, wideMask));
     }
 }
 
@@ -160,6 +250,15 @@ void TitleBar::draw (juce::Graphics& g, FrameState& frame, const EngineSwitches&
 
     const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
     const Look look { colours, frame.powerOnAmount, frame.powerOnGlow, frame.logoHoverGlow, pixelScale };
+    if (picture.isValid() && look == pictureLook)
+    {
+        // Unchanged since the picture was made (a draw at another density in
+        // between, such as the blurred home picture's, does not spoil it).
+        lastLook = look;
+        g.setOpacity (1.0f);
+        g.drawImage (picture, pictureArea.toFloat());
+        return;
+    }
     const bool steady = look == lastLook;
     lastLook = look;
     if (! steady || ! (pixelScale > 0.0f) || ! std::isfinite (pixelScale))

@@ -40,6 +40,10 @@ public:
     static int innerRadiusFor (float strength) noexcept;
     static int outerRadiusFor (float strength) noexcept;
 
+    // A single-channel copy of `glyph`'s alpha softened like a drop shadow of
+    // `radius` (the shape of the glow images), computed as running-sum blurs.
+    static juce::Image glowMask (const juce::Image& glyph, int radius);
+
     // How many times the glow images were built (for tests of the cache key).
     int glowBuilds() const noexcept { return glowBuildCount; }
 

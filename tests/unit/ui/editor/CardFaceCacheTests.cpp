@@ -1,0 +1,227 @@
+// The pictures the home screen keeps between frames: each card's still face
+// and the title's glow. They are built once, reused from frame to
+// frame, rebuilt when what they show changes, and look like the live drawing.
+#include <gtest/gtest.h>
+
+#include "HomeSceneRig.h"
+#include "support/RenderHarness.h"
+#include "ui/look/Fonts.h"
+
+#include <cmath>
+
+namespace
+{
+using lmtest::HomeSceneRig;
+
+struct Difference
+{
+    int largest = 0;        // largest difference of one channel, 0..255
+    double mean = 0.0;      // mean over all channels of all pixels
+    double over16 = 0.0;    // share of pixels with a channel more than 16 apart
+};
+
+Difference compare (const juce::Image& a, const juce::Image& b)
+{
+    Difference d;
+    if (a.getBounds() != b.getBounds())
+        return { 255, 255.0, 1.0 };
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    double sum = 0.0;
+    int over = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            // Premultiplied, so the colour of a nearly clear pixel counts for little.
+            const auto p = da.getPixelColour (x, y).getPixelARGB(), q = db.getPixelColour (x, y).getPixelARGB();
+            const int diffs[] = { std::abs ((int) p.getRed() - (int) q.getRed()), std::abs ((int) p.getGreen() - (int) q.getGreen()),
+                                  std::abs ((int) p.getBlue() - (int) q.getBlue()), std::abs ((int) p.getAlpha() - (int) q.getAlpha()) };
+            int worst = 0;
+            for (int v : diffs)
+            {
+                sum += v;
+                worst = std::max (worst, v);
+            }
+            d.largest = std::max (d.largest, worst);
+            over += worst > 16 ? 1 : 0;
+        }
+    const double pixels = (double) a.getWidth() * a.getHeight();
+    d.mean = sum / (4.0 * pixels);
+    d.over16 = over / pixels;
+    return d;
+}
+
+void settle (HomeSceneRig& rig, double phase)
+{
+    rig.frame.animPhase = phase;
+    rig.frame.powerOnAmount = 1.0f;
+    rig.frame.powerOnGlow = 1.0f;
+}
+
+//==============================================================================
+TEST (CardFaceCache, BuiltOnceAndReusedWhileTheCardsMove)
+{
+    HomeSceneRig rig;
+    settle (rig, 12.0);
+    rig.paint (1.0f);
+    EXPECT_EQ (rig.art.faceImageBuilds, 5);
+
+    // The clock turns the cards and the hover lifts one: the same pictures serve.
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        rig.frame.animPhase += 0.05;
+        rig.hoverTicks (2, 1);
+        rig.paint (1.0f);
+    }
+    EXPECT_EQ (rig.art.faceImageBuilds, 5);
+    EXPECT_GT (rig.art.faceImageBytes(), 0u);
+    EXPECT_LT (rig.art.faceImageBytes(), (size_t) 4 << 20);
+}
+
+TEST (CardFaceCache, RebuiltWhenAnInputChanges)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (HomeSceneRig&)> change;
+        float scale;
+        int faces;   // builds expected from the change
+    };
+    const Case cases[] = {
+        { "one engine bypassed", [] (HomeSceneRig& r) { r.switches.bypassed[2] = true; }, 1.0f, 1 },
+        { "solo greys the other four", [] (HomeSceneRig& r) { r.frame.soloEngine = 0; }, 1.0f, 4 },
+        { "two cards swap places", [] (HomeSceneRig& r) { std::swap (r.frame.cardOrder[0], r.frame.cardOrder[1]); }, 1.0f, 0 },
+        { "plug-in dimming", [] (HomeSceneRig& r) { r.frame.powerOnAmount = 0.5f; }, 1.0f, 5 },
+        { "a new scale", [] (HomeSceneRig&) {}, 1.5f, 5 },
+        { "nothing", [] (HomeSceneRig&) {}, 1.0f, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        HomeSceneRig rig;
+        settle (rig, 3.0);
+        rig.paint (1.0f);
+        const int faces = rig.art.faceImageBuilds;
+        c.change (rig);
+        rig.paint (c.scale);
+        EXPECT_EQ (rig.art.faceImageBuilds - faces, c.faces);
+        rig.paint (c.scale);   // and kept from then on
+        EXPECT_EQ (rig.art.faceImageBuilds - faces, c.faces);
+    }
+}
+
+TEST (CardFaceCache, DraggedGhostsAndTheBlurredPictureKeepTheCache)
+{
+    HomeSceneRig rig;
+    settle (rig, 5.0);
+    rig.paint (1.0f);
+    const int faces = rig.art.faceImageBuilds;
+
+    // The blurred home picture is drawn live at its own small size and
+    // leaves the cards' pictures for the screen alone.
+    lm::buildHomeScreenCache (rig.scene);
+    rig.paint (1.0f);
+    EXPECT_EQ (rig.art.faceImageBuilds, faces);
+
+    // A drag fades the other cards: one build each for the ghosts, then none.
+    rig.frame.dragSlot = 1;
+    rig.frame.dragActive = true;
+    rig.frame.dragPos = { 300.0f, 380.0f };
+    rig.paint (1.0f);
+    EXPECT_EQ (rig.art.faceImageBuilds, faces + 4);
+    rig.frame.dragPos = { 320.0f, 390.0f };
+    rig.paint (1.0f);
+    EXPECT_EQ (rig.art.faceImageBuilds, faces + 4);
+}
+
+TEST (CardFaceCache, FlipDrawsItsCardLiveAndKeepsTheRest)
+{
+    HomeSceneRig rig;
+    settle (rig, 7.0);
+    rig.paint (1.0f);
+    const int faces = rig.art.faceImageBuilds;
+    lm::buildHomeScreenCache (rig.scene);
+    for (float t = 0.0f; t <= 1.0f; t += 1.0f / 24.0f)
+    {
+        rig.startFlip (1, t, true);
+        rig.paint (1.0f);
+    }
+    // The flying card grows every frame: no picture is made of it, and the
+    // cards left on the home screen keep theirs.
+    EXPECT_EQ (rig.art.faceImageBuilds, faces);
+}
+
+TEST (CardFaceCache, CachedCardsMatchTheLiveOnes)
+{
+    for (const float scale : { 0.6f, 1.0f, 1.5f })
+        for (const int hover : { -1, 3 })
+        {
+            SCOPED_TRACE (juce::String (scale) + " hover " + juce::String (hover));
+            auto paintWith = [&] (bool cached)
+            {
+                HomeSceneRig rig;
+                settle (rig, 9.0);
+                rig.switches.bypassed[3] = true;
+                rig.hoverTicks (hover, 30);
+                rig.art.cacheFaces = cached;
+                return rig.paint (scale);
+            };
+            const auto live = paintWith (false), cached = paintWith (true);
+            const auto d = compare (live, cached);
+            RecordProperty ("difference", (juce::String (d.mean, 3) + " mean, " + juce::String (d.over16 * 100.0, 3)
+                                           + " % over 16, largest " + juce::String (d.largest)).toStdString());
+            // Resampling softens edges and text by a little; nothing moves.
+            EXPECT_LT (d.mean, 0.4);
+            EXPECT_LT (d.over16, 0.004);
+            EXPECT_LE (d.largest, 96);
+        }
+}
+
+//==============================================================================
+TEST (TitleGlow, SoftMaskMatchesTheDropShadowItReplaces)
+{
+    // A letter in the title's font, in a box with the glow's margin.
+    const int margin = lm::TitleBar::kGlowMargin;
+    juce::Image glyph (juce::Image::ARGB, 40 + 2 * margin, lm::TitleBar::kLetterHeight + 2 * margin, true);
+    {
+        juce::Graphics g (glyph);
+        g.setFont (lm::TitleBar::font());
+        g.setColour (juce::Colours::white);
+        g.drawText ("K", juce::Rectangle<int> (margin, margin, 40, lm::TitleBar::kLetterHeight), juce::Justification::centred, false);
+    }
+    for (const int radius : { 3, 6, 12, 22, 26 })
+    {
+        SCOPED_TRACE (radius);
+        juce::Image shadow (juce::Image::ARGB, glyph.getWidth(), glyph.getHeight(), true);
+        {
+            juce::Graphics g (shadow);
+            juce::DropShadow (juce::Colours::white, radius, {}).drawForImage (g, glyph);
+        }
+        juce::Image fast (juce::Image::ARGB, glyph.getWidth(), glyph.getHeight(), true);
+        {
+            juce::Graphics g (fast);
+            g.setColour (juce::Colours::white);
+            g.drawImageAt (lm::TitleBar::glowMask (glyph, radius), 0, 0, true);
+        }
+        const auto d = compare (shadow, fast);
+        EXPECT_LE (d.largest, 12) << d.mean;
+        EXPECT_LT (d.mean, 0.5);
+    }
+}
+
+TEST (TitleGlow, BuiltOnceForTheSameRadii)
+{
+    HomeSceneRig rig;
+    settle (rig, 1.0);
+    juce::Image image (juce::Image::ARGB, 900, 90, true);
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::Graphics g (image);
+        rig.title.draw (g, rig.frame, rig.switches);
+    }
+    EXPECT_EQ (rig.title.glowBuilds(), 1);
+    rig.frame.logoHoverGlow = 1.0f;   // a stronger glow: wider radii
+    juce::Graphics g (image);
+    rig.title.draw (g, rig.frame, rig.switches);
+    EXPECT_EQ (rig.title.glowBuilds(), 2);
+}
+}
