@@ -1,4 +1,5 @@
 #include "Paint.h"
+#include "PaintRig.h"
 
 #include "core/PluginProcessor.h"
 #include "ui/editor/PluginEditor.h"
@@ -14,36 +15,6 @@ namespace bench
 {
 namespace
 {
-// The editor as it runs with its window in front.
-class FrontEditor : public LarkmoorAudioProcessorEditor
-{
-public:
-    using LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor;
-
-protected:
-    bool isWindowFocusedForTick() override { return true; }
-};
-
-// Wall-clock milliseconds, or with LM_PAINT_CPU_CLOCK set the thread's own
-// processor time (steadier when other work shares the core).
-double nowMs()
-{
-    static const bool cpuClock = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_CPU_CLOCK", {}).isNotEmpty();
-    if (cpuClock)
-    {
-        timespec ts {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
-        return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
-    }
-    return juce::Time::getMillisecondCounterHiRes();
-}
-
-struct Frames
-{
-    std::vector<double> ms;
-    double mean() const { return ms.empty() ? 0.0 : std::accumulate (ms.begin(), ms.end(), 0.0) / (double) ms.size(); }
-    double worst() const { return ms.empty() ? 0.0 : *std::max_element (ms.begin(), ms.end()); }
-};
 
 // One frame as the host would run it: the tick, then the whole window painted.
 double frame (FrontEditor& editor, juce::Image& canvas, float scale)

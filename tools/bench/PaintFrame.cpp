@@ -1,4 +1,5 @@
 #include "Paint.h"
+#include "PaintRig.h"
 
 #include "core/PluginProcessor.h"
 #include "ui/editor/EditorModal.h"
@@ -20,38 +21,21 @@ namespace bench
 {
 namespace
 {
-class FocusedEditor : public LarkmoorAudioProcessorEditor
-{
-public:
-    using LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor;
 
-protected:
-    bool isWindowFocusedForTick() override { return true; }
-};
-
-double msNow() { return juce::Time::getMillisecondCounterHiRes(); }
-
-struct Timings
-{
-    std::vector<double> ms;
-    double mean() const { return ms.empty() ? 0.0 : std::accumulate (ms.begin(), ms.end(), 0.0) / (double) ms.size(); }
-    double worst() const { return ms.empty() ? 0.0 : *std::max_element (ms.begin(), ms.end()); }
-};
-
-void report (const char* name, const Timings& t)
+void report (const char* name, const Frames& t)
 {
     std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms\n", name, t.mean(), t.worst());
 }
 
 template <typename Paint>
-Timings timePaints (int count, Paint&& paint)
+Frames timePaints (int count, Paint&& paint)
 {
-    Timings t;
+    Frames t;
     for (int i = 0; i < count; ++i)
     {
-        const double start = msNow();
+        const double start = nowMs();
         paint (i);
-        t.ms.push_back (msNow() - start);
+        t.ms.push_back (nowMs() - start);
     }
     return t;
 }
@@ -99,7 +83,7 @@ void runFramePaintBench (LarkmoorAudioProcessor& processor)
                 }));
     }
 
-    FocusedEditor editor (processor);
+    FrontEditor editor (processor);
     editor.timerCallback();
     {
         juce::Graphics g (canvas);
@@ -134,7 +118,7 @@ void runFramePaintBench (LarkmoorAudioProcessor& processor)
             juce::Graphics g (canvas);
             editor.paintEntireComponent (g, true);
         });
-        Timings first, later;
+        Frames first, later;
         first.ms.assign (covered.ms.begin(), covered.ms.begin() + 1);
         later.ms.assign (covered.ms.begin() + 30, covered.ms.end());
         report ("engine-off cover: first frame (picture, grey)", first);
@@ -171,17 +155,17 @@ void runFramePaintBench (LarkmoorAudioProcessor& processor)
     {
         SilentNetwork silent;
         lm::ScopedPlatform scope (silent);
-        Timings closing;
+        Frames closing;
         for (int i = 0; i < 5; ++i)
         {
-            auto waiting = std::make_unique<FocusedEditor> (processor);
+            auto waiting = std::make_unique<FrontEditor> (processor);
             for (auto* child : waiting->getChildren())
                 if (auto* button = dynamic_cast<RandomizeButton*> (child); button != nullptr && button->text == "SETTINGS")
                     button->onClick();   // opens the panel and starts the update check
             juce::Thread::sleep (50);
-            const double start = msNow();
+            const double start = nowMs();
             waiting.reset();
-            closing.ms.push_back (msNow() - start);
+            closing.ms.push_back (nowMs() - start);
         }
         report ("closing the editor mid update check", closing);
     }

@@ -12,6 +12,36 @@ ParamRef ProcessorBinding::param (const juce::String& id)
     return { processor.apvts.getParameter (id), &writer, this };
 }
 
+void ProcessorBinding::fillDiffusionContext (DiffusionContext& context, bool feeds)
+{
+    auto& p = context.params;
+    p.shape = param ("diffShape");
+    p.size = param ("diffSize");
+    p.decay = param ("diffDecay");
+    p.damp = param ("diffDamp");
+    p.mix = param ("diffMix");
+    p.preDelay = param ("diffPreDelay");
+    p.mode = param ("diffMode");
+    p.hold = param ("diffHold");
+    p.release = param ("diffRelease");
+    p.drive = param ("diffDrive");
+    p.surge = param ("diffSurge");
+    p.sense = param ("diffSense");
+    p.dark = param ("diffDark");
+    p.freeze = param ("diffFreeze");
+    p.freezeLen = param ("diffFreezeLen");
+    p.fieldMix = param ("diffFieldMix");
+    p.rain = param ("diffRain");
+    p.lofi = param ("diffLofi");
+    if (feeds)
+    {
+        context.published = &processor.engines.diffusion.published;
+        context.tables.output = &processor.engines.output.published;
+        context.tables.captureAbort = &processor.engines.diffusion.diffCaptureAbort;
+    }
+    context.presets = &processor;
+}
+
 void ProcessorBinding::fillMoodContext (MoodPageContext& context)
 {
     for (auto* parameter : processor.getParameters())

@@ -2,6 +2,7 @@
 
 #include "ui/binding/ChangeWriter.h"
 #include "ui/binding/ParamRef.h"
+#include "ui/pages/diffusion/DiffusionContext.h"
 #include "ui/pages/mood/MoodPageContext.h"
 
 class LarkmoorAudioProcessor;
@@ -25,6 +26,10 @@ namespace lm
         // The MOOD and CHOP page's context: its parameters, what the MOOD engine
         // publishes, the CHOP step tables and pattern index, and the gesture marks.
         void fillMoodContext (MoodPageContext& context);
+
+        // The DIFFUSION page's parameters and, with `feeds`, what its engine
+        // publishes, the output ring and the capture abort request.
+        void fillDiffusionContext (DiffusionContext& context, bool feeds = true);
 
         ChangeWriter& getWriter() noexcept { return writer; }
         const GestureReader& getGestureReader() const noexcept { return *this; }

@@ -39,32 +39,7 @@ struct PageRig
     explicit PageRig (bool withProcessorFeeds = true)
     {
         lm::DiffusionContext c;
-        auto& p = c.params;
-        p.shape = binding.param ("diffShape");
-        p.size = binding.param ("diffSize");
-        p.decay = binding.param ("diffDecay");
-        p.damp = binding.param ("diffDamp");
-        p.mix = binding.param ("diffMix");
-        p.preDelay = binding.param ("diffPreDelay");
-        p.mode = binding.param ("diffMode");
-        p.hold = binding.param ("diffHold");
-        p.release = binding.param ("diffRelease");
-        p.drive = binding.param ("diffDrive");
-        p.surge = binding.param ("diffSurge");
-        p.sense = binding.param ("diffSense");
-        p.dark = binding.param ("diffDark");
-        p.freeze = binding.param ("diffFreeze");
-        p.freezeLen = binding.param ("diffFreezeLen");
-        p.fieldMix = binding.param ("diffFieldMix");
-        p.rain = binding.param ("diffRain");
-        p.lofi = binding.param ("diffLofi");
-        if (withProcessorFeeds)
-        {
-            c.published = &processor.engines.diffusion.published;
-            c.tables.output = &processor.engines.output.published;
-            c.tables.captureAbort = &processor.engines.diffusion.diffCaptureAbort;
-        }
-        c.presets = &processor;
+        binding.fillDiffusionContext (c, withProcessorFeeds);
         c.callbacks.onGestureButton = [this] { ++gestureClicks; };
         c.callbacks.onGestureClear = [this] { ++gestureClears; };
         page.isWindowFocused = [] { return true; };
