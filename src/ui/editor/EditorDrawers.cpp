@@ -133,6 +133,7 @@ void LarkmoorAudioProcessorEditor::buildEngineDrawers()
         };
         harmonicDrawer->selectByName (processor.harmPresetName, true);
         harmonicPage.addAndMakeVisible (*harmonicDrawer);
+        harmonicPage.drawerHosted = true;
         harmonicDrawer->setOrigin (harmonicPage.presetDrawerArea().getTopLeft());
         harmonicPage.onPresetDrawerToggle = [this]
         {

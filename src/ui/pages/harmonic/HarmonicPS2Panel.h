@@ -85,6 +85,7 @@ public:
     bool harmDrawerOpen = false;
     float harmDrawerSlide = 0.0f;
     bool harmSaveDialogOpen = false;
+    bool drawerHosted = false;   // the editor lays the drawer over the page: no placeholder box
     void closeDrawerFromOutside();
 
     // RANDOM and RESET of this engine alone.

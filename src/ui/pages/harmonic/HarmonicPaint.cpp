@@ -48,7 +48,7 @@ void HarmonicPS2Panel::paint (juce::Graphics& g)
         paintKeyPickerPopup (g);
     if (harmHoverKnob >= 0 && ! harmSaveDialogOpen)
         paintKnobBubble (g);
-    if (harmDrawerOpen || harmDrawerSlide > 0.001f)
+    if ((harmDrawerOpen || harmDrawerSlide > 0.001f) && ! drawerHosted)
         paintDrawerPlaceholder (g);
     if (harmTextureMenuOpen)
         paintTextureList (g);
