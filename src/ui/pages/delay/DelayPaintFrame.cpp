@@ -644,7 +644,8 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
     {
         const float x = r[0] * s, y = (r[1] - 32.0f) * s, w = r[2] * s, h = r[3] * s;
         const int n = juce::jlimit (30, 340, (int) (w * h / 500.0f));
-        juce::Random rng ((juce::int64) ((int) (7 * x) + 9781 * tick));
+        // Wrapping arithmetic: the clock makes `tick` large.
+        juce::Random rng ((juce::int64) (int) ((juce::uint32) (int) (7 * x) + 9781u * (juce::uint32) tick));
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (juce::Rectangle<float> (x + 1.5f, y + 1.5f, juce::jmax (w - 3, 0.0f), juce::jmax (h - 3, 0.0f)).toNearestInt());
         for (int i = 0; i < n; ++i)

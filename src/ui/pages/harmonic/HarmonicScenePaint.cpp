@@ -24,7 +24,7 @@ struct HarmStarRandom
     juce::int64 seed;
     float next() noexcept
     {
-        seed = (seed * 0x5deece66dLL + 11) & 0xffffffffffffLL;
+        seed = (juce::int64) (((juce::uint64) seed * 0x5deece66dULL + 11) & 0xffffffffffffULL);
         const auto bits = (juce::uint32) (seed >> 16);
         return juce::jmin ((float) ((double) bits / 4294967296.0), 0.99999988f);
     }
