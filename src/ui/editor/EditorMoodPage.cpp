@@ -117,7 +117,6 @@ void LarkmoorAudioProcessorEditor::buildMoodPage()
         return (float) juce::jlimit (0.0, 1.0, (juce::Time::getMillisecondCounterHiRes() - lanes.recorder.startMs) / 10000.0);
     };
 
-
     // Help texts.
     lanes.laneKnob (50).setTooltip ("DAMP - Darkens the tail as it repeats. The filter sits inside the loop, so each echo is duller than the last, the way tape behaves.");
     lanes.laneKnob (51).setTooltip ("WIDTH - Stereo width of the tail only; the grains have their own SPREAD. 100% is normal, 0% is mono.");

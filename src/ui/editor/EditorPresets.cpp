@@ -71,6 +71,19 @@ void LarkmoorAudioProcessorEditor::refreshAfterPresetLoad()
             break;
         }
 
+    // The engine drawers point at the loaded names (they apply nothing).
+    if (textureDrawer != nullptr)
+        textureDrawer->selectByName (processor.texPresetName, true);
+    if (harmonicDrawer != nullptr)
+        harmonicDrawer->selectByName (processor.harmPresetName, true);
+    if (delayDrawer != nullptr)
+        delayDrawer->selectByName (delayPresetName, delayUserActive);
+    if (moodDrawer != nullptr)
+    {
+        moodDrawer->selectByName (moodDrawerChop ? processor.chopPresetName : processor.moodPresetName, true);
+        showMoodDrawerState();
+    }
+
     frame.homeCacheValid = false;
     presetBar.repaint();
     repaint();

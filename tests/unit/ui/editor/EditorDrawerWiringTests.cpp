@@ -59,6 +59,13 @@ TEST (EditorDrawers, PageArrowsLoadThroughTheirDrawers)
     EXPECT_EQ (processor.delayPresetName, lm::kDelayFactoryNames[1]);
     EXPECT_EQ (processor.apvts.state.getProperty ("delayPresetName").toString(), lm::kDelayFactoryNames[1]);
 
+    // A whole-plugin load points each drawer at the loaded name.
+    processor.texPresetName = lm::kTextureFactoryNames[5];
+    processor.harmPresetName = lm::kHarmonicFactoryNames[7];
+    editor->refreshAfterPresetLoad();
+    EXPECT_EQ (findChild<lm::EnginePresetDrawer> (*texture)->currentIndex(), 5);
+    EXPECT_EQ (findChild<lm::EnginePresetDrawer> (*harmonic)->currentIndex(), 7);
+
     // The name box opens the drawer; leaving the page closes it at once.
     auto* textureDrawer = findChild<lm::EnginePresetDrawer> (*texture);
     texture->onPresetDrawerToggle();
