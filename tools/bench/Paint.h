@@ -13,4 +13,8 @@ int runPaintBench();
 // The frame's own layers (sky, tip bar and strip, engine-off cover, settings,
 // dialog) and closing the editor while its update check waits.
 void runFramePaintBench (LarkmoorAudioProcessor& processor);
+
+// Each engine page open on the 33 ms tick with audio running, its card painted
+// alone at scales 1.0, 0.6 and 1.5. LM_PAINT_PAGE=<name> picks pages.
+void runPagePaintBench (LarkmoorAudioProcessor& processor);
 }

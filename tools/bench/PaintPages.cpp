@@ -1,0 +1,180 @@
+#include "Paint.h"
+#include "PaintRig.h"
+
+#include "core/PluginProcessor.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/pages/delay/DelayTerminalUI.h"
+#include "ui/pages/diffusion/DiffusionFieldUI.h"
+#include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/texture/TextureTerminalPanel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+// Each engine page open and settled, painted as the card it fills (620 x 620)
+// on the 33 ms tick while audio runs through the processor: the page's timer
+// step and its paint are timed together, as one tick of the page costs.
+
+namespace bench
+{
+namespace
+{
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+constexpr int kBlocksPerTick = 6;   // about 33 ms of audio between two frames
+
+// A chord with a little noise, so meters, spectra and resonators have something to show.
+class Signal
+{
+public:
+    void fill (juce::AudioBuffer<float>& buffer)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i, ++n)
+        {
+            const double t = (double) n / kRate;
+            float s = 0.0f;
+            for (double f : { 220.0, 277.18, 329.63 })
+                s += 0.12f * (float) std::sin (juce::MathConstants<double>::twoPi * f * t);
+            s += 0.05f * (random.nextFloat() * 2.0f - 1.0f);
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                buffer.setSample (ch, i, s);
+        }
+    }
+
+private:
+    juce::Random random { 7 };
+    juce::int64 n = 0;
+};
+
+void setParam (LarkmoorAudioProcessor& p, const char* id, float value)
+{
+    if (auto* param = p.apvts.getParameter (id))
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+void runAudio (LarkmoorAudioProcessor& p, Signal& signal, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    for (int b = 0; b < kBlocksPerTick; ++b)
+    {
+        signal.fill (buffer);
+        p.processBlock (buffer, midi);
+    }
+}
+
+// Ticks every timer of the MOOD page's widgets (they sit on the editor itself).
+void tickMoodWidgets (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        if (auto* timer = dynamic_cast<juce::Timer*> (child); timer != nullptr && timer->isTimerRunning())
+            timer->timerCallback();
+        tickMoodWidgets (*child);
+    }
+}
+
+struct PageCase
+{
+    const char* name;
+    int engine;
+    std::function<void (LarkmoorAudioProcessor&)> setUp;
+};
+
+void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames)
+{
+    processor.prepareToPlay (kRate, kBlock);
+    c.setUp (processor);
+    Signal signal;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+
+    FrontEditor editor (processor);
+    editor.setBounds (0, 0, 900, 750);
+    editor.reopenLastEngine (c.engine);
+    auto* page = editor.pageComponent (c.engine);
+
+    const auto card = lm::FrameState::pageRect();
+    const int side = (int) std::ceil (card.getWidth() * scale);
+    juce::Image canvas (juce::Image::ARGB, side, side, true);
+
+    // One tick of the page: its own timer (DIFFUSION's runs every 16 ms, so
+    // twice), then the card painted.
+    auto tick = [&]
+    {
+        if (auto* delay = dynamic_cast<lm::DelayTerminalUI*> (page))
+            delay->timerCallback();
+        else if (auto* diffusion = dynamic_cast<lm::DiffusionFieldUI*> (page))
+        {
+            diffusion->timerCallback();
+            diffusion->timerCallback();
+        }
+        else if (auto* texture = dynamic_cast<lm::TextureTerminalPanel*> (page))
+            texture->timerCallback();
+        else if (auto* harmonic = dynamic_cast<lm::HarmonicPS2Panel*> (page))
+            harmonic->timerCallback();
+        else
+            tickMoodWidgets (editor);
+
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        if (page != nullptr)
+            page->paintEntireComponent (g, true);
+        else
+        {
+            g.addTransform (juce::AffineTransform::translation (-card.getX(), -card.getY()));
+            g.reduceClipRegion (card.toNearestInt());
+            editor.paintEntireComponent (g, true);
+        }
+    };
+
+    // Let the flip finish and the caches build before timing.
+    for (int i = 0; i < 40; ++i)
+    {
+        runAudio (processor, signal, buffer);
+        editor.timerCallback();
+        tick();
+    }
+
+    Frames f;
+    for (int i = 0; i < frames; ++i)
+    {
+        runAudio (processor, signal, buffer);
+        editor.timerCallback();
+        const double start = nowMs();
+        tick();
+        f.ms.push_back (nowMs() - start);
+    }
+
+    char label[96];
+    std::snprintf (label, sizeof (label), "page %s, scale %.1f", c.name, (double) scale);
+    std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms\n", label, f.mean(), f.worst(),
+                 100.0 * f.mean() / 33.0);
+}
+}
+
+void runPagePaintBench (LarkmoorAudioProcessor& processor)
+{
+    const PageCase cases[] = {
+        { "DELAY (bends on)", 0, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 0.0f); } },
+        { "DIFFUSION (SHATTER)", 1, [] (LarkmoorAudioProcessor& p) { setParam (p, "diffMode", 2.0f); } },
+        { "TEXTURE", 2, [] (LarkmoorAudioProcessor&) {} },
+        { "HARMONIC (chord ringing)", 3, [] (LarkmoorAudioProcessor&) {} },
+        { "MOOD", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 0.0f); } },
+        { "CHOP", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 1.0f); } },
+    };
+    // LM_PAINT_PAGE=<name part> runs only the matching pages.
+    const auto only = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_PAGE", {});
+    for (const auto& c : cases)
+    {
+        if (only.isNotEmpty() && ! juce::String (c.name).containsIgnoreCase (only))
+            continue;
+        runCase (processor, c, 1.0f, 300);
+        runCase (processor, c, 0.6f, 60);
+        runCase (processor, c, 1.5f, 60);
+    }
+    setParam (processor, "moodMode", 0.0f);
+    setParam (processor, "diffMode", 0.0f);
+}
+}
