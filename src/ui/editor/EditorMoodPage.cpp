@@ -34,6 +34,21 @@ void LarkmoorAudioProcessorEditor::buildMoodPage()
     setupKnob (lanes.laneKnob (53), chopDampLabel, "DAMP");
     setupKnob (lanes.laneKnob (54), chopWidthLabel, "WIDTH");
 
+    // The four knobs ever shown wear the reticle look with its glowing value
+    // box. Setting the colours makes the slider build its value box again, now
+    // with the properties in place.
+    for (auto [lane, caption] : { std::pair<int, juce::Label*> { 50, &moodDampLabel }, { 51, &moodWidthLabel },
+                                  { 53, &chopDampLabel }, { 54, &chopWidthLabel } })
+    {
+        auto& knob = lanes.laneKnob (lane);
+        knob.getProperties().set (ZidaLookAndFeel::moodCrtProperty, true);
+        knob.getProperties().set (ZidaLookAndFeel::reticleProperty, true);
+        knob.setPaintingIsUnclipped (true);
+        knob.setColour (juce::Slider::rotarySliderFillColourId, kMoodAccent);
+        knob.setColour (juce::Slider::textBoxTextColourId, kMoodAccent.brighter (0.2f));
+        caption->setColour (juce::Label::textColourId, kMoodAccent.brighter (0.3f));
+    }
+
     moodPresetBar.onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&moodPresetBar, t, b); };
 
     auto& w = moodWidgets;
