@@ -77,6 +77,8 @@ void LarkmoorAudioProcessorEditor::timerCallback()
 
     traceStep (16);
     const bool bypassed = processor.published.bypassActive.load (std::memory_order_relaxed);
+    if (bypassed != look.bypassed)
+        lm::setMoodWidgetsEffect (moodWidgets, bypassed ? &moodBypassLook : nullptr);
     look.bypassed = bypassed;
     zidaLookAndFeel.bypassed = bypassed;
     const auto switches = readSwitches();

@@ -16,6 +16,7 @@
 #include "ui/editor/home/Starfield.h"
 #include "ui/gestures/EditorLanes.h"
 #include "ui/gestures/IdlePlayback.h"
+#include "ui/look/DesaturateEffect.h"
 #include "ui/look/LookState.h"
 #include "ui/look/TerminalPopupLookAndFeel.h"
 #include "ui/look/UiClock.h"
@@ -366,6 +367,7 @@ private:
     lm::ZidaSegmentBar wetModeBar, moodModeBar, chopGridBar, chopPatternBar;
     lm::ChopVoiceModule chopVoiceModule;
     lm::MoodPageWidgets moodWidgets;
+    lm::DesaturateEffect moodBypassLook;   // the MOOD widgets' look while the plug-in is bypassed
 
     lm::MasterStrip masterStrip { binding.param ("globalMix"), binding.param ("outputGain") };
     lm::EngineOffOverlay engineOffOverlay;

@@ -130,6 +130,19 @@ MoodPageLayout layoutMoodPage (juce::Rectangle<int> R, bool chop)
     return l;
 }
 
+void setMoodWidgetsEffect (MoodPageWidgets& wd, juce::ImageEffectFilter* effect)
+{
+    std::vector<juce::Component*> drawn { wd.visualizer, wd.modeBar, wd.wetModeBar, wd.gridBar, wd.patternBar,
+                                          wd.actionButtons, wd.presetBar, wd.grainLane, wd.pitchCtl, wd.shapeCtl,
+                                          wd.spreadCtl, wd.dirCtl, wd.tailTimeCtl, wd.tailAmtCtl, wd.voiceModule,
+                                          wd.moodMixFader, wd.moodToneFader, wd.chopMixFader };
+    for (auto* fader : wd.chopFaders)
+        drawn.push_back (fader);
+    for (auto* c : drawn)
+        if (c != nullptr && c->getComponentEffect() != effect)
+            c->setComponentEffect (effect);
+}
+
 void applyMoodPageLayout (const MoodPageLayout& l, MoodPageWidgets& wd)
 {
     const bool chop = l.chop;

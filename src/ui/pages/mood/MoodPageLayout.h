@@ -124,4 +124,9 @@ void setMoodWidgetsContext (MoodPageWidgets& widgets, MoodPageContext& context);
 // every mirror, brings faders, mini controls, knobs and captions to the
 // front, and hands the visualiser its layout inputs.
 void applyMoodPageLayout (const MoodPageLayout& layout, MoodPageWidgets& widgets);
+
+// Sets (or, with null, removes) one component effect on every widget the page
+// draws itself. The four knobs and their captions are left out: the shared
+// knob look greys its own parts while the plug-in is bypassed.
+void setMoodWidgetsEffect (MoodPageWidgets& widgets, juce::ImageEffectFilter* effect);
 }

@@ -2,7 +2,7 @@
 // with a fixed clock and a fixed random source:
 //   editor_home_rest, editor_home_hover, editor_home_drag, editor_home_solo,
 //   editor_home_bypassed, editor_flip_000/042/075, editor_page_<engine>,
-//   editor_slide_half, editor_mood_chop, editor_settings, editor_modal
+//   editor_slide_half, editor_mood_chop, editor_page_mood_bypassed, editor_settings, editor_modal
 // (each with _s060, _s100, _s150).
 #include <gtest/gtest.h>
 
@@ -120,6 +120,42 @@ TEST (RenderGalleryEditor, FlipPagesAndSlide)
     fx.editor->reopenLastEngine (4);
     fx.ticks (30);
     fx.write ("editor_mood_chop");
+}
+
+// While the whole plug-in is bypassed the MOOD page draws its widgets grey.
+TEST (RenderGalleryEditor, MoodPageBypassed)
+{
+    FixedEditor fx;
+    fx.ticks (10);
+    fx.editor->reopenLastEngine (4);
+    fx.ticks (30);
+    auto before = lmtest::renderDrawing (900, 750, 1.0f, juce::Colours::black,
+                                           [&] (juce::Graphics& g) { fx.editor->paintEntireComponent (g, false); });
+    lmtest::setPluginBypassSeen (fx.processor, true);
+    fx.ticks (30);
+    fx.write ("editor_page_mood_bypassed");
+
+    // The hologram pad: coloured before, grey now.
+    const auto grey = lmtest::renderDrawing (900, 750, 1.0f, juce::Colours::black,
+                                             [&] (juce::Graphics& g) { fx.editor->paintEntireComponent (g, false); });
+    const juce::Rectangle<int> pad (200, 120, 500, 200);
+    auto saturated = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); y += 2)
+            for (int x = area.getX(); x < area.getRight(); x += 2)
+                if (image.getPixelAt (x, y).getSaturation() > 0.25f && image.getPixelAt (x, y).getBrightness() > 0.2f)
+                    ++count;
+        return count;
+    };
+    EXPECT_GT (saturated (before, pad), 200);
+    EXPECT_EQ (saturated (grey, pad), 0);
+
+    lmtest::setPluginBypassSeen (fx.processor, false);
+    fx.ticks (5);
+    const auto back = lmtest::renderDrawing (900, 750, 1.0f, juce::Colours::black,
+                                             [&] (juce::Graphics& g) { fx.editor->paintEntireComponent (g, false); });
+    EXPECT_GT (saturated (back, pad), 200);
 }
 
 TEST (RenderGalleryEditor, SettingsAndModal)
