@@ -1,4 +1,5 @@
 #include "dsp/diffusion/DiffusionReverb.h"
+#include "dsp/diffusion/TankGlide.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,30 +209,14 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
                 const __m128 w1 = _mm_mul_ps (vDepth, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 4)),
                                                                      _mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 6))));
                 const __m128 swing[4] = { w0, w1, _mm_xor_ps (w0, signMask), _mm_xor_ps (w1, signMask) };
-                const __m128 vScale = _mm_set1_ps (sizeScale);
+                const TankGlideConstants glideK { _mm_set1_ps (sizeScale), vMin, vMax, vSpan, vOne, vSlew, vStep, vGlide, signMask };
                 __m128 nearest = vMax;
                 for (int g = 0; g < 4; ++g)
                 {
                     const size_t line = (size_t) (4 * g);
-                    const __m128 t = _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_load_ps (&lineLength[line]), vScale),
-                                                             _mm_load_ps (&lineOffset[line])),
-                                                 swing[g]);
-                    const __m128 target = _mm_max_ps (_mm_min_ps (vMax, t), vMin);
-                    const __m128 gl = _mm_load_ps (&glided[line]);
-                    const __m128 cur = _mm_max_ps (_mm_min_ps (vMax, gl), vMin);
-                    const __m128 distance = _mm_div_ps (_mm_andnot_ps (signMask, _mm_sub_ps (target, cur)), vSpan);
-                    const __m128 byDistance = _mm_min_ps (distance, vOne);
-                    const __m128 racing = _mm_cmpgt_ps (_mm_andnot_ps (signMask, _mm_sub_ps (target, _mm_load_ps (&lastTarget[line]))), vSlew);
-                    const __m128 risen = _mm_add_ps (_mm_load_ps (&targetWeight[line]), _mm_andnot_ps (racing, vStep));
-                    const __m128 f = _mm_min_ps (risen, byDistance);
-                    _mm_store_ps (&lastTarget[line], target);
-                    _mm_store_ps (&targetWeight[line], f);
-                    const __m128 held = _mm_load_ps (&glidedRead[line]);
-                    const __m128 slewed = _mm_max_ps (_mm_min_ps (_mm_add_ps (held, vSlew), cur), _mm_sub_ps (held, vSlew));
-                    const __m128 snap = _mm_cmpge_ps (f, vOne);
-                    const __m128 readC = _mm_or_ps (_mm_and_ps (snap, cur), _mm_andnot_ps (snap, slewed));
-                    _mm_store_ps (&glidedRead[line], readC);
-                    _mm_store_ps (&glided[line], _mm_add_ps (gl, _mm_mul_ps (_mm_sub_ps (t, gl), vGlide)));
+                    const auto step = tankGlideStep (&lineLength[line], &lineOffset[line], &glided[line], &lastTarget[line],
+                                                     &targetWeight[line], &glidedRead[line], swing[g], glideK);
+                    const __m128 target = step.target, readC = step.readC, f = step.weight;
 
                     _mm_store_ps (&w.target[i][line], target);
                     _mm_store_ps (&w.readC[i][line], readC);
