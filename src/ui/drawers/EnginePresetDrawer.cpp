@@ -40,9 +40,8 @@ EnginePresetDrawer::~EnginePresetDrawer()
 
 void EnginePresetDrawer::restyle (const std::function<void (EngineDrawerConfig&)>& change)
 {
+    // The name field keeps its own colours: the user's typing and selection stay as they are.
     change (cfg);
-    if (field != nullptr && isDialogOpen())
-        showNameField (field->getText());
     repaint();
 }
 

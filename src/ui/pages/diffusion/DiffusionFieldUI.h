@@ -26,7 +26,8 @@ namespace lm
 // FIELD capture with its rows, the REVERB MODES and the GRIT section, all
 // drawn and hit-tested by the page itself. It reaches the processor only
 // through its context; its preset header shows the slot name from the user
-// bank it owns. The preset drawer and its dialogs are hosted through hooks.
+// bank it owns. The preset drawer (the family's, over this bank) is laid over
+// the page by the editor; the page keeps its bar and BARS buttons under it.
 class DiffusionFieldUI : public StandInPanel, private juce::Timer
 {
 public:

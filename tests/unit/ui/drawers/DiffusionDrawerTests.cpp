@@ -172,6 +172,31 @@ TEST (DiffusionDrawerPlace, BelowTheBarKeptInsideThePage)
         EXPECT_EQ (lm::diffusionDrawerOrigin (bar, c.pageWidth), c.origin) << c.pageWidth;
 }
 
+TEST (DiffusionDrawerField, TheNameFieldsMenuOffersWhatTheFieldAllows)
+{
+    lm::TextValueEditor field;
+    auto itemsOf = [&field]
+    {
+        juce::PopupMenu menu;
+        field.addPopupMenuItems (menu, nullptr);
+        juce::StringArray items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            auto& item = it.getItem();
+            items.add (item.isSeparator ? juce::String ("--")
+                                        : item.text + ":" + juce::String::toHexString (item.itemID) + (item.isEnabled ? "+" : "-"));
+        }
+        return items.joinIntoString (" ");
+    };
+    EXPECT_EQ (itemsOf(), "Cut:1003- Copy:1004- Paste:1005+ -- Select All:1006-");
+    field.setText ("Hall", false);
+    EXPECT_EQ (itemsOf(), "Cut:1003- Copy:1004- Paste:1005+ -- Select All:1006+");
+    field.selectAll();
+    EXPECT_EQ (itemsOf(), "Cut:1003+ Copy:1004+ Paste:1005+ -- Select All:1006+");
+    field.setReadOnly (true);
+    EXPECT_EQ (itemsOf(), "Cut:1003- Copy:1004+ Paste:1005- -- Select All:1006+");
+}
+
 TEST_F (DiffusionDrawerRig, OpensEasingOnThePagesTickAndClosesOutsideItsBox)
 {
     makeDrawer();
