@@ -56,14 +56,22 @@ void fixFactoryFavouriteCase()
     prefs->saveIfNeeded();
 }
 
+// A preset's value reaches the host as one change gesture of its own, as a
+// click on the control would, so hosts recording automation take it in.
+void writeDiffusionGesture (juce::AudioProcessorValueTreeState& apvts, const char* id, float normalised)
+{
+    if (auto* p = apvts.getParameter (id))
+    {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, normalised));
+        p->endChangeGesture();
+    }
+}
+
 void setMode (juce::AudioProcessorValueTreeState& apvts, int mode)
 {
     if (auto* p = apvts.getParameter ("diffMode"))
-    {
-        p->beginChangeGesture();
-        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, p->convertTo0to1 ((float) mode)));
-        p->endChangeGesture();
-    }
+        writeDiffusionGesture (apvts, "diffMode", p->convertTo0to1 ((float) mode));
 }
 
 // The name a file stands for: its `presetName`, or its own name without a
@@ -159,22 +167,22 @@ void DiffusionPresetBank::loadCombinedPreset (int combined)
         currentSlot = -1;
 
         const auto& v = lm::kDiffFactoryValues[(size_t) combined];
-        lm::setParameterNormalised (apvts, "diffShape", v.shape);
-        lm::setParameterNormalised (apvts, "diffSize", v.size);
-        lm::setParameterNormalised (apvts, "diffDecay", v.decay);
-        lm::setParameterNormalised (apvts, "diffDamp", v.damp);
-        lm::setParameterNormalised (apvts, "diffHold", v.hold);
-        lm::setParameterNormalised (apvts, "diffMix", v.mix);
-        lm::setParameterNormalised (apvts, "diffRelease", v.release);
-        lm::setParameterNormalised (apvts, "diffPreDelay", v.pre);
-        lm::setParameterNormalised (apvts, "diffDrive", v.drive);
-        lm::setParameterNormalised (apvts, "diffSurge", v.surge);
-        lm::setParameterNormalised (apvts, "diffSense", v.sense);
-        lm::setParameterNormalised (apvts, "diffDark", v.dark);
-        lm::setParameterNormalised (apvts, "diffFieldMix", 1.0f);
-        lm::setParameterNormalised (apvts, "diffRain", 0.0f);
-        lm::setParameterNormalised (apvts, "diffLofi", 0.0f);
-        lm::setParameterNormalised (apvts, "diffFreeze", 0.0f);
+        writeDiffusionGesture (apvts, "diffShape", v.shape);
+        writeDiffusionGesture (apvts, "diffSize", v.size);
+        writeDiffusionGesture (apvts, "diffDecay", v.decay);
+        writeDiffusionGesture (apvts, "diffDamp", v.damp);
+        writeDiffusionGesture (apvts, "diffHold", v.hold);
+        writeDiffusionGesture (apvts, "diffMix", v.mix);
+        writeDiffusionGesture (apvts, "diffRelease", v.release);
+        writeDiffusionGesture (apvts, "diffPreDelay", v.pre);
+        writeDiffusionGesture (apvts, "diffDrive", v.drive);
+        writeDiffusionGesture (apvts, "diffSurge", v.surge);
+        writeDiffusionGesture (apvts, "diffSense", v.sense);
+        writeDiffusionGesture (apvts, "diffDark", v.dark);
+        writeDiffusionGesture (apvts, "diffFieldMix", 1.0f);
+        writeDiffusionGesture (apvts, "diffRain", 0.0f);
+        writeDiffusionGesture (apvts, "diffLofi", 0.0f);
+        writeDiffusionGesture (apvts, "diffFreeze", 0.0f);
         setMode (apvts, v.mode);
         host.setDiffusionPresetName (lm::kDiffFactoryNames[(size_t) combined]);
         return;
@@ -189,22 +197,22 @@ void DiffusionPresetBank::loadCombinedPreset (int combined)
     currentFactory = -1;
 
     const auto& v = slots[(size_t) s];
-    lm::setParameterNormalised (apvts, "diffShape", v.shape);
-    lm::setParameterNormalised (apvts, "diffSize", v.size);
-    lm::setParameterNormalised (apvts, "diffPreDelay", v.pre);
-    lm::setParameterNormalised (apvts, "diffDecay", v.decay);
-    lm::setParameterNormalised (apvts, "diffDamp", v.damp);
-    lm::setParameterNormalised (apvts, "diffMix", v.mix);
-    lm::setParameterNormalised (apvts, "diffHold", v.hold);
-    lm::setParameterNormalised (apvts, "diffRelease", v.release);
-    lm::setParameterNormalised (apvts, "diffDrive", v.drive);
-    lm::setParameterNormalised (apvts, "diffSurge", v.surge);
-    lm::setParameterNormalised (apvts, "diffSense", v.sense);
-    lm::setParameterNormalised (apvts, "diffDark", v.dark);
-    lm::setParameterNormalised (apvts, "diffFieldMix", v.field);
-    lm::setParameterNormalised (apvts, "diffRain", v.rain);
-    lm::setParameterNormalised (apvts, "diffLofi", v.lofi);
-    lm::setParameterNormalised (apvts, "diffFreeze", 0.0f);
+    writeDiffusionGesture (apvts, "diffShape", v.shape);
+    writeDiffusionGesture (apvts, "diffSize", v.size);
+    writeDiffusionGesture (apvts, "diffPreDelay", v.pre);
+    writeDiffusionGesture (apvts, "diffDecay", v.decay);
+    writeDiffusionGesture (apvts, "diffDamp", v.damp);
+    writeDiffusionGesture (apvts, "diffMix", v.mix);
+    writeDiffusionGesture (apvts, "diffHold", v.hold);
+    writeDiffusionGesture (apvts, "diffRelease", v.release);
+    writeDiffusionGesture (apvts, "diffDrive", v.drive);
+    writeDiffusionGesture (apvts, "diffSurge", v.surge);
+    writeDiffusionGesture (apvts, "diffSense", v.sense);
+    writeDiffusionGesture (apvts, "diffDark", v.dark);
+    writeDiffusionGesture (apvts, "diffFieldMix", v.field);
+    writeDiffusionGesture (apvts, "diffRain", v.rain);
+    writeDiffusionGesture (apvts, "diffLofi", v.lofi);
+    writeDiffusionGesture (apvts, "diffFreeze", 0.0f);
     setMode (apvts, v.mode);
     host.setDiffusionPresetName (getUserSlotDisplayName (s));
 }

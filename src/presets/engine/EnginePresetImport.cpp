@@ -7,6 +7,7 @@ juce::String importRootLabel (const juce::String& rootElement)
 {
     if (rootElement == "PARAMETERS") return "a full plug-in preset";
     if (rootElement == "DelayPreset") return "DELAY";
+    if (rootElement == "DiffusionPreset") return "DIFFUSION";
     if (rootElement == "TexturePreset") return "TEXTURE";
     if (rootElement == "HarmonicPreset") return "HARMONIC";
     if (rootElement == "MoodPreset") return "MOOD";

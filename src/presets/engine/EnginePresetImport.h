@@ -15,7 +15,7 @@ struct EngineImportResult
 };
 
 // What a root element is called in the rejection line: "a full plug-in
-// preset", "DELAY", "TEXTURE", ... or "not an Lark Moor preset".
+// preset", "DELAY", "DIFFUSION", "TEXTURE", ... or "not an Lark Moor preset".
 juce::String importRootLabel (const juce::String& rootElement);
 
 // "Texture" for "TexturePreset": the root with every "Preset" removed.

@@ -34,6 +34,15 @@ EnginePresetDrawer::EnginePresetDrawer (EngineDrawerConfig config) : cfg (std::m
 EnginePresetDrawer::~EnginePresetDrawer()
 {
     stopTimer();
+    if (field != nullptr)
+        field->removeListener (this);
+}
+
+void EnginePresetDrawer::restyle (const std::function<void (EngineDrawerConfig&)>& change)
+{
+    // The name field keeps its own colours: the user's typing and selection stay as they are.
+    change (cfg);
+    repaint();
 }
 
 void EnginePresetDrawer::setConfig (EngineDrawerConfig newConfig, int entry)
@@ -55,6 +64,12 @@ void EnginePresetDrawer::changed()
 }
 
 //==============================================================================
+void EnginePresetDrawer::setCurrentEntry (int entry)
+{
+    current = entry >= 0 && entry < totalCount() ? entry : -1;
+    changed();
+}
+
 juce::String EnginePresetDrawer::nameAt (int entry) const
 {
     if (entry < 0 || entry >= totalCount())
@@ -104,8 +119,11 @@ void EnginePresetDrawer::reloadUserNames()
             changed();
             return;
         }
+        if (cfg.deleteLeavesNoCurrent)
+            current = -1;   // the current preset is gone: none is current
     }
-    current = juce::jlimit (0, juce::jmax (0, totalCount() - 1), current);
+    if (current >= 0)
+        current = juce::jlimit (0, juce::jmax (0, totalCount() - 1), current);
     changed();
 }
 
@@ -180,8 +198,9 @@ void EnginePresetDrawer::step (int direction)
 
     if (! cfg.arrowsStayInGroup)
     {
+        // With no current preset either arrow starts at the first entry.
         if (const int total = totalCount(); total > 0)
-            applyEntry (wrap (current + direction, total));
+            applyEntry (current < 0 ? 0 : wrap (current + direction, total));
         return;
     }
 
@@ -260,7 +279,7 @@ void EnginePresetDrawer::setAnimation (float value)
 void EnginePresetDrawer::startAnimating()
 {
     if (! isTimerRunning())
-        startTimer (kTimerMs);
+        startTimer (cfg.animTickMs > 0 ? cfg.animTickMs : kTimerMs);
 }
 
 void EnginePresetDrawer::tick()
@@ -339,7 +358,61 @@ void EnginePresetDrawer::setTypedName (const juce::String& text)
 {
     dialogText = cfg.maxNameLength > 0 ? text.substring (0, cfg.maxNameLength) : text;
     nameSelected = false;
+    if (field != nullptr)
+        field->setText (dialogText, false);
     repaint();
+}
+
+juce::String EnginePresetDrawer::typedName() const
+{
+    return field != nullptr && isDialogOpen() ? field->getText() : dialogText;
+}
+
+void EnginePresetDrawer::resized()
+{
+    placeNameField();
+}
+
+void EnginePresetDrawer::placeNameField()
+{
+    if (field != nullptr)
+        field->setBounds (dialogRects().nameBox.reduced (4, 8));
+}
+
+void EnginePresetDrawer::showNameField (const juce::String& text)
+{
+    if (field == nullptr)
+    {
+        field = std::make_unique<TextValueEditor>();
+        field->setMultiLine (false);
+        field->setReturnKeyStartsNewLine (false);
+        field->addListener (this);
+        addChildComponent (*field);
+    }
+    // Any characters, at most the configured number.
+    field->setInputRestrictions (juce::jmax (0, cfg.maxNameLength));
+    field->setLookAndFeel (cfg.nameFieldLook);
+    field->setJustification (juce::Justification::centredLeft);
+    field->setFont (cfg.nameFieldFont);
+    field->setBorder (juce::BorderSize<int> (0));
+    field->setIndents (2, 0);
+    field->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    field->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
+    field->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
+    field->setColour (juce::TextEditor::textColourId, cfg.nameFieldText);
+    field->setColour (juce::TextEditor::highlightColourId, cfg.nameFieldHighlight);
+    field->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+    field->setColour (juce::CaretComponent::caretColourId, cfg.caretColour);
+    field->applyFontToAllText (cfg.nameFieldFont);
+    field->applyColourToAllText (cfg.nameFieldText);
+
+    if (field->getText() != text)
+        field->setText (text, false);
+    placeNameField();
+    field->setVisible (true);
+    field->selectAll();
+    if (isShowing())
+        field->grabKeyboardFocus();
 }
 
 void EnginePresetDrawer::openSaveDialog()
@@ -349,9 +422,14 @@ void EnginePresetDrawer::openSaveDialog()
     oldName.clear();
     pendingName.clear();
     dialogNote.clear();
-    setTypedName (cfg.saveStartsWithUserName && currentIsUser() ? currentName() : juce::String());
+    if (cfg.initialSaveName)
+        setTypedName (cfg.initialSaveName());
+    else
+        setTypedName (cfg.saveStartsWithUserName && currentIsUser() ? currentName() : juce::String());
     nameSelected = cfg.selectNameOnOpen && dialogText.isNotEmpty();
-    if (isShowing())
+    if (cfg.nameField)
+        showNameField (dialogText);
+    else if (isShowing())
         grabKeyboardFocus();
     startAnimating();
     changed();
@@ -376,7 +454,9 @@ void EnginePresetDrawer::openRenameDialog (const juce::String& name)
     dialogNote.clear();
     setTypedName (target);
     nameSelected = cfg.selectNameOnOpen;
-    if (isShowing())
+    if (cfg.nameField)
+        showNameField (dialogText);
+    else if (isShowing())
         grabKeyboardFocus();
     startAnimating();
     changed();
@@ -384,6 +464,8 @@ void EnginePresetDrawer::openRenameDialog (const juce::String& name)
 
 void EnginePresetDrawer::closeDialog()
 {
+    if (field != nullptr)
+        field->setVisible (false);
     dialogMode = DialogMode::none;
     confirmOverwrite = false;
     dialogText.clear();
@@ -405,7 +487,7 @@ void EnginePresetDrawer::commitDialog()
     if (! isDialogOpen())
         return;
 
-    const auto n = dialogText.trim();
+    const auto n = typedName().trim();
     auto refuse = [this] (const juce::String& title, const juce::String& body)
     {
         confirmOverwrite = false;
@@ -434,12 +516,26 @@ void EnginePresetDrawer::commitDialog()
         return;
     }
 
-    if (! confirmOverwrite && cfg.userExists && cfg.userExists (n))
+    const bool clash = renaming && cfg.renameClash ? cfg.renameClash (oldName, n) : (cfg.userExists && cfg.userExists (n));
+    if (! confirmOverwrite && clash)
     {
         confirmOverwrite = true;
         pendingName = n;
         dialogNote.clear();
+        // The question is answered with the buttons; the name stays as typed.
+        dialogText = n;
+        if (field != nullptr)
+            field->setVisible (false);
+        if (isShowing())
+            grabKeyboardFocus();
         changed();
+        return;
+    }
+
+    juce::String refusedTitle, refusedBody;
+    if (! renaming && ! clash && cfg.refuseNewName && cfg.refuseNewName (n, refusedTitle, refusedBody))
+    {
+        refuse (refusedTitle, refusedBody);
         return;
     }
 
@@ -503,7 +599,9 @@ void EnginePresetDrawer::deleteCurrent()
     }
 
     reloadUserNames();
-    if (cfg.deleteMovesBack)
+    if (cfg.deleteLeavesNoCurrent)
+        current = -1;
+    else if (cfg.deleteMovesBack)
     {
         const int target = was > 0 ? juce::jmin (was - 1, juce::jmax (totalCount(), 1) - 1) : 0;
         if (! applyEntry (target))
@@ -531,8 +629,11 @@ void EnginePresetDrawer::importPresets()
     lmImportEnginePresets (cfg.folder(), cfg.rootElement,
                            [safe]
                            {
-                               if (safe != nullptr)
-                                   safe->reloadUserNames();
+                               if (safe == nullptr)
+                                   return;
+                               if (safe->cfg.reloadStore)
+                                   safe->cfg.reloadStore();
+                               safe->reloadUserNames();
                            },
                            [safe] (const juce::String& title, const juce::String& body)
                            {

@@ -4,6 +4,7 @@
 
 #include "presets/engine/EngineFactoryPresets.h"
 #include "ui/drawers/DrawerToolkit.h"
+#include "ui/drawers/TextValueEditor.h"
 
 #include <array>
 #include <functional>
@@ -75,16 +76,20 @@ struct EngineDrawerConfig
     juce::Colour caretColour { 0xffff2288 };
     juce::Colour importColour { 0xffff5fa0 };  // the IMPORT label (the accent unless a member dims it)
     bool smallImportLabel = false;             // IMPORT in the 9-point regular face instead of the footer's
+    bool importBoxInFooterFont = false;        // IMPORT's box as wide as the footer face makes it; label left in it
+    juce::Colour folderColour { 0 };           // the folder glyph; transparent: the accent
+    bool dimFactoryName = true;                // the footer names a factory preset at 70 %
     juce::String dialogCaption;                // the dialog's engine caption; empty: the tag
 
     // The help the tip bar shows over the open list.
     juce::String listHelpTitle { "PRESET LIST" };
     juce::String listHelpBody { "Double-click a preset to load it. Click anywhere outside the list to close it." };
 
-    // Opening animation per 33 ms tick: a fixed step, or a share of the distance.
+    // Opening animation per tick: a fixed step, or a share of the distance.
     float animRate = 0.18f;
     bool animEases = false;
     float animSnap = 0.01f;
+    int animTickMs = 33;
 
     // Behaviour.
     bool arrowsStayInGroup = false;       // arrows step user presets while one is current, else factory ones
@@ -95,6 +100,17 @@ struct EngineDrawerConfig
     bool saveStartsWithUserName = true;   // the save dialog starts with the current user preset's name
     bool selectNameOnOpen = true;         // a name the dialog starts with is selected: typing replaces it
     int maxNameLength = 0;                // characters a typed name may hold; 0: no limit
+    bool hasRenameArea = true;            // the footer's name opens the rename dialog (else only the row menu does)
+    bool renameTitledAsSave = false;      // the rename dialog reads "SAVE_PRESET" / "SAVE" like the save dialog
+    bool deleteLeavesNoCurrent = false;   // deleting the current preset leaves none current ("--")
+
+    // The dialog's name as a real text field (a TextValueEditor) instead of
+    // the drawer's own typed line: its font, colours and menu look.
+    bool nameField = false;
+    juce::Font nameFieldFont { 13.0f };
+    juce::Colour nameFieldText { 0xffedeef6 };
+    juce::Colour nameFieldHighlight { 0x59cc44ff };
+    juce::LookAndFeel* nameFieldLook = nullptr;
 
     // The user presets on disk. A refused or failed call returns false.
     std::function<juce::File()> folder;
@@ -108,6 +124,16 @@ struct EngineDrawerConfig
     // unreadable user file): the drawer then keeps its current preset.
     std::function<bool (int factoryIndex)> applyFactory;
     std::function<bool (const juce::String& userName)> applyUser;
+
+    // Optional. The name the save dialog starts with (else the current user
+    // preset's, as saveStartsWithUserName says).
+    std::function<juce::String()> initialSaveName;
+    // Whether renaming `from` to `to` would replace another preset (else userExists (to)).
+    std::function<bool (const juce::String& from, const juce::String& to)> renameClash;
+    // Refuses a new name before it is saved (a full bank): true with the tip bar's title and body.
+    std::function<bool (const juce::String& name, juce::String& title, juce::String& body)> refuseNewName;
+    // Re-reads the presets from disk after an import (else the user names are simply listed again).
+    std::function<void()> reloadStore;
 };
 
 // The drawer's hit areas and list layout for one animation state, in the
@@ -156,13 +182,16 @@ struct DrawerLayout
 // only while it is open or its dialog shows (minus the pass-through areas);
 // otherwise clicks fall through to the page. Pages that report their own
 // hover help route it through reportTip() so a held result is not wiped.
-class EnginePresetDrawer : public juce::Component, private juce::Timer
+class EnginePresetDrawer : public juce::Component, private juce::Timer, private juce::TextEditor::Listener
 {
 public:
     explicit EnginePresetDrawer (EngineDrawerConfig config);
     ~EnginePresetDrawer() override;
 
     const EngineDrawerConfig& config() const noexcept { return cfg; }
+
+    // Changes the look (a page whose colour follows its mode) and repaints.
+    void restyle (const std::function<void (EngineDrawerConfig&)>& change);
 
     // Serves another bank from now on (MOOD and CHOP share one drawer): any
     // dialog closes, the user names are read for the new bank and `entry`
@@ -195,9 +224,15 @@ public:
 
     int currentIndex() const noexcept { return current; }
     juce::String currentName() const { return nameAt (current); }
+    // The footer's name: the current preset's, "--" when none is current.
+    juce::String footerName() const { return current >= 0 ? currentName() : juce::String ("--"); }
     bool currentIsUser() const noexcept { return isUserEntry (current); }
     // The header's second line: "USER" or the category in capitals.
     juce::String currentCategoryLabel() const;
+
+    // Makes an entry current without loading it (-1: none), when the host's
+    // own model moved (arrows of a page that steps its bank itself).
+    void setCurrentEntry (int entry);
 
     // Points the drawer at the preset of that name (after a host state or
     // whole-plugin load): the user presets are searched first when
@@ -217,6 +252,9 @@ public:
     // Parts of the page that keep their own clicks while the drawer is open
     // (a header whose arrows work with the drawer open).
     void setPassThroughAreas (juce::Array<juce::Rectangle<int>> areas) { passThrough = std::move (areas); }
+    // The same as a test the host answers at the moment of the click; it also
+    // sees whether the dialog shows (parts of a page that stay live under it).
+    std::function<bool (juce::Point<int>, bool dialogShows)> keepsForPage;
     juce::Point<int> origin() const noexcept { return drawerOrigin; }
     void open();
     void close();
@@ -253,12 +291,14 @@ public:
     bool isDialogOpen() const noexcept { return dialogMode != DialogMode::none; }
     DialogMode dialog() const noexcept { return dialogMode; }
     bool isAskingToOverwrite() const noexcept { return confirmOverwrite; }
-    const juce::String& typedName() const noexcept { return dialogText; }
+    juce::String typedName() const;
     void setTypedName (const juce::String& text);
     bool isTypedNameSelected() const noexcept { return nameSelected; }
     const juce::String& dialogMessage() const noexcept { return dialogNote; }
     juce::Rectangle<int> dialogBox() const;
     GlassDialogRects dialogRects() const;   // the buttons and name box the dialog paints
+    // The dialog's text field (with `nameField`; created on the first opening), or null.
+    TextValueEditor* nameEditor() const noexcept { return field.get(); }
 
     //==============================================================================
     // A click inside the open drawer (popup: right button or Ctrl).
@@ -287,6 +327,7 @@ public:
     void mouseExit (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
 
     void fillParent()
     {
@@ -302,6 +343,11 @@ public:
 
 private:
     void timerCallback() override { tick(); }
+    void textEditorReturnKeyPressed (juce::TextEditor&) override { commitDialog(); }
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override { cancelDialog(); }
+    void textEditorFocusLost (juce::TextEditor&) override {}
+    void showNameField (const juce::String& text);
+    void placeNameField();
     void startAnimating();
     void step (int direction);
     void changed();
@@ -330,6 +376,7 @@ private:
     bool nameSelected = false;
 
     HeldTip heldTip;
+    std::unique_ptr<TextValueEditor> field;   // the dialog's name field, kept hidden between openings
 
     // The fully open drawer as a picture at the screen's pixel scale, kept
     // while nothing it shows changes (the page above repaints at 30 Hz).

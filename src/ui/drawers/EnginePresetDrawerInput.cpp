@@ -8,6 +8,8 @@ namespace lm
 {
 bool EnginePresetDrawer::hitTest (int x, int y)
 {
+    if (keepsForPage && keepsForPage ({ x, y }, isDialogOpen()))
+        return false;
     // While open (or asking for a name) the drawer takes every click: one
     // outside its box closes it and reaches nothing beneath, except on the
     // page parts the host keeps for itself.
@@ -184,7 +186,7 @@ void EnginePresetDrawer::clickAt (juce::Point<int> p, bool doubleClick, bool pop
         revealPresetFolder();
     else if (L.import.contains (p))
         importPresets();
-    else if (L.rename.contains (p))
+    else if (cfg.hasRenameArea && L.rename.contains (p))
         openRenameDialog();
     else if (L.del.contains (p))
         deleteCurrent();
@@ -228,6 +230,10 @@ bool EnginePresetDrawer::keyPressed (const juce::KeyPress& key)
     }
     if (confirmOverwrite)
         return true;   // the question is answered with the buttons, Return or Escape
+
+    // A text field edits the name: keys that reach the drawer go to it.
+    if (field != nullptr && field->isVisible())
+        return field->keyPressed (key);
 
     if (key.getKeyCode() == juce::KeyPress::backspaceKey && plain)
     {

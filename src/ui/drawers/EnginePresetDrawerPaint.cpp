@@ -95,10 +95,10 @@ DrawerLayout EnginePresetDrawer::layout() const
     // Footer.
     const auto fB = footerFont();
     const int wS = textWidth (fB, "SAVE"), wD = textWidth (fB, "DELETE");
-    const int wI = textWidth (importFont (cfg.smallImportLabel), "IMPORT");
+    const int wI = textWidth (cfg.importBoxInFooterFont ? fB : importFont (cfg.smallImportLabel), "IMPORT");
     const int fy = L.bottom - 31;
     const bool u = currentIsUser();
-    const int nameW = textWidth (fB, currentName());
+    const int nameW = textWidth (fB, footerName());
 
     if (cfg.look == DrawerLook::delay)
     {
@@ -114,7 +114,7 @@ DrawerLayout EnginePresetDrawer::layout() const
         L.nameX = L.del.getRight() + G.nameGap;
         L.nameWidth = juce::jmin (nameW, juce::jmax (20, X + (u ? G.nameEndUser : G.nameEndFactory) - L.nameX - wI));
     }
-    L.rename = { L.nameX, fy, L.nameWidth + (u ? 14 : 0), 16 };
+    L.rename = cfg.hasRenameArea ? juce::Rectangle<int> (L.nameX, fy, L.nameWidth + (u ? 14 : 0), 16) : juce::Rectangle<int>();
     L.import = { X + G.importRight - wI, fy, wI, 16 };
     const int folderRight = L.import.getX() - 8;
     L.folder = { folderRight - 18, fy - 2, 21, 20 };
@@ -126,7 +126,7 @@ juce::String EnginePresetDrawer::pictureKey (float scale) const
 {
     const auto L = layout();
     juce::String key;
-    key << cfg.tag << '|' << scale << '|' << L.box.toString() << '|' << tabIndex << '|' << L.scroll << '|' << current << '|' << hoverRow
+    key << cfg.tag << '|' << (int) cfg.accent.getARGB() << '|' << scale << '|' << L.box.toString() << '|' << tabIndex << '|' << L.scroll << '|' << current << '|' << hoverRow
         << '|' << users.size() << '|' << currentName();
     for (int r = 0; r < L.rows; ++r)
     {
@@ -379,17 +379,19 @@ void EnginePresetDrawer::paintDrawer (juce::Graphics& g) const
         juce::Graphics::ScopedSaveState nameClip (g);
         const juce::Rectangle<int> nameBox (L.nameX, L.bottom - 31, L.nameWidth, 16);
         g.reduceClipRegion (nameBox);
-        g.setColour (alphaTimes (delayLook ? juce::Colours::white : cfg.currentText, (u ? 1.0f : 0.7f) * c));
-        g.drawText (currentName(), nameBox.withWidth (1000), juce::Justification::centredLeft, false);
+        g.setColour (alphaTimes (delayLook ? juce::Colours::white : cfg.currentText, (u || ! cfg.dimFactoryName ? 1.0f : 0.7f) * c));
+        g.drawText (footerName(), nameBox.withWidth (1000), juce::Justification::centredLeft, false);
     }
-    if (u)
+    if (u && cfg.hasRenameArea)
         drawPencil (g, juce::Rectangle<float> ((float) (L.nameX + L.nameWidth), (float) (L.bottom - 31), 14.0f, 16.0f),
                     alphaTimes (cfg.pencilColour, 0.45f * c));
 
-    lmDrawFolderGlyph (g, L.import.getX() - 8, L.bottom - 31, A (1.0f));
+    lmDrawFolderGlyph (g, L.import.getX() - 8, L.bottom - 31,
+                       cfg.folderColour.isTransparent() ? A (1.0f) : alphaTimes (cfg.folderColour, c));
     g.setFont (importFont (cfg.smallImportLabel));
     g.setColour (alphaTimes (cfg.importColour, c));
-    g.drawText ("IMPORT", L.import, juce::Justification::centredRight, false);
+    g.drawText ("IMPORT", L.import, cfg.importBoxInFooterFont ? juce::Justification::centredLeft : juce::Justification::centredRight,
+                false);
 }
 
 //==============================================================================
@@ -401,7 +403,7 @@ void EnginePresetDrawer::paintDialog (juce::Graphics& g) const
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x8c));
     g.fillRect (getLocalBounds());
 
-    const bool renaming = dialogMode == DialogMode::rename;
+    const bool renaming = dialogMode == DialogMode::rename && ! cfg.renameTitledAsSave;
     const juce::String mode = confirmOverwrite ? "OVERWRITE?" : renaming ? "RENAME_PRESET" : "SAVE_PRESET";
     const juce::String confirmLabel = confirmOverwrite ? "OVERWRITE" : renaming ? "RENAME" : "SAVE";
     const auto box = dialogBox();
@@ -409,7 +411,7 @@ void EnginePresetDrawer::paintDialog (juce::Graphics& g) const
                                               cfg.dialogCaption.isNotEmpty() ? cfg.dialogCaption : juce::String (cfg.tag), mode, confirmLabel, confirmOverwrite,
                                               pendingName);
 
-    if (! confirmOverwrite)
+    if (! confirmOverwrite && field == nullptr)
     {
         const auto font = inter (12.5f, false);
         const auto nb = rects.nameBox;

@@ -1,6 +1,7 @@
 #include "ui/editor/PluginEditor.h"
 #include "core/PluginProcessor.h"
 #include "ui/drawers/EngineDrawerConfigs.h"
+#include "ui/pages/diffusion/DiffusionFonts.h"
 
 // The engine preset drawers the editor hosts over its pages: each is its
 // engine's configuration over its preset store, and the page's header arrows
@@ -144,6 +145,47 @@ void LarkmoorAudioProcessorEditor::buildEngineDrawers()
         harmonicPage.onPresetNext = [this] { harmonicDrawer->next(); };
     }
 
+    // DIFFUSION: over the page's own bank of 64 slots; its box hangs below the
+    // preset bar and takes the page's mode colour.
+    if (auto* bank = diffusionPage.presetBank())
+    {
+        auto cfg = lm::diffusionDrawerConfig();
+        lm::bindDiffusionBank (cfg, *bank);
+        cfg.nameFieldFont = lm::diffpage::monoFont (13.0f, false);
+        cfg.nameFieldLook = &diffusionPage.diffMenuLaf;
+        diffusionDrawer = std::make_unique<lm::EnginePresetDrawer> (cfg);
+        diffusionDrawer->onHoverTip = [this] (const juce::String& t, const juce::String& b) { onHoverTip (&diffusionPage, t, b); };
+        diffusionDrawer->onApplied = [this] (const juce::String&, bool) { diffusionPage.repaint(); };
+        diffusionDrawer->onChanged = [this]
+        {
+            diffusionPage.drawerOpen = diffusionDrawer->isOpen();
+            diffusionPage.repaint();
+        };
+        diffusionDrawer->keepsForPage = [this] (juce::Point<int> p, bool dialogShows)
+        {
+            return diffusionPage.keepsPressUnderDrawer (p, dialogShows);
+        };
+        diffusionPage.addAndMakeVisible (*diffusionDrawer);
+        diffusionDrawer->setOrigin (diffusionPage.presetDrawerArea().getTopLeft());
+        diffusionPage.onPresetDrawerToggle = [this]
+        {
+            diffusionDrawer->setOrigin (diffusionPage.presetDrawerArea().getTopLeft());
+            if (diffusionPage.drawerOpen)
+                diffusionDrawer->open();
+            else
+                diffusionDrawer->close();
+        };
+        diffusionPage.onPresetChanged = [this] { syncDiffusionDrawer(); };
+        diffusionPage.onAccentChanged = [this] (juce::Colour accent)
+        {
+            diffusionDrawer->restyle ([accent] (lm::EngineDrawerConfig& c) { lm::diffusionDrawerColours (c, accent); });
+        };
+        // The restored name selects its preset now rather than at the first paint.
+        bank->syncSelectionFromName();
+        diffusionPage.presetNameMatched = true;
+        syncDiffusionDrawer();
+    }
+
     // MOOD and CHOP: one drawer that serves the bank of the mode, over the
     // editor, its box below the preset bar's name row.
     {
@@ -234,9 +276,18 @@ void LarkmoorAudioProcessorEditor::moodDrawerUpkeep()
     }
 }
 
+void LarkmoorAudioProcessorEditor::syncDiffusionDrawer()
+{
+    auto* bank = diffusionPage.presetBank();
+    if (diffusionDrawer == nullptr || bank == nullptr)
+        return;
+    diffusionDrawer->reloadUserNames();
+    diffusionDrawer->setCurrentEntry (lm::diffusionEntryOf (*bank, bank->currentCombined()));
+}
+
 void LarkmoorAudioProcessorEditor::closeEngineDrawers()
 {
-    for (auto* drawer : { textureDrawer.get(), delayDrawer.get(), harmonicDrawer.get(), moodDrawer.get() })
+    for (auto* drawer : { textureDrawer.get(), delayDrawer.get(), harmonicDrawer.get(), moodDrawer.get(), diffusionDrawer.get() })
         if (drawer != nullptr)
             drawer->closeFromOutside();
 }

@@ -44,8 +44,7 @@ void LarkmoorAudioProcessorEditor::browserPresetLoaded()
 
 void LarkmoorAudioProcessorEditor::refreshAfterPresetLoad()
 {
-    // DIFFUSION follows the processor's name at its next paint; TEXTURE and
-    // the MOOD bar re-read theirs.
+    // TEXTURE and the MOOD bar re-read their names.
     texturePage.syncPresetSelectionFromProcessor();
 
     harmonicPage.refreshHarmUserPresets();
@@ -70,6 +69,16 @@ void LarkmoorAudioProcessorEditor::refreshAfterPresetLoad()
             delayUserActive = false;
             break;
         }
+
+    // DIFFUSION: the bank's selection follows the loaded name at once (no
+    // load), and its drawer with it.
+    if (auto* bank = diffusionPage.presetBank())
+    {
+        bank->syncSelectionFromName();
+        diffusionPage.presetNameMatched = true;
+        syncDiffusionDrawer();
+        diffusionPage.repaint();
+    }
 
     // The engine drawers point at the loaded names (they apply nothing).
     if (textureDrawer != nullptr)

@@ -261,7 +261,9 @@ private:
     void showMoodDrawerState();
     void moodDrawerUpkeep();
     void closeEngineDrawers();
-    std::unique_ptr<lm::EnginePresetDrawer> textureDrawer, delayDrawer, harmonicDrawer, moodDrawer;
+    std::unique_ptr<lm::EnginePresetDrawer> textureDrawer, delayDrawer, harmonicDrawer, moodDrawer, diffusionDrawer;
+    // Points the DIFFUSION drawer at the page bank's current preset (after its arrows or a load).
+    void syncDiffusionDrawer();
     bool moodDrawerChop = false;
 
     // --- the DELAY page's context and callbacks -------------------------------------

@@ -62,10 +62,22 @@ juce::String DiffusionFieldUI::presetName() const
 
 juce::Rectangle<int> DiffusionFieldUI::presetDrawerArea() const
 {
-    const auto l = computeLayout();
-    return juce::Rectangle<float> (l.presetBar.getX(), l.header.getBottom() + 4.0f, l.presetBar.getWidth(),
-                                   (float) getHeight() - l.header.getBottom() - 12.0f)
-        .toNearestInt();
+    const auto bar = computeLayout().presetBar;
+    int x = juce::roundToInt (bar.getX());
+    if (x + 320 > getWidth() - 30)
+        x = getWidth() - 350;
+    return { juce::jmax (8, x), juce::roundToInt (bar.getY()) + juce::roundToInt (bar.getHeight()), 320, 232 };
+}
+
+bool DiffusionFieldUI::keepsPressUnderDrawer (juce::Point<int> p, bool dialogShows) const
+{
+    if (ctx.published != nullptr && ctx.params.freezeLen.isBound())
+        for (auto& b : screen.lengthButtons)
+            if (holds (b, p.toFloat()))
+                return true;
+    if (dialogShows)
+        return false;
+    return presetHits.prev.contains (p) || presetHits.next.contains (p) || presetHits.name.contains (p);
 }
 
 void DiffusionFieldUI::cyclePreset (int direction)
@@ -303,9 +315,13 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     const auto target = kModeColours[(size_t) juce::jlimit (0, 2, modeIndex)];
     const float tr[3] = { target.getFloatRed(), target.getFloatGreen(), target.getFloatBlue() };
     const float rate = editorWindowInactive() ? 0.0f : 0.12f;
+    const auto before = accentColour();
+    const bool wasSet = accentSet;
     for (int c = 0; c < 3; ++c)
         accentRGB[(size_t) c] = accentSet ? accentRGB[(size_t) c] + (tr[c] - accentRGB[(size_t) c]) * rate : tr[c];
     accentSet = true;
+    if (onAccentChanged && (! wasSet || accentColour() != before))
+        onAccentChanged (accentColour());
 
     if (! presetNameMatched && bank != nullptr)
     {

@@ -26,7 +26,8 @@ namespace lm
 // FIELD capture with its rows, the REVERB MODES and the GRIT section, all
 // drawn and hit-tested by the page itself. It reaches the processor only
 // through its context; its preset header shows the slot name from the user
-// bank it owns. The preset drawer and its dialogs are hosted through hooks.
+// bank it owns. The preset drawer (the family's, over this bank) is laid over
+// the page by the editor; the page keeps its bar and BARS buttons under it.
 class DiffusionFieldUI : public StandInPanel, private juce::Timer
 {
 public:
@@ -71,8 +72,12 @@ public:
     // The preset header and the hooks of the drawer that another part hosts.
     DiffusionPresetBank* presetBank() noexcept { return bank.get(); }
     juce::String presetName() const;
-    // Where the drawer goes (page units).
+    // Where the drawer's box lies when fully open (page units): 320 × 232
+    // below the preset bar, kept 30 units inside the page's right edge.
     juce::Rectangle<int> presetDrawerArea() const;
+    // The mode colour the page has eased to changed: the drawer and its dialog are drawn in it.
+    std::function<void (juce::Colour)> onAccentChanged;
+    juce::Colour accent() const { return accentColour(); }
     std::function<void()> onPresetDrawerToggle;   // the name was clicked (drawerOpen already flipped)
     std::function<void()> onPresetChanged;         // an arrow loaded another preset
     // Drawer and save dialog painting, hosted by the page over everything else.
@@ -81,6 +86,10 @@ public:
     // when it took the event.
     std::function<bool (const juce::MouseEvent&, bool doubleClick)> drawerMouseDown;
     std::function<bool (const juce::MouseEvent&, const juce::MouseWheelDetails&)> drawerWheel;
+    // Presses the page keeps while the drawer lies over it: the BARS buttons
+    // (even under the save dialog), and the preset bar's arrows and name
+    // while no dialog shows.
+    bool keepsPressUnderDrawer (juce::Point<int> p, bool dialogShows) const;
     // Steps to the previous (-1) or next (+1) preset.
     void cyclePreset (int direction);
 
