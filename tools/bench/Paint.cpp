@@ -56,6 +56,13 @@ int runPaintBench()
     LarkmoorAudioProcessor processor;
     std::printf ("editor painting, software renderer (tick + whole window per frame)\n");
 
+    // LM_PAINT_GESTURES_ONLY runs the gesture recorder cases alone (for profiling).
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_GESTURES_ONLY", {}).isNotEmpty())
+    {
+        runGestureBench (processor);
+        return 0;
+    }
+
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
         print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
@@ -121,6 +128,7 @@ int runPaintBench()
     }
 
     runFramePaintBench (processor);
+    runGestureBench (processor);
 
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_OPENINGS", {}).isNotEmpty())
         return 0;

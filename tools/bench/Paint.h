@@ -7,10 +7,15 @@ namespace bench
 // Times the editor's painting with the software renderer: the home screen
 // animating at two scales, flip and slide frames, a settled page, the cached
 // layers' builds, and the images the editor keeps. Prints one line per case.
-// With LM_PAINT_HOME_ONLY set it stops after the home-screen cases (for profiling).
+// With LM_PAINT_HOME_ONLY set it stops after the home-screen cases, with
+// LM_PAINT_GESTURES_ONLY it runs only the gesture recorder cases (for profiling).
 int runPaintBench();
 
 // The frame's own layers (sky, tip bar and strip, engine-off cover, settings,
 // dialog) and closing the editor while its update check waits.
 void runFramePaintBench (LarkmoorAudioProcessor& processor);
+
+// The gesture recorders: an editor tick with every lane playing, a page tick
+// while recording, and a stop that commits and stores 57 full lanes.
+void runGestureBench (LarkmoorAudioProcessor& processor);
 }

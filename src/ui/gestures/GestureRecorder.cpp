@@ -504,11 +504,11 @@ void GestureRecorder::readText (const juce::String& text)
 
 juce::String GestureRecorder::writeText() const
 {
-    juce::String text;
+    juce::MemoryOutputStream text;
     for (int l = 0; l < numLanes(); ++l)
         if (const auto& lane = lanes[(size_t) l]; lane.hasData && lane.count > 0)
             gesturetext::appendLane (text, l, lane.frames.data(), lane.count);
-    return text;
+    return text.toString();
 }
 
 bool GestureRecorder::restoreFromSlots()
