@@ -82,6 +82,7 @@ TEST (EditorRecorder, ADelayTakePlaysAtThirtyPointsASecondAndWraps)
     EXPECT_NEAR (slot.position.load(), 5.0, 1e-9);
     const float expected = feedback.convertFrom0to1 (lane.frames[5]);
     EXPECT_NEAR (processor.lmDisplayValue ("feedback"), expected, 1e-3f);
+    EXPECT_NEAR (processor.gestures.read (1), expected, 1e-3f);   // what the engines' snapshot takes
     processBlocks (processor, count, 1600);
     EXPECT_NEAR (slot.position.load(), 5.0, 1e-6);   // wrapped round to the same point
     EXPECT_NEAR (processor.lmDisplayValue ("feedback"), expected, 1e-3f);
