@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "support/AllocationGuard.h"
 #include "support/EditorFixture.h"
 #include "support/RenderHarness.h"
 
@@ -254,4 +255,28 @@ TEST (EditorRecorder, LanesAreKeptWithTheHostStateAndTheNextEditor)
     EXPECT_TRUE (editor->editorLanes().laneKnob (1).hasGesture);
     EXPECT_TRUE (processor.gestures.gestureSlots[1].playing.load());
     EXPECT_EQ (processor.gestures.gestureSlots[2].count.load(), 0);
+}
+
+TEST (EditorRecorder, ARecordTickOverTheParameterTreeAllocatesNothing)
+{
+    LarkmoorAudioProcessor processor;
+    lmtest::ScopedUiClock clock;
+    lm::EditorLanes lanes (processor.apvts, processor.gestures);
+    for (int group : { lm::groupDelay, lm::groupMood, lm::groupChop })
+    {
+        lanes.recorder.startFresh (group);
+        for (int t = 0; t < 40; ++t)
+        {
+            for (auto* id : { "feedback", "moodClock", "chopSize" })
+                lmtest::param (processor, id).setValueNotifyingHost ((float) (t % 10) / 10.0f);
+            clock.advance (33.0);
+            lmtest::AllocationGuard guard;
+            lanes.recorder.tick();
+            ASSERT_EQ (guard.count(), 0u) << group << " " << t;
+        }
+        lanes.recorder.stop();
+    }
+    EXPECT_EQ (lanes.recorder.lane (1).count, 40);
+    EXPECT_EQ (lanes.recorder.lane (17).count, 40);
+    EXPECT_EQ (lanes.recorder.lane (36).count, 40);
 }
