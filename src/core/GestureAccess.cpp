@@ -55,13 +55,5 @@ void LarkmoorAudioProcessor::lmGestureCommit (int slot, const float* values, int
 
 float LarkmoorAudioProcessor::lmGestureCurrentNorm (int slot) const
 {
-    if (slot < 0 || slot >= lm::kNumGestureSlots)
-        return 0.0f;
-
-    auto* param = gestures.gestureSlotParam[(size_t) slot].load (std::memory_order_relaxed);
-    if (param == nullptr || ! gestures.gestureSlotActive[(size_t) slot].load (std::memory_order_relaxed))
-        return 0.0f;
-
-    return juce::jlimit (0.0f, 1.0f,
-                         param->convertTo0to1 (gestures.gestureSlotValue[(size_t) slot].load (std::memory_order_relaxed)));
+    return lm::lmGestureCurrentNorm (gestures, slot);
 }

@@ -173,4 +173,44 @@ void lmGestureCommit (GestureSlotBank& bank, int slot, const float* values, int 
     s.position.store (0.0, std::memory_order_relaxed);
     s.playing.store (true, std::memory_order_release);
 }
+
+void lmGestureStop (GestureSlotBank& bank, int slot) noexcept
+{
+    if (slot < 0 || slot >= kNumGestureSlots)
+        return;
+    bank.gestureSlots[(size_t) slot].playing.store (false, std::memory_order_release);
+    bank.gestureSlotActive[(size_t) slot].store (false, std::memory_order_relaxed);
+}
+
+void lmGestureStopAndEmpty (GestureSlotBank& bank, int slot) noexcept
+{
+    if (slot < 0 || slot >= kNumGestureSlots)
+        return;
+    auto& s = bank.gestureSlots[(size_t) slot];
+    s.playing.store (false, std::memory_order_release);
+    bank.gestureSlotActive[(size_t) slot].store (false, std::memory_order_relaxed);
+    s.count.store (0, std::memory_order_release);
+    s.position.store (0.0, std::memory_order_relaxed);
+}
+
+void lmGestureResume (GestureSlotBank& bank, int slot) noexcept
+{
+    if (slot < 0 || slot >= kNumGestureSlots)
+        return;
+    auto& s = bank.gestureSlots[(size_t) slot];
+    if (s.count.load (std::memory_order_acquire) > 0)
+        s.playing.store (true, std::memory_order_release);
+    else
+        lmGestureStop (bank, slot);
+}
+
+float lmGestureCurrentNorm (const GestureSlotBank& bank, int slot) noexcept
+{
+    if (slot < 0 || slot >= kNumGestureSlots)
+        return 0.0f;
+    auto* param = bank.gestureSlotParam[(size_t) slot].load (std::memory_order_relaxed);
+    if (param == nullptr || ! bank.gestureSlotActive[(size_t) slot].load (std::memory_order_relaxed))
+        return 0.0f;
+    return juce::jlimit (0.0f, 1.0f, param->convertTo0to1 (bank.gestureSlotValue[(size_t) slot].load (std::memory_order_relaxed)));
+}
 }

@@ -125,4 +125,20 @@ private:
 // Stores a recorded lane into a slot (message thread). A slot outside 0..93 or
 // null values are ignored; a count below 1 empties the slot.
 void lmGestureCommit (GestureSlotBank& bank, int slot, const float* values, int count) noexcept;
+
+// The recorders' other slot writes (message thread); with lmGestureCommit the
+// only stores into a slot from outside the audio thread. A slot outside 0..93
+// is ignored. Each clears `playing` first, so the audio thread, which loads
+// `count` once per block and skips a slot without points, never plays a lane
+// that is being emptied.
+//  Stop: the slot stops playing and no longer overrides its parameter; its points stay.
+void lmGestureStop (GestureSlotBank& bank, int slot) noexcept;
+//  Stop and empty: the same, and the slot forgets its points.
+void lmGestureStopAndEmpty (GestureSlotBank& bank, int slot) noexcept;
+//  Resume: a stopped slot that holds points plays on from where it stopped
+//  (one without points stays stopped).
+void lmGestureResume (GestureSlotBank& bank, int slot) noexcept;
+
+// The normalised value a slot plays at the moment, 0 when it overrides nothing.
+float lmGestureCurrentNorm (const GestureSlotBank& bank, int slot) noexcept;
 }

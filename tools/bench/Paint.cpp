@@ -62,6 +62,12 @@ int runPaintBench()
         runPagePaintBench (processor);
         return 0;
     }
+    // LM_PAINT_GESTURES_ONLY runs the gesture recorder cases alone (for profiling).
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_GESTURES_ONLY", {}).isNotEmpty())
+    {
+        runGestureBench (processor);
+        return 0;
+    }
 
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
@@ -129,6 +135,7 @@ int runPaintBench()
 
     runFramePaintBench (processor);
     runPagePaintBench (processor);
+    runGestureBench (processor);
 
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_OPENINGS", {}).isNotEmpty())
         return 0;

@@ -15,29 +15,67 @@ namespace
         pieces.addTokens (text, separator, {});
         return pieces;
     }
+
+    // A point as fourDecimals writes it ("0.5000", "-1.2500", no "-0.0000"),
+    // made by hand: a text of 57 full lanes holds 34200 points, and the
+    // framework's number formatting goes through a stream for each one.
+    // Values too large for the integer path, and non-numbers, take fourDecimals.
+    void appendPoint (juce::MemoryOutputStream& out, double value)
+    {
+        if (! std::isfinite (value) || std::abs (value) >= 1.0e9)
+        {
+            out << fourDecimals (value);
+            return;
+        }
+        const auto scaled = (long long) std::llround (value * 10000.0);
+        char buffer[32];
+        int end = (int) sizeof (buffer);
+        auto magnitude = (unsigned long long) (scaled < 0 ? -scaled : scaled);
+        for (int digit = 0; digit < 4; ++digit)
+        {
+            buffer[--end] = (char) ('0' + (int) (magnitude % 10));
+            magnitude /= 10;
+        }
+        buffer[--end] = '.';
+        do
+        {
+            buffer[--end] = (char) ('0' + (int) (magnitude % 10));
+            magnitude /= 10;
+        } while (magnitude > 0);
+        if (scaled < 0)
+            buffer[--end] = '-';
+        out.write (buffer + end, (size_t) ((int) sizeof (buffer) - end));
+    }
 }
 
-void appendLane (juce::String& text, int lane, const float* points, int count)
+void appendLane (juce::MemoryOutputStream& text, int lane, const float* points, int count)
 {
     if (points == nullptr || count < 1 || lane < 0)
         return;
 
-    text << lane << ":" << count << ":";
+    text << juce::String (lane) << ":" << juce::String (count) << ":";
     for (int i = 0; i < count; ++i)
     {
         if (i > 0)
             text << ",";
-        text << fourDecimals ((double) points[i]);
+        appendPoint (text, (double) points[i]);
     }
     text << "|";
 }
 
+void appendLane (juce::String& text, int lane, const float* points, int count)
+{
+    juce::MemoryOutputStream piece;
+    appendLane (piece, lane, points, count);
+    text += piece.toString();
+}
+
 juce::String write (const Lanes& lanes)
 {
-    juce::String text;
+    juce::MemoryOutputStream text;
     for (size_t lane = 0; lane < lanes.size(); ++lane)
         appendLane (text, (int) lane, lanes[lane].data(), (int) lanes[lane].size());
-    return text;
+    return text.toString();
 }
 
 Lanes read (const juce::String& text, int laneCount, int capacity)

@@ -29,6 +29,9 @@ using Lanes = std::vector<std::vector<float>>;
 // One entry: lane, ":", count, ":", the points joined by ",", "|".
 // Nothing is appended for a count below 1 or null points.
 void appendLane (juce::String& text, int lane, const float* points, int count);
+// The same into a stream: the way to build a long text (a string grown one
+// piece at a time is measured and copied again on every piece).
+void appendLane (juce::MemoryOutputStream& text, int lane, const float* points, int count);
 
 // The whole text of a recorder's lanes (empty when no lane holds points).
 juce::String write (const Lanes& lanes);

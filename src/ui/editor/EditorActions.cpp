@@ -53,17 +53,6 @@ void LarkmoorAudioProcessorEditor::onGlobalRandom()
     repaint();
 }
 
-void LarkmoorAudioProcessorEditor::gestureClearAll (int group)
-{
-    for (int lane = 0; lane < lm::kNumEditorLanes; ++lane)
-    {
-        const int g = lanes.lanes[(size_t) lane].group;
-        if (g == group || ((group == lm::groupMood || group == lm::groupChop) && g == lm::groupMoodAndChop))
-            lanes.clearLane (lane);
-    }
-    serializeDelayGestures();
-}
-
 void LarkmoorAudioProcessorEditor::onGlobalReset()
 {
     static const juce::StringArray engineBypasses (lm::kEngineBypassIds, lm::kNumFrameEngines);
@@ -75,9 +64,12 @@ void LarkmoorAudioProcessorEditor::onGlobalReset()
             binding.param (ranged->getParameterID()).setNorm (ranged->getDefaultValue());
         }
 
-    gestureClearAll (lm::groupMood);
+    // The gestures of the current MOOD page group and of the pages with their
+    // own recorders go too; the DELAY lanes stay.
+    gestureClearAll (moodPageGroup());
+    texturePage.texGestureClearAll();
     harmonicPage.harmGestureClearAll();
-    // The TEXTURE and DIFFUSION pages clear their own lanes once they have them.
+    // The DIFFUSION page clears its own lanes once it has them.
 
     writeEngineOrder ({ 3, 2, 4, 0, 1 });
     processor.feedbackEqBands.store (lm::defaultFeedbackEqBands());

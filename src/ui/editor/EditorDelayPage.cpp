@@ -34,6 +34,19 @@ void LarkmoorAudioProcessorEditor::buildDelayPage()
         delayPage.pitchBendState = 0;
     };
     delayPage.onDelayGestureClear = [this] { gestureClearAll (lm::groupDelay); };
+    delayPage.onDelayGestureStop = [this]
+    {
+        if (lanes.recorder.recording)
+            gestureStopRecording();
+        else
+            gestureStartRecording (lm::groupDelay);
+    };
+    delayPage.onDelayGestureOverdub = [this] { gestureStartOverdub (lm::groupDelay); };
+    delayPage.onDelayGesturePlayToggle = [this] (bool on)
+    {
+        lanes.recorder.lanesPlaying = on;
+        gesturePushPlaybackState (lm::groupDelay);
+    };
 
     // The preset state: the processor's DELAY preset name when it names a
     // factory preset (exactly) or a user preset, else the first factory preset.

@@ -1,9 +1,10 @@
 #include "ui/editor/PluginEditor.h"
 #include "core/PluginProcessor.h"
 
-// The tick's gesture steps: playback while the host is idle, taking over what
-// the processor plays, re-reading the texts after a state load, and the lane
-// knobs' display.
+// The tick's gesture steps and the editor's recorder operations: playback
+// while the host is idle, taking over what the processor plays, re-reading
+// the texts after a state load, the record tick, the lane knobs' display and
+// what the DELAY page shows of its take.
 
 void LarkmoorAudioProcessorEditor::idleGesturePlayback()
 {
@@ -22,12 +23,11 @@ void LarkmoorAudioProcessorEditor::idleGesturePlayback()
 
 void LarkmoorAudioProcessorEditor::firstTickLaneRestore()
 {
-    if (! lanes.restoreFromSlots())
+    if (! lanes.recorder.restoreFromSlots())
         deserializeDelayGestures();
     texturePage.texGestureDeserialize();
     harmonicPage.harmGestureDeserialize();
     diffusionPage.diffGestureDeserialize();
-    // Taking over the pages' slots comes with the pages' recorders.
 }
 
 void LarkmoorAudioProcessorEditor::rereadGestureTexts()
@@ -42,18 +42,62 @@ void LarkmoorAudioProcessorEditor::rereadGestureTexts()
     diffusionPage.diffGestureDeserialize();
 }
 
+void LarkmoorAudioProcessorEditor::gestureTickRecord()
+{
+    lanes.recorder.tick();
+}
+
 void LarkmoorAudioProcessorEditor::showLaneGestures()
 {
-    lanes.updateDisplay();
+    lanes.recorder.overrideTick();
+}
+
+void LarkmoorAudioProcessorEditor::gestureStartRecording (int group)
+{
+    lanes.recorder.startFresh (group);
+}
+
+void LarkmoorAudioProcessorEditor::gestureStartOverdub (int group)
+{
+    lanes.recorder.startOverdub (group);
+}
+
+void LarkmoorAudioProcessorEditor::gestureStopRecording()
+{
+    lanes.recorder.stop();
+}
+
+void LarkmoorAudioProcessorEditor::gesturePushPlaybackState (int group)
+{
+    lanes.recorder.pushPlaybackState (group);
+}
+
+void LarkmoorAudioProcessorEditor::gestureClearAll (int group)
+{
+    lanes.recorder.clearAll (group);
+}
+
+void LarkmoorAudioProcessorEditor::delayGestureView()
+{
+    const auto& rec = lanes.recorder;
+    auto& view = delayPage;
+    view.gestureRecording = rec.recording && rec.recordGroup == lm::groupDelay;
+    view.gestureRecordProgress = view.gestureRecording ? rec.progress() : 0.0f;
+    view.gestureHasData = rec.groupHasData (lm::groupDelay);
+    view.gesturePlaying = rec.lanesPlaying && view.gestureHasData;
+    for (int k = 0; k < 8; ++k)
+        view.gestureLaneHasData[(size_t) k] = rec.laneHasData (k);
+    view.gestureLaneGroupHasData = rec.laneHasData (27) || rec.laneHasData (28) || rec.laneHasData (29) || rec.laneHasData (30);
 }
 
 void LarkmoorAudioProcessorEditor::moodWidgetSync()
 {
     // A MOOD or CHOP take never continues across a switch between the two modes.
-    const int group = rawParam ("moodMode") > 0.5f ? lm::groupChop : lm::groupMood;
-    if (lastMoodGroup >= 0 && lastMoodGroup != group && lanes.recorder.recording
-        && (lanes.recorder.recordingGroup == lm::groupMood || lanes.recorder.recordingGroup == lm::groupChop))
-        lanes.stopRecording();
+    const int group = moodPageGroup();
+    const auto& rec = lanes.recorder;
+    if (lastMoodGroup >= 0 && lastMoodGroup != group && rec.recording
+        && (rec.recordGroup == lm::groupMood || rec.recordGroup == lm::groupChop))
+        gestureStopRecording();
     lastMoodGroup = group;
 
     syncMoodBars();

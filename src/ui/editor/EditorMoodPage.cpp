@@ -120,17 +120,10 @@ void LarkmoorAudioProcessorEditor::buildMoodPage()
     moodActionButtons.onGesture = [this] { onMoodGesture(); };
     moodActionButtons.onGestureClear = [this] { gestureClearAll (moodPageGroup()); };
     moodActionButtons.isGestureRecording = [this]
-    { return lanes.recorder.recording && lanes.recorder.recordingGroup == moodPageGroup(); };
-    moodActionButtons.isGesturePlaying = [this]
-    { return lanes.recorder.playing && (lanes.groupHasData (moodPageGroup()) || lanes.groupHasData (lm::groupMoodAndChop)); };
-    moodActionButtons.isGestureHasData = [this]
-    { return lanes.groupHasData (moodPageGroup()) || lanes.groupHasData (lm::groupMoodAndChop); };
-    moodActionButtons.gestureRecordProgress = [this]
-    {
-        if (! lanes.recorder.recording)
-            return 0.0f;
-        return (float) juce::jlimit (0.0, 1.0, (juce::Time::getMillisecondCounterHiRes() - lanes.recorder.startMs) / 10000.0);
-    };
+    { return lanes.recorder.recording && lanes.recorder.recordGroup == moodPageGroup(); };
+    moodActionButtons.isGesturePlaying = [this] { return lanes.recorder.lanesPlaying && lanes.recorder.groupHasData (moodPageGroup()); };
+    moodActionButtons.isGestureHasData = [this] { return lanes.recorder.groupHasData (moodPageGroup()); };
+    moodActionButtons.gestureRecordProgress = [this] { return lanes.recorder.progress(); };
 
     // Help texts.
     lanes.laneKnob (50).setTooltip ("DAMP - Darkens the tail as it repeats. The filter sits inside the loop, so each echo is duller than the last, the way tape behaves.");
@@ -209,22 +202,12 @@ void LarkmoorAudioProcessorEditor::onMoodReset()
 
 void LarkmoorAudioProcessorEditor::onMoodGesture()
 {
-    // The take itself (sampling, commit, playback) is the editor recorder's;
-    // here the page starts or stops it for its own group.
-    auto& rec = lanes.recorder;
-    if (rec.recording)
-    {
-        lanes.stopRecording();
-        return;
-    }
-    const int group = moodPageGroup();
-    rec.recordingGroup = group;
-    rec.recording = true;
-    rec.overdub = lanes.groupHasData (group) || lanes.groupHasData (lm::groupMoodAndChop);
-    rec.frameCount = 0;
-    rec.startMs = juce::Time::getMillisecondCounterHiRes();
-    if (! rec.overdub)
-        rec.playing = false;
+    // The page's GESTURE control: stops a take; otherwise records its group,
+    // over the group's lanes when they hold data.
+    if (lanes.recorder.recording)
+        gestureStopRecording();
+    else
+        gestureStartOverdub (moodPageGroup());
 }
 
 void LarkmoorAudioProcessorEditor::setMoodControlsVisible (bool show)
@@ -344,16 +327,4 @@ void LarkmoorAudioProcessorEditor::publishPageLooks()
     harmonicPage.harmAnimPhase = (float) frame.animPhase;
     presetBrowser.phase = (float) frame.animPhase;
 
-    // The DELAY page's gesture view.
-    auto& view = delayPage;
-    const auto& rec = lanes.recorder;
-    view.gestureRecording = rec.recording && rec.recordingGroup == lm::groupDelay;
-    view.gestureRecordProgress = view.gestureRecording
-                                     ? (float) juce::jlimit (0.0, 1.0, (juce::Time::getMillisecondCounterHiRes() - rec.startMs) / 10000.0)
-                                     : 0.0f;
-    view.gestureHasData = lanes.groupHasData (lm::groupDelay);
-    view.gesturePlaying = rec.playing && view.gestureHasData;
-    for (int k = 0; k < 8; ++k)
-        view.gestureLaneHasData[(size_t) k] = lanes.laneHasData (k);
-    view.gestureLaneGroupHasData = lanes.laneHasData (27) || lanes.laneHasData (28) || lanes.laneHasData (29) || lanes.laneHasData (30);
 }

@@ -140,6 +140,12 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     frame.pendingScale = lm::frame::readScaleSetting (settingsFile(), processor.uiScale);
     frame.pendingScaleFlag = std::abs (frame.pendingScale - 1.0f) > 0.001f;
 
+    // The recorder stores its lanes after every stop and clear; the knobs'
+    // double-click clears their lane.
+    lanes.recorder.storeText = [this] (const juce::String& text)
+    { processor.apvts.state.setProperty ("gestureDelay", text, nullptr); };
+    for (int lane = 0; lane < lm::kNumEditorLanes; ++lane)
+        lanes.laneKnob (lane).onDoubleClick = [this] (int index) { onKnobGestureClear (index); };
     deserializeDelayGestures();   // construction reads the text; the first tick may take over the slots instead
 
     if (auto name = processor.apvts.state.getProperty ("delayPresetName"); ! name.isVoid())
@@ -164,17 +170,17 @@ void LarkmoorAudioProcessorEditor::setupKnob (juce::Slider& knob, juce::Label& c
 
 void LarkmoorAudioProcessorEditor::onKnobGestureClear (int lane)
 {
-    lanes.clearLane (lane);
+    lanes.recorder.clearLane (lane);   // stores the text, so the lane stays cleared
 }
 
 void LarkmoorAudioProcessorEditor::deserializeDelayGestures()
 {
-    lanes.readText (processor.apvts.state.getProperty ("gestureDelay").toString());
+    lanes.recorder.readText (processor.apvts.state.getProperty ("gestureDelay").toString());
 }
 
 void LarkmoorAudioProcessorEditor::serializeDelayGestures()
 {
-    processor.apvts.state.setProperty ("gestureDelay", lanes.writeText(), nullptr);
+    processor.apvts.state.setProperty ("gestureDelay", lanes.recorder.writeText(), nullptr);
 }
 
 juce::File LarkmoorAudioProcessorEditor::settingsFile()

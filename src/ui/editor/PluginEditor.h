@@ -130,6 +130,14 @@ public:
     void deserializeDelayGestures();
     void serializeDelayGestures();
     const lm::EditorLanes& editorLanes() const noexcept { return lanes; }
+    // The editor's recorder, for the DELAY page (group 0) and the MOOD page's
+    // MOOD (1) and CHOP (2) modes: a fresh take, an overdub (a fresh take when
+    // the group holds no data), the stop, the play rule and the clear of a group.
+    void gestureStartRecording (int group);
+    void gestureStartOverdub (int group);
+    void gestureStopRecording();
+    void gesturePushPlaybackState (int group);
+    void gestureClearAll (int group);
 
     // --- help and questions ----------------------------------------------------------
     // Shows the in-editor modal; `onResult` gets the button's index, or -1 for Escape.
@@ -220,11 +228,11 @@ private:
     void firstTickLaneRestore();
     void rereadGestureTexts();
     void harmonicMirrorFlags() {}
-    void gestureTickRecord() {}
+    void gestureTickRecord();
     void showLaneGestures();
     void applyMoodTint();
     void laneKnobPhases() {}
-    void delayGestureView() {}
+    void delayGestureView();
     void moodWidgetSync();
     void cardArtAndSkyStep() { lm::advanceCardArt (cardArt, random); }
     void engineOffOverlayStep();
@@ -239,7 +247,6 @@ private:
     void textureResetAll();
     void harmRandomizeAll() { harmonicPage.harmRandomizeAll(); }
     void moodRandomizeAll();
-    void gestureClearAll (int group);
     void onShieldClick (juce::Point<float> position);
     void onSettingsButton();
     void onEngineOffClick();

@@ -24,6 +24,7 @@ public:
     float gestureGlow = 0.0f;              // 0..1, a halo flashing with a playing gesture's speed
     int laneIndex = -1;                    // gesture lane number, -1 for none
     float displayOverride = -1.0f;         // normalised value shown instead of the slider's own; < 0: none
+    bool locked = false;                   // the engine's controls are locked: its lane is kept as it is
     std::function<void (int)> onDoubleClick;   // called with laneIndex after a double-click
     double dragStartValue = 0.0;
     int dragStartY = 0, dragStartX = 0;

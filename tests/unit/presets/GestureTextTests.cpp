@@ -2,7 +2,9 @@
 
 #include "support/ProcessorFixture.h"
 #include "presets/engine/GestureText.h"
+#include "presets/engine/EnginePresetFiles.h"
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -23,6 +25,25 @@ TEST (GestureText, WritesLanesInOrderWithFourDecimals)
     gt::appendLane (text, 7, one, 0);
     gt::appendLane (text, 7, one, 1);
     EXPECT_EQ (text, "7:1:0.2500|");
+}
+
+TEST (GestureText, EveryPointIsWrittenAsFourDecimalsWritesIt)
+{
+    std::vector<float> points = { 0.0f, -0.0f, 1.0f, 0.5f, 0.00005f, -0.00005f, -0.00004f, 0.99995f, 0.12345f, -0.5f,
+                                  -1.25f, 123.45678f, 99999.99f, 2.0e9f, -3.0e12f, std::numeric_limits<float>::infinity(),
+                                  std::numeric_limits<float>::quiet_NaN(), 1.0e-8f };
+    juce::Random random (7);
+    for (int i = 0; i < 2000; ++i)
+        points.push_back (random.nextFloat() * (i % 3 == 0 ? 2.0f : 1.0f) - (i % 5 == 0 ? 0.5f : 0.0f));
+
+    juce::String expected = "4:" + juce::String ((int) points.size()) + ":";
+    for (size_t i = 0; i < points.size(); ++i)
+        expected << (i > 0 ? "," : "") << lm::fourDecimals ((double) points[i]);
+    expected << "|";
+
+    juce::String text;
+    gt::appendLane (text, 4, points.data(), (int) points.size());
+    EXPECT_EQ (text, expected);
 }
 
 TEST (GestureText, ReadsLenientlyPieceByPiece)

@@ -263,9 +263,9 @@ TEST (GlobalActions, ResetRestoresDefaultsAndTables)
     EXPECT_EQ (processor.chopSweeps.load()[0], -1);
     EXPECT_FLOAT_EQ (processor.thermaeSettings.floats[2], 0.7f);
     // The MOOD lanes are cleared; DELAY and CHOP keep theirs.
-    EXPECT_TRUE (editor->editorLanes().recordings[0].hasData);
-    EXPECT_FALSE (editor->editorLanes().recordings[20].hasData);
-    EXPECT_TRUE (editor->editorLanes().recordings[36].hasData);
+    EXPECT_TRUE (editor->editorLanes().recorder.lane (0).hasData);
+    EXPECT_FALSE (editor->editorLanes().recorder.lane (20).hasData);
+    EXPECT_TRUE (editor->editorLanes().recorder.lane (36).hasData);
 }
 
 TEST (DeveloperProbes, GainReportAndParameterDump)

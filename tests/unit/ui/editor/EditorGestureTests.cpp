@@ -91,7 +91,7 @@ TEST (EditorGestures, KnobShowsThePlayedValueUntilTheUserTakesItBack)
     feedback->setValueNotifyingHost (0.5f);
     processor.apvts.state.setProperty ("gestureDelay", "1:3:0.2000,0.5000,0.8000|", nullptr);
     auto editor = lmtest::openFocusedEditor (processor);
-    auto* knob = editor->editorLanes().lanes[1].knob;
+    const auto* knob = &editor->editorLanes().laneKnob (1);
 
     // The slot plays (as a block would publish it): the knob shows the value.
     processor.gestures.advance (1, 48000.0);
@@ -106,8 +106,8 @@ TEST (EditorGestures, KnobShowsThePlayedValueUntilTheUserTakesItBack)
     feedback->setValueNotifyingHost (0.6f);
     editor->timerCallback();
     EXPECT_FALSE (processor.gestures.gestureSlots[1].playing.load());
-    EXPECT_FALSE (editor->editorLanes().recordings[1].hasData);
-    EXPECT_TRUE (editor->editorLanes().recordings[1].overridden);
+    EXPECT_FALSE (editor->editorLanes().recorder.lane (1).hasData);
+    EXPECT_EQ (editor->editorLanes().recorder.lane (1).count, 0);
     EXPECT_FALSE (knob->hasGesture);
     EXPECT_EQ (knob->displayOverride, -1.0f);
 }
@@ -116,23 +116,24 @@ TEST (EditorGestures, TailLanesFollowTheWetModesAndStateLoadsAreReread)
 {
     LarkmoorAudioProcessor processor;
     auto editor = lmtest::openFocusedEditor (processor);
-    EXPECT_EQ (editor->editorLanes().lanes[21].id, "");
+    // The tail lanes follow the wet modes from the start.
+    EXPECT_EQ (editor->editorLanes().recorder.binding (21).id, "moodTimeRev");
     editor->timerCallback();
-    EXPECT_EQ (editor->editorLanes().lanes[21].id, "moodTimeRev");
-    EXPECT_EQ (editor->editorLanes().lanes[55].id, "chopTimeRev");
+    EXPECT_EQ (editor->editorLanes().recorder.binding (21).id, "moodTimeRev");
+    EXPECT_EQ (editor->editorLanes().recorder.binding (55).id, "chopTimeRev");
 
     lmtest::setReal (processor, "moodWetMode", 1.0f);
     auto* dly = processor.apvts.getParameter ("moodTimeDly");
     dly->setValueNotifyingHost (0.3f);
     editor->timerCallback();
-    EXPECT_EQ (editor->editorLanes().lanes[21].id, "moodTimeDly");
-    EXPECT_EQ (editor->editorLanes().lanes[21].slot, 50);
-    EXPECT_FLOAT_EQ (editor->editorLanes().recordings[21].referenceValue, dly->getValue());
+    EXPECT_EQ (editor->editorLanes().recorder.binding (21).id, "moodTimeDly");
+    EXPECT_EQ (editor->editorLanes().recorder.binding (21).slot, 50);
+    EXPECT_FLOAT_EQ (editor->editorLanes().recorder.lane (21).refValue, dly->getValue());
 
     // A host state load is picked up by the next tick, focused or not.
     processor.apvts.state.setProperty ("gestureDelay", "2:2:0.1000,0.9000|", nullptr);
     processor.stateLoadCounter.fetch_add (1);
     editor->focused = false;
     editor->timerCallback();
-    EXPECT_TRUE (editor->editorLanes().recordings[2].hasData);
+    EXPECT_TRUE (editor->editorLanes().recorder.lane (2).hasData);
 }

@@ -16,7 +16,7 @@ TEST (EditorLanes, TableSlotsGroupsAndKnobs)
     int perGroup[5] {}, withId[5] {};
     for (int lane = 0; lane < lm::kNumEditorLanes; ++lane)
     {
-        const auto& l = lanes.lanes[(size_t) lane];
+        const auto& l = lanes.recorder.binding (lane);
         EXPECT_EQ (l.slot, expectedSlots[lane]) << lane;
         ++perGroup[l.group];
         if (l.id.isNotEmpty())
@@ -27,18 +27,21 @@ TEST (EditorLanes, TableSlotsGroupsAndKnobs)
     EXPECT_EQ (perGroup[2], 16);
     EXPECT_EQ (perGroup[4], 10);
     EXPECT_EQ (withId[0], 9);
-    EXPECT_EQ (withId[1], 10);
-    EXPECT_EQ (withId[2], 14);
+    // The two tail lanes of MOOD and of CHOP take their wet mode's parameter at once.
+    EXPECT_EQ (withId[1], 12);
+    EXPECT_EQ (withId[2], 16);
+    EXPECT_EQ (lanes.recorder.binding (24).id, "moodAmtRev");
+    EXPECT_EQ (lanes.recorder.binding (56).id, "chopAmtRev");
 
     // Lanes 5 and 8 share one knob, which carries the later lane's number.
-    EXPECT_EQ (lanes.lanes[5].knob, lanes.lanes[8].knob);
-    EXPECT_EQ (lanes.lanes[5].knob->laneIndex, 8);
-    EXPECT_EQ (lanes.lanes[50].knob->laneIndex, 50);
+    EXPECT_EQ (&lanes.laneKnob (5), &lanes.laneKnob (8));
+    EXPECT_EQ (lanes.laneKnob (5).laneIndex, 8);
+    EXPECT_EQ (lanes.laneKnob (50).laneIndex, 50);
 
     // A mirror follows its parameter both ways.
     auto* damp = lanes.mirror ("moodDamp");
     ASSERT_NE (damp, nullptr);
-    EXPECT_EQ (damp, lanes.lanes[50].knob);
+    EXPECT_EQ (damp, &lanes.laneKnob (50));
     damp->setValue (damp->getMaximum(), juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (processor.apvts.getParameter ("moodDamp")->getValue(), 1.0f);
     EXPECT_NE (lanes.mirror ("texWidenRate"), nullptr);
@@ -50,33 +53,33 @@ TEST (EditorLanes, TextRoundTripCommitsAndClearStopsTheSlot)
     LarkmoorAudioProcessor processor;
     lm::EditorLanes lanes (processor.apvts, processor.gestures);
 
-    lanes.readText ("50:3:0.1000,0.5000,0.9000|6:2:0.2500,0.7500|99:1:0.5|");
-    EXPECT_TRUE (lanes.recordings[50].hasData);
-    EXPECT_EQ (lanes.recordings[50].count, 3);
-    EXPECT_TRUE (lanes.recordings[6].hasData);    // kept, though it has no slot
+    lanes.recorder.readText ("50:3:0.1000,0.5000,0.9000|6:2:0.2500,0.7500|99:1:0.5|");
+    EXPECT_TRUE (lanes.recorder.lane (50).hasData);
+    EXPECT_EQ (lanes.recorder.lane (50).count, 3);
+    EXPECT_TRUE (lanes.recorder.lane (6).hasData);    // kept, though it has no slot
     auto& slot = processor.gestures.gestureSlots[87];
     EXPECT_TRUE (slot.playing.load());
     EXPECT_EQ (slot.count.load(), 3);
-    EXPECT_EQ (lanes.writeText(), "6:2:0.2500,0.7500|50:3:0.1000,0.5000,0.9000|");
+    EXPECT_EQ (lanes.recorder.writeText(), "6:2:0.2500,0.7500|50:3:0.1000,0.5000,0.9000|");
 
     processor.gestures.gestureSlotActive[87].store (true);
-    lanes.lanes[50].knob->hasGesture = true;
-    lanes.lanes[50].knob->displayOverride = 0.4f;
-    lanes.clearLane (50);
+    lanes.laneKnob (50).hasGesture = true;
+    lanes.laneKnob (50).displayOverride = 0.4f;
+    lanes.recorder.clearLane (50);
     EXPECT_FALSE (slot.playing.load());
     EXPECT_EQ (slot.count.load(), 0);
     EXPECT_FALSE (processor.gestures.gestureSlotActive[87].load());
-    EXPECT_FALSE (lanes.recordings[50].hasData);
-    EXPECT_FALSE (lanes.lanes[50].knob->hasGesture);
-    EXPECT_EQ (lanes.lanes[50].knob->displayOverride, -1.0f);
+    EXPECT_FALSE (lanes.recorder.lane (50).hasData);
+    EXPECT_FALSE (lanes.laneKnob (50).hasGesture);
+    EXPECT_EQ (lanes.laneKnob (50).displayOverride, -1.0f);
 
-    lanes.clearLane (57);   // beyond the table: ignored
-    lanes.clearLane (-1);
+    lanes.recorder.clearLane (57);   // beyond the table: ignored
+    lanes.recorder.clearLane (-1);
 
     // Reading again empties everything first.
-    lanes.readText ("");
-    EXPECT_FALSE (lanes.recordings[6].hasData);
-    EXPECT_EQ (lanes.writeText(), "");
+    lanes.recorder.readText ("");
+    EXPECT_FALSE (lanes.recorder.lane (6).hasData);
+    EXPECT_EQ (lanes.recorder.writeText(), "");
 }
 
 TEST (EditorLanes, EditorRestoresLanesFromTheState)
@@ -84,7 +87,7 @@ TEST (EditorLanes, EditorRestoresLanesFromTheState)
     LarkmoorAudioProcessor processor;
     processor.apvts.state.setProperty ("gestureDelay", "0:2:0.1000,0.2000|", nullptr);
     auto editor = lmtest::openFocusedEditor (processor);
-    EXPECT_TRUE (editor->editorLanes().recordings[0].hasData);
+    EXPECT_TRUE (editor->editorLanes().recorder.lane (0).hasData);
     EXPECT_TRUE (processor.gestures.gestureSlots[0].playing.load());
 
     editor->onKnobGestureClear (0);
