@@ -69,7 +69,7 @@ void LarkmoorAudioProcessorEditor::onGlobalReset()
     gestureClearAll (moodPageGroup());
     texturePage.texGestureClearAll();
     harmonicPage.harmGestureClearAll();
-    // The DIFFUSION page clears its own lanes once it has them.
+    diffusionPage.diffGestureClearAll();
 
     writeEngineOrder ({ 3, 2, 4, 0, 1 });
     processor.feedbackEqBands.store (lm::defaultFeedbackEqBands());

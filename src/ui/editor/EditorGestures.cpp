@@ -21,6 +21,24 @@ void LarkmoorAudioProcessorEditor::idleGesturePlayback()
     processor.gestures.releasePlayback();
 }
 
+void LarkmoorAudioProcessorEditor::linkPageRecorders()
+{
+    pageGestureParameters = std::make_unique<lm::TreeParameterSource> (processor.apvts);
+    auto linkFor = [this] (const lm::gesturetext::Kind& kind)
+    {
+        lm::PageGestureLink link;
+        link.slots = &processor.gestures;
+        link.parameters = pageGestureParameters.get();
+        const juce::Identifier property (kind.property);
+        link.readText = [this, property] { return processor.apvts.state.getProperty (property).toString(); };
+        link.writeText = [this, property] (const juce::String& text) { processor.apvts.state.setProperty (property, text, nullptr); };
+        return link;
+    };
+    texturePage.attachGestures (linkFor (lm::gesturetext::texture));
+    harmonicPage.attachGestures (linkFor (lm::gesturetext::harmonic));
+    diffusionPage.attachGestures (linkFor (lm::gesturetext::diffusion));
+}
+
 void LarkmoorAudioProcessorEditor::firstTickLaneRestore()
 {
     if (! lanes.recorder.restoreFromSlots())

@@ -61,6 +61,7 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
     addChildComponent (veil);
     buildDiffusionPage();
     addChildComponent (diffusionPage);
+    linkPageRecorders();
     addChildComponent (presetBrowser);
     addChildComponent (presetNamePanel);
 

@@ -226,6 +226,8 @@ private:
     void idleGesturePlayback();
     void pageBloomBookkeeping();
     void firstTickLaneRestore();
+    // Gives the TEXTURE, HARMONIC and DIFFUSION recorders the slots, the parameters and their texts.
+    void linkPageRecorders();
     void rereadGestureTexts();
     void harmonicMirrorFlags() {}
     void gestureTickRecord();
@@ -343,6 +345,7 @@ private:
     lm::DelayTerminalUI delayPage;
     lm::DiffusionFieldUI diffusionPage;
     lm::EditorLanes lanes;   // the hidden mirrors with their attachments, and the 57 lanes
+    std::unique_ptr<lm::TreeParameterSource> pageGestureParameters;   // what the pages' recorders read
     juce::String delayPresetName;
     bool delayUserActive = false;
     int delayFactoryIndex = 0;

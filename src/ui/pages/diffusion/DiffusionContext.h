@@ -28,8 +28,6 @@ namespace lm
     // Editor actions the page may call; an empty one is skipped.
     struct DiffusionCallbacks
     {
-        // The GESTURE button: arm or stop (left click) and clear (right click).
-        std::function<void()> onGestureButton, onGestureClear;
         // A message for the tip bar (title, body), e.g. a refused preset name.
         std::function<void (const juce::String&, const juce::String&)> onNotice;
     };

@@ -184,9 +184,74 @@ bool DiffusionFieldUI::editorWindowInactive() const
     return false;
 }
 
+std::vector<GestureLaneBinding> DiffusionFieldUI::diffusionLaneTable()
+{
+    static const char* const ids[18] = { "diffShape", "diffSize", "diffPreDelay", "diffDecay", "diffDamp", "diffMix", "", "",
+                                         "diffHold", "diffRelease", "", "diffFieldMix", "diffRain", "diffLofi",
+                                         "diffDrive", "diffSense", "diffDark", "diffSurge" };
+    return pageLaneTable (ids);
+}
+
+void DiffusionFieldUI::attachGestures (PageGestureLink link)
+{
+    gestureLink = std::move (link);
+    linkPageRecorder (gestures, gestureLink);
+}
+
+int DiffusionFieldUI::diffGestureSlot (int lane) const
+{
+    return lane >= 0 && lane < gestures.numLanes() ? gestures.binding (lane).slot : -1;
+}
+
+void DiffusionFieldUI::showGestureState()
+{
+    gestureRecording = gestures.recording;
+    gesturePlaying = gestures.lanesPlaying;
+    recordProgress = gestures.recordProgress;
+}
+
+void DiffusionFieldUI::diffGestureStartRecording()
+{
+    gestures.startRecording();
+    showGestureState();
+}
+
+void DiffusionFieldUI::diffGestureStopRecording()
+{
+    gestures.stop();
+    showGestureState();
+}
+
+void DiffusionFieldUI::diffGestureClearAll()
+{
+    gestures.clearAll();
+    showGestureState();
+}
+
+void DiffusionFieldUI::diffGestureSerialize()
+{
+    if (gestureLink.writeText)
+        gestureLink.writeText (gestures.writeText());
+}
+
+void DiffusionFieldUI::diffGestureDeserialize()
+{
+    readPageGestures (gestures, gestureLink);
+    showGestureState();
+    repaint();
+}
+
 void DiffusionFieldUI::timerCallback()
 {
-    tickPhase = ! tickPhase;   // the recorder's step runs on every second tick once it exists
+    // The recorder steps on every second tick (a point each 32 ms), whether
+    // or not the window has focus.
+    const bool recorderTick = ! tickPhase;
+    tickPhase = ! tickPhase;
+    if (recorderTick)
+    {
+        pageRecorderStep (gestures);
+        showGestureState();
+    }
 
     if (! windowFocusedForTick())
     {
@@ -288,7 +353,7 @@ DiffView DiffusionFieldUI::makeView() const
     v.gesturePlaying = gesturePlaying;
     v.recordProgress = recordProgress;
     for (int lane = 0; lane < 18; ++lane)
-        v.laneHasGesture[(size_t) lane] = gestures.lanes[(size_t) lane].hasData;
+        v.laneHasGesture[(size_t) lane] = gestures.laneHasData (lane);
 
     auto& cap = v.capture;
     if (ctx.published != nullptr)
@@ -344,7 +409,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
         overview = ctx.published->diffCaptureOverview.load();
         v.capture.overview = overview.data();
     }
-    std::array<bool, 3> rowLanes { gestures.lanes[11].hasData, gestures.lanes[12].hasData, gestures.lanes[13].hasData };
+    std::array<bool, 3> rowLanes { gestures.laneHasData (11), gestures.laneHasData (12), gestures.laneHasData (13) };
     drawInfinitePanel (g, l, v, loopDrops, rowLanes, rowMask, screen, random);
 
     drawPanelBox (g, l.modesPanel, "REVERB MODES", "09", v.accent);
@@ -373,7 +438,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     presetHits = drawPresetBar (g, l.presetBar, bar, v);
     drawModeButtons (g, l, v);
 
-    drawGritSection (g, l, v, gritKnobRects, senseMeter, gestures.lanes[17].hasData);
+    drawGritSection (g, l, v, gritKnobRects, senseMeter, gestures.laneHasData (17));
     const float ma = ctx.published != nullptr ? ctx.published->diffMeterLevels[2].load (std::memory_order_relaxed) : 0.0f;
     const float mb = ctx.published != nullptr ? ctx.published->diffMeterLevels[3].load (std::memory_order_relaxed) : 0.0f;
     drawGateMeter (g, l.gateMeter, v, ma, mb, gateLevels);
@@ -381,7 +446,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     // Gesture dots of DRIVE, SENSE and DARK (lanes 14, 15, 16).
     const int knobs[3] = { 0, 2, 3 };
     for (int k = 0; k < 3; ++k)
-        if (gestures.lanes[(size_t) (14 + k)].hasData)
+        if (gestures.laneHasData (14 + k))
         {
             const auto r = gritKnobRects[(size_t) knobs[k]].toFloat();
             g.setColour (withA (juce::Colours::white, 0.9f + 0.1f * (std::sin (2.2f * animTime) * 0.5f + 0.5f)));

@@ -12,6 +12,7 @@
 #include "ui/pages/diffusion/DiffusionMenuLook.h"
 #include "ui/pages/diffusion/DiffusionPaintInfinite.h"
 #include "ui/pages/diffusion/DiffusionPaintModes.h"
+#include "ui/gestures/PageGestureLink.h"
 #include "ui/pages/diffusion/DiffusionTick.h"
 #include "ui/pages/diffusion/DiffusionView.h"
 
@@ -51,15 +52,21 @@ public:
     // State of the field drawing's random generator.
     std::uint64_t fieldRandomState = 20260731ull;
 
-    // The page's own gesture lanes, restored on the editor's first tick.
-    PageGestures<18> gestures;
+    // The page's gesture recorder: 18 lanes (6, 7 and 10 without a control).
+    GestureRecorder gestures { GestureRecorderSetup::page (gesturetext::diffusion), diffusionLaneTable() };
+    // Connects the recorder to the processor's slots and the `gestureDiffusion` text.
+    void attachGestures (PageGestureLink link);
 
     // Copies the bound parameters into the page's display values.
     void syncFromParams();
-    // Reads the page's lanes from the stored gesture text (with the recorder).
-    void diffGestureDeserialize() {}
-    // The processor's gesture slot of a lane, or -1 (with the recorder).
-    int diffGestureSlot (int) const { return -1; }
+    void diffGestureStartRecording();
+    void diffGestureStopRecording();
+    void diffGestureClearAll();
+    void diffGestureSerialize();
+    // Reads the page's lanes from the stored gesture text.
+    void diffGestureDeserialize();
+    // The processor's gesture slot of a lane, or -1.
+    int diffGestureSlot (int lane) const;
     // Reads the user preset slots from disk.
     void loadUserBankFromDisk();
 
@@ -159,9 +166,12 @@ public:
     float gritStartValue = 0.0f, gritStartY = 0.0f;
     ParamRef dragging;   // the parameter a fader or row drag holds in one host gesture
 
-    // The GESTURE look until the recorder arrives.
+    // The GESTURE button's look, kept in step with the recorder.
     bool gestureRecording = false, gesturePlaying = false;
     float recordProgress = 0.0f;
+    void showGestureState();
+    static std::vector<GestureLaneBinding> diffusionLaneTable();
+    PageGestureLink gestureLink;
 
     // Painting state.
     std::array<float, 3> accentRGB {};

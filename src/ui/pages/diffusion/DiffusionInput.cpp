@@ -52,8 +52,7 @@ void DiffusionFieldUI::randomizePage (juce::Random& r)
 
 void DiffusionFieldUI::resetPage()
 {
-    if (ctx.callbacks.onGestureClear)
-        ctx.callbacks.onGestureClear();
+    diffGestureClearAll();
     const auto& p = ctx.params;
     for (const auto* ref : { &p.shape, &p.size, &p.preDelay, &p.decay, &p.damp, &p.mix, &p.mode, &p.hold, &p.release,
                              &p.freeze, &p.freezeLen, &p.fieldMix, &p.rain, &p.lofi, &p.drive, &p.sense, &p.dark, &p.surge })
@@ -179,10 +178,7 @@ void DiffusionFieldUI::mouseDown (const juce::MouseEvent& e)
     if (e.mods.isPopupMenu())
     {
         if (holds (l.gestureButton, p))
-        {
-            if (ctx.callbacks.onGestureClear)
-                ctx.callbacks.onGestureClear();
-        }
+            diffGestureClearAll();
         else
             resetControlAt (p);
         return;
@@ -221,8 +217,10 @@ void DiffusionFieldUI::mouseDown (const juce::MouseEvent& e)
     }
     if (holds (l.gestureButton, p))
     {
-        if (ctx.callbacks.onGestureButton)
-            ctx.callbacks.onGestureButton();
+        if (gestures.recording)
+            diffGestureStopRecording();
+        else
+            diffGestureStartRecording();
         return;
     }
     for (int k = 0; k < 3; ++k)

@@ -52,8 +52,6 @@ struct HarmonicCallbacks
     std::function<double()> inactiveSince;               // seconds, the frozen time while unfocused
     std::function<void (int index)> applyPresetAt;       // applies list entry `index` (factory, then user)
     std::function<juce::StringArray()> userPresetNames;  // the HARMONIC preset store's user names
-    // The gesture recorder's stand-in hooks.
-    std::function<void()> gestureStart, gestureStop, gestureClear;
 };
 
 using HarmonicContext = PageContext<HarmonicParams, HarmonicPublishedView, HarmonicTablesView, NoStore, HarmonicCallbacks>;

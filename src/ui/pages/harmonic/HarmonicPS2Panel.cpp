@@ -94,7 +94,7 @@ juce::Point<float> HarmonicPS2Panel::currentVowelPoint() const
 
 bool HarmonicPS2Panel::laneHasData (int lane) const
 {
-    return lane >= 0 && lane < gestures.numLanes && gestures.lanes[(size_t) lane].hasData;
+    return gestures.laneHasData (lane);
 }
 
 bool HarmonicPS2Panel::isFocusedForTick() const
@@ -226,40 +226,51 @@ void HarmonicPS2Panel::harmResetAll()
     harmButtonFlash[1] = harmAnimPhase;
 }
 
+void HarmonicPS2Panel::attachGestures (PageGestureLink link)
+{
+    gestureLink = std::move (link);
+    linkPageRecorder (gestures, gestureLink);
+}
+
+int HarmonicPS2Panel::harmGestureSlot (int lane) const
+{
+    return lane >= 0 && lane < gestures.numLanes() ? gestures.binding (lane).slot : -1;
+}
+
 void HarmonicPS2Panel::harmGestureStartRecording()
 {
-    harmRecording = true;
-    harmRecordStartMs = uiMillis();
-    if (ctx.callbacks.gestureStart != nullptr)
-        ctx.callbacks.gestureStart();
+    gestures.startRecording();
+    harmRecording = gestures.recording;
 }
 
 void HarmonicPS2Panel::harmGestureStopRecording()
 {
-    harmRecording = false;
-    bool any = false;
-    for (const auto& lane : gestures.lanes)
-        any = any || lane.hasData;
-    gestures.playing = any;
-    gestures.hasGesture = any;
-    if (ctx.callbacks.gestureStop != nullptr)
-        ctx.callbacks.gestureStop();
+    gestures.stop();
+    harmRecording = gestures.recording;
 }
 
 void HarmonicPS2Panel::harmGestureClearAll()
 {
-    harmRecording = false;
-    for (auto& lane : gestures.lanes)
-        lane = PageGestureLane {};
-    gestures.playing = false;
-    gestures.hasGesture = false;
-    if (ctx.callbacks.gestureClear != nullptr)
-        ctx.callbacks.gestureClear();
+    gestures.clearAll();
+    harmRecording = gestures.recording;
+}
+
+void HarmonicPS2Panel::harmGestureSerialize()
+{
+    if (gestureLink.writeText)
+        gestureLink.writeText (gestures.writeText());
+}
+
+void HarmonicPS2Panel::harmGestureDeserialize()
+{
+    readPageGestures (gestures, gestureLink);
+    harmRecording = gestures.recording;
+    repaint();
 }
 
 float HarmonicPS2Panel::harmRecordProgress() const
 {
-    return harmRecording ? (float) juce::jlimit (0.0, 1.0, (uiMillis() - harmRecordStartMs) / 10000.0) : 0.0f;
+    return gestures.recording ? gestures.recordProgress : 0.0f;
 }
 
 //==============================================================================
@@ -330,9 +341,10 @@ void HarmonicPS2Panel::parentHierarchyChanged()
 
 void HarmonicPS2Panel::timerCallback()
 {
-    // The recorder stand-in ends its take after 10 s.
-    if (harmRecording && harmRecordProgress() >= 1.0f)
-        harmGestureStopRecording();
+    // The recorder runs whether or not the window has focus; a take ends
+    // itself after 300 ticks.
+    pageRecorderStep (gestures);
+    harmRecording = gestures.recording;
 
     if (! isFocusedForTick())
     {

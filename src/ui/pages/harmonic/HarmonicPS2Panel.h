@@ -3,11 +3,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/draw/EngineHousing.h"
+#include "ui/gestures/PageGestureLink.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ZidaPopupLookAndFeel.h"
 #include "ui/pages/StandInPanel.h"
 #include "ui/pages/harmonic/HarmonicContext.h"
 #include "ui/pages/harmonic/HarmonicLayout.h"
+#include "ui/pages/harmonic/HarmonicPageTables.h"
 
 #include <array>
 #include <functional>
@@ -92,15 +94,18 @@ public:
     void harmRandomizeAll();
     void harmResetAll();
 
-    // The gesture recorder's stand-in (the recorder itself comes later).
-    PageGestures<13> gestures;
-    void harmGestureDeserialize() {}
-    int harmGestureSlot (int) const { return -1; }
+    // The gesture recorder: 13 lanes, one per entry of kHarmGestureIds.
+    GestureRecorder gestures { GestureRecorderSetup::page (gesturetext::harmonic), pageLaneTable (harm::kHarmGestureIds) };
+    // Connects the recorder to the processor's slots and the `gestureHarmonic` text.
+    void attachGestures (PageGestureLink link);
+    void harmGestureSerialize();
+    void harmGestureDeserialize();
+    // The processor's gesture slot of a lane, or -1.
+    int harmGestureSlot (int lane) const;
     void harmGestureStartRecording();
     void harmGestureStopRecording();
     void harmGestureClearAll();
-    bool harmRecording = false;
-    double harmRecordStartMs = 0.0;
+    bool harmRecording = false;   // kept in step with the recorder
     float harmRecordProgress() const;
 
     // ---- page state (public for tests) --------------------------------------
@@ -228,6 +233,7 @@ private:
     std::array<int, 3> buttonLabelWidths() const;
 
     HarmonicContext ctx;
+    PageGestureLink gestureLink;
     bool bypassedLook = false;
     lm::HousingLayers housing;
     std::array<int, 2> activeDrags { -1, -1 };   // the parameters a drag holds in one host gesture

@@ -229,7 +229,7 @@ void HarmonicPS2Panel::paintButtons (juce::Graphics& g)
         juce::Colour a (kHarmButtonColours[(size_t) i]);
         if (i == 2 && harmRecording)
             a = juce::Colour (0xffff4444);
-        else if (i == 2 && gestures.playing)
+        else if (i == 2 && gestures.lanesPlaying)
             a = juce::Colours::white;
         a = col (a);
         const float d = t - harmButtonFlash[(size_t) i];
@@ -257,7 +257,7 @@ void HarmonicPS2Panel::paintButtons (juce::Graphics& g)
                     g.strokePath (arc, juce::PathStrokeType (1.6f));
                 }
             }
-            else if (gestures.playing)
+            else if (gestures.lanesPlaying)
             {
                 g.setColour (a.withAlpha ((juce::uint8) 0xd9));
                 g.fillEllipse (cx - 2.6f, cy - 2.6f, 5.2f, 5.2f);

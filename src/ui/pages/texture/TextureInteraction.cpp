@@ -95,8 +95,10 @@ void TextureTerminalPanel::mouseDown (const juce::MouseEvent& e)
         activeRail = -1;
         if (e.mods.isRightButtonDown())
             texGestureClearAll();
-        else if (onGestureButton)
-            onGestureButton (false);
+        else if (gestures.recording)
+            texGestureStopRecording();
+        else
+            texGestureStartRecording();
         repaint();
         return;
     }

@@ -75,32 +75,79 @@ void TextureTerminalPanel::endHolds()
 
 bool TextureTerminalPanel::texIsAutomated (const juce::String& paramId) const
 {
-    for (int lane = 0; lane < gestures.numLanes; ++lane)
-        if (gestures.lanes[(size_t) lane].hasData && texGestureParam (lane) == paramId && paramId.isNotEmpty())
+    if (paramId.isEmpty())
+        return false;
+    for (int lane = 0; lane < gestures.numLanes(); ++lane)
+        if (gestures.laneHasData (lane) && gestures.binding (lane).id == paramId)
             return true;
     return false;
 }
 
+namespace
+{
+    const char* const kTextureLaneIds[16] = { "texSwell", "texWarp", "texDarkness", "texCharacter", "texWidenRate", "", "", "",
+                                              "texBloomOpen", "texBloomShimmer", "texMix", "", "texFlangManual", "texFlangRate",
+                                              "texFlangDepth", "texFlangRes" };
+}
+
 juce::String TextureTerminalPanel::texGestureParam (int lane)
 {
-    static const char* const ids[16] = { "texSwell", "texWarp", "texDarkness", "texCharacter", "texWidenRate", "", "", "",
-                                         "texBloomOpen", "texBloomShimmer", "texMix", "", "texFlangManual", "texFlangRate",
-                                         "texFlangDepth", "texFlangRes" };
-    return lane >= 0 && lane < 16 ? juce::String (ids[lane]) : juce::String();
+    return lane >= 0 && lane < 16 ? juce::String (kTextureLaneIds[lane]) : juce::String();
+}
+
+std::vector<GestureLaneBinding> TextureTerminalPanel::textureLaneTable()
+{
+    return pageLaneTable (kTextureLaneIds);
+}
+
+//==============================================================================
+void TextureTerminalPanel::attachGestures (PageGestureLink link)
+{
+    gestureLink = std::move (link);
+    linkPageRecorder (gestures, gestureLink);
+}
+
+int TextureTerminalPanel::texGestureSlot (int lane) const
+{
+    return lane >= 0 && lane < gestures.numLanes() ? gestures.binding (lane).slot : -1;
+}
+
+void TextureTerminalPanel::showGestureState()
+{
+    gestureRecording = gestures.recording;
+    gestureLooping = gestures.lanesPlaying;
+    gestureProgress = gestures.recordProgress;
+}
+
+void TextureTerminalPanel::texGestureStartRecording()
+{
+    gestures.startRecording();
+    showGestureState();
+}
+
+void TextureTerminalPanel::texGestureStopRecording()
+{
+    gestures.stop();
+    showGestureState();
 }
 
 void TextureTerminalPanel::texGestureClearAll()
 {
-    for (auto& lane : gestures.lanes)
-    {
-        lane.hasData = false;
-        lane.count = 0;
-    }
-    gestures.hasGesture = gestures.playing = false;
-    gestureRecording = gestureLooping = false;
-    gestureProgress = 0.0f;
-    if (onGestureClearAll)
-        onGestureClearAll();
+    gestures.clearAll();
+    showGestureState();
+}
+
+void TextureTerminalPanel::texGestureSerialize()
+{
+    if (gestureLink.writeText)
+        gestureLink.writeText (gestures.writeText());
+}
+
+void TextureTerminalPanel::texGestureDeserialize()
+{
+    readPageGestures (gestures, gestureLink);
+    showGestureState();
+    repaint();
 }
 
 //==============================================================================
@@ -228,6 +275,10 @@ void TextureTerminalPanel::timerCallback()
 {
     // An editor closed from its own callback is deleted here, outside it.
     retiredEditor.reset();
+
+    // The recorder runs whether or not the window has focus.
+    pageRecorderStep (gestures);
+    showGestureState();
 
     // While the window is unfocused nothing moves, and the first click after
     // focus returns is swallowed.

@@ -5,6 +5,7 @@
 #include "dsp/texture/TexturePublished.h"
 #include "ui/binding/PageContext.h"
 #include "ui/binding/ParamRef.h"
+#include "ui/gestures/PageGestureLink.h"
 #include "ui/draw/EngineHousing.h"
 #include "ui/look/Palette.h"
 #include "ui/pages/StandInPanel.h"
@@ -95,10 +96,6 @@ public:
     // The preset header's hooks: the drawer button (name box) and, when set,
     // the arrows (else they step through the list themselves).
     std::function<void()> onPresetPrev, onPresetNext, onPresetDrawerToggle;
-    // The GESTURE button (right button: clear) and the clear RANDOM, RESET
-    // and a preset apply do first; the recorder connects them.
-    std::function<void (bool rightButton)> onGestureButton;
-    std::function<void()> onGestureClearAll;
 
     // --- preset list ----------------------------------------------------------------------
     void syncPresetSelectionFromProcessor();
@@ -124,14 +121,21 @@ public:
     float drawerSlide = 0.0f;   // the frame's name for the slide (kept equal to drawerAnim)
     juce::Rectangle<int> drawerArea;
 
-    // --- recorder (its look; the recorder comes later) -----------------------------------
-    PageGestures<16> gestures;
+    // --- gesture recorder -------------------------------------------------------------
+    // Connects the recorder to the processor's slots and the `gestureTexture` text.
+    void attachGestures (PageGestureLink link);
+    // The 16 lanes, one per TEXTURE control (lanes 5, 6, 7 and 11 have none).
+    GestureRecorder gestures { GestureRecorderSetup::page (gesturetext::texture), textureLaneTable() };
+    // The GESTURE button's look, kept in step with the recorder.
     bool gestureRecording = false, gestureLooping = false;
     float gestureProgress = 0.0f;
-    void texGestureDeserialize() {}
+    void texGestureStartRecording();
+    void texGestureStopRecording();
     void texGestureClearAll();
-    // The processor's gesture slot of a lane, or -1 (none until the recorder exists).
-    int texGestureSlot (int) const { return -1; }
+    void texGestureSerialize();
+    void texGestureDeserialize();
+    // The processor's gesture slot of a lane, or -1.
+    int texGestureSlot (int lane) const;
     // The parameter identifier a lane records ("" for the empty lanes 5, 6, 7, 11).
     static juce::String texGestureParam (int lane);
 
@@ -152,12 +156,15 @@ public:
     size_t imageBytes() const noexcept;
 
 private:
+    static std::vector<GestureLaneBinding> textureLaneTable();
+    void showGestureState();
     bool windowInactive() const;
     void beginHold (const char* id);
     void endHolds();
     void retireValueEditor();
 
     TexturePageContext ctx;
+    PageGestureLink gestureLink;
     TextureHitRecords records;
     juce::Image contentImage;
     tex::FastGlow fastGlow;

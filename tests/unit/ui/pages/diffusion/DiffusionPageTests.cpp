@@ -34,14 +34,11 @@ struct PageRig
     LarkmoorAudioProcessor processor;
     lm::ProcessorBinding binding { processor };
     lm::DiffusionFieldUI page;
-    int gestureClicks = 0, gestureClears = 0;
 
     explicit PageRig (bool withProcessorFeeds = true)
     {
         lm::DiffusionContext c;
         binding.fillDiffusionContext (c, withProcessorFeeds);
-        c.callbacks.onGestureButton = [this] { ++gestureClicks; };
-        c.callbacks.onGestureClear = [this] { ++gestureClears; };
         page.isWindowFocused = [] { return true; };
         page.setContext (c);
         page.setSize (620, 620);
@@ -266,15 +263,21 @@ TEST (DiffusionPage, ModeButtonsRandomiseAndReset)
     EXPECT_NEAR (lmtest::realValue (rig.processor, "diffMode"), 1.0f, 1e-3f);
 
     rig.setNorm ("diffFreeze", 1.0f);
+    rig.page.gestures.lane (1).hasData = true;
     rig.press (l.resetButton.getCentre(), leftButton);
-    EXPECT_EQ (rig.gestureClears, 1);
+    EXPECT_FALSE (rig.page.gestures.lane (1).hasData) << "RESET clears the lanes first";
     for (const char* id : { "diffMode", "diffHold", "diffDrive", "diffFreeze", "diffFreezeLen", "diffSize" })
         EXPECT_NEAR (rig.norm (id), lmtest::param (rig.processor, id).getDefaultValue(), 1e-3f) << id;
 
     rig.press (l.gestureButton.getCentre(), leftButton);
-    EXPECT_EQ (rig.gestureClicks, 1);
+    EXPECT_TRUE (rig.page.gestures.recording);
+    rig.press (l.gestureButton.getCentre(), leftButton);
+    EXPECT_FALSE (rig.page.gestures.recording);
+    rig.press (l.gestureButton.getCentre(), leftButton);
+    rig.page.gestures.lane (1).hasData = true;
     rig.press (l.gestureButton.getCentre(), rightButton);
-    EXPECT_EQ (rig.gestureClears, 2);
+    EXPECT_FALSE (rig.page.gestures.recording) << "a right click clears, ending the take";
+    EXPECT_FALSE (rig.page.gestures.lane (1).hasData);
 }
 
 TEST (DiffusionPage, TheFirstClickAfterRefocusIsSwallowed)

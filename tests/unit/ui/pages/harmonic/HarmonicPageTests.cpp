@@ -73,14 +73,14 @@ TEST (HarmonicPage, RandomStaysInsideTheRangeAndResetRestoresDefaults)
     }
     b.set ("harmKey", 2.0f);
     b.set ("harmTexVolume", 12.0f);
-    b.page.gestures.lanes[3].hasData = true;
+    b.page.gestures.lane (3).hasData = true;
     b.page.harmResetAll();
     for (auto* id : lm::harm::kHarmGestureIds)
     {
         auto& p = lmtest::param (b.processor, id);
         EXPECT_NEAR (p.getValue(), p.getDefaultValue(), 1.0e-4f) << id;
     }
-    EXPECT_FALSE (b.page.gestures.lanes[3].hasData);
+    EXPECT_FALSE (b.page.gestures.lane (3).hasData);
     EXPECT_NEAR (b.value ("harmKey"), 2.0f, 1.0e-4f);          // key, scale and texture volume are not the engine's sound controls
     EXPECT_NEAR (b.value ("harmTexVolume"), 12.0f, 0.05f);
 }

@@ -220,8 +220,14 @@ TEST (TexturePage, RandomTouchesTheSevenAndResetTheTwelveAfterClearingGestures)
 {
     textest::TexturePage f;
     f.render();
+    // The clears are seen through a lane holding data before every press.
     int clears = 0;
-    f.page.onGestureClearAll = [&] { ++clears; };
+    auto pressCountingClears = [&] (int x, int y)
+    {
+        f.page.gestures.lane (0).hasData = true;
+        f.press (x, y);
+        clears += f.page.gestures.lane (0).hasData ? 0 : 1;
+    };
     // The editor's own actions, as it wires them (a page context cannot reach the editor).
     f.page.onTextureRandom = [&]
     {
@@ -244,12 +250,10 @@ TEST (TexturePage, RandomTouchesTheSevenAndResetTheTwelveAfterClearingGestures)
         f.set (id, v);
     for (const char* id : tex::kRandomisedIds)
         f.set (id, 0.0f);
-    f.page.gestures.lanes[0].hasData = true;
-
     int moved = 0;
     for (int click = 0; click < 3; ++click)
     {
-        f.press (320, 58);
+        pressCountingClears (320, 58);
         for (const char* id : tex::kRandomisedIds)
             moved += f.value (id) != 0.0f ? 1 : 0;
     }
@@ -257,10 +261,10 @@ TEST (TexturePage, RandomTouchesTheSevenAndResetTheTwelveAfterClearingGestures)
     for (const auto& [id, v] : kept)
         EXPECT_NEAR (f.value (id), v, 0.05f) << id;
     EXPECT_EQ (clears, 3);
-    EXPECT_FALSE (f.page.gestures.lanes[0].hasData);
+    EXPECT_FALSE (f.page.gestures.lane (0).hasData);
     EXPECT_EQ (f.page.randomFlash, 1.0f);
 
-    f.press (420, 58);
+    pressCountingClears (420, 58);
     EXPECT_EQ (clears, 4);
     const std::vector<std::pair<const char*, float>> defaults {
         { "texSwell", 0.0f }, { "texWarp", 15.0f }, { "texDarkness", 0.0f }, { "texCharacter", 40.0f }, { "texWidenRate", 0.0f },
@@ -272,7 +276,7 @@ TEST (TexturePage, RandomTouchesTheSevenAndResetTheTwelveAfterClearingGestures)
 
     // Without callbacks the gestures are still cleared.
     f.page.onTextureRandom = nullptr;
-    f.press (320, 58);
+    pressCountingClears (320, 58);
     EXPECT_EQ (clears, 5);
 }
 

@@ -202,8 +202,8 @@ TEST (RenderGalleryTexture, PageStates)
               setBusyValues (f);
               for (int i = 0; i < TexturePublished::scopeSize; i += 4)
                   f.scope.textureScope[0][(size_t) i].store (0.25f * std::sin ((float) i * 0.01f));
-              f.page.gestures.lanes[10].hasData = true;   // MIX carries a gesture
-              f.page.gestures.lanes[13].hasData = true;   // so does RATE
+              f.page.gestures.lane (10).hasData = true;   // MIX carries a gesture
+              f.page.gestures.lane (13).hasData = true;   // so does RATE
               f.page.gestureLooping = true;
           } },
         { "transport-grabbed", [] (textest::TexturePage& f)
