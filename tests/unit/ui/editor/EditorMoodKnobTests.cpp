@@ -15,7 +15,7 @@ TEST (EditorMoodKnobs, VisibleKnobsWearTheReticleLookAndGlowingValueBox)
 
     for (int lane : { 50, 51, 53, 54 })
     {
-        const auto* knob = editor.editorLanes().lanes[(size_t) lane].knob;
+        const auto* knob = &editor.editorLanes().laneKnob (lane);
         ASSERT_NE (knob, nullptr) << lane;
         EXPECT_TRUE ((bool) knob->getProperties()[ZidaLookAndFeel::reticleProperty]) << lane;
         EXPECT_TRUE ((bool) knob->getProperties()[ZidaLookAndFeel::moodCrtProperty]) << lane;
