@@ -86,12 +86,22 @@ void LarkmoorAudioProcessorEditor::buildEngineDrawers()
         };
         delayDrawer->selectByName (delayPresetName, delayUserActive);
         delayPage.addAndMakeVisible (*delayDrawer);
-        const auto box = delayPage.presetDrawerArea();
-        delayDrawer->setOrigin ({ box.getX(), box.getBottom() });
-        delayPage.onPresetDrawerChanged = [this] (bool open)
+        // The preset box scales with the page, which has no size yet while the
+        // editor is being built: the drawer is placed under it again on every
+        // opening, so it never covers the box it hangs from.
+        const auto placeUnderPresetBox = [this]
+        {
+            const auto box = delayPage.presetDrawerArea();
+            delayDrawer->setOrigin ({ box.getX(), box.getBottom() });
+        };
+        placeUnderPresetBox();
+        delayPage.onPresetDrawerChanged = [this, placeUnderPresetBox] (bool open)
         {
             if (open)
+            {
+                placeUnderPresetBox();
                 delayDrawer->open();
+            }
             else
                 delayDrawer->close();
         };

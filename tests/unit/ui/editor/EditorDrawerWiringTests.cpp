@@ -74,3 +74,28 @@ TEST (EditorDrawers, PageArrowsLoadThroughTheirDrawers)
     EXPECT_FALSE (textureDrawer->isOpen());
     clearEngineFolders();
 }
+
+TEST (EditorDrawers, DelayDrawerHangsUnderThePresetBoxOfThePageAsShown)
+{
+    clearEngineFolders();
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    editor->reopenLastEngine (0);
+    editor->timerCallback();
+
+    auto* delay = findChild<lm::DelayTerminalUI> (*editor);
+    ASSERT_NE (delay, nullptr);
+    auto* drawer = findChild<lm::EnginePresetDrawer> (*delay);
+    ASSERT_NE (drawer, nullptr);
+    ASSERT_EQ (delay->getWidth(), 620);   // the page at its open size, smaller than its design size
+
+    // Built while the page had no size, the drawer is placed again when it opens.
+    delay->onPresetDrawerChanged (true);
+    EXPECT_TRUE (drawer->isOpen());
+    const auto box = delay->presetDrawerArea();
+    EXPECT_EQ (drawer->origin(), juce::Point<int> (box.getX(), box.getBottom()));
+    EXPECT_GT (drawer->origin().y, 100);   // below the name box, not over the page's header
+    delay->onPresetDrawerChanged (false);
+    EXPECT_FALSE (drawer->isOpen());
+    clearEngineFolders();
+}
