@@ -72,7 +72,7 @@ namespace
 }
 
 EditorLanes::EditorLanes (juce::AudioProcessorValueTreeState& apvts, GestureSlotBank& bank)
-    : parameters (apvts), recorder (GestureRecorderSetup::editor(), editorLaneTable(), &bank, &parameters)
+    : parameters (apvts), recorder (GestureRecorderSetup::editor (groupNone), editorLaneTable(), &bank, &parameters)
 {
     for (auto& attachmentId : kMirrorAttachmentIds)
         if (auto* knob = mirror (attachmentId); knob != nullptr && apvts.getParameter (attachmentId) != nullptr)

@@ -20,7 +20,7 @@ enum GesturePageGroup
     groupDelay = 0,
     groupMood = 1,
     groupChop = 2,
-    groupNone = 4   // never recorded; the lanes keep their slots, which every stop stops
+    groupNone = 4   // never recorded; their slots are the pages' recorders' too
 };
 
 // One row of the editor's lane table: the parameter the lane records (empty

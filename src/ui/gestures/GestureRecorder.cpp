@@ -295,7 +295,7 @@ void GestureRecorder::stop()
     for (int l = 0; l < numLanes(); ++l)
     {
         const int slot = writableSlot (l);
-        if (slot < 0)
+        if (slot < 0 || (sharesSlot (l) && ! lanes[(size_t) l].hasData))
             continue;
         const auto& lane = lanes[(size_t) l];
         if (lane.hasData && lane.count > 0 && ! isLocked (l))
@@ -470,7 +470,8 @@ void GestureRecorder::readText (const juce::String& text)
 {
     for (int l = 0; l < numLanes(); ++l)
     {
-        emptySlot (l);
+        if (! sharesSlot (l) || lanes[(size_t) l].hasData)
+            emptySlot (l);
         lanes[(size_t) l].clear();
         resetView (l);
     }
@@ -519,7 +520,7 @@ bool GestureRecorder::restoreFromSlots()
     for (int l = 0; l < numLanes(); ++l)
     {
         const int s = bindings[(size_t) l].slot;
-        if (s < 0 || s >= kNumGestureSlots)
+        if (s < 0 || s >= kNumGestureSlots || sharesSlot (l))
             continue;
         const auto& slot = bank->gestureSlots[(size_t) s];
         const int count = juce::jmin (slot.count.load (std::memory_order_acquire), capacity());

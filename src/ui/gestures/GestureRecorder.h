@@ -95,9 +95,17 @@ struct GestureRecorderSetup
     gesturetext::Kind text = gesturetext::texture;
     // Editor form: a take ends on the first tick at or after this many ms.
     double takeLengthMs = 10000.0;
+    // Editor form: the group whose lanes the editor never records (-1: none).
+    // Their slots are shared with the pages' own recorders, so a stop, a text
+    // read or a first-tick restore leaves those slots alone unless the lane
+    // itself holds data: a DELAY take never silences a TEXTURE loop.
+    int sharedGroup = -1;
 
-    static GestureRecorderSetup editor() { return { GestureRecorderForm::editor, gesturetext::delay, 10000.0 }; }
-    static GestureRecorderSetup page (const gesturetext::Kind& kind) { return { GestureRecorderForm::page, kind, 10000.0 }; }
+    static GestureRecorderSetup editor (int sharedGroup = -1)
+    {
+        return { GestureRecorderForm::editor, gesturetext::delay, 10000.0, sharedGroup };
+    }
+    static GestureRecorderSetup page (const gesturetext::Kind& kind) { return { GestureRecorderForm::page, kind, 10000.0, -1 }; }
 };
 
 // Records control moves into lanes, hands them to the processor's gesture
@@ -196,6 +204,8 @@ public:
 
 private:
     bool isEditor() const noexcept { return setup.form == GestureRecorderForm::editor; }
+    // A lane of the shared group: its slot belongs to a page's recorder too.
+    bool sharesSlot (int lane) const noexcept { return isEditor() && bindings[(size_t) lane].group == setup.sharedGroup; }
     bool read (int lane, float& value) const noexcept;
     bool isLocked (int lane) const noexcept;
     // The lane's slot when it may be written (in range, id present, parameter found), else -1.

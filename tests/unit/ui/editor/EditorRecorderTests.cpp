@@ -106,7 +106,7 @@ TEST (EditorRecorder, ADelayTakePlaysAtThirtyPointsASecondAndWraps)
     EXPECT_NEAR (slot.position.load(), 5.0, 1e-6);
 }
 
-TEST (EditorRecorder, ADelayStopCommitsEveryLaneAgainAndStopsTheUnrecordedSlots)
+TEST (EditorRecorder, ADelayStopCommitsEveryLaneAgainAndLeavesThePagesSlotsPlaying)
 {
     LarkmoorAudioProcessor processor;
     processor.prepareToPlay (48000.0, 1600);
@@ -118,7 +118,8 @@ TEST (EditorRecorder, ADelayStopCommitsEveryLaneAgainAndStopsTheUnrecordedSlots)
     auto& mood = processor.gestures.gestureSlots[46];
     ASSERT_NEAR (mood.position.load(), 2.0, 1e-9);
 
-    // Slots the pages' recorders use, bound to lanes of no page group here.
+    // Slots the pages' recorders use (TEXTURE, HARMONIC loops playing), bound
+    // to lanes of no page group here.
     const float points[] = { 0.2f, 0.4f };
     for (int s : { 19, 22, 30, 31, 32, 33, 40, 83 })
         lm::lmGestureCommit (processor.gestures, s, points, 2);
@@ -132,11 +133,15 @@ TEST (EditorRecorder, ADelayStopCommitsEveryLaneAgainAndStopsTheUnrecordedSlots)
     EXPECT_EQ (mood.position.load(), 0.0);   // from its first point again
     EXPECT_TRUE (processor.gestures.gestureSlots[2].playing.load());
     EXPECT_EQ (processor.gestures.gestureSlots[2].count.load(), 20);
+    // A DELAY take does not silence the pages' loops.
     for (int s : { 19, 22, 30, 31, 32, 33, 40, 83 })
     {
-        EXPECT_FALSE (processor.gestures.gestureSlots[(size_t) s].playing.load()) << s;
-        EXPECT_EQ (processor.gestures.gestureSlots[(size_t) s].count.load(), 0) << s;
+        EXPECT_TRUE (processor.gestures.gestureSlots[(size_t) s].playing.load()) << s;
+        EXPECT_EQ (processor.gestures.gestureSlots[(size_t) s].count.load(), 2) << s;
     }
+    // Nor does the editor take those loops over, or store them in its text.
+    EXPECT_FALSE (recorderOf (*editor).laneHasData (11));
+    EXPECT_EQ (processor.apvts.state.getProperty ("gestureDelay").toString().indexOf ("11:"), -1);
 
     // An overdub keeps the DELAY lane playing and records another.
     page.onDelayGestureOverdub();
@@ -146,6 +151,12 @@ TEST (EditorRecorder, ADelayStopCommitsEveryLaneAgainAndStopsTheUnrecordedSlots)
     page.onDelayGestureStop();
     EXPECT_EQ (processor.gestures.gestureSlots[4].count.load(), 10);
     EXPECT_EQ (processor.gestures.gestureSlots[2].count.load(), 20);
+
+    // A new editor's first tick takes over its own lanes only.
+    editor.reset();
+    editor = lmtest::openFocusedEditor (processor);
+    editor->timerCallback();
+    EXPECT_FALSE (recorderOf (*editor).laneHasData (11));
 }
 
 TEST (EditorRecorder, SwitchingBetweenMoodAndChopEndsTheTake)
