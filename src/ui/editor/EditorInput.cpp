@@ -83,6 +83,13 @@ void LarkmoorAudioProcessorEditor::mouseExit (const juce::MouseEvent&)
         if (const auto area = lm::frame::logoRepaintArea (frame, getLocalBounds()); ! area.isEmpty())
             repaint (area);
     }
+    // The pointer left for a page or another window: no arrow or mini button
+    // stays lit with its label.
+    if (frame.hoverArrow != -1 || frame.hoverMini != -1)
+    {
+        frame.hoverArrow = frame.hoverMini = -1;
+        repaint();
+    }
 }
 
 void LarkmoorAudioProcessorEditor::updateZoomHover (juce::Point<int> p)

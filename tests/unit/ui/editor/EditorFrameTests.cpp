@@ -282,3 +282,27 @@ TEST (EditorFrame, FrameLayoutAndVeil)
     editor->timerCallback();
     EXPECT_EQ (editor->frameState().veilAlpha, 0.0f);
 }
+
+// A mini button lit by the pointer goes dark when the pointer leaves the
+// editor's own surface (onto the page, or out of the window).
+TEST (EditorFrame, LeavingTheFrameClearsTheHoveredMiniButton)
+{
+    LarkmoorAudioProcessor processor;
+    lmtest::ScopedUiClock clock;
+    auto editor = lmtest::openFocusedEditor (processor);
+    editor->reopenLastEngine (0);
+    for (int i = 0; i < 30; ++i)
+    {
+        clock.advance (33.0);
+        editor->timerCallback();
+    }
+    lmtest::renderDrawing (900, 750, 1.0f, juce::Colours::black, [&] (juce::Graphics& g) { editor->paintEntireComponent (g, false); });
+    auto& f = editor->frameState();
+    const auto mini = f.miniRects[1].getCentre();
+    ASSERT_FALSE (f.miniRects[1].isEmpty());
+    editor->mouseMove (lmtest::mouseEvent (*editor, (float) mini.x, (float) mini.y));
+    EXPECT_EQ (f.hoverMini, 1);
+    editor->mouseExit (lmtest::mouseEvent (*editor, (float) mini.x, (float) mini.y + 200.0f));
+    EXPECT_EQ (f.hoverMini, -1);
+    EXPECT_EQ (f.hoverArrow, -1);
+}
