@@ -120,3 +120,25 @@ void LarkmoorAudioProcessorEditor::moodWidgetSync()
 
     syncMoodBars();
 }
+
+void LarkmoorAudioProcessorEditor::onEngineLockToggle (int engine, bool locked)
+{
+    // The engine of a lane: its page group, or for the lanes of no group the
+    // engine its parameter belongs to.
+    auto engineOf = [this] (int lane)
+    {
+        const auto& b = lanes.recorder.binding (lane);
+        if (b.group == lm::groupDelay)
+            return 0;
+        if (b.group == lm::groupMood || b.group == lm::groupChop)
+            return 4;
+        if (b.id.startsWith ("tex"))
+            return 2;
+        if (b.id.startsWith ("harm"))
+            return 3;
+        return -1;
+    };
+    for (int lane = 0; lane < lm::kNumEditorLanes; ++lane)
+        if (engineOf (lane) == engine)
+            lanes.laneKnob (lane).locked = locked;
+}

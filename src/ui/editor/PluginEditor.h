@@ -133,6 +133,9 @@ public:
     // The editor's recorder, for the DELAY page (group 0) and the MOOD page's
     // MOOD (1) and CHOP (2) modes: a fresh take, an overdub (a fresh take when
     // the group holds no data), the stop, the play rule and the clear of a group.
+    // Locks or frees the knobs of an engine (0 DELAY .. 4 MOOD): a locked
+    // knob's lane is neither committed nor taken back by the recorder.
+    void onEngineLockToggle (int engine, bool locked);
     void gestureStartRecording (int group);
     void gestureStartOverdub (int group);
     void gestureStopRecording();

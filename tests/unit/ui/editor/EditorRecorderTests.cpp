@@ -291,3 +291,37 @@ TEST (EditorRecorder, ARecordTickOverTheParameterTreeAllocatesNothing)
     EXPECT_EQ (lanes.recorder.lane (17).count, 40);
     EXPECT_EQ (lanes.recorder.lane (36).count, 40);
 }
+
+// An engine's lock keeps its lanes as they are: a stop does not hand them to
+// their slots, and moving the control does not take them back.
+TEST (EditorRecorder, ALockedEngineKeepsItsLanes)
+{
+    LarkmoorAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 1600);
+    lmtest::ScopedUiClock clock;
+    auto editor = lmtest::openFocusedEditor (processor);
+    editor->timerCallback();
+    auto& page = childOf<lm::DelayTerminalUI> (*editor);
+    page.onDelayGestureStop();
+    recordRamp (*editor, clock, lmtest::param (processor, "feedback"), 20);
+    page.onDelayGestureStop();
+    ASSERT_TRUE (processor.gestures.gestureSlots[1].playing.load());
+
+    editor->onEngineLockToggle (0, true);
+    EXPECT_TRUE (editor->editorLanes().laneKnob (1).locked);
+    EXPECT_FALSE (editor->editorLanes().laneKnob (50).locked);   // MOOD's DAMP is another engine's
+    lmtest::param (processor, "feedback").setValueNotifyingHost (recorderOf (*editor).lane (1).refValue + 0.3f);
+    clock.advance (33.0);
+    editor->timerCallback();
+    EXPECT_TRUE (recorderOf (*editor).lane (1).hasData) << "not taken back while locked";
+
+    page.onDelayGestureStop();   // a fresh take of the DELAY group, stopped at once
+    page.onDelayGestureStop();
+    EXPECT_TRUE (recorderOf (*editor).lane (1).hasData);
+    EXPECT_FALSE (processor.gestures.gestureSlots[1].playing.load()) << "a locked lane is not committed";
+
+    editor->onEngineLockToggle (0, false);
+    page.onDelayGestureStop();
+    page.onDelayGestureStop();
+    EXPECT_TRUE (processor.gestures.gestureSlots[1].playing.load());
+}
