@@ -124,7 +124,8 @@ size_t LayeredGlow::bytes() const noexcept
     for (size_t r = 0; r < 3; ++r)
         total += transparency[r].size() * sizeof (float) + (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
     return total + weighted.size() * sizeof (float) + glowPixels.size() * sizeof (juce::uint32)
-           + stillClear.size() + inked.size() + active.size() + wasActive.size();
+           + stillClear.size() + inkInColumn.size() * sizeof (juce::uint16)
+           + active.size() + wasActive.size();
 }
 
 void LayeredGlow::release()
@@ -210,10 +211,9 @@ void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still,
     }
     weighted.assign ((size_t) (4 * w), 0.0f);
     glowPixels.assign ((size_t) w, 0u);
-    tilesX = (w + tile - 1) / tile;
-    tilesY = (h + tile - 1) / tile;
-    inked.assign ((size_t) (tilesX * tilesY), 0);
-    active = wasActive = inked;
+    inkInColumn.assign ((size_t) (w + 3) / 4, 0);
+    active.assign ((size_t) (w + 3) / 4 * (size_t) h, 0);
+    wasActive = active;
 
     under = ground.createCopy();
     stillClear.resize ((size_t) w * (size_t) h);
@@ -247,32 +247,32 @@ void LayeredGlow::setHousing (const juce::Image& housing)
     wholeDirty = true;
 }
 
-void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, const juce::Image::BitmapData& glowSource, int y,
-                               int x0, int x1, bool withLive, juce::Image::BitmapData& dst)
+void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x0, int x1, bool withLive,
+                               juce::Image::BitmapData& dst)
 {
-    const juce::Image::BitmapData u (under, juce::Image::BitmapData::readOnly), t (top, juce::Image::BitmapData::readOnly);
-    const juce::uint8* ul = u.getLinePointer (y);
-    const juce::uint8* tl = t.getLinePointer (y);
-    juce::uint8* ol = dst.getLinePointer (y);
+    const auto* ul = reinterpret_cast<const juce::uint32*> (underData->getLinePointer (y));
+    const auto* tl = reinterpret_cast<const juce::uint32*> (topData->getLinePointer (y));
+    auto* ol = reinterpret_cast<juce::uint32*> (dst.getLinePointer (y));
     if (! withLive)
     {
         for (int x = x0; x < x1; ++x)
-            putPixel (ol, x, over (pixelAt (tl, x), pixelAt (ul, x)));
+            ol[x] = over (tl[x], ul[x]);
         return;
     }
-    glowRow (glowSource, y, x0, x1);
-    const juce::uint8* ll = live.getLinePointer (y);
+    glowRow (live, y, x0, x1);
+    const auto* ll = reinterpret_cast<const juce::uint32*> (live.getLinePointer (y));
     const juce::uint8* clear = stillClear.data() + (size_t) y * (size_t) width();
+    const juce::uint32* glow = glowPixels.data();
     for (int x = x0; x < x1; ++x)
     {
-        juce::uint32 p = pixelAt (ul, x);
+        juce::uint32 p = ul[x];
         // The live glow lies under the still ink (an opaque still part hides
         // it): it is weakened by the still layer's coverage before it goes on.
-        if (const auto glow = glowPixels[(size_t) x]; glow != 0 && clear[x] != 0)
-            p = over (clear[x] == 255 ? glow : scaled (glow, clear[x]), p);
-        if (const auto ink = pixelAt (ll, x); ink != 0)
-            p = over (ink, p);
-        putPixel (ol, x, over (pixelAt (tl, x), p));
+        if (glow[x] != 0 && clear[x] != 0)
+            p = over (clear[x] == 255 ? glow[x] : scaled (glow[x], clear[x]), p);
+        if (ll[x] != 0)
+            p = over (ll[x], p);
+        ol[x] = over (tl[x], p);
     }
 }
 
@@ -282,65 +282,78 @@ void LayeredGlow::compose (const juce::Image& live)
     jassert (live.getWidth() == w && live.getHeight() == h);
     const juce::Image::BitmapData src (live, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst (out, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData u (under, juce::Image::BitmapData::readOnly), t (top, juce::Image::BitmapData::readOnly);
+    underData = &u;
+    topData = &t;
 
-    // Which tiles hold live ink, and which lie within the glow's reach of one.
-    std::fill (inked.begin(), inked.end(), (juce::uint8) 0);
-    for (int y = 0; y < h; ++y)
+    // A pixel is worked on when live ink lies within the glow's reach of it
+    // (a square of `margin` pixels around it), taken in blocks of four columns:
+    // each block's ink is counted over a window of rows that slides down with
+    // y, then spread along the row by the reach in blocks.
+    const int blocks = (w + 3) / 4, reach = (margin + 3) / 4 + 1;
+    auto countRow = [&] (int y, int delta)
     {
-        const juce::uint8* line = src.getLinePointer (y);
-        juce::uint8* row = inked.data() + (y / tile) * tilesX;
-        for (int tx = 0; tx < tilesX; ++tx)
+        const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
+        for (int b = 0; b < blocks; ++b)
         {
-            if (row[tx] != 0)
-                continue;
             juce::uint32 any = 0;
-            for (int x = tx * tile, end = juce::jmin (w, x + tile); x < end; ++x)
-                any |= pixelAt (line, x);
-            row[tx] = any != 0 ? 1 : 0;
+            for (int x = 4 * b, end = juce::jmin (w, x + 4); x < end; ++x)
+                any |= line[x];
+            if (any != 0)
+                inkInColumn[(size_t) b] = (juce::uint16) (inkInColumn[(size_t) b] + delta);
         }
-    }
-    const int reach = (margin + tile - 1) / tile;
-    lastActive = 0;
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx)
-        {
-            juce::uint8 on = 0;
-            for (int yy = juce::jmax (0, ty - reach); yy <= juce::jmin (tilesY - 1, ty + reach) && on == 0; ++yy)
-                for (int xx = juce::jmax (0, tx - reach); xx <= juce::jmin (tilesX - 1, tx + reach); ++xx)
-                    if (inked[(size_t) (yy * tilesX + xx)] != 0)
-                    {
-                        on = 1;
-                        break;
-                    }
-            active[(size_t) (ty * tilesX + tx)] = on;
-            lastActive += on;
-        }
+    };
+    std::fill (inkInColumn.begin(), inkInColumn.end(), (juce::uint16) 0);
+    for (int y = 0; y < juce::jmin (h, margin); ++y)
+        countRow (y, 1);
 
-    // Active tiles: glow, live ink and housing over the still picture. Tiles
-    // that have just gone quiet (or all, after a change of the still layers)
-    // get the still picture under the housing; the rest are already that.
+    lastActive = 0;
     for (int y = 0; y < h; ++y)
     {
-        const size_t rowStart = (size_t) ((y / tile) * tilesX);
-        int tx = 0;
-        while (tx < tilesX)
+        if (y + margin < h)
+            countRow (y + margin, 1);
+        if (y - margin - 1 >= 0)
+            countRow (y - margin - 1, -1);
+
+        juce::uint8* on = active.data() + (size_t) y * (size_t) blocks;
+        const juce::uint8* was = wasActive.data() + (size_t) y * (size_t) blocks;
+        int lastInk = -1000000;
+        for (int b = 0; b < blocks; ++b)
         {
-            const bool on = active[rowStart + (size_t) tx] != 0;
-            const bool stale = ! on && (wholeDirty || wasActive[rowStart + (size_t) tx] != 0);
-            if (! on && ! stale)
-            {
-                ++tx;
-                continue;
-            }
-            int end = tx + 1;
-            while (end < tilesX && (active[rowStart + (size_t) end] != 0) == on
-                   && (on || wholeDirty || wasActive[rowStart + (size_t) end] != 0))
+            if (inkInColumn[(size_t) b] != 0)
+                lastInk = b;
+            on[b] = b - lastInk <= reach ? 1 : 0;
+        }
+        int nextInk = 1000000;
+        for (int b = blocks - 1; b >= 0; --b)
+        {
+            if (inkInColumn[(size_t) b] != 0)
+                nextInk = b;
+            if (nextInk - b <= reach)
+                on[b] = 1;
+        }
+
+        // Runs of worked-on blocks get glow, live ink and housing over the
+        // still picture; blocks that have just gone quiet (or all, after a
+        // change of the still layers) the still picture under the housing;
+        // the rest already hold that.
+        auto kind = [&] (int b) { return on[b] != 0 ? 2 : (wholeDirty || was[b] != 0 ? 1 : 0); };
+        for (int b = 0; b < blocks;)
+        {
+            const int k = kind (b);
+            int end = b + 1;
+            while (end < blocks && kind (end) == k)
                 ++end;
-            composeSpan (src, src, y, tx * tile, juce::jmin (w, end * tile), on, dst);
-            tx = end;
+            const int x0 = 4 * b, x1 = juce::jmin (w, 4 * end);
+            if (k != 0)
+                composeSpan (src, y, x0, x1, k == 2, dst);
+            if (k == 2)
+                lastActive += x1 - x0;
+            b = end;
         }
     }
     std::swap (active, wasActive);
     wholeDirty = false;
+    underData = topData = nullptr;
 }
 }

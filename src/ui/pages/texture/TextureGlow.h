@@ -24,7 +24,7 @@ juce::Image literalGlowComposite (const juce::Image& under, const juce::Image& c
 // linear enough at these opacities that the glow of the still parts (grid,
 // outline, fixed labels) and of the live parts can be made apart: the still
 // layer and its glow are made once over the page's ground, and each frame only
-// the live parts' glow is summed, and only in tiles near live ink. The coverage
+// the live parts' glow is summed, and only within its reach of live ink. The coverage
 // of the stacked copies is the product of their transparencies (so a pixel
 // under opaque copies ends as the 25 composites leave it), and the copies'
 // colour is their opacity-weighted mean. The housing goes over all.
@@ -44,22 +44,24 @@ public:
     // the live glow and the live layer over the still picture, the housing over all.
     void compose (const juce::Image& live);
     const juce::Image& frame() const noexcept { return out; }
-    // Tiles worked on by the last compose (for tests and measuring).
-    int activeTiles() const noexcept { return lastActive; }
+    // Pixels worked on by the last compose (for tests and measuring).
+    int activePixels() const noexcept { return lastActive; }
     size_t bytes() const noexcept;
     void release();
 
 private:
     void glowRow (const juce::Image::BitmapData& src, int y, int x0, int x1);
-    void composeSpan (const juce::Image::BitmapData& live, const juce::Image::BitmapData& glowSource, int y, int x0,
-                      int x1, bool withLive, juce::Image::BitmapData& dst);
+    void composeSpan (const juce::Image::BitmapData& live, int y, int x0, int x1, bool withLive,
+                      juce::Image::BitmapData& dst);
 
-    static constexpr int tile = 16;
     juce::Image under, top, out;     // ground + still glow + still; housing; the frame
     std::array<int, 3> dist {};
-    int margin = 0, tilesX = 0, tilesY = 0, lastActive = 0;
+    int margin = 0, lastActive = 0;
     bool wholeDirty = true;
-    std::vector<juce::uint8> inked, active, wasActive;
+    std::vector<juce::uint16> inkInColumn;   // rows with ink per block of four columns, within the reach
+    std::vector<juce::uint8> active, wasActive;   // per row and block: worked on this frame / the last
+    const juce::Image::BitmapData* underData = nullptr;   // while composing
+    const juce::Image::BitmapData* topData = nullptr;
     std::array<std::vector<float>, 3> transparency;   // (1 - opacity)^(k / 255) per ring, k = 0..2040
     std::array<std::vector<juce::uint16>, 3> vertical, box;
     std::vector<float> weighted;

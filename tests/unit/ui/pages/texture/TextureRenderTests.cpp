@@ -109,20 +109,22 @@ TEST (TextureRender, TheLayeredGlowMatchesTheLiteralComposites)
         }
     }
 
-    // Costs of the two (reported, not asserted).
+    // Costs of the two (reported, not asserted): the quickest of ten paints,
+    // which a busy machine disturbs least.
     for (bool literal : { true, false })
     {
         f.page.referenceGlow = literal;
         juce::Image canvas (juce::Image::ARGB, 620, 620, true);
-        const double start = juce::Time::getMillisecondCounterHiRes();
+        double quickest = 1.0e9;
         for (int i = 0; i < 10; ++i)
         {
             f.page.animPhase += 1.0f / 30.0f;
+            const double start = juce::Time::getMillisecondCounterHiRes();
             juce::Graphics g (canvas);
             f.page.paintEntireComponent (g, false);
+            quickest = juce::jmin (quickest, juce::Time::getMillisecondCounterHiRes() - start);
         }
-        std::printf ("page paint with the %s glow: %.2f ms\n", literal ? "literal" : "layered",
-                     (juce::Time::getMillisecondCounterHiRes() - start) / 10.0);
+        std::printf ("page paint with the %s glow: %.2f ms\n", literal ? "literal" : "layered", quickest);
     }
     f.page.referenceGlow = false;
 }
@@ -149,9 +151,9 @@ TEST (TextureRender, TheStillLayerFollowsSizeAndScaleOnly)
     const auto d = compare (atScale, fromScratch);
     EXPECT_EQ (d.maxChannel, 0);
 
-    // Tiles far from anything live are not worked on.
-    EXPECT_GT (f.page.layers().activeTiles(), 0);
-    EXPECT_LT (f.page.layers().activeTiles(), 59 * 59);
+    // Pixels far from anything live are not worked on.
+    EXPECT_GT (f.page.layers().activePixels(), 0);
+    EXPECT_LT (f.page.layers().activePixels(), 930 * 930 * 3 / 4);
 
     // So does a new size (the outline follows the width).
     lmtest::renderComponent (f.page, 600, 620, 1.5f);
