@@ -70,9 +70,10 @@ namespace
     }
 }
 
-void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& rec)
+void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& rec, FaceLayer layer)
 {
-    const FacePainter p { g, v };
+    const FacePainter p { g, v, layer };
+    const bool still = p.still(), live = p.live();
     const float W = v.width, H = v.height, r = cornerRadius (W);
     const auto accent = texcolours::accent;
     const auto pink = texcolours::accent;
@@ -82,6 +83,7 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     const auto f14 = texFont (14.3f / 1.23f, false), f15b = texFont (15.6f / 1.23f, true);
 
     // Header band, underline and outline.
+    if (still)
     {
         juce::Graphics::ScopedSaveState state (g);
         juce::Path band;
@@ -90,43 +92,55 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
         g.setColour (accent.withAlpha ((juce::uint8) 0x21));
         g.fillRect (2.0f, 2.0f, W - 4.0f, 22.0f);
     }
-    g.setColour (accent);
-    if (W - 2.0f > 2.0f)
-        g.fillRect (2.0f, 24.0f, W - 4.0f, 1.0f);
-    g.drawRoundedRectangle (1.5f, 1.5f, W - 3.0f, H - 3.0f, r, 1.3f);
+    if (still)
+    {
+        g.setColour (accent);
+        if (W - 2.0f > 2.0f)
+            g.fillRect (2.0f, 24.0f, W - 4.0f, 1.0f);
+        g.drawRoundedRectangle (1.5f, 1.5f, W - 3.0f, H - 3.0f, r, 1.3f);
 
-    p.text ("[ TEXTURE.SYS ]", texFont (11.0f, false), accent, { 14.0f, 2.0f, 200.0f, 22.0f }, juce::Justification::centredLeft);
-    p.text ("LM-424 // SERIES 9-K", texFont (9.0f, false), accent, { (float) (int) W - 220.0f, 2.0f, 206.0f, 22.0f },
-            juce::Justification::centredRight);
+        p.text ("[ TEXTURE.SYS ]", texFont (11.0f, false), accent, { 14.0f, 2.0f, 200.0f, 22.0f }, juce::Justification::centredLeft);
+        p.text ("LM-424 // SERIES 9-K", texFont (9.0f, false), accent, { (float) (int) W - 220.0f, 2.0f, 206.0f, 22.0f },
+                juce::Justification::centredRight);
 
-    drawGrid (g);
+        drawGrid (g);
+
+        g.setColour (texcolours::background);
+        g.fillRect (22, 44, 576, 28);
+    }
 
     // Preset header.
-    g.setColour (texcolours::background);
-    g.fillRect (22, 44, 576, 28);
-    p.frame (22.0f, 44.0f, 598.0f, 72.0f, magenta, 0.55f, 1.1f, 151.0f, 1.2f);
+    if (live)
+        p.frame (22.0f, 44.0f, 598.0f, 72.0f, magenta, 0.55f, 1.1f, 151.0f, 1.2f);
     rec.presetNameArea = kPresetNameArea;
-    p.text ("PRESET", f13b, juce::Colour (0xf2ffb9e2), { 32.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
     rec.presetPrevArea = kPresetPrevArea;
     rec.presetNextArea = kPresetNextArea;
-    p.text ("<", f14, juce::Colour (0xe6ffb9e2), { 92.0f, 47.0f, 460.0f, 16.5f }, bottomLeft);
-    p.text (">", f14, juce::Colour (0xe6ffb9e2), { 292.0f, 47.0f, 460.0f, 16.5f }, bottomLeft);
-    p.text (fitName (v.presetName, f15b, 164.0f), f15b, pink, { -40.0f, 45.5f, 460.0f, 18.0f },
-            juce::Justification::centredBottom);
-
-    // RANDOM, RESET, GESTURE.
-    g.setColour (juce::Colour (0x808e4480));
-    g.fillRect (306, 46, 1, 24);
-    rec.randomArea = kRandomArea;
-    p.text ("RANDOM", f13b, flashed (pink, v.randomFlash), { 320.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
-    g.setColour (juce::Colour (0x808e4480));
-    g.fillRect (406, 46, 1, 24);
-    rec.resetArea = kResetArea;
-    p.text ("RESET", f13b, flashed (pink, v.resetFlash), { 414.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
-    g.setColour (juce::Colour (0x808e4480));
-    g.fillRect (500, 46, 1, 24);
-    rec.gestureArea = kGestureArea;
+    if (still)
     {
+        p.text ("PRESET", f13b, juce::Colour (0xf2ffb9e2), { 32.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
+        p.text ("<", f14, juce::Colour (0xe6ffb9e2), { 92.0f, 47.0f, 460.0f, 16.5f }, bottomLeft);
+        p.text (">", f14, juce::Colour (0xe6ffb9e2), { 292.0f, 47.0f, 460.0f, 16.5f }, bottomLeft);
+    }
+    if (live)
+        p.text (fitName (v.presetName, f15b, 164.0f), f15b, pink, { -40.0f, 45.5f, 460.0f, 18.0f },
+                juce::Justification::centredBottom);
+
+    // RANDOM, RESET, GESTURE: still dividers, labels lit by their flashes.
+    rec.randomArea = kRandomArea;
+    rec.resetArea = kResetArea;
+    rec.gestureArea = kGestureArea;
+    if (still)
+    {
+        g.setColour (juce::Colour (0x808e4480));
+        g.fillRect (306, 46, 1, 24);
+        g.fillRect (406, 46, 1, 24);
+        g.fillRect (500, 46, 1, 24);
+    }
+    if (live)
+    {
+        p.text ("RANDOM", f13b, flashed (pink, v.randomFlash), { 320.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
+        p.text ("RESET", f13b, flashed (pink, v.resetFlash), { 414.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
+
         juce::String label ("GESTURE");
         juce::Colour base = pink;
         if (v.gestureRecording)
@@ -149,25 +163,34 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
 
     // Caption and status lines.
     const auto& val = v.values;
-    p.text ("CHAIN  SWELL > CRUNCH > DARKNESS > WARP > PITCH", f13, juce::Colour (0xebf072d2), { 22.0f, 81.0f, 460.0f, 15.0f }, bottomLeft);
+    if (still)
+        p.text ("CHAIN  SWELL > CRUNCH > DARKNESS > WARP > PITCH", f13, juce::Colour (0xebf072d2), { 22.0f, 81.0f, 460.0f, 15.0f }, bottomLeft);
     const auto status = juce::Colour (0xcc8e4480);
-    p.text ("FLANGER  RATE " + rateText (val[rate]) + "  COMB " + pctText (val[manual]) + "%  DEPTH " + pctText (val[depth])
-                + "%  RES " + pctText (val[res]) + "%",
-            f13, status, { 22.0f, 94.0f, 460.0f, 15.0f }, bottomLeft);
     const bool cursor = ((int) std::floor (2.2f * v.phase)) % 2 == 0;
-    p.text ("BLOOM  AMOUNT " + pctText (val[amount]) + "%  DRIFT " + pctText (val[drift]) + "%  OUT " + outText (v.outPeak)
-                + " DB" + (cursor ? " _" : ""),
-            f13, status, { 22.0f, 107.0f, 460.0f, 15.0f }, bottomLeft);
+    const float pulse = 0.5f + 0.5f * std::sin (2.2f * v.phase);
+    if (live)
+    {
+        p.text ("FLANGER  RATE " + rateText (val[rate]) + "  COMB " + pctText (val[manual]) + "%  DEPTH " + pctText (val[depth])
+                    + "%  RES " + pctText (val[res]) + "%",
+                f13, status, { 22.0f, 94.0f, 460.0f, 15.0f }, bottomLeft);
+        p.text ("BLOOM  AMOUNT " + pctText (val[amount]) + "%  DRIFT " + pctText (val[drift]) + "%  OUT " + outText (v.outPeak)
+                    + " DB" + (cursor ? " _" : ""),
+                f13, status, { 22.0f, 107.0f, 460.0f, 15.0f }, bottomLeft);
+    }
 
     // MIX.
-    const float pulse = 0.5f + 0.5f * std::sin (2.2f * v.phase);
-    p.frame (344.0f, 84.0f, 598.0f, 130.0f, violet, 0.5f, 1.0f, 91.0f, 1.2f);
-    p.text ("MIX", f13b, juce::Colour (0xf2ffb9e2), { 352.0f, 85.0f, 460.0f, 15.0f }, bottomLeft);
-    p.text (pctText (val[mix]) + "%", f13b, juce::Colour (0xf2ffb9e2), { 130.0f, 85.0f, 460.0f, 15.0f }, bottomRight);
-    p.segmentMeter (352.0f, 106.0f, 238.0f, val[mix] / 100.0f, magenta);
+    if (live)
+        p.frame (344.0f, 84.0f, 598.0f, 130.0f, violet, 0.5f, 1.0f, 91.0f, 1.2f);
+    if (still)
+        p.text ("MIX", f13b, juce::Colour (0xf2ffb9e2), { 352.0f, 85.0f, 460.0f, 15.0f }, bottomLeft);
+    if (live)
+    {
+        p.text (pctText (val[mix]) + "%", f13b, juce::Colour (0xf2ffb9e2), { 130.0f, 85.0f, 460.0f, 15.0f }, bottomRight);
+        p.segmentMeter (352.0f, 106.0f, 238.0f, val[mix] / 100.0f, magenta);
+    }
     rec.rails[kMixSlot] = { kMixRail, kParamIds[mix] };
     rec.valueBoxes[kMixSlot] = { kMixBox, kParamIds[mix], texKindPercent };
-    if (v.automated[mix])
+    if (live && v.automated[mix])
     {
         g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, 0.7f + 0.28f * pulse)));
         g.drawRoundedRectangle (346.0f, 86.0f, 250.0f, 42.0f, 4.0f, 1.0f);
@@ -176,9 +199,12 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     paintTransport (p);
 
     // CHARACTER.
-    p.frame (344.0f, 142.0f, 598.0f, 412.0f, violet, 0.5f, 1.0f, 63.0f, 1.2f);
-    p.text ("CHARACTER", f13b, juce::Colour (0xe6ffb9e2), { 352.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
-    lmhLine (g, 352.0f, 164.0f, 590.0f, 164.0f, v.t, violet, 0.4f, 1.0f, 65.0f, 0.0f, 7, 1.0f, 0.8f);
+    if (live)
+        p.frame (344.0f, 142.0f, 598.0f, 412.0f, violet, 0.5f, 1.0f, 63.0f, 1.2f);
+    if (still)
+        p.text ("CHARACTER", f13b, juce::Colour (0xe6ffb9e2), { 352.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
+    if (live)
+        lmhLine (g, 352.0f, 164.0f, 590.0f, 164.0f, v.t, violet, 0.4f, 1.0f, 65.0f, 0.0f, 7, 1.0f, 0.8f);
 
     drawStageTile (p, rec, 0, 352, 174, "SWELL", kParamIds[swell], val[swell], pctText (val[swell]) + "%");
     drawStageTile (p, rec, 1, 475, 174, "CRUNCH", kParamIds[crunch], val[crunch], pctText (val[crunch]) + "%");
@@ -190,9 +216,12 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
                  kParamIds[pitch], true, pitchColour, pitchColour);
 
     // MODULATION.
-    p.frame (22.0f, 424.0f, 598.0f, 604.0f, violet, 0.5f, 1.0f, 67.0f, 1.2f);
-    p.text ("MODULATION", f13b, juce::Colour (0xe6ffb9e2), { 30.0f, 425.0f, 460.0f, 15.0f }, bottomLeft);
-    lmhLine (g, 30.0f, 446.0f, 590.0f, 446.0f, v.t, violet, 0.4f, 1.0f, 69.0f, 0.0f, 9, 1.0f, 0.8f);
+    if (live)
+        p.frame (22.0f, 424.0f, 598.0f, 604.0f, violet, 0.5f, 1.0f, 67.0f, 1.2f);
+    if (still)
+        p.text ("MODULATION", f13b, juce::Colour (0xe6ffb9e2), { 30.0f, 425.0f, 460.0f, 15.0f }, bottomLeft);
+    if (live)
+        lmhLine (g, 30.0f, 446.0f, 590.0f, 446.0f, v.t, violet, 0.4f, 1.0f, 69.0f, 0.0f, 9, 1.0f, 0.8f);
 
     drawRailRow (p, rec, 30.0f, 460.0f, 270.0f, "MANUAL", pctText (val[manual]) + "%", val[manual] / 100.0f, 5,
                  kParamIds[manual], true, pink, magenta);

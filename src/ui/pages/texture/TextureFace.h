@@ -48,11 +48,25 @@ namespace tex
     // The page background's corner radius for a width.
     inline float cornerRadius (float width) noexcept { return width / 670.0f * 18.0f; }
 
+    // Which parts of the face a pass draws: the still parts (never changing
+    // for a size: outline, grid, fixed labels), the live parts (everything
+    // that moves or follows a value), or both in their drawing order.
+    enum class FaceLayer
+    {
+        all,
+        still,
+        live
+    };
+
     // Shared drawing helpers of the face, its tiles and its transport.
     struct FacePainter
     {
         juce::Graphics& g;
         const TextureFaceView& view;
+        FaceLayer layer = FaceLayer::all;
+
+        bool still() const noexcept { return layer != FaceLayer::live; }
+        bool live() const noexcept { return layer != FaceLayer::still; }
 
         void frame (float x1, float y1, float x2, float y2, juce::Colour c, float alpha, float thickness,
                     float seed, float jitter) const;
@@ -63,7 +77,8 @@ namespace tex
 
     // The whole face (header, preset header, buttons, status lines, MIX, the
     // boxes, tiles, rails and transport). Writes every hit record it draws.
-    void paintFace (juce::Graphics& g, const TextureFaceView& view, TextureHitRecords& records);
+    void paintFace (juce::Graphics& g, const TextureFaceView& view, TextureHitRecords& records,
+                    FaceLayer layer = FaceLayer::all);
 
     // The TRANSPORT box.
     void paintTransport (const FacePainter& p);

@@ -80,22 +80,124 @@ juce::Image literalGlowComposite (const juce::Image& under, const juce::Image& c
     return result;
 }
 
-size_t FastGlow::bytes() const noexcept
+namespace
 {
-    size_t total = glow.isValid() ? (size_t) glow.getWidth() * (size_t) glow.getHeight() * 4 : 0;
-    for (size_t r = 0; r < 3; ++r)
-        total += transparency[r].size() * sizeof (float) + (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
-    return total + weighted.size() * sizeof (float);
+    // `s` over `d`, both premultiplied ARGB, rounding as the renderer does.
+    inline juce::uint32 over (juce::uint32 s, juce::uint32 d) noexcept
+    {
+        const juce::uint32 a = s >> 24;
+        if (a == 255u)
+            return s;
+        const juce::uint32 inv = 255u - a;
+        juce::uint32 rb = (d & 0x00ff00ffu) * inv + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        juce::uint32 ag = ((d >> 8) & 0x00ff00ffu) * inv + 0x00800080u;
+        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        return s + (rb | ag);
+    }
+
+    // A premultiplied pixel times f / 255.
+    inline juce::uint32 scaled (juce::uint32 p, juce::uint32 f) noexcept
+    {
+        juce::uint32 rb = (p & 0x00ff00ffu) * f + 0x00800080u;
+        rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        juce::uint32 ag = ((p >> 8) & 0x00ff00ffu) * f + 0x00800080u;
+        ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+        return rb | ag;
+    }
+
+    inline juce::uint32 pixelAt (const juce::uint8* line, int x) noexcept
+    {
+        juce::uint32 p;
+        std::memcpy (&p, line + 4 * x, 4);
+        return p;
+    }
+
+    inline void putPixel (juce::uint8* line, int x, juce::uint32 p) noexcept { std::memcpy (line + 4 * x, &p, 4); }
 }
 
-void FastGlow::build (const juce::Image& content, float pixelsPerUnit)
+size_t LayeredGlow::bytes() const noexcept
 {
-    const int w = content.getWidth(), h = content.getHeight();
-    if (! glow.isValid() || glow.getWidth() != w || glow.getHeight() != h)
-        glow = juce::Image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), false);
+    auto bytesOf = [] (const juce::Image& image)
+    { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4 : (size_t) 0; };
+    size_t total = bytesOf (under) + bytesOf (top) + bytesOf (out);
+    for (size_t r = 0; r < 3; ++r)
+        total += transparency[r].size() * sizeof (float) + (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
+    return total + weighted.size() * sizeof (float) + glowPixels.size() * sizeof (juce::uint32)
+           + stillClear.size() + inkInColumn.size() * sizeof (juce::uint16)
+           + active.size() + wasActive.size();
+}
 
-    const auto dist = glowRingPixels (pixelsPerUnit);
-    const int n = w * 4;
+void LayeredGlow::release()
+{
+    under = top = out = {};
+    stillClear = {};
+    wholeDirty = true;
+}
+
+void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, int x1)
+{
+    const int w = src.width, h = src.height, n = 4 * w;
+    const juce::uint8* centre = src.getLinePointer (y);
+    const int i0 = 4 * x0, i1 = 4 * x1;
+    for (size_t r = 0; r < 3; ++r)
+    {
+        const int d = dist[r], s = 4 * d;
+        juce::uint16* vr = vertical[r].data() + s;   // the buffer has s zeros of room on both sides
+        const juce::uint8* up = y - d >= 0 ? src.getLinePointer (y - d) : nullptr;
+        const juce::uint8* down = y + d < h ? src.getLinePointer (y + d) : nullptr;
+        const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
+        for (int i = i0 - s; i < v0; ++i)
+            vr[i] = 0;
+        for (int i = v1; i < i1 + s; ++i)
+            vr[i] = 0;
+        if (up != nullptr && down != nullptr)
+            for (int i = v0; i < v1; ++i)
+                vr[i] = (juce::uint16) (centre[i] + up[i] + down[i]);
+        else
+            for (int i = v0; i < v1; ++i)
+                vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
+
+        // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
+        juce::uint16* br = box[r].data();
+        for (int i = i0; i < i1; ++i)
+            br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+    }
+
+    const float a0 = kRingOpacity[0], a1 = kRingOpacity[1], a2 = kRingOpacity[2];
+    const juce::uint16* b0 = box[0].data();
+    const juce::uint16* b1 = box[1].data();
+    const juce::uint16* b2 = box[2].data();
+    float* sum = weighted.data();
+    for (int i = i0; i < i1; ++i)
+        sum[i] = a0 * (float) b0[i] + a1 * (float) b1[i] + a2 * (float) b2[i];
+
+    constexpr int ia = juce::PixelARGB::indexA;
+    for (int x = x0; x < x1; ++x)
+    {
+        const int o = 4 * x;
+        const float sa = sum[o + ia];
+        if (sa <= 0.0f)
+        {
+            glowPixels[(size_t) x] = 0;
+            continue;
+        }
+        const float cover = 1.0f - transparency[0][b0[o + ia]] * transparency[1][b1[o + ia]] * transparency[2][b2[o + ia]];
+        const float k = cover * 255.0f / sa;
+        const int alpha = juce::jmin (255, (int) (cover * 255.0f + 0.5f));
+        juce::uint8 px[4];
+        for (int c = 0; c < 4; ++c)
+            px[c] = c == ia ? (juce::uint8) alpha : (juce::uint8) juce::jmin (alpha, (int) (sum[o + c] * k + 0.5f));
+        std::memcpy (&glowPixels[(size_t) x], px, 4);
+    }
+}
+
+void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still, const juce::Image& housing, float pixelsPerUnit)
+{
+    const int w = ground.getWidth(), h = ground.getHeight();
+    jassert (still.getWidth() == w && still.getHeight() == h && housing.getWidth() == w && housing.getHeight() == h);
+    dist = glowRingPixels (pixelsPerUnit);
+    margin = juce::jmax (dist[0], dist[1], dist[2]);
     for (size_t r = 0; r < 3; ++r)
     {
         if (transparency[r].empty())
@@ -104,72 +206,154 @@ void FastGlow::build (const juce::Image& content, float pixelsPerUnit)
             for (int k = 0; k <= kMaxNeighbourAlpha; ++k)
                 transparency[r][(size_t) k] = std::pow (1.0f - kRingOpacity[r], (float) k / 255.0f);
         }
-        padding[r] = 4 * dist[r];
-        vertical[r].assign ((size_t) (n + 2 * padding[r]), 0);   // zero margins stand for the outside
-        box[r].assign ((size_t) n, 0);
+        vertical[r].assign ((size_t) (4 * w + 8 * dist[r]), 0);
+        box[r].assign ((size_t) (4 * w), 0);
     }
-    weighted.assign ((size_t) n, 0.0f);
+    weighted.assign ((size_t) (4 * w), 0.0f);
+    glowPixels.assign ((size_t) w, 0u);
+    inkInColumn.assign ((size_t) (w + 3) / 4, 0);
+    active.assign ((size_t) (w + 3) / 4 * (size_t) h, 0);
+    wasActive = active;
 
-    const juce::Image::BitmapData src (content, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData dst (glow, juce::Image::BitmapData::writeOnly);
-    constexpr int ia = juce::PixelARGB::indexA;
-    const float a0 = kRingOpacity[0], a1 = kRingOpacity[1], a2 = kRingOpacity[2];
-
-    for (int y = 0; y < h; ++y)
+    under = ground.createCopy();
+    stillClear.resize ((size_t) w * (size_t) h);
     {
-        const juce::uint8* centre = src.getLinePointer (y);
-        for (size_t r = 0; r < 3; ++r)
+        const juce::Image::BitmapData src (still, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dst (under, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < h; ++y)
         {
-            const int d = dist[r], s = padding[r];
-            juce::uint16* vr = vertical[r].data() + s;
-            const juce::uint8* up = y - d >= 0 ? src.getLinePointer (y - d) : nullptr;
-            const juce::uint8* down = y + d < h ? src.getLinePointer (y + d) : nullptr;
-            if (up != nullptr && down != nullptr)
-                for (int i = 0; i < n; ++i)
-                    vr[i] = (juce::uint16) (centre[i] + up[i] + down[i]);
-            else
-                for (int i = 0; i < n; ++i)
-                    vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
-
-            // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
-            juce::uint16* br = box[r].data();
-            for (int i = 0; i < n; ++i)
-                br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
-        }
-
-        // The weighted sum of the three rings per channel, in one vector pass.
-        const juce::uint16* b0 = box[0].data();
-        const juce::uint16* b1 = box[1].data();
-        const juce::uint16* b2 = box[2].data();
-        float* sum = weighted.data();
-        for (int i = 0; i < n; ++i)
-            sum[i] = a0 * (float) b0[i] + a1 * (float) b1[i] + a2 * (float) b2[i];
-
-        juce::uint8* out = dst.getLinePointer (y);
-        for (int x = 0; x < w; ++x)
-        {
-            const int o = 4 * x;
-            const int ca = centre[o + ia];
-            const float sa = sum[o + ia];
-            if (ca == 255 || sa <= 0.0f)
+            glowRow (src, y, 0, w);
+            const juce::uint8* s = src.getLinePointer (y);
+            juce::uint8* d = dst.getLinePointer (y);
+            juce::uint8* clear = stillClear.data() + (size_t) y * (size_t) w;
+            for (int x = 0; x < w; ++x)
             {
-                // Opaque face, or nothing around: the face as it is.
-                std::memcpy (out + o, centre + o, 4);
-                continue;
+                const auto ink = pixelAt (s, x);
+                putPixel (d, x, over (ink, over (glowPixels[(size_t) x], pixelAt (d, x))));
+                clear[x] = (juce::uint8) (255u - (ink >> 24));
             }
-            const float cover = 1.0f - transparency[0][b0[o + ia]] * transparency[1][b1[o + ia]] * transparency[2][b2[o + ia]];
-            const float keep = 1.0f - (float) ca * (1.0f / 255.0f);   // the face over the glow
-            const float k = cover * 255.0f / sa * keep;
-            const int alpha = juce::jmin (255, (int) ((float) ca + cover * 255.0f * keep + 0.5f));
-            for (int c = 0; c < 4; ++c)
-                out[o + c] = c == ia ? (juce::uint8) alpha
-                                     : (juce::uint8) juce::jmin (alpha, (int) ((float) centre[o + c] + sum[o + c] * k + 0.5f));
         }
+    }
+    top = housing;
+    if (! out.isValid() || out.getWidth() != w || out.getHeight() != h)
+        out = juce::Image (juce::Image::ARGB, w, h, false);
+    wholeDirty = true;
+}
+
+void LayeredGlow::setHousing (const juce::Image& housing)
+{
+    jassert (housing.getWidth() == width() && housing.getHeight() == height());
+    top = housing;
+    wholeDirty = true;
+}
+
+void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x0, int x1, bool withLive,
+                               juce::Image::BitmapData& dst)
+{
+    const auto* ul = reinterpret_cast<const juce::uint32*> (underData->getLinePointer (y));
+    const auto* tl = reinterpret_cast<const juce::uint32*> (topData->getLinePointer (y));
+    auto* ol = reinterpret_cast<juce::uint32*> (dst.getLinePointer (y));
+    if (! withLive)
+    {
+        for (int x = x0; x < x1; ++x)
+            ol[x] = over (tl[x], ul[x]);
+        return;
+    }
+    glowRow (live, y, x0, x1);
+    const auto* ll = reinterpret_cast<const juce::uint32*> (live.getLinePointer (y));
+    const juce::uint8* clear = stillClear.data() + (size_t) y * (size_t) width();
+    const juce::uint32* glow = glowPixels.data();
+    for (int x = x0; x < x1; ++x)
+    {
+        juce::uint32 p = ul[x];
+        // The live glow lies under the still ink (an opaque still part hides
+        // it): it is weakened by the still layer's coverage before it goes on.
+        if (glow[x] != 0 && clear[x] != 0)
+            p = over (clear[x] == 255 ? glow[x] : scaled (glow[x], clear[x]), p);
+        if (ll[x] != 0)
+            p = over (ll[x], p);
+        ol[x] = over (tl[x], p);
     }
 }
 
-void FastGlow::draw (juce::Graphics& g, float pixelsPerUnit) const
+void LayeredGlow::compose (const juce::Image& live)
 {
-    drawAtUnitScale (g, glow, pixelsPerUnit, 1.0f);
+    const int w = width(), h = height();
+    jassert (live.getWidth() == w && live.getHeight() == h);
+    const juce::Image::BitmapData src (live, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dst (out, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData u (under, juce::Image::BitmapData::readOnly), t (top, juce::Image::BitmapData::readOnly);
+    underData = &u;
+    topData = &t;
+
+    // A pixel is worked on when live ink lies within the glow's reach of it
+    // (a square of `margin` pixels around it), taken in blocks of four columns:
+    // each block's ink is counted over a window of rows that slides down with
+    // y, then spread along the row by the reach in blocks.
+    const int blocks = (w + 3) / 4, reach = (margin + 3) / 4 + 1;
+    auto countRow = [&] (int y, int delta)
+    {
+        const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::uint32 any = 0;
+            for (int x = 4 * b, end = juce::jmin (w, x + 4); x < end; ++x)
+                any |= line[x];
+            if (any != 0)
+                inkInColumn[(size_t) b] = (juce::uint16) (inkInColumn[(size_t) b] + delta);
+        }
+    };
+    std::fill (inkInColumn.begin(), inkInColumn.end(), (juce::uint16) 0);
+    for (int y = 0; y < juce::jmin (h, margin); ++y)
+        countRow (y, 1);
+
+    lastActive = 0;
+    for (int y = 0; y < h; ++y)
+    {
+        if (y + margin < h)
+            countRow (y + margin, 1);
+        if (y - margin - 1 >= 0)
+            countRow (y - margin - 1, -1);
+
+        juce::uint8* on = active.data() + (size_t) y * (size_t) blocks;
+        const juce::uint8* was = wasActive.data() + (size_t) y * (size_t) blocks;
+        int lastInk = -1000000;
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (inkInColumn[(size_t) b] != 0)
+                lastInk = b;
+            on[b] = b - lastInk <= reach ? 1 : 0;
+        }
+        int nextInk = 1000000;
+        for (int b = blocks - 1; b >= 0; --b)
+        {
+            if (inkInColumn[(size_t) b] != 0)
+                nextInk = b;
+            if (nextInk - b <= reach)
+                on[b] = 1;
+        }
+
+        // Runs of worked-on blocks get glow, live ink and housing over the
+        // still picture; blocks that have just gone quiet (or all, after a
+        // change of the still layers) the still picture under the housing;
+        // the rest already hold that.
+        auto kind = [&] (int b) { return on[b] != 0 ? 2 : (wholeDirty || was[b] != 0 ? 1 : 0); };
+        for (int b = 0; b < blocks;)
+        {
+            const int k = kind (b);
+            int end = b + 1;
+            while (end < blocks && kind (end) == k)
+                ++end;
+            const int x0 = 4 * b, x1 = juce::jmin (w, 4 * end);
+            if (k != 0)
+                composeSpan (src, y, x0, x1, k == 2, dst);
+            if (k == 2)
+                lastActive += x1 - x0;
+            b = end;
+        }
+    }
+    std::swap (active, wasActive);
+    wholeDirty = false;
+    underData = topData = nullptr;
 }
 }

@@ -20,27 +20,53 @@ void drawGlowReference (juce::Graphics& g, const juce::Image& content, float pix
 // The measure the one-pass form is held to.
 juce::Image literalGlowComposite (const juce::Image& under, const juce::Image& content, float pixelsPerUnit);
 
-// The same picture in one pass: the 24 offset copies are summed into one glow
-// layer with the image already over it, drawn with one composite. Each ring of
-// eight is a 3 × 3 box (separable) less its centre, and the coverage of the
-// stacked copies is the product of their transparencies, so a pixel under
-// opaque copies ends as the 25 composites leave it.
-class FastGlow
+// The glowing page in layers, for painting at the tick. The literal form is
+// linear enough at these opacities that the glow of the still parts (grid,
+// outline, fixed labels) and of the live parts can be made apart: the still
+// layer and its glow are made once over the page's ground, and each frame only
+// the live parts' glow is summed, and only within its reach of live ink. The coverage
+// of the stacked copies is the product of their transparencies (so a pixel
+// under opaque copies ends as the 25 composites leave it), and the copies'
+// colour is their opacity-weighted mean. The housing goes over all.
+class LayeredGlow
 {
 public:
-    // Makes the glowing face (the size of `content`) from `content`.
-    void build (const juce::Image& content, float pixelsPerUnit);
-    // Draws it in page units.
-    void draw (juce::Graphics& g, float pixelsPerUnit) const;
-    const juce::Image& image() const noexcept { return glow; }
+    // Makes the still picture: `ground` (the page's background) with the glow
+    // of `still` and `still` itself over it, and keeps `housing` for the top.
+    // All three at the same size, `pixelsPerUnit` pixels per page unit.
+    void setStill (const juce::Image& ground, const juce::Image& still, const juce::Image& housing, float pixelsPerUnit);
+    // Replaces the housing only (the still picture stays).
+    void setHousing (const juce::Image& housing);
+    bool hasStill() const noexcept { return under.isValid(); }
+    int width() const noexcept { return under.getWidth(); }
+    int height() const noexcept { return under.getHeight(); }
+    // Makes the frame from the live layer (transparent where nothing is live):
+    // the live glow and the live layer over the still picture, the housing over all.
+    void compose (const juce::Image& live);
+    const juce::Image& frame() const noexcept { return out; }
+    // Pixels worked on by the last compose (for tests and measuring).
+    int activePixels() const noexcept { return lastActive; }
     size_t bytes() const noexcept;
+    void release();
 
 private:
-    juce::Image glow;
+    void glowRow (const juce::Image::BitmapData& src, int y, int x0, int x1);
+    void composeSpan (const juce::Image::BitmapData& live, int y, int x0, int x1, bool withLive,
+                      juce::Image::BitmapData& dst);
+
+    juce::Image under, top, out;     // ground + still glow + still; housing; the frame
+    std::array<int, 3> dist {};
+    int margin = 0, lastActive = 0;
+    bool wholeDirty = true;
+    std::vector<juce::uint16> inkInColumn;   // rows with ink per block of four columns, within the reach
+    std::vector<juce::uint8> active, wasActive;   // per row and block: worked on this frame / the last
+    const juce::Image::BitmapData* underData = nullptr;   // while composing
+    const juce::Image::BitmapData* topData = nullptr;
     std::array<std::vector<float>, 3> transparency;   // (1 - opacity)^(k / 255) per ring, k = 0..2040
-    std::array<std::vector<juce::uint16>, 3> vertical, box;   // one row per ring (vertical padded both sides)
-    std::array<int, 3> padding {};
-    std::vector<float> weighted;   // one row: the rings' weighted neighbour sums per channel
+    std::array<std::vector<juce::uint16>, 3> vertical, box;
+    std::vector<float> weighted;
+    std::vector<juce::uint32> glowPixels;   // one row of the glow, premultiplied ARGB
+    std::vector<juce::uint8> stillClear;    // 255 - the still layer's alpha, per pixel
 };
 
 // The ring offsets in pixels for a pixel scale.

@@ -188,6 +188,11 @@ void drawStageTile (const FacePainter& p, TextureHitRecords& rec, int stage, int
     const auto C = texcolours::stages[(size_t) stage];
     const float v = juce::jlimit (0.0f, 1.0f, value / 100.0f);
     const float q = 311.0f + 20.0f * (float) stage, t = p.view.t;
+    // The tile is live as a whole: its label's size follows its value.
+    rec.rails[(size_t) stage] = { tileRail (xi, yi), paramId };
+    rec.valueBoxes[(size_t) stage] = { tileBox (xi, yi), paramId, texKindPercent };
+    if (! p.live())
+        return;
 
     lmhLine (g, x, y, x + 115.0f, y, t, C, 0.55f, 1.0f, q, 0.0f, 7, 1.0f, 1.2f);
     lmhLine (g, x, y + 88.0f, x + 115.0f, y + 88.0f, t, C, 0.55f, 1.0f, q + 1.0f, 0.0f, 7, 1.0f, 1.2f);
@@ -226,9 +231,6 @@ void drawStageTile (const FacePainter& p, TextureHitRecords& rec, int stage, int
     g.setColour (alpha (C, 0.95f));
     g.fillRect (x + 6.0f, y + 82.0f, 103.0f * v, 2.0f);
 
-    rec.rails[(size_t) stage] = { tileRail (xi, yi), paramId };
-    rec.valueBoxes[(size_t) stage] = { tileBox (xi, yi), paramId, texKindPercent };
-
     if (isAutomated (p.view, paramId))
     {
         const float pulse = 0.5f + 0.5f * std::sin (2.2f * p.view.phase);
@@ -242,16 +244,20 @@ void drawRailRow (const FacePainter& p, TextureHitRecords& rec, float x, float y
                   juce::Colour textColour, juce::Colour barColour)
 {
     const auto font = texFont (13.0f / 1.23f, true);
-    p.text (label, font, textColour.withAlpha ((juce::uint8) 0xf2), { x, y - 6.0f, 460.0f, 15.0f }, juce::Justification::bottomLeft);
-    p.text (valueText, font, textColour, { x + w - 460.0f, y - 6.0f, 460.0f, 15.0f }, juce::Justification::bottomRight);
-    p.segmentMeter (x, y + 14.0f, w, value, barColour);
+    if (p.still())
+        p.text (label, font, textColour.withAlpha ((juce::uint8) 0xf2), { x, y - 6.0f, 460.0f, 15.0f }, juce::Justification::bottomLeft);
+    if (p.live())
+    {
+        p.text (valueText, font, textColour, { x + w - 460.0f, y - 6.0f, 460.0f, 15.0f }, juce::Justification::bottomRight);
+        p.segmentMeter (x, y + 14.0f, w, value, barColour);
+    }
 
     const int xi = (int) x, yi = (int) y, wi = (int) w;
     rec.rails[(size_t) index] = { rowRail (xi, yi, wi), paramId };
     rec.valueBoxes[(size_t) index] = { hasBox ? rowBox (xi, yi, wi) : juce::Rectangle<int>(), paramId,
                                        index == kPitchSlot ? texKindSemitones : texKindPercent };
 
-    if (isAutomated (p.view, paramId))
+    if (p.live() && isAutomated (p.view, paramId))
     {
         const float pulse = 0.5f + 0.5f * std::sin (2.2f * p.view.phase);
         p.g.setColour (alpha (juce::Colours::white, 0.7f + 0.28f * pulse));

@@ -342,9 +342,27 @@ TextureFaceView TextureTerminalPanel::makeFaceView() const
 
 size_t TextureTerminalPanel::imageBytes() const noexcept
 {
-    auto bytesOf = [] (const juce::Image& image)
-    { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4 : (size_t) 0; };
-    return bytesOf (contentImage) + bytesOf (housingImage) + fastGlow.bytes();
+    // The housing image is the same pixels the layered glow keeps on top.
+    return (contentImage.isValid() ? (size_t) contentImage.getWidth() * (size_t) contentImage.getHeight() * 4 : (size_t) 0)
+           + layered.bytes();
+}
+
+bool TextureTerminalPanel::updateHousing (int iw, int ih, float pixelsPerUnit)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const float bloom = (1.0f - engineOffFade) * bloomFade;
+    if (housingImage.isValid() && housingImage.getWidth() == iw && housingImage.getHeight() == ih
+        && std::abs (bloom - housingBloom) <= 0.001f)
+        return false;
+    // Without its status light the housing changes only with the bloom, so it
+    // is drawn once into a layer and redrawn when the bloom moves.
+    housingImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+    juce::Graphics layer (housingImage);
+    layer.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+    drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, juce::Colour (0xfff072d2), hologramTime (*this), housing,
+                       false, false, -1.0f, {}, 0.0f, bloom, 0.1f, false);
+    housingBloom = bloom;
+    return true;
 }
 
 void TextureTerminalPanel::paint (juce::Graphics& g)
@@ -354,48 +372,61 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     // included) may land outside its bounds.
     g.reduceClipRegion (getLocalBounds());
 
-    g.setColour (texcolours::background);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
-
     if (! userPresetsLoaded)
         refreshTexUserPresets();
 
     // The face, drawn at the physical pixel scale so it stays sharp when enlarged.
     const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const int iw = juce::jmax (1, juce::roundToInt (w * scale)), ih = juce::jmax (1, juce::roundToInt (h * scale));
+    const float pixelsPerUnit = (float) iw / juce::jmax (1.0f, w);
+    const auto view = makeFaceView();
+    auto facePass = [&] (juce::Image& image, tex::FaceLayer layer)
+    {
+        juce::Graphics face (image);
+        face.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+        tex::paintFace (face, view, records, layer);
+    };
     if (! contentImage.isValid() || contentImage.getWidth() != iw || contentImage.getHeight() != ih)
         contentImage = juce::Image (juce::Image::ARGB, iw, ih, true);
     else
         contentImage.clear (contentImage.getBounds());
-    const float pixelsPerUnit = (float) iw / juce::jmax (1.0f, w);
-    {
-        juce::Graphics face (contentImage);
-        face.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
-        tex::paintFace (face, makeFaceView(), records);
-    }
 
     if (referenceGlow)
-        tex::drawGlowReference (g, contentImage, pixelsPerUnit);
-    else
     {
-        fastGlow.build (contentImage, pixelsPerUnit);
-        fastGlow.draw (g, pixelsPerUnit);
+        // The literal form: the ground, the whole face composited 25 times, the housing.
+        layered.release();
+        g.setColour (texcolours::background);
+        g.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
+        facePass (contentImage, tex::FaceLayer::all);
+        tex::drawGlowReference (g, contentImage, pixelsPerUnit);
+        updateHousing (iw, ih, pixelsPerUnit);
+        tex::drawAtUnitScale (g, housingImage, pixelsPerUnit, 1.0f);
+        return;
     }
 
-    // The drawer paints itself as a child in `drawerArea`. The housing goes
-    // over all; without its status light it changes only with the bloom, so
-    // it is drawn once into a layer and redrawn when the bloom moves.
-    const float bloom = (1.0f - engineOffFade) * bloomFade;
-    if (! housingImage.isValid() || housingImage.getWidth() != iw || housingImage.getHeight() != ih
-        || std::abs (bloom - housingBloom) > 0.001f)
+    // The still parts (ground, grid, outline, fixed labels) and their glow are
+    // made once per size; the housing when the bloom moves.
+    const bool housingChanged = updateHousing (iw, ih, pixelsPerUnit);
+    if (! layered.hasStill() || layered.width() != iw || layered.height() != ih || stillSize != getLocalBounds())
     {
-        housingImage = juce::Image (juce::Image::ARGB, iw, ih, true);
-        juce::Graphics layer (housingImage);
-        layer.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
-        drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, juce::Colour (0xfff072d2), hologramTime (*this), housing,
-                           false, false, -1.0f, {}, 0.0f, bloom, 0.1f, false);
-        housingBloom = bloom;
+        juce::Image ground (juce::Image::ARGB, iw, ih, true), still (juce::Image::ARGB, iw, ih, true);
+        {
+            juce::Graphics gg (ground);
+            gg.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+            gg.setColour (texcolours::background);
+            gg.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
+        }
+        facePass (still, tex::FaceLayer::still);
+        layered.setStill (ground, still, housingImage, pixelsPerUnit);
+        stillSize = getLocalBounds();
+        ++stillBuilds;
     }
-    tex::drawAtUnitScale (g, housingImage, pixelsPerUnit, 1.0f);
+    else if (housingChanged)
+        layered.setHousing (housingImage);
+
+    // The live parts each frame, their glow only near them.
+    facePass (contentImage, tex::FaceLayer::live);
+    layered.compose (contentImage);
+    tex::drawAtUnitScale (g, layered.frame(), pixelsPerUnit, 1.0f);
 }
 }

@@ -150,9 +150,14 @@ public:
     bool dragFine = false;
 
     // The glow: the literal 25 composites when set (a reference for tests),
-    // else the one-pass equivalent.
+    // else the layered equivalent.
     bool referenceGlow = false;
+    // The face's offscreen image: its live parts (the whole face with the reference glow).
     const juce::Image& getContentImage() const noexcept { return contentImage; }
+    const juce::Image& getHousingImage() const noexcept { return housingImage; }
+    const tex::LayeredGlow& layers() const noexcept { return layered; }
+    // How often the still layer has been made (it follows the size and scale only).
+    int stillBuildCount() const noexcept { return stillBuilds; }
     size_t imageBytes() const noexcept;
 
 private:
@@ -166,8 +171,13 @@ private:
     TexturePageContext ctx;
     PageGestureLink gestureLink;
     TextureHitRecords records;
+    // Redraws the housing layer when the size or the bloom changed; true when it did.
+    bool updateHousing (int imageWidth, int imageHeight, float pixelsPerUnit);
+
     juce::Image contentImage;
-    tex::FastGlow fastGlow;
+    tex::LayeredGlow layered;
+    juce::Rectangle<int> stillSize;
+    int stillBuilds = 0;
     HousingLayers housing;
     juce::Image housingImage;      // the housing, still but for the bloom, kept as one layer
     float housingBloom = -1.0f;

@@ -80,18 +80,29 @@ void paintTransport (const FacePainter& p)
     const float wavePhase = (0.25f + 1.35f * rateN) * P;
     const int headIndex = (int) std::floor (juce::jlimit (0.0f, 1.0f, v.values[manual] / 100.0f) * 3.0f);
 
+    const bool still = p.still(), live = p.live();
+    const auto bottomLeft = juce::Justification::bottomLeft;
+    if (still)
+    {
+        p.text ("TRANSPORT", texFont (13.0f / 1.23f, true), juce::Colour (0xe6ffb9e2), { 30.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
+        p.text ("GRAB // REELS - HEAD", texFont (11.7f / 1.23f, false), juce::Colour (0xd98e4480), { -136.0f, 392.5f, 460.0f, 13.5f },
+                juce::Justification::bottomRight);
+        const juce::Colour leaderColour = magenta;
+        dashedLeader (g, 99.0f, 344.0f, 99.0f, 380.0f, leaderColour);
+        dashedLeader (g, 255.0f, 344.0f, 255.0f, 364.0f, leaderColour);
+        dashedLeader (g, 177.0f, 194.0f, 177.0f, 158.0f, leaderColour);
+    }
+    if (! live)
+        return;
+
     // Frame and titles.
     lmhLine (g, 22.0f, 142.0f, 332.0f, 142.0f, t, violet, 0.5f, 1.0f, 61.0f, 0.0f, 7, 1.0f, 1.2f);
     lmhLine (g, 22.0f, 412.0f, 332.0f, 412.0f, t, violet, 0.5f, 1.0f, 62.0f, 0.0f, 7, 1.0f, 1.2f);
     lmhLine (g, 22.0f, 142.0f, 22.0f, 412.0f, t, violet, 0.5f, 1.0f, 63.0f, 0.0f, 4, 1.0f, 1.2f);
     lmhLine (g, 332.0f, 142.0f, 332.0f, 412.0f, t, violet, 0.5f, 1.0f, 64.0f, 0.0f, 4, 1.0f, 1.2f);
 
-    const auto bottomLeft = juce::Justification::bottomLeft;
-    p.text ("TRANSPORT", texFont (13.0f / 1.23f, true), juce::Colour (0xe6ffb9e2), { 30.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
     p.text ("// LIVE", texFont (13.0f / 1.23f, false), magenta.withAlpha ((juce::uint8) (std::sin (3.0f * P) > 0.0f ? 0xd9 : 0x80)),
             { 104.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
-    p.text ("GRAB // REELS - HEAD", texFont (11.7f / 1.23f, false), juce::Colour (0xd98e4480), { -136.0f, 392.5f, 460.0f, 13.5f },
-            juce::Justification::bottomRight);
 
     std::vector<juce::Point<float>> pts;
     pts.reserve (64);
@@ -185,11 +196,8 @@ void paintTransport (const FacePainter& p)
     // Value labels with their leaders.
     const auto labelFont = texFont (16.9f / 1.23f, true);
     const juce::Colour labelColour (0xf2f072d2);
-    dashedLeader (g, 99.0f, 344.0f, 99.0f, 380.0f, magenta);
     p.text ("RATE  " + rateText (v.values[rate]), labelFont, labelColour, { 65.0f, 374.5f, 460.0f, 19.5f }, bottomLeft);
-    dashedLeader (g, 255.0f, 344.0f, 255.0f, 364.0f, magenta);
     p.text ("DRIFT  " + pctText (v.values[drift]) + "%", labelFont, labelColour, { 223.0f, 358.5f, 460.0f, 19.5f }, bottomLeft);
-    dashedLeader (g, 177.0f, 194.0f, 177.0f, 158.0f, magenta);
     p.text ("MANUAL  " + pctText (v.values[manual]) + "%", labelFont, labelColour, { 183.0f, 142.5f, 460.0f, 19.5f }, bottomLeft);
 
     // Grab highlight: the grabbed element, else the hovered one.

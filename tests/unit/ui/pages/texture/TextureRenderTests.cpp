@@ -14,6 +14,7 @@ struct Difference
 {
     int maxChannel = 0;
     double mean = 0.0;
+    juce::Point<int> worst;   // where the largest difference is
 };
 
 Difference compare (const juce::Image& a, const juce::Image& b)
@@ -24,11 +25,16 @@ Difference compare (const juce::Image& a, const juce::Image& b)
     for (int y = 0; y < a.getHeight(); ++y)
         for (int x = 0; x < a.getWidth(); ++x)
         {
-            const auto pa = da.getPixelColour (x, y), pb = db.getPixelColour (x, y);
-            const int diffs[] = { std::abs (pa.getRed() - pb.getRed()), std::abs (pa.getGreen() - pb.getGreen()),
-                                  std::abs (pa.getBlue() - pb.getBlue()), std::abs (pa.getAlpha() - pb.getAlpha()) };
+            // Premultiplied, as the pixels are stored: a faint pixel's colour
+            // counts as little as it shows.
+            const auto* pa = da.getPixelPointer (x, y);
+            const auto* pb = db.getPixelPointer (x, y);
+            const int diffs[] = { std::abs (pa[0] - pb[0]), std::abs (pa[1] - pb[1]), std::abs (pa[2] - pb[2]),
+                                  std::abs (pa[3] - pb[3]) };
             for (int c : diffs)
             {
+                if (c > d.maxChannel)
+                    d.worst = { x, y };
                 d.maxChannel = juce::jmax (d.maxChannel, c);
                 sum += c;
             }
@@ -49,72 +55,109 @@ void setBusyValues (textest::TexturePage& f)
 }
 }
 
-TEST (TextureRender, TheOnePassGlowMatchesTheLiteralComposites)
+TEST (TextureRender, TheLayeredGlowMatchesTheLiteralComposites)
 {
     lmtest::ScopedUiClock clock;
     textest::TexturePage f;
     setBusyValues (f);
+    f.page.gestures.lanes[10].hasData = true;   // an automation outline as well
     f.page.animPhase = 3.7f;
-    for (float scale : { 1.0f, 2.0f })
+    for (float scale : { 0.6f, 1.0f, 1.5f, 2.0f })
     {
         SCOPED_TRACE (scale);
-        f.render (scale);
-        const auto& content = f.page.getContentImage();
+        // The literal form as the renderer draws it, which also leaves the
+        // whole face in the page's offscreen image.
+        f.page.referenceGlow = true;
+        const auto drawn = f.render (scale);
+        const auto content = f.page.getContentImage().createCopy();
+        const auto housing = f.page.getHousingImage();
+        f.page.referenceGlow = false;
+        const auto layered = f.render (scale);
         const int w = content.getWidth(), h = content.getHeight();
+        ASSERT_EQ (layered.getWidth(), w);
 
-        // Under the face: the page's ground with a bright patch, so the glow
-        // is measured over dark and light alike.
-        juce::Image under (juce::Image::ARGB, w, h, true);
+        // The literal form computed exactly (no 8-bit rounding between the 25
+        // composites) over the page's ground, the housing over it.
+        juce::Image ground (juce::Image::ARGB, w, h, true);
         {
-            juce::Graphics g (under);
-            g.fillAll (texcolours::background);
-            g.setColour (juce::Colour (0xff406080));
-            g.fillRect (0, 0, w / 3, h / 3);
+            juce::Graphics g (ground);
+            g.addTransform (juce::AffineTransform::scale ((float) w / 620.0f));
+            g.setColour (texcolours::background);
+            g.fillRoundedRectangle (0.0f, 0.0f, 620.0f, 620.0f, tex::cornerRadius (620.0f));
         }
-        const auto literal = tex::literalGlowComposite (under, content, scale);
-
-        tex::FastGlow glow;
-        glow.build (content, scale);
-        auto onePass = under.createCopy();
+        auto literal = tex::literalGlowComposite (ground, content, (float) w / 620.0f);
         {
-            juce::Graphics g (onePass);
-            g.drawImageAt (glow.image(), 0, 0);
-        }
-        auto drawn = under.createCopy();   // the literal form as the renderer composites it, 8 bits at a time
-        {
-            juce::Graphics g (drawn);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            tex::drawGlowReference (g, content, scale);
+            juce::Graphics g (literal);
+            g.drawImageAt (housing, 0, 0);
         }
 
-        const auto d = compare (literal, onePass);
+        const auto d = compare (literal, layered);
         const auto rounding = compare (literal, drawn);
-        EXPECT_LE (d.maxChannel, 6);
-        EXPECT_LT (d.mean, 0.4);
-        std::printf ("glow at %.1f: one pass vs exact literal: largest %d, mean %.4f; renderer's literal vs exact: largest %d, mean %.4f\n",
-                     scale, d.maxChannel, d.mean, rounding.maxChannel, rounding.mean);
+        // Well inside what the renderer's own 8-bit composites drift by.
+        EXPECT_LE (d.maxChannel, 16);
+        EXPECT_LT (d.mean, 1.0);
+        EXPECT_LT (d.mean, rounding.mean);
+        std::printf ("glow at %.1f: layered vs exact literal: largest %d (at %d, %d), mean %.4f; renderer's literal vs exact: "
+                     "largest %d (at %d, %d), mean %.4f\n",
+                     scale, d.maxChannel, d.worst.x, d.worst.y, d.mean, rounding.maxChannel, rounding.worst.x,
+                     rounding.worst.y, rounding.mean);
         if (scale == 1.0f)
         {
+            lmtest::writePng (drawn, "texture-glow-drawn");
             lmtest::writePng (literal, "texture-glow-literal");
-            lmtest::writePng (onePass, "texture-glow-onepass");
+            lmtest::writePng (layered, "texture-glow-layered");
         }
     }
 
-    // Costs of the two (reported, not asserted).
+    // Costs of the two (reported, not asserted): the quickest of ten paints,
+    // which a busy machine disturbs least.
     for (bool literal : { true, false })
     {
         f.page.referenceGlow = literal;
         juce::Image canvas (juce::Image::ARGB, 620, 620, true);
-        const double start = juce::Time::getMillisecondCounterHiRes();
+        double quickest = 1.0e9;
         for (int i = 0; i < 10; ++i)
         {
+            f.page.animPhase += 1.0f / 30.0f;
+            const double start = juce::Time::getMillisecondCounterHiRes();
             juce::Graphics g (canvas);
             f.page.paintEntireComponent (g, false);
+            quickest = juce::jmin (quickest, juce::Time::getMillisecondCounterHiRes() - start);
         }
-        std::printf ("page paint with the %s glow: %.2f ms\n", literal ? "literal" : "one-pass",
-                     (juce::Time::getMillisecondCounterHiRes() - start) / 10.0);
+        std::printf ("page paint with the %s glow: %.2f ms\n", literal ? "literal" : "layered", quickest);
     }
     f.page.referenceGlow = false;
+}
+
+TEST (TextureRender, TheStillLayerFollowsSizeAndScaleOnly)
+{
+    lmtest::ScopedUiClock clock;
+    textest::TexturePage f;
+    f.render (1.0f);
+    const int first = f.page.stillBuildCount();
+    f.page.animPhase += 1.0f;
+    f.set ("texMix", 37.0f);
+    f.render (1.0f);
+    EXPECT_EQ (f.page.stillBuildCount(), first) << "values and the clock leave the still layer alone";
+
+    // A new scale makes it again, and the picture is the one made from scratch.
+    const auto atScale = f.render (1.5f);
+    EXPECT_EQ (f.page.stillBuildCount(), first + 1);
+    EXPECT_EQ (f.page.layers().width(), 930);
+    textest::TexturePage fresh;
+    fresh.set ("texMix", 37.0f);
+    fresh.page.animPhase = f.page.animPhase;
+    const auto fromScratch = fresh.render (1.5f);
+    const auto d = compare (atScale, fromScratch);
+    EXPECT_EQ (d.maxChannel, 0);
+
+    // Pixels far from anything live are not worked on.
+    EXPECT_GT (f.page.layers().activePixels(), 0);
+    EXPECT_LT (f.page.layers().activePixels(), 930 * 930 * 3 / 4);
+
+    // So does a new size (the outline follows the width).
+    lmtest::renderComponent (f.page, 600, 620, 1.5f);
+    EXPECT_EQ (f.page.stillBuildCount(), first + 2);
 }
 
 TEST (TextureRender, TheFaceIsDrawnAtThePhysicalScaleAndStaysInside)
