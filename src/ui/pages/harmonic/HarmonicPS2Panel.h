@@ -250,7 +250,7 @@ private:
     harm::SoftPicture backdropPicture, sceneGround, orbHalos;
     harm::StretchScratch stretchScratch;
 
-    // The still layers of the resonator view and the vowel pad's ground.
-    lm::CachedLayer sceneBoxLayer, sceneOverlayLayer, padGroundLayer;
+    // The still layers of the resonator view, the vowel pad's ground and the slider column.
+    lm::CachedLayer sceneBoxLayer, sceneOverlayLayer, padGroundLayer, sliderBodyLayer;
 };
 }
