@@ -138,8 +138,30 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         });
     };
 
+    // Everything in the box is clipped to its rectangle, which is cheap to
+    // clip against; only shapes that reach its rounded corners or come near
+    // its edges are clipped to the rounded outline itself.
     g.saveState();
-    g.reduceClipRegion (boxPath);
+    g.reduceClipRegion (boxArea);
+    const auto inner = box.reduced (2.0f);
+    const std::array<juce::Rectangle<float>, 4> corners { juce::Rectangle<float> (X, Y, 16.0f, 16.0f), { X + W - 16.0f, Y, 16.0f, 16.0f },
+                                                          { X, Y + Hb - 16.0f, 16.0f, 16.0f }, { X + W - 16.0f, Y + Hb - 16.0f, 16.0f, 16.0f } };
+    auto clipped = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage, auto&& draw)
+    {
+        const auto r = bounds.transformedBy (toPage);
+        bool rounded = ! inner.contains (r);
+        for (const auto& c : corners)
+            rounded = rounded || c.intersects (r);
+        if (! rounded)
+        {
+            draw();
+            return;
+        }
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (boxPath, toPage.inverted());
+        draw();
+    };
+    const juce::AffineTransform pageUnits;   // drawing in page units already
 
     // The ground: the box's dark fill with the inner glow, a smooth radial
     // gradient, painted small and stretched (it changes with the levels).
@@ -155,7 +177,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         s.setGradientFill (glow);
         s.fillRect (box.getIntersection ({ cx - R, cy - R, 2 * R, 2 * R }));
     }
-    sceneGround.draw (g, box, stretchScratch);
+    clipped (box, pageUnits, [&] { sceneGround.draw (g, box, stretchScratch); });
 
     // Stars, from a fixed seed.
     {
@@ -168,7 +190,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             sx -= std::floor (sx / W) * W;
             const float x = X + sx, y = Y + u2 * Hb, rad = 0.4f + 1.1f * u3;
             g.setColour (col (0xd2dcffu, b * (0.35f + 0.65f * (0.5f + 0.5f * std::sin (1.4f * t * s + phi)))));
-            g.fillEllipse (x - rad, y - rad, 2 * rad, 2 * rad);
+            clipped ({ x - rad, y - rad, 2 * rad, 2 * rad }, pageUnits, [&] { g.fillEllipse (x - rad, y - rad, 2 * rad, 2 * rad); });
         }
     }
 
@@ -176,8 +198,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     {
         const float z = 0.55f + 0.45f * clamp01 (easedDistance);
         g.saveState();
-        g.addTransform (juce::AffineTransform::scale (z, z, cx, cy));
+        const auto zoom = juce::AffineTransform::scale (z, z, cx, cy);
+        g.addTransform (zoom);
         const float ox = cx - 34.0f;
+        // A stroke's bounds: the outline's, grown by far more than a mitred corner reaches.
+        auto strokeBounds = [] (const juce::Path& p, float width) { return p.getBounds().expanded (4.0f * width + 1.0f); };
         const auto mask = noteMask();
 
         auto project = [&] (const HarmResonatorCube& c, float Rc, float A, float B, float theta, float u, float v, float wl,
@@ -227,7 +252,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     addCubeFace (ghost, pts, kHarmCubeFaces[1]);
                     addCubeFace (ghost, pts, kHarmCubeFaces[2]);
                     g.setColour (col (0x786ef0u, 0.06f / (float) k * m * df));
-                    g.fillPath (ghost);
+                    clipped (ghost.getBounds(), zoom, [&] { g.fillPath (ghost); });
                 }
             }
 
@@ -260,14 +285,17 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 juce::Path face;
                 addCubeFace (face, pts, kHarmCubeFaces[f]);
                 g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
-                g.fillPath (face);
-                if (df > 0.15f)
+                clipped (strokeBounds (face, 2.0f), zoom, [&]
                 {
-                    g.setColour (whitened (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df))));
-                    g.strokePath (face, juce::PathStrokeType (1.2f + 0.8f * df));
-                }
-                g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
-                g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
+                    g.fillPath (face);
+                    if (df > 0.15f)
+                    {
+                        g.setColour (whitened (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df))));
+                        g.strokePath (face, juce::PathStrokeType (1.2f + 0.8f * df));
+                    }
+                    g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
+                    g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
+                });
             }
             if (j >= 8)
                 continue;
@@ -278,8 +306,12 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                                                       { 6, 7 }, { 7, 4 }, { 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 } };
                 g.setColour (col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
                                                  * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer)))));
+                const float width = 0.5f + 1.5f * easedShimmer;
                 for (const auto& e : edges)
-                    g.drawLine ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, 0.5f + 1.5f * easedShimmer);
+                {
+                    const juce::Line<float> edge (pts[(size_t) e[0]], pts[(size_t) e[1]]);
+                    clipped (juce::Rectangle<float> (edge.getStart(), edge.getEnd()).expanded (width), zoom, [&] { g.drawLine (edge, width); });
+                }
             }
             {
                 const float L = lum + 0.1f * easedDecay;
@@ -290,7 +322,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 for (int k = 0; k < 3; ++k)
                 {
                     g.setColour (col (0x8773ffu, juce::jmin (0.3f, alphas[k])));
-                    g.fillEllipse (centre.x - radii[k], centre.y - radii[k], 2 * radii[k], 2 * radii[k]);
+                    const juce::Rectangle<float> disc (centre.x - radii[k], centre.y - radii[k], 2 * radii[k], 2 * radii[k]);
+                    clipped (disc, zoom, [&] { g.fillEllipse (disc); });
                 }
             }
             if (easedMix > 0.3f && lum > 0.02f)
@@ -298,7 +331,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 {
                     g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.15f * (0.5f + 0.5f * std::sin (2.0f * (float) j + 5.0f * t + 0.8f * (float) i))
                                                                                  * lum * df * (easedMix - 0.3f) * 1.4f))));
-                    g.fillEllipse (pts[(size_t) i].x - 1.5f, pts[(size_t) i].y - 1.5f, 3.0f, 3.0f);
+                    const juce::Rectangle<float> dot (pts[(size_t) i].x - 1.5f, pts[(size_t) i].y - 1.5f, 3.0f, 3.0f);
+                    clipped (dot, zoom, [&] { g.fillEllipse (dot); });
                 }
         }
 
@@ -351,7 +385,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             g.addTransform (juce::AffineTransform::scale (z, z, cx, cy).inverted());
             // Only where the glows are: the rest of the picture is empty.
             const auto zoomed = glowBounds.transformedBy (juce::AffineTransform::scale (z, z, cx, cy)).expanded (2.0f);
-            orbHalos.draw (g, zoomed.getIntersection (box), stretchScratch);
+            const auto region = zoomed.getIntersection (box);
+            clipped (region, pageUnits, [&] { orbHalos.draw (g, region, stretchScratch); });
         }
         for (int k = 0; k < 7; ++k)
         {
@@ -360,7 +395,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             auto disc = [&] (juce::Point<float> p, float r, juce::Colour c, float a)
             {
                 g.setColour (c.withAlpha (clamp01 (a)));
-                g.fillEllipse (p.x - r, p.y - r, 2 * r, 2 * r);
+                const juce::Rectangle<float> disc (p.x - r, p.y - r, 2 * r, 2 * r);
+                clipped (disc, zoom, [&] { g.fillEllipse (disc); });
             };
             const int n = (int) std::floor (3.0f * easedMovement) + 3;
             for (int i = n - 1; i >= 1; --i)
@@ -378,7 +414,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         g.restoreState();
     }
 
-    drawOverlay();
+    clipped (box, pageUnits, drawOverlay);
     g.restoreState();
 
     // The outline: 400 segments walking the rounded box clockwise.
