@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace lm
 {
@@ -15,6 +16,13 @@ class CachedLayer
 public:
     template <typename Fill>
     void draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, Fill&& fill)
+    {
+        draw (g, area, key, std::forward<Fill> (fill), [] (juce::Image&) {});
+    }
+
+    // As above; `finish` then gets the freshly painted image (to desaturate it, say).
+    template <typename Fill, typename Finish>
+    void draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, Fill&& fill, Finish&& finish)
     {
         if (area.isEmpty())
             return;
@@ -30,9 +38,12 @@ public:
         {
             image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1),
                                  juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1), true);
-            juce::Graphics ig (image);
-            ig.addTransform (juce::AffineTransform::scale (scale).translated (deviceX - pixelX, deviceY - pixelY));
-            fill (ig);
+            {
+                juce::Graphics ig (image);
+                ig.addTransform (juce::AffineTransform::scale (scale).translated (deviceX - pixelX, deviceY - pixelY));
+                fill (ig);
+            }
+            finish (image);
             cachedKey = key;
             cachedArea = area;
             cachedScale = scale;

@@ -16,4 +16,17 @@ inline juce::Colour whitened (juce::Colour c, float k) noexcept
     auto ch = [k] (juce::uint8 v) { return (juce::uint8) (255.0f - (255.0f - (float) v) * k); };
     return juce::Colour (ch (c.getRed()), ch (c.getGreen()), ch (c.getBlue()), c.getAlpha());
 }
+
+// A butt-ended line of the given width. Along an axis it is the same
+// rectangle a stroked line would cover, filled without building a path (the
+// colour-chase outlines draw hundreds of these per paint); otherwise a line.
+inline void drawSegment (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, float width)
+{
+    if (a.y == b.y)
+        g.fillRect (juce::Rectangle<float> (juce::jmin (a.x, b.x), a.y - 0.5f * width, std::abs (b.x - a.x), width));
+    else if (a.x == b.x)
+        g.fillRect (juce::Rectangle<float> (a.x - 0.5f * width, juce::jmin (a.y, b.y), width, std::abs (b.y - a.y)));
+    else
+        g.drawLine ({ a, b }, width);
+}
 }

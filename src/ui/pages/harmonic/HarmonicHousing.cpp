@@ -1,4 +1,5 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include "ui/look/ScaledImageCache.h"
 
@@ -32,11 +33,11 @@ void drawHarmHousingChase (juce::Graphics& g, juce::Rectangle<float> area, float
             colour = colour.withSaturation (0.0f);
         const float b = 0.5f + 0.5f * std::sin (2.0f * 6.2832f * u - 0.35f * chasePhase);
         g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.5f * b + 0.14f)));
-        g.drawLine ({ from, to }, 3.0f);
+        harm::drawSegment (g, from, to, 3.0f);
         if (b > 0.72f)
         {
             g.setColour (colour.brighter (0.3f).withAlpha (juce::jlimit (0.0f, 1.0f, (b - 0.72f) * 0.5f)));
-            g.drawLine ({ from, to }, 5.0f);
+            harm::drawSegment (g, from, to, 5.0f);
         }
         from = to;
     }
@@ -61,26 +62,13 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
     const auto stillArea = area.expanded (std::ceil (0.1f * w + 2.0f), std::ceil (0.093f * h + 2.0f));
     const auto glowArea = area.expanded (std::ceil (R2 / 2.0f + 2.0f));
 
+    // The glow picture, rebuilt with the size, the scale and the look.
     if (housingFor != getLocalBounds() || std::abs (housingScale - scale) > 0.001f || housingBypassed != bypassedLook
-        || ! housingStill.isValid())
+        || ! housingGlow.isValid())
     {
         housingFor = getLocalBounds();
         housingScale = scale;
         housingBypassed = bypassedLook;
-
-        housingStill = juce::Image (juce::Image::ARGB, juce::roundToInt (stillArea.getWidth() * scale),
-                                    juce::roundToInt (stillArea.getHeight() * scale), true);
-        {
-            juce::Graphics s (housingStill);
-            s.addTransform (juce::AffineTransform::translation (-stillArea.getX(), -stillArea.getY()).scaled (scale));
-            lm::drawEngineHousing (s, area, colour, 0.0, housing, false, false, -1.0f, {}, 1.0f, 0.0f, 0.1f, false);
-            if (housing.rimImage.isValid())
-            {
-                s.setOpacity (0.88f);
-                lmDrawScaled (s, housing.rimImage, -0.1f * w, -0.093f * h, 1.2f * w, 1.186f * h);
-                s.setOpacity (1.0f);
-            }
-        }
 
         const float gs = scale * kHarmGlowResolution;
         housingGlow = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (glowArea.getWidth() * gs)),
@@ -89,7 +77,6 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
             // The glow alone: a housing with no glass, haze or inner glow, and full outer glow.
             juce::Graphics s (housingGlow);
             s.addTransform (juce::AffineTransform::translation (-glowArea.getX(), -glowArea.getY()).scaled (gs));
-            const float R = 0.95f * juce::jmax (w, h);
             const float e = 0.003f * w;
             const juce::Rectangle<float> inner (e, e, juce::jmax (w - 2.0f * e, 0.0f), juce::jmax (h - 2.0f * e, 0.0f));
             juce::Path outline, band;
@@ -103,19 +90,39 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
             glow.addColour (0.55, colour.withAlpha (0.16f));
             s.setGradientFill (glow);
             s.fillRect (expanded);
-            juce::ignoreUnused (R);
         }
         if (bypassedLook)
-        {
-            housingStill.desaturate();
             housingGlow.desaturate();
-        }
     }
 
-    g.setOpacity (1.0f);
-    g.drawImage (housingStill, stillArea);
+    // The glass, haze, shading and frame: one picture on the screen's pixels.
+    const auto stillRect = stillArea.toNearestInt();
+    housingStillLayer.draw (g, stillRect, bypassedLook ? 1u : 0u, [&] (juce::Graphics& s)
+    {
+        s.addTransform (juce::AffineTransform::translation (-stillArea.getX(), -stillArea.getY()));
+        lm::drawEngineHousing (s, area, colour, 0.0, housing, false, false, -1.0f, {}, 1.0f, 0.0f, 0.1f, false);
+        if (housing.rimImage.isValid())
+        {
+            s.setOpacity (0.88f);
+            lmDrawScaled (s, housing.rimImage, -0.1f * w, -0.093f * h, 1.2f * w, 1.186f * h);
+            s.setOpacity (1.0f);
+        }
+    }, [&] (juce::Image& picture)
+    {
+        if (bypassedLook)
+            picture.desaturate();
+    });
     if (bloom > 0.001f)
     {
+        // The glow lies outside the housing's rounded edge: inside the page
+        // only along the edges and in the corners. Away from them its picture
+        // is empty (past one low-resolution pixel of blur), so the page's
+        // middle is left out of the stretched draw.
+        juce::Graphics::ScopedSaveState state (g);
+        const int m = (int) std::ceil (0.003f * w + 2.0f / (scale * kHarmGlowResolution)) + 1;
+        const int rc = m + (int) std::ceil (0.045f * h);
+        g.excludeClipRegion (getLocalBounds().reduced (m, rc));
+        g.excludeClipRegion (getLocalBounds().reduced (rc, m));
         g.setOpacity (bloom);
         g.drawImage (housingGlow, glowArea);
         g.setOpacity (1.0f);

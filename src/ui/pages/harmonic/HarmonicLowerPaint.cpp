@@ -2,6 +2,7 @@
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include <cmath>
+#include <cstdint>
 
 // The lower half of the page: the motion row with its shape glyphs and mini
 // knobs, the vowel pad with its motion path, handles and trail, and the
@@ -198,26 +199,46 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
     const bool padRecorded = laneHasData (8) || laneHasData (9);
 
     {
+        // The ground: dark fill, a wide still glow and the five vowel glows,
+        // whose strengths drift so slowly that their 8-bit alphas change only
+        // every few seconds. Cached, and rebuilt when one of those changes.
+        std::array<juce::uint8, 5> glowAlpha {};
+        std::uint64_t key = bypassedLook ? 1u : 0u;
+        for (int i = 0; i < 5; ++i)
+        {
+            const float a = (0.82f + 0.18f * std::sin (1.2f * (float) i + 0.03f * t)) * 0.18f;
+            glowAlpha[(size_t) i] = juce::Colours::white.withAlpha (clamp01 (a)).getAlpha();
+            key |= (std::uint64_t) glowAlpha[(size_t) i] << (8 * i + 8);
+        }
+        const auto padArea = pad.getSmallestIntegerContainer();
+        padGroundLayer.draw (g, padArea, key, [&] (juce::Graphics& s)
+        {
+            s.addTransform (juce::AffineTransform::translation (-(float) padArea.getX(), -(float) padArea.getY()));
+            juce::Path outline;
+            outline.addRoundedRectangle (pad, 5.0f);
+            s.reduceClipRegion (outline);
+            s.setColour (col (0xeb060410u));
+            s.fillRect (pad);
+            {
+                const float r = 0.55f * (W - 28.0f);
+                const float gx = 14.0f + (W - 28.0f) / 2.0f, gy = H - 254.0f + 50.4f;
+                s.setGradientFill (juce::ColourGradient (col (0x801e1642u), gx, gy, col (0x0005030fu), gx + r, gy, true));
+                s.fillRect (pad);
+            }
+            for (int i = 0; i < 5; ++i)
+            {
+                const auto c = col (juce::Colour (vowelCols[(size_t) i]));
+                const float gx = 14.0f + (0.2f * (float) i + 0.1f) * (W - 28.0f), gy = H - 134.0f;
+                s.setGradientFill (juce::ColourGradient (c.withAlpha (glowAlpha[(size_t) i]), gx, gy, c.withAlpha (0.0f), gx + 114.0f, gy, true));
+                s.fillRect (pad.getIntersection ({ gx - 114.0f, gy - 114.0f, 228.0f, 228.0f }));
+            }
+        });
+    }
+    {
         juce::Graphics::ScopedSaveState s (g);
         juce::Path clip;
         clip.addRoundedRectangle (pad, 5.0f);
         g.reduceClipRegion (clip);
-        g.setColour (col (0xeb060410u));
-        g.fillRect (pad);
-        {
-            const float r = 0.55f * (W - 28.0f);
-            const float gx = 14.0f + (W - 28.0f) / 2.0f, gy = H - 254.0f + 50.4f;
-            g.setGradientFill (juce::ColourGradient (col (0x801e1642u), gx, gy, col (0x0005030fu), gx + r, gy, true));
-            g.fillRect (pad);
-        }
-        for (int i = 0; i < 5; ++i)
-        {
-            const auto c = col (juce::Colour (vowelCols[(size_t) i]));
-            const float gx = 14.0f + (0.2f * (float) i + 0.1f) * (W - 28.0f), gy = H - 134.0f;
-            const float a = (0.82f + 0.18f * std::sin (1.2f * (float) i + 0.03f * t)) * 0.18f;
-            g.setGradientFill (juce::ColourGradient (c.withAlpha (clamp01 (a)), gx, gy, c.withAlpha (0.0f), gx + 114.0f, gy, true));
-            g.fillRect (pad.getIntersection ({ gx - 114.0f, gy - 114.0f, 228.0f, 228.0f }));
-        }
         for (int i = 0; i < 72; ++i)
         {
             const float fi = (float) i;

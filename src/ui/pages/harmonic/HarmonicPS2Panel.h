@@ -4,15 +4,19 @@
 
 #include "ui/draw/EngineHousing.h"
 #include "ui/gestures/PageGestureLink.h"
+#include "ui/look/CachedLayer.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ZidaPopupLookAndFeel.h"
 #include "ui/pages/StandInPanel.h"
 #include "ui/pages/harmonic/HarmonicContext.h"
 #include "ui/pages/harmonic/HarmonicLayout.h"
 #include "ui/pages/harmonic/HarmonicPageTables.h"
+#include "ui/pages/harmonic/HarmonicStretch.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace lm
 {
@@ -220,7 +224,8 @@ private:
     void harmDrawVowelKnob (juce::Graphics&, float cx, float value, int lane);
 
     void stepVisualiser();
-    juce::Image& prepareSoftLayer();
+    static float screenScale (juce::Graphics&);
+    void excludeSceneBox (juce::Graphics&) const;
     void seedScene();
     void sendTip (const juce::String& title, const juce::String& body);
     void hoverTip (juce::Point<int> p);
@@ -240,16 +245,18 @@ private:
 
     // The housing's still layers (glass, haze, shading, frame) and its outer
     // glow at full strength, built once per size, scale and look.
-    juce::Image housingStill, housingGlow;
+    lm::CachedLayer housingStillLayer;
+    juce::Image housingGlow;
     juce::Rectangle<int> housingFor;
     float housingScale = 0.0f;
     bool housingBypassed = false;
-    juce::Image softLayer;   // the backdrop's and the orbs' soft glows, drawn at low resolution
 
-    // The still layers of the resonator view, built once per size and scale.
-    juce::Image sceneStill, sceneOverlay;
-    juce::Rectangle<int> sceneStillFor;
-    float sceneStillScale = 0.0f;
-    bool sceneStillBypassed = false;
+    // Smooth glows painted small and stretched onto the screen: the
+    // backdrop's, the resonator view's ground and the orbs' halos.
+    harm::SoftPicture backdropPicture, sceneGround, orbHalos;
+    harm::StretchScratch stretchScratch;
+
+    // The still layers of the resonator view, the vowel pad's ground and the slider column.
+    lm::CachedLayer sceneBoxLayer, sceneOverlayLayer, padGroundLayer, sliderBodyLayer;
 };
 }

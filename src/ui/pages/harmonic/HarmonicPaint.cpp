@@ -101,6 +101,38 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
 {
     const int rh = rowHeight (getHeight());
     const float t = harmAnimPhase;
+    const int activeRow = harmDragTarget >= 0 && harmDragTarget < 8 ? harmDragTarget : -1;
+
+    // What does not move: the soft glow behind each title (steady unless the
+    // row is the active one) and each track's shadow and dark body. The rows
+    // keep their order: a title's glow still lies over the row above's shadow.
+    const juce::Rectangle<int> column (11, 70, 176, 7 * rh + 44);
+    const auto key = (std::uint64_t) (bypassedLook ? 1 : 0) | ((std::uint64_t) (activeRow + 1) << 1) | ((std::uint64_t) rh << 8);
+    sliderBodyLayer.draw (g, column, key, [&] (juce::Graphics& s)
+    {
+        s.addTransform (juce::AffineTransform::translation (-(float) column.getX(), -(float) column.getY()));
+        s.setFont (harmFont (14.0f, true));
+        for (int i = 0; i < 8; ++i)
+        {
+            const auto& row = kSliderRows[(size_t) i];
+            const float y = (float) (72 + i * rh);
+            const float tr = (float) (90 + i * rh);
+            if (i != activeRow)
+            {
+                s.setColour (col (juce::Colour (row.colour)).withAlpha (0.16f));
+                for (auto off : { juce::Point<float> (17, y), { 19, y }, { 18, y - 1 }, { 18, y + 1 } })
+                    s.drawText (row.title, juce::Rectangle<float> (off.x, off.y, 100, 16), juce::Justification::centredLeft, false);
+            }
+            s.setColour (juce::Colour (0x21000000));
+            s.fillRoundedRectangle (12.0f, tr + 5.6f, 173.0f, 16.6f, 3.0f);
+            s.fillRoundedRectangle (12.5f, tr + 4.2f, 172.0f, 16.2f, 3.0f);
+            s.fillRoundedRectangle (13.0f, tr + 2.8f, 171.0f, 15.8f, 3.0f);
+            s.fillRoundedRectangle (13.5f, tr + 1.4f, 170.0f, 15.4f, 3.0f);
+            s.setColour (col (0xcc080619u));
+            s.fillRoundedRectangle (14.0f, tr, 169.0f, 15.0f, 3.0f);
+        }
+    });
+
     for (int i = 0; i < 8; ++i)
     {
         const auto& row = kSliderRows[(size_t) i];
@@ -113,11 +145,14 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
         const float y = (float) (72 + i * rh);
         const float tr = (float) (90 + i * rh);
 
-        // Title with a soft glow.
+        // Title with a soft glow (the glow of a row at rest is in the picture above).
         g.setFont (harmFont (active ? 15.0f : 14.0f, true));
-        g.setColour (c.withAlpha (active ? clamp01 (0.22f * b) : 0.16f));
-        for (auto off : { juce::Point<float> (17, y), { 19, y }, { 18, y - 1 }, { 18, y + 1 } })
-            g.drawText (row.title, juce::Rectangle<float> (off.x, off.y, 100, 16), juce::Justification::centredLeft, false);
+        if (active)
+        {
+            g.setColour (c.withAlpha (clamp01 (0.22f * b)));
+            for (auto off : { juce::Point<float> (17, y), { 19, y }, { 18, y - 1 }, { 18, y + 1 } })
+                g.drawText (row.title, juce::Rectangle<float> (off.x, off.y, 100, 16), juce::Justification::centredLeft, false);
+        }
         g.setColour (c.withAlpha (active ? juce::jmin (1.0f, 0.97f * b) : juce::jmin (1.0f, 0.95f + 0.05f * p)));
         g.drawText (row.title, juce::Rectangle<float> (18, y, 100, 16), juce::Justification::centredLeft, false);
 
@@ -127,14 +162,7 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
         g.drawText (juce::String ((int) (v * 100.0f + 1.0e-4f)) + "%", juce::Rectangle<float> (109, y, 72, 16),
                     juce::Justification::centredRight, false);
 
-        // Track.
-        g.setColour (juce::Colour (0x21000000));
-        g.fillRoundedRectangle (12.0f, tr + 5.6f, 173.0f, 16.6f, 3.0f);
-        g.fillRoundedRectangle (12.5f, tr + 4.2f, 172.0f, 16.2f, 3.0f);
-        g.fillRoundedRectangle (13.0f, tr + 2.8f, 171.0f, 15.8f, 3.0f);
-        g.fillRoundedRectangle (13.5f, tr + 1.4f, 170.0f, 15.4f, 3.0f);
-        g.setColour (col (0xcc080619u));
-        g.fillRoundedRectangle (14.0f, tr, 169.0f, 15.0f, 3.0f);
+        // Track outline (its shadow and body are in the picture above).
         g.setColour (c.withAlpha (active ? clamp01 (0.3f * b) : clamp01 (0.18f + 0.03f * p)));
         g.drawRoundedRectangle (14.0f, tr, 169.0f, 15.0f, 3.0f, 1.0f);
 

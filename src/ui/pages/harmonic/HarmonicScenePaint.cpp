@@ -2,6 +2,7 @@
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 
 // The page's backdrop and the resonator view: cubes on orbits, orbs, stars
@@ -15,7 +16,7 @@ using namespace harm;
 
 namespace
 {
-constexpr float kHarmSoftScale = 0.25f;
+constexpr int kHarmGlowReduction = 4;   // screen pixels per small-picture pixel of the view's glows
 
 // The framework's 48-bit generator, so the stars come out the same on every
 // paint without keeping them (and without allocating).
@@ -43,17 +44,6 @@ void addCubeFace (juce::Path& p, const std::array<juce::Point<float>, 8>& pts, c
 constexpr int kHarmCubeFaces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 2, 3, 7, 6 }, { 0, 3, 7, 4 }, { 1, 2, 6, 5 } };
 constexpr float kHarmCornerSigns[8][3] = { { 1, -1, -1 }, { 1, -1, 1 }, { 1, 1, 1 }, { 1, 1, -1 },
                                        { -1, -1, -1 }, { -1, -1, 1 }, { -1, 1, 1 }, { -1, 1, -1 } };
-}
-
-juce::Image& HarmonicPS2Panel::prepareSoftLayer()
-{
-    const int sw = juce::jmax (1, juce::roundToInt ((float) getWidth() * kHarmSoftScale));
-    const int sh = juce::jmax (1, juce::roundToInt ((float) getHeight() * kHarmSoftScale));
-    if (! softLayer.isValid() || softLayer.getWidth() != sw || softLayer.getHeight() != sh)
-        softLayer = juce::Image (juce::Image::ARGB, sw, sh, true);
-    else
-        softLayer.clear (softLayer.getBounds());
-    return softLayer;
 }
 
 void HarmonicPS2Panel::easeVisualiser()
@@ -94,41 +84,6 @@ void HarmonicPS2Panel::easeVisualiser()
     }
 }
 
-void HarmonicPS2Panel::paintBackdrop (juce::Graphics& g)
-{
-    const float w = (float) getWidth(), h = (float) getHeight(), t = harmAnimPhase;
-    juce::Path outline;
-    outline.addRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
-    g.saveState();
-    g.reduceClipRegion (outline);
-    g.setColour (col (0xff0a0817u));
-    g.fillRect (getLocalBounds());
-    static constexpr float offsets[] = { 0.0f, 2.1f, 4.2f, 1.0f };
-    static constexpr juce::uint32 colours[] = { 0xff4678ffu, 0xff9646dcu, 0xff46dcdcu, 0xff7850ffu };
-    const float radius = 0.46f * juce::jmin (w, h);
-    // Four wide soft glows: drawn at a quarter of the resolution, which a
-    // gradient this smooth does not show, and stretched over the page.
-    auto& soft = prepareSoftLayer();
-    {
-        juce::Graphics s (soft);
-        s.addTransform (juce::AffineTransform::scale (kHarmSoftScale));
-        for (int k = 0; k < 4; ++k)
-        {
-            const float gx = w * (0.5f + 0.35f * std::sin (0.4f * t + offsets[k]));
-            const float gy = h * (0.5f + 0.35f * std::cos (offsets[k] + 0.32f * t));
-            const auto c = col (juce::Colour (colours[k]));
-            juce::ColourGradient grad (c.withAlpha ((juce::uint8) 0x2b), gx, gy, c.withAlpha ((juce::uint8) 0), gx + radius, gy, true);
-            grad.addColour (0.3, c.withAlpha ((juce::uint8) 0x0e));
-            grad.addColour (0.6, c.withAlpha ((juce::uint8) 0x03));
-            s.setGradientFill (grad);
-            s.fillRect (juce::Rectangle<float> (gx - radius, gy - radius, 2 * radius, 2 * radius).getIntersection ({ 0, 0, w, h }));
-        }
-    }
-    g.setOpacity (1.0f);
-    g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kHarmSoftScale, (float) soft.getHeight() / kHarmSoftScale));
-    g.restoreState();
-}
-
 void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight(), t = harmAnimPhase;
@@ -143,32 +98,34 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     juce::Path boxPath;
     boxPath.addRoundedRectangle (box, 14.0f);
 
-    // Still layers: the box with its shadow, and the scan lines with the vignette.
-    const float scale = juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    if (sceneStillFor != getLocalBounds() || std::abs (sceneStillScale - scale) > 0.001f || sceneStillBypassed != bypassedLook
-        || ! sceneStill.isValid())
+    // Still layers: the box with its shadow, and the scan lines with the
+    // vignette, each cached over its own area only.
+    const std::uint64_t lookKey = bypassedLook ? 1u : 0u;
+    const juce::Rectangle<int> shadowArea (186, 54, (int) W + 21, (int) Hb + 28);
     {
-        sceneStillFor = getLocalBounds();
-        sceneStillScale = scale;
-        sceneStillBypassed = bypassedLook;
-        const int iw = juce::jmax (1, juce::roundToInt (w * scale)), ih = juce::jmax (1, juce::roundToInt (h * scale));
-        sceneStill = juce::Image (juce::Image::ARGB, iw, ih, true);
+        // Inside, the box's ground (below) covers it.
+        juce::Graphics::ScopedSaveState outside (g);
+        excludeSceneBox (g);
+        sceneBoxLayer.draw (g, shadowArea, lookKey, [&] (juce::Graphics& s)
+    {
+        s.addTransform (juce::AffineTransform::translation (-(float) shadowArea.getX(), -(float) shadowArea.getY()));
+        for (int i = 0; i <= 6; ++i)
         {
-            juce::Graphics s (sceneStill);
-            s.addTransform (juce::AffineTransform::scale (scale));
-            for (int i = 0; i <= 6; ++i)
-            {
-                s.setColour (juce::Colour (0x21000000));
-                s.fillRoundedRectangle (186.2f + 1.4f * (float) i, 61.0f - (float) i, W + 19.6f - 2.8f * (float) i,
-                                        Hb + 19.6f - 2.8f * (float) i, 21.0f - (float) i);
-            }
-            s.setColour (col (0xff06040eu));
-            s.fillPath (boxPath);
+            s.setColour (juce::Colour (0x21000000));
+            s.fillRoundedRectangle (186.2f + 1.4f * (float) i, 61.0f - (float) i, W + 19.6f - 2.8f * (float) i,
+                                    Hb + 19.6f - 2.8f * (float) i, 21.0f - (float) i);
         }
-        sceneOverlay = juce::Image (juce::Image::ARGB, iw, ih, true);
+        s.setColour (col (0xff06040eu));
+        s.fillPath (boxPath);
+    });
+    }
+    const auto boxArea = box.getSmallestIntegerContainer();
+    const float screen = screenScale (g);   // before the zoom below
+    auto drawOverlay = [&]
+    {
+        sceneOverlayLayer.draw (g, boxArea, lookKey, [&] (juce::Graphics& s)
         {
-            juce::Graphics s (sceneOverlay);
-            s.addTransform (juce::AffineTransform::scale (scale));
+            s.addTransform (juce::AffineTransform::translation (-(float) boxArea.getX(), -(float) boxArea.getY()));
             s.reduceClipRegion (boxPath);
             s.setColour (col (0x0d9682ffu));
             for (float y = 55.0f; y < Y + Hb; y += 3.0f)
@@ -178,23 +135,49 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             vignette.addColour (0.82, juce::Colour (0x6b04020c));
             s.setGradientFill (vignette);
             s.fillRect (box);
-        }
-    }
-    g.setOpacity (1.0f);
-    g.drawImage (sceneStill, juce::Rectangle<float> (0.0f, 0.0f, w, h));
+        });
+    };
 
+    // Everything in the box is clipped to its rectangle, which is cheap to
+    // clip against; only shapes that reach its rounded corners or come near
+    // its edges are clipped to the rounded outline itself.
     g.saveState();
-    g.reduceClipRegion (boxPath);
-
-    // Inner glow.
+    g.reduceClipRegion (boxArea);
+    const auto inner = box.reduced (2.0f);
+    const std::array<juce::Rectangle<float>, 4> corners { juce::Rectangle<float> (X, Y, 16.0f, 16.0f), { X + W - 16.0f, Y, 16.0f, 16.0f },
+                                                          { X, Y + Hb - 16.0f, 16.0f, 16.0f }, { X + W - 16.0f, Y + Hb - 16.0f, 16.0f, 16.0f } };
+    auto clipped = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage, auto&& draw)
     {
+        const auto r = bounds.transformedBy (toPage);
+        bool rounded = ! inner.contains (r);
+        for (const auto& c : corners)
+            rounded = rounded || c.intersects (r);
+        if (! rounded)
+        {
+            draw();
+            return;
+        }
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (boxPath, toPage.inverted());
+        draw();
+    };
+    const juce::AffineTransform pageUnits;   // drawing in page units already
+
+    // The ground: the box's dark fill with the inner glow, a smooth radial
+    // gradient, painted small and stretched (it changes with the levels).
+    {
+        const auto toSmall = sceneGround.begin (boxArea, screen, kHarmGlowReduction, true, false);
+        juce::Graphics s (sceneGround.small());
+        s.fillAll (col (0xff06040eu));
+        s.addTransform (toSmall);
         const float R = 0.44f * W + 30.0f * harmVisEngineLevel + 50.0f * easedAmount;
         juce::ColourGradient glow (col (0x8c78ffu, 0.3f + 0.12f * easedMix), cx, cy, col (0x0028206eu), cx + R, cy, true);
         glow.addColour (0.3, col (0x1c6e5ce6u));
         glow.addColour (0.6, col (0x063c309bu));
-        g.setGradientFill (glow);
-        g.fillRect (box.getIntersection ({ cx - R, cy - R, 2 * R, 2 * R }));
+        s.setGradientFill (glow);
+        s.fillRect (box.getIntersection ({ cx - R, cy - R, 2 * R, 2 * R }));
     }
+    clipped (box, pageUnits, [&] { sceneGround.draw (g, box, stretchScratch); });
 
     // Stars, from a fixed seed.
     {
@@ -207,7 +190,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             sx -= std::floor (sx / W) * W;
             const float x = X + sx, y = Y + u2 * Hb, rad = 0.4f + 1.1f * u3;
             g.setColour (col (0xd2dcffu, b * (0.35f + 0.65f * (0.5f + 0.5f * std::sin (1.4f * t * s + phi)))));
-            g.fillEllipse (x - rad, y - rad, 2 * rad, 2 * rad);
+            clipped ({ x - rad, y - rad, 2 * rad, 2 * rad }, pageUnits, [&] { g.fillEllipse (x - rad, y - rad, 2 * rad, 2 * rad); });
         }
     }
 
@@ -215,8 +198,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     {
         const float z = 0.55f + 0.45f * clamp01 (easedDistance);
         g.saveState();
-        g.addTransform (juce::AffineTransform::scale (z, z, cx, cy));
+        const auto zoom = juce::AffineTransform::scale (z, z, cx, cy);
+        g.addTransform (zoom);
         const float ox = cx - 34.0f;
+        // A stroke's bounds: the outline's, grown by far more than a mitred corner reaches.
+        auto strokeBounds = [] (const juce::Path& p, float width) { return p.getBounds().expanded (4.0f * width + 1.0f); };
         const auto mask = noteMask();
 
         auto project = [&] (const HarmResonatorCube& c, float Rc, float A, float B, float theta, float u, float v, float wl,
@@ -266,7 +252,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     addCubeFace (ghost, pts, kHarmCubeFaces[1]);
                     addCubeFace (ghost, pts, kHarmCubeFaces[2]);
                     g.setColour (col (0x786ef0u, 0.06f / (float) k * m * df));
-                    g.fillPath (ghost);
+                    clipped (ghost.getBounds(), zoom, [&] { g.fillPath (ghost); });
                 }
             }
 
@@ -299,14 +285,17 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 juce::Path face;
                 addCubeFace (face, pts, kHarmCubeFaces[f]);
                 g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
-                g.fillPath (face);
-                if (df > 0.15f)
+                clipped (strokeBounds (face, 2.0f), zoom, [&]
                 {
-                    g.setColour (whitened (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df))));
-                    g.strokePath (face, juce::PathStrokeType (1.2f + 0.8f * df));
-                }
-                g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
-                g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
+                    g.fillPath (face);
+                    if (df > 0.15f)
+                    {
+                        g.setColour (whitened (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df))));
+                        g.strokePath (face, juce::PathStrokeType (1.2f + 0.8f * df));
+                    }
+                    g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
+                    g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
+                });
             }
             if (j >= 8)
                 continue;
@@ -317,8 +306,12 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                                                       { 6, 7 }, { 7, 4 }, { 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 } };
                 g.setColour (col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
                                                  * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer)))));
+                const float width = 0.5f + 1.5f * easedShimmer;
                 for (const auto& e : edges)
-                    g.drawLine ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, 0.5f + 1.5f * easedShimmer);
+                {
+                    const juce::Line<float> edge (pts[(size_t) e[0]], pts[(size_t) e[1]]);
+                    clipped (juce::Rectangle<float> (edge.getStart(), edge.getEnd()).expanded (width), zoom, [&] { g.drawLine (edge, width); });
+                }
             }
             {
                 const float L = lum + 0.1f * easedDecay;
@@ -329,7 +322,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 for (int k = 0; k < 3; ++k)
                 {
                     g.setColour (col (0x8773ffu, juce::jmin (0.3f, alphas[k])));
-                    g.fillEllipse (centre.x - radii[k], centre.y - radii[k], 2 * radii[k], 2 * radii[k]);
+                    const juce::Rectangle<float> disc (centre.x - radii[k], centre.y - radii[k], 2 * radii[k], 2 * radii[k]);
+                    clipped (disc, zoom, [&] { g.fillEllipse (disc); });
                 }
             }
             if (easedMix > 0.3f && lum > 0.02f)
@@ -337,12 +331,13 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 {
                     g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.15f * (0.5f + 0.5f * std::sin (2.0f * (float) j + 5.0f * t + 0.8f * (float) i))
                                                                                  * lum * df * (easedMix - 0.3f) * 1.4f))));
-                    g.fillEllipse (pts[(size_t) i].x - 1.5f, pts[(size_t) i].y - 1.5f, 3.0f, 3.0f);
+                    const juce::Rectangle<float> dot (pts[(size_t) i].x - 1.5f, pts[(size_t) i].y - 1.5f, 3.0f, 3.0f);
+                    clipped (dot, zoom, [&] { g.fillEllipse (dot); });
                 }
         }
 
-        // Orbs: their wide glows go to the soft layer (low resolution, the
-        // same zoom), their trails and cores are drawn sharp over it.
+        // Orbs: their wide halos are painted small (the same zoom) and
+        // stretched, their trails and cores are drawn sharp over them.
         struct OrbView { juce::Point<float> pos; float dfo, bright, rho, L1; juce::Colour colour; };
         std::array<OrbView, 7> orbs;
         auto orbAt = [&] (const HarmOrb& o, float p, float& zr)
@@ -354,10 +349,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             const float f = 600.0f / juce::jmax (1.0f, 600.0f + zr);
             return juce::Point<float> (ox + f * xr, cy + f * y);
         };
-        auto& soft = prepareSoftLayer();
+        juce::Rectangle<float> glowBounds;   // where the glows land, in the zoomed frame
+        const auto toSmall = orbHalos.begin (boxArea, screen, kHarmGlowReduction, false, true);
         {
-            juce::Graphics s (soft);
-            s.addTransform (juce::AffineTransform::scale (z, z, cx, cy).scaled (kHarmSoftScale));
+            juce::Graphics s (orbHalos.small());
+            s.addTransform (juce::AffineTransform::scale (z, z, cx, cy).followedBy (toSmall));
             for (int k = 0; k < 7; ++k)
             {
                 auto& o = harmOrbs[(size_t) k];
@@ -372,6 +368,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 v.rho = o.size * v.dfo * (1.0f + 0.3f * lev + 0.08f * sh);
                 v.L1 = (1.0f + 1.5f * easedShimmer) * v.bright * v.dfo;
                 v.colour = col (juce::Colour (o.colour));
+                const float reach = v.rho * 14.8f;
+                glowBounds = glowBounds.getUnion ({ v.pos.x - reach, v.pos.y - reach, 2 * reach, 2 * reach });
                 for (int gi = 0; gi <= 9; ++gi)
                 {
                     const float u = (float) gi / 9.0f;
@@ -382,11 +380,13 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             }
         }
         {
-            // The soft layer is already zoomed: draw it without the zoom.
+            // The halos are already zoomed: draw them without the zoom.
             juce::Graphics::ScopedSaveState unzoomed (g);
             g.addTransform (juce::AffineTransform::scale (z, z, cx, cy).inverted());
-            g.setOpacity (1.0f);
-            g.drawImage (soft, juce::Rectangle<float> (0.0f, 0.0f, (float) soft.getWidth() / kHarmSoftScale, (float) soft.getHeight() / kHarmSoftScale));
+            // Only where the glows are: the rest of the picture is empty.
+            const auto zoomed = glowBounds.transformedBy (juce::AffineTransform::scale (z, z, cx, cy)).expanded (2.0f);
+            const auto region = zoomed.getIntersection (box);
+            clipped (region, pageUnits, [&] { orbHalos.draw (g, region, stretchScratch); });
         }
         for (int k = 0; k < 7; ++k)
         {
@@ -395,7 +395,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             auto disc = [&] (juce::Point<float> p, float r, juce::Colour c, float a)
             {
                 g.setColour (c.withAlpha (clamp01 (a)));
-                g.fillEllipse (p.x - r, p.y - r, 2 * r, 2 * r);
+                const juce::Rectangle<float> disc (p.x - r, p.y - r, 2 * r, 2 * r);
+                clipped (disc, zoom, [&] { g.fillEllipse (disc); });
             };
             const int n = (int) std::floor (3.0f * easedMovement) + 3;
             for (int i = n - 1; i >= 1; --i)
@@ -413,8 +414,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         g.restoreState();
     }
 
-    g.setOpacity (1.0f);
-    g.drawImage (sceneOverlay, juce::Rectangle<float> (0.0f, 0.0f, w, h));
+    clipped (box, pageUnits, drawOverlay);
     g.restoreState();
 
     // The outline: 400 segments walking the rounded box clockwise.
@@ -452,11 +452,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             const auto c = col (juce::Colour (rpal[(size_t) ci]).interpolatedWith (juce::Colour (rpal[(size_t) ((ci + 1) % 7)]), c7 - std::floor (c7)));
             const float s = 0.5f + 0.5f * std::sin (4.0f * juce::MathConstants<float>::pi * u - 0.35f * t);
             g.setColour (c.withAlpha (clamp01 (0.34f + 0.46f * s)));
-            g.drawLine ({ prev, next }, 1.8f);
+            drawSegment (g, prev, next, 1.8f);
             if (s > 0.72f)
             {
                 g.setColour (whitened (c, 10.0f / 13.0f).withAlpha (clamp01 ((s - 0.72f) * 0.5f)));
-                g.drawLine ({ prev, next }, 3.2f);
+                drawSegment (g, prev, next, 3.2f);
             }
             prev = next;
         }

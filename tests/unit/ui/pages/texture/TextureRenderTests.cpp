@@ -60,7 +60,7 @@ TEST (TextureRender, TheLayeredGlowMatchesTheLiteralComposites)
     lmtest::ScopedUiClock clock;
     textest::TexturePage f;
     setBusyValues (f);
-    f.page.gestures.lanes[10].hasData = true;   // an automation outline as well
+    f.page.gestures.lane (10).hasData = true;   // an automation outline as well
     f.page.animPhase = 3.7f;
     for (float scale : { 0.6f, 1.0f, 1.5f, 2.0f })
     {

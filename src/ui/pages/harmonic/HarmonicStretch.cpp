@@ -1,0 +1,151 @@
+#include "ui/pages/harmonic/HarmonicStretch.h"
+
+#include <array>
+#include <cmath>
+
+namespace lm::harm
+{
+namespace
+{
+// The source position of a destination pixel centre: the left (or upper)
+// source pixel and the weight of the next one, out of 256.
+int stretchSource (int i, int srcSize, int dstSize, int& weight) noexcept
+{
+    const float u = juce::jlimit (0.0f, (float) (srcSize - 1), ((float) i + 0.5f) * (float) srcSize / (float) dstSize - 0.5f);
+    const int i0 = (int) u;
+    weight = juce::jlimit (0, 256, (int) ((u - (float) i0) * 256.0f + 0.5f));
+    return i0;
+}
+
+// One destination row from two stretched rows (12-bit values) with a weight
+// out of 16. All in 16 bits and the pointers never overlap, so the compiler
+// runs the loop on whole vectors.
+void mixRows (const std::uint16_t* __restrict r0, const std::uint16_t* __restrict r1, juce::uint8* __restrict out,
+              size_t length, std::uint16_t w1) noexcept
+{
+    const auto w0 = (std::uint16_t) (16u - w1);
+    for (size_t i = 0; i < length; ++i)
+        out[i] = (juce::uint8) ((std::uint16_t) (r0[i] * w0 + r1[i] * w1 + 128u) >> 8);
+}
+}
+
+void stretchSmooth (const juce::Image& src, juce::Image& dst, juce::Rectangle<int> region, StretchScratch& scratch)
+{
+    region = region.getIntersection (dst.getBounds());
+    if (region.isEmpty() || ! src.isValid() || src.getFormat() != juce::Image::ARGB)
+        return;
+    const int sw = src.getWidth(), sh = src.getHeight(), dw = dst.getWidth(), dh = dst.getHeight();
+    const bool rgb = dst.getFormat() == juce::Image::RGB;
+    const int channels = rgb ? 3 : 4;
+    // Where each byte of a destination pixel comes from in a source pixel.
+    std::array<int, 4> from {};
+    if (rgb)
+    {
+        from[(size_t) juce::PixelRGB::indexR] = juce::PixelARGB::indexR;
+        from[(size_t) juce::PixelRGB::indexG] = juce::PixelARGB::indexG;
+        from[(size_t) juce::PixelRGB::indexB] = juce::PixelARGB::indexB;
+    }
+    else
+        from = { 0, 1, 2, 3 };
+
+    const int x0 = region.getX(), n = region.getWidth();
+    auto& columns = scratch.columns;
+    columns.resize ((size_t) n * 2);
+    for (int x = 0; x < n; ++x)
+    {
+        int weight = 0;
+        columns[(size_t) (2 * x)] = stretchSource (x0 + x, sw, dw, weight);
+        columns[(size_t) (2 * x + 1)] = weight;
+    }
+    const size_t rowLength = (size_t) n * (size_t) channels;
+    scratch.rows.resize (rowLength * 2);
+
+    const juce::Image::BitmapData in (src, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData out (dst, region.getX(), region.getY(), region.getWidth(), region.getHeight(),
+                                       juce::Image::BitmapData::readWrite);
+    const int next = sw > 1 ? in.pixelStride : 0;
+    auto stretchRow = [&] (int j, std::uint16_t* row)
+    {
+        const auto* line = in.getLinePointer (j);
+        for (int x = 0; x < n; ++x)
+        {
+            const int i0 = columns[(size_t) (2 * x)], w1 = columns[(size_t) (2 * x + 1)], w0 = 256 - w1;
+            const auto* a = line + i0 * in.pixelStride;
+            const auto* b = i0 + 1 < sw ? a + next : a;
+            auto* r = row + x * channels;
+            for (int c = 0; c < channels; ++c)
+                r[c] = (std::uint16_t) ((a[from[(size_t) c]] * w0 + b[from[(size_t) c]] * w1 + 8) >> 4);
+        }
+    };
+
+    std::uint16_t* held[2] = { scratch.rows.data(), scratch.rows.data() + rowLength };
+    int heldRow[2] = { -1, -1 };
+    for (int y = 0; y < region.getHeight(); ++y)
+    {
+        int w1 = 0;
+        const int j0 = stretchSource (region.getY() + y, sh, dh, w1);
+        const int j1 = juce::jmin (j0 + 1, sh - 1);
+        if (heldRow[0] != j0)
+        {
+            if (heldRow[1] == j0)
+            {
+                std::swap (held[0], held[1]);
+                std::swap (heldRow[0], heldRow[1]);
+            }
+            else
+            {
+                stretchRow (j0, held[0]);
+                heldRow[0] = j0;
+            }
+        }
+        if (heldRow[1] != j1)
+        {
+            stretchRow (j1, held[1]);
+            heldRow[1] = j1;
+        }
+        mixRows (held[0], held[1], out.getLinePointer (y), rowLength, (std::uint16_t) ((w1 + 8) >> 4));
+    }
+}
+
+juce::AffineTransform SoftPicture::begin (juce::Rectangle<int> area, float newScale, int reduction, bool opaque, bool clear)
+{
+    scale = newScale > 0.0f && std::isfinite (newScale) ? newScale : 1.0f;
+    reduction = juce::jmax (1, reduction);
+    pixelX = (int) std::floor ((float) area.getX() * scale);
+    pixelY = (int) std::floor ((float) area.getY() * scale);
+    const int dw = juce::jmax (1, (int) std::ceil ((float) area.getRight() * scale) - pixelX);
+    const int dh = juce::jmax (1, (int) std::ceil ((float) area.getBottom() * scale) - pixelY);
+    const int lw = juce::jmax (2, (dw + reduction - 1) / reduction), lh = juce::jmax (2, (dh + reduction - 1) / reduction);
+    const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
+    if (! low.isValid() || low.getWidth() != lw || low.getHeight() != lh)
+        low = juce::Image (juce::Image::ARGB, lw, lh, true);
+    else if (clear)
+        low.clear (low.getBounds());
+    if (! full.isValid() || full.getWidth() != dw || full.getHeight() != dh || full.getFormat() != format)
+        full = juce::Image (format, dw, dh, false);
+    return juce::AffineTransform::scale (scale)
+        .translated ((float) -pixelX, (float) -pixelY)
+        .scaled ((float) lw / (float) dw, (float) lh / (float) dh);
+}
+
+void SoftPicture::draw (juce::Graphics& g, juce::Rectangle<float> region, StretchScratch& scratch)
+{
+    if (! full.isValid() || region.isEmpty())
+        return;
+    // The clip is whole page units; every screen pixel it reaches is stretched.
+    const auto clip = region.getSmallestIntegerContainer();
+    const auto onScreen = (clip.toFloat() * scale).translated ((float) -pixelX, (float) -pixelY).getSmallestIntegerContainer().expanded (1);
+    stretchSmooth (low, full, onScreen, scratch);
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (clip);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (full, juce::AffineTransform::translation ((float) pixelX, (float) pixelY).scaled (1.0f / scale));
+}
+
+std::size_t SoftPicture::bytes() const noexcept
+{
+    auto size = [] (const juce::Image& i)
+    { return i.isValid() ? (std::size_t) i.getWidth() * (std::size_t) i.getHeight() * (i.getFormat() == juce::Image::RGB ? 3u : 4u) : 0u; };
+    return size (low) + size (full);
+}
+}

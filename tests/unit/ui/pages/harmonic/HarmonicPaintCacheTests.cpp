@@ -1,0 +1,133 @@
+#include "HarmonicPageBench.h"
+#include "ui/look/LookState.h"
+#include "ui/pages/harmonic/HarmonicStretch.h"
+
+#include <cmath>
+
+using harmtest::PageBench;
+
+namespace
+{
+// A smooth, coloured, partly transparent picture (premultiplied as JUCE keeps it).
+juce::Image smoothPicture (int w, int h)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float u = (float) x / (float) w, v = (float) y / (float) h;
+            image.setPixelAt (x, y, juce::Colour::fromFloatRGBA (0.5f + 0.5f * std::sin (3.0f * u), v, 1.0f - u * v, 0.3f + 0.6f * u));
+        }
+    return image;
+}
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int worst = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                std::abs (p.getBlue() - q.getBlue()));
+            worst = juce::jmax (worst, std::abs (p.getAlpha() - q.getAlpha()));
+        }
+    return worst;
+}
+
+struct BypassHolder : juce::Component, lm::LookStateSource
+{
+    lm::LookState look;
+    const lm::LookState& getLookState() const noexcept override { return look; }
+};
+
+bool colourful (juce::Colour c) { return c.getSaturation() > 0.15f && c.getBrightness() > 0.2f; }
+}
+
+TEST (HarmonicPaintCache, StretchMatchesASmoothImageDrawAndKeepsToItsRegion)
+{
+    const auto small = smoothPicture (24, 18);
+    for (auto size : { juce::Point<int> (96, 72), juce::Point<int> (58, 43) })   // four times, and a fraction
+    {
+        juce::Image drawn (juce::Image::ARGB, size.x, size.y, true);
+        {
+            juce::Graphics g (drawn);
+            g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+            g.drawImage (small, juce::Rectangle<float> (0.0f, 0.0f, (float) size.x, (float) size.y));
+        }
+        juce::Image stretched (juce::Image::ARGB, size.x, size.y, true);
+        lm::harm::StretchScratch scratch;
+        lm::harm::stretchSmooth (small, stretched, stretched.getBounds(), scratch);
+        // The framework treats the outermost pixels its own way; inside, the two agree.
+        EXPECT_LE (largestChannelDifference (drawn, stretched, stretched.getBounds().reduced (3)), 4) << size.x;
+
+        // Only the asked region is written, the same as in the whole stretch.
+        juce::Image part (juce::Image::ARGB, size.x, size.y, false);
+        part.clear (part.getBounds(), juce::Colours::red);
+        const juce::Rectangle<int> region (7, 5, 20, 11);
+        lm::harm::stretchSmooth (small, part, region, scratch);
+        EXPECT_EQ (largestChannelDifference (part, stretched, region), 0);
+        EXPECT_EQ (part.getPixelAt (6, 5), juce::Colours::red);
+        EXPECT_EQ (part.getPixelAt (27, 15), juce::Colours::red);
+        EXPECT_EQ (part.getPixelAt (7, 16), juce::Colours::red);
+    }
+
+    // An opaque picture into RGB keeps its channels where they belong.
+    juce::Image opaque (juce::Image::ARGB, 8, 8, false);
+    opaque.clear (opaque.getBounds(), juce::Colour (0xff2050d0));
+    opaque.clear ({ 4, 0, 4, 8 }, juce::Colour (0xffd05020));
+    juce::Image rgb (juce::Image::RGB, 32, 32, false);
+    lm::harm::StretchScratch scratch;
+    lm::harm::stretchSmooth (opaque, rgb, rgb.getBounds(), scratch);
+    EXPECT_EQ (rgb.getPixelAt (2, 10), juce::Colour (0xff2050d0));
+    EXPECT_EQ (rgb.getPixelAt (29, 10), juce::Colour (0xffd05020));
+    // Column 16's centre lies 5/8 of the way from the fourth source pixel to the fifth.
+    const auto step = rgb.getPixelAt (16, 10);
+    EXPECT_NEAR (step.getRed(), 0x20 + 0.625 * (0xd0 - 0x20), 2);
+    EXPECT_NEAR (step.getGreen(), 0x50, 1);
+    EXPECT_NEAR (step.getBlue(), 0xd0 + 0.625 * (0x20 - 0xd0), 2);
+}
+
+TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
+{
+    // Two pages at the same moment: one painted only as asked, the other
+    // through other scales and looks first, its pictures cached on the way.
+    PageBench fresh, cycled;
+    BypassHolder freshHolder, cycledHolder;
+    for (auto* pair : { &fresh, &cycled })
+    {
+        auto& holder = pair == &fresh ? freshHolder : cycledHolder;
+        holder.setSize (620, 620);
+        holder.addAndMakeVisible (pair->page);
+        pair->page.setBounds (0, 0, 620, 620);
+        pair->set ("bypassHarmonic", 0.0f);
+        pair->tick (10);
+    }
+    // The slider column, the pad and the frame's top edge: still pictures and
+    // stretched glows, away from the orbs (which move on every paint).
+    const juce::Rectangle<int> column (0, 60, 190, 300), pad (14, 366, 592, 120), edge (0, 0, 620, 12);
+    auto expectSame = [&] (const juce::Image& a, const juce::Image& b, float scale)
+    {
+        for (auto area : { column, pad, edge })
+            EXPECT_LE (largestChannelDifference (a, b, (area.toFloat() * scale).getSmallestIntegerContainer().getIntersection (a.getBounds())), 2)
+                << "scale " << scale << " area " << area.toString();
+    };
+
+    cycled.paint (1.0f);
+    cycled.paint (0.6f);
+    expectSame (fresh.paint (1.5f), cycled.paint (1.5f), 1.5f);
+    expectSame (fresh.paint (1.0f), cycled.paint (1.0f), 1.0f);
+
+    // Bypassing the plug-in after everything was cached in colour turns every
+    // picture grey, and colour comes back with it.
+    cycledHolder.look.bypassed = true;
+    freshHolder.look.bypassed = true;
+    const auto grey = cycled.paint (1.0f);
+    EXPECT_LT (lmtest::countPixels (grey, grey.getBounds(), colourful), 50);
+    expectSame (fresh.paint (1.0f), grey, 1.0f);
+    cycledHolder.look.bypassed = false;
+    freshHolder.look.bypassed = false;
+    const auto back = cycled.paint (1.0f);
+    EXPECT_GT (lmtest::countPixels (back, back.getBounds(), colourful), 5000);
+    expectSame (fresh.paint (1.0f), back, 1.0f);
+}
