@@ -2,6 +2,7 @@
 #include "PaintRig.h"
 
 #include "core/PluginProcessor.h"
+#include "presets/engine/GestureText.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/pages/delay/DelayTerminalUI.h"
 #include "ui/pages/diffusion/DiffusionFieldUI.h"
@@ -76,6 +77,33 @@ void tickMoodWidgets (juce::Component& parent)
     }
 }
 
+// Every lane of a recorder full (a slow sine of 300 points), as its text.
+juce::String fullLanes (const lm::gesturetext::Kind& kind, int points)
+{
+    lm::gesturetext::Lanes lanes ((size_t) kind.laneCount);
+    for (int l = 0; l < kind.laneCount; ++l)
+        for (int i = 0; i < points; ++i)
+            lanes[(size_t) l].push_back (0.5f + 0.4f * std::sin (0.05f * (float) (i + 7 * l)));
+    return lm::gesturetext::write (lanes);
+}
+
+// Loads full lanes into every recorder's text: the editor's first tick plays them.
+void playEveryLane (LarkmoorAudioProcessor& p)
+{
+    for (const auto* kind : { &lm::gesturetext::delay, &lm::gesturetext::texture, &lm::gesturetext::harmonic,
+                              &lm::gesturetext::diffusion })
+        p.apvts.state.setProperty (kind->property, fullLanes (*kind, 300), nullptr);
+}
+
+void clearEveryLane (LarkmoorAudioProcessor& p)
+{
+    for (const auto* kind : { &lm::gesturetext::delay, &lm::gesturetext::texture, &lm::gesturetext::harmonic,
+                              &lm::gesturetext::diffusion })
+        p.apvts.state.setProperty (kind->property, juce::String(), nullptr);
+    for (int slot = 0; slot < lm::kNumGestureSlots; ++slot)
+        lm::lmGestureStopAndEmpty (p.gestures, slot);
+}
+
 struct PageCase
 {
     const char* name;
@@ -83,10 +111,13 @@ struct PageCase
     std::function<void (LarkmoorAudioProcessor&)> setUp;
 };
 
-void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames)
+void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, bool lanesPlaying = false)
 {
     processor.prepareToPlay (kRate, kBlock);
     c.setUp (processor);
+    clearEveryLane (processor);
+    if (lanesPlaying)
+        playEveryLane (processor);
     Signal signal;
     juce::AudioBuffer<float> buffer (2, kBlock);
 
@@ -148,7 +179,7 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
     }
 
     char label[96];
-    std::snprintf (label, sizeof (label), "page %s, scale %.1f", c.name, (double) scale);
+    std::snprintf (label, sizeof (label), "page %s, scale %.1f%s", c.name, (double) scale, lanesPlaying ? ", lanes playing" : "");
     std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms\n", label, f.mean(), f.worst(),
                  100.0 * f.mean() / 33.0);
 }
@@ -171,9 +202,11 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
         if (only.isNotEmpty() && ! juce::String (c.name).containsIgnoreCase (only))
             continue;
         runCase (processor, c, 1.0f, 300);
+        runCase (processor, c, 1.0f, 300, true);   // every recorded lane playing
         runCase (processor, c, 0.6f, 60);
         runCase (processor, c, 1.5f, 60);
     }
+    clearEveryLane (processor);
     setParam (processor, "moodMode", 0.0f);
     setParam (processor, "diffMode", 0.0f);
 }
