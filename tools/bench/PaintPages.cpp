@@ -93,7 +93,9 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
     FrontEditor editor (processor);
     editor.setBounds (0, 0, 900, 750);
     editor.reopenLastEngine (c.engine);
-    auto* page = editor.pageComponent (c.engine);
+    // The MOOD page is not one component: its widgets sit on the editor over
+    // the visualiser, so that case paints the editor clipped to the card.
+    auto* page = c.engine == 4 ? nullptr : editor.pageComponent (c.engine);
 
     const auto card = lm::FrameState::pageRect();
     const int side = (int) std::ceil (card.getWidth() * scale);
@@ -135,6 +137,18 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
         runAudio (processor, signal, buffer);
         editor.timerCallback();
         tick();
+    }
+
+    // LM_PAINT_DUMP=<folder> writes the card as painted after the warm-up, to
+    // check the case paints what it claims to.
+    if (const auto dump = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_DUMP", {}); dump.isNotEmpty())
+    {
+        juce::File file (juce::File (dump).getChildFile (juce::String (c.name).upToFirstOccurrenceOf (" ", false, false)
+                                                         + "_" + juce::String (juce::roundToInt (scale * 100)) + ".png"));
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (canvas, out);
     }
 
     Frames f;
