@@ -125,7 +125,11 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
             page->paintEntireComponent (g, true);
         else
         {
-            g.addTransform (juce::AffineTransform::translation (-card.getX(), -card.getY()));
+            // The card's part of the window: the window's pixel grid cropped
+            // at the whole pixel the card starts in, as a window repaint of
+            // that region sees it.
+            g.addTransform (juce::AffineTransform::translation (-std::floor (card.getX() * scale) / scale,
+                                                                -std::floor (card.getY() * scale) / scale));
             g.reduceClipRegion (card.toNearestInt());
             editor.paintEntireComponent (g, true);
         }
@@ -184,9 +188,11 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
     {
         if (only.isNotEmpty() && ! juce::String (c.name).containsIgnoreCase (only))
             continue;
-        runCase (processor, c, 1.0f, 300);
-        runCase (processor, c, 0.6f, 60);
-        runCase (processor, c, 1.5f, 60);
+        // LM_PAINT_SCALE=<scale> runs only that scale (e.g. to profile it).
+        const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
+        for (const auto& [scale, frames] : { std::pair { 1.0f, 300 }, std::pair { 0.6f, 60 }, std::pair { 1.5f, 60 } })
+            if (onlyScale.isEmpty() || std::abs (onlyScale.getFloatValue() - scale) < 0.01f)
+                runCase (processor, c, scale, frames);
     }
     setParam (processor, "moodMode", 0.0f);
     setParam (processor, "diffMode", 0.0f);
