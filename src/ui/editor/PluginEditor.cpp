@@ -397,7 +397,8 @@ void LarkmoorAudioProcessorEditor::buildHomeScreenCache()
 size_t LarkmoorAudioProcessorEditor::imageBytes() const
 {
     size_t total = 0;
-    for (const auto* image : { &frame.homeCacheImage, &frame.homeCachePrevious, &frame.switchOutImage, &frame.switchInImage })
+    for (const auto* image : { &frame.homeCacheImage, &frame.homeCachePrevious, &frame.switchOutImage, &frame.switchInImage,
+                               &homePaintCache.flipSnapshot.front })
         if (image->isValid())
             total += (size_t) image->getWidth() * (size_t) image->getHeight() * 4;
     return total + settingsPanel.imageBytes() + modal.cardLayer.bytes() + cardArt.faceImageBytes();
