@@ -88,6 +88,10 @@ int runPaintBench()
         for (int i = 0; i < 25; ++i)
             flip.ms.push_back (frame (editor, canvas, 1.0f));
         print ("flip frames (opening)", flip);
+        // LM_PAINT_FLIP_TRACE prints each flip frame.
+        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
+            for (size_t i = 0; i < flip.ms.size(); ++i)
+                std::printf ("  flip frame %2d  %6.2f ms\n", (int) i, flip.ms[i]);
 
         for (int i = 0; i < 40; ++i)
             frame (editor, canvas, 1.0f);
@@ -116,6 +120,9 @@ int runPaintBench()
         print ("home cache build", cache);
         std::printf ("%-44s  %.1f MB\n", "editor images, page open (scale 1.0)", (double) editor.imageBytes() / 1048576.0);
     }
+    // LM_PAINT_FLIP_ONLY stops after the flip, slide and cache cases.
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_ONLY", {}).isNotEmpty())
+        return 0;
 
     {
         Frames glow;

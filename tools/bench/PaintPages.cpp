@@ -124,7 +124,9 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
     FrontEditor editor (processor);
     editor.setBounds (0, 0, 900, 750);
     editor.reopenLastEngine (c.engine);
-    auto* page = editor.pageComponent (c.engine);
+    // The MOOD page is not one component: its widgets sit on the editor over
+    // the visualiser, so that case paints the editor clipped to the card.
+    auto* page = c.engine == 4 ? nullptr : editor.pageComponent (c.engine);
 
     const auto card = lm::FrameState::pageRect();
     const int side = (int) std::ceil (card.getWidth() * scale);
@@ -154,7 +156,11 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
             page->paintEntireComponent (g, true);
         else
         {
-            g.addTransform (juce::AffineTransform::translation (-card.getX(), -card.getY()));
+            // The card's part of the window: the window's pixel grid cropped
+            // at the whole pixel the card starts in, as a window repaint of
+            // that region sees it.
+            g.addTransform (juce::AffineTransform::translation (-std::floor (card.getX() * scale) / scale,
+                                                                -std::floor (card.getY() * scale) / scale));
             g.reduceClipRegion (card.toNearestInt());
             editor.paintEntireComponent (g, true);
         }
@@ -166,6 +172,18 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
         runAudio (processor, signal, buffer);
         editor.timerCallback();
         tick();
+    }
+
+    // LM_PAINT_DUMP=<folder> writes the card as painted after the warm-up, to
+    // check the case paints what it claims to.
+    if (const auto dump = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_DUMP", {}); dump.isNotEmpty())
+    {
+        juce::File file (juce::File (dump).getChildFile (juce::String (c.name).upToFirstOccurrenceOf (" ", false, false)
+                                                         + "_" + juce::String (juce::roundToInt (scale * 100)) + ".png"));
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        if (out.openedOk())
+            juce::PNGImageFormat().writeImageToStream (canvas, out);
     }
 
     Frames f;
@@ -201,10 +219,15 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
     {
         if (only.isNotEmpty() && ! juce::String (c.name).containsIgnoreCase (only))
             continue;
-        runCase (processor, c, 1.0f, 300);
-        runCase (processor, c, 1.0f, 300, true);   // every recorded lane playing
-        runCase (processor, c, 0.6f, 60);
-        runCase (processor, c, 1.5f, 60);
+        // LM_PAINT_SCALE=<scale> runs only that scale (e.g. to profile it).
+        const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
+        for (const auto& [scale, frames] : { std::pair { 1.0f, 300 }, std::pair { 0.6f, 60 }, std::pair { 1.5f, 60 } })
+            if (onlyScale.isEmpty() || std::abs (onlyScale.getFloatValue() - scale) < 0.01f)
+            {
+                runCase (processor, c, scale, frames);
+                if (scale == 1.0f)
+                    runCase (processor, c, scale, frames, true);   // every recorded lane playing
+            }
     }
     clearEveryLane (processor);
     setParam (processor, "moodMode", 0.0f);

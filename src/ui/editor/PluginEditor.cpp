@@ -377,6 +377,17 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
     flip.engineOffFade = engineOffFade();
     flip.bloomFade = uiBloomFade();
     auto scene = makeScene (switches, cards, flip);
+
+    // The MOOD page's visualiser paints every pixel of its inside opaquely, so
+    // the home picture, the page glow and the vignette under it are left out
+    // there (each repaint of a MOOD widget would otherwise redraw them).
+    if (moodVisualizer.isVisible() && moodVisualizer.getTransform().isIdentity())
+    {
+        auto covered = moodVisualizer.opaqueInterior();
+        covered.offsetAll (moodVisualizer.getPosition());
+        for (const auto& r : covered)
+            g.excludeClipRegion (r);
+    }
     lm::paintMainView (g, scene);
 }
 
@@ -393,7 +404,8 @@ void LarkmoorAudioProcessorEditor::buildHomeScreenCache()
 size_t LarkmoorAudioProcessorEditor::imageBytes() const
 {
     size_t total = 0;
-    for (const auto* image : { &frame.homeCacheImage, &frame.homeCachePrevious, &frame.switchOutImage, &frame.switchInImage })
+    for (const auto* image : { &frame.homeCacheImage, &frame.homeCachePrevious, &frame.switchOutImage, &frame.switchInImage,
+                               &homePaintCache.flipSnapshot.front })
         if (image->isValid())
             total += (size_t) image->getWidth() * (size_t) image->getHeight() * 4;
     return total + settingsPanel.imageBytes() + modal.cardLayer.bytes() + cardArt.faceImageBytes();

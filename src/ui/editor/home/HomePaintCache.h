@@ -27,6 +27,18 @@ public:
 
     int builds() const noexcept { return buildCount; }
 
+    // The home screen under a flip but its sky (logo, preset bar, floor glow,
+    // cards), pictured on the flip's first frame at the screen's density and
+    // drawn from there on every flip frame. Released whenever no flip runs.
+    struct FlipSnapshot
+    {
+        juce::Image front;
+        float density = 0.0f;
+        int width = 0, height = 0;
+    };
+    FlipSnapshot flipSnapshot;
+    int flipSnapshotBuilds = 0;
+
     // Pixels per base unit of the blurred home picture, so that its sharp
     // title stays sharp at any interface scale: the density the main view
     // last painted at (at most 2).

@@ -171,6 +171,47 @@ void drawWholeView (juce::Graphics& g, const HomeScene& scene, const juce::Image
         g.drawImage (image, juce::Rectangle<float> (0.0f, 0.0f, (float) scene.width, (float) scene.height));
 }
 
+// Under a flip the home screen is drawn live only for its sky; the rest
+// (logo, preset bar, floor glow, the other cards) comes from a picture taken
+// on the flip's first frame, so the cards hold still for the flip's 25 frames
+// while the veil and the blurred picture come over them.
+void drawHomeUnderFlip (juce::Graphics& g, HomeScene& scene)
+{
+    auto& f = scene.frame;
+    auto& shot = scene.paintCache->flipSnapshot;
+    const float density = cacheDensity (g);
+    const int w = juce::jmax (1, juce::roundToInt ((float) scene.width * density));
+    const int h = juce::jmax (1, juce::roundToInt ((float) scene.height * density));
+    const auto toImage = juce::AffineTransform::scale ((float) w / (float) scene.width, (float) h / (float) scene.height);
+    if (! shot.front.isValid() || shot.density != density || shot.width != scene.width || shot.height != scene.height)
+    {
+        shot = {};
+        shot.density = density;
+        shot.width = scene.width;
+        shot.height = scene.height;
+        shot.front = juce::Image (juce::Image::ARGB, w, h, true);
+        juce::Graphics fg (shot.front);
+        fg.addTransform (toImage);
+        HomeScene rest = scene;
+        rest.drawStarfield = {};
+        drawHomeScreen (fg, rest);
+        ++scene.paintCache->flipSnapshotBuilds;
+    }
+
+    {
+        // The sky drifts a little away from the opening card (as drawHomeScreen draws it).
+        const float e = easeInOut (f.flipProgress);
+        const float from = f.flipFromRect.getX() + f.flipFromRect.getWidth() / 2.0f;
+        juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (juce::AffineTransform::translation (-(from - 450.0f) * e * 0.03f, -4.0f * e));
+        scene.drawStarfield (g);
+    }
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (shot.front, toImage.inverted());
+    for (int i = 0; i < kNumFrameEngines; ++i)
+        f.cardSlotRects[(size_t) i] = cardSlotRect (f, i);
+}
+
 void drawVignette (juce::Graphics& g, HomeScene& scene)
 {
     if (scene.paintCache != nullptr)
@@ -206,9 +247,18 @@ void paintMainView (juce::Graphics& g, HomeScene& scene)
 
     // The home layer: the live screen, the blurred picture fading in over it,
     // or (once the page covers the view) the picture alone.
+    // A flip opening or closing (not a slide) draws the home from its picture.
+    const bool flipFlying = f.flipInProgress && (f.flipOpening || f.flipClosing) && ! f.switchActive;
+    const bool useFlipSnapshot = flipFlying && scene.paintCache != nullptr && scene.drawStarfield != nullptr;
+    if (scene.paintCache != nullptr && ! useFlipSnapshot)
+        scene.paintCache->flipSnapshot = {};
+
     if (f.pageReveal < 0.999f || ! f.homeCacheValid)
     {
-        drawHomeScreen (g, scene);
+        if (useFlipSnapshot)
+            drawHomeUnderFlip (g, scene);
+        else
+            drawHomeScreen (g, scene);
         if (f.pageReveal > 0.001f && f.homeCacheValid && f.homeCacheImage.isValid())
         {
             g.setOpacity (f.pageReveal);

@@ -343,13 +343,26 @@ void MoodXYVisualizer::paint (juce::Graphics& g)
     }
 }
 
+juce::RectangleList<int> MoodXYVisualizer::opaqueInterior() const
+{
+    // paint fills its outline with an opaque ground before anything else.
+    juce::RectangleList<int> inside;
+    const int Wi = getWidth(), Hi = getHeight();
+    const int corner = (int) std::ceil (0.045f * (float) Hi) + 2;
+    if (Wi < 8 || Hi < 8 || Wi <= 2 * corner || Hi <= 2 * corner)
+        return inside;
+    inside.add (2, corner, Wi - 4, Hi - 2 * corner);
+    inside.add (corner, 2, Wi - 2 * corner, Hi - 4);
+    return inside;
+}
+
 void MoodXYVisualizer::drawLayerImage (juce::Graphics& g, const juce::Image& image)
 {
     g.setOpacity (1.0f);
-    if (layerScale == 1.0f)
+    if (layerScale == 1.0f && layerShift.isOrigin())
         g.drawImageAt (image, 0, 0);
     else
-        g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / layerScale));
+        g.drawImageTransformed (image, juce::AffineTransform::translation (-layerShift.x, -layerShift.y).scaled (1.0f / layerScale));
 }
 
 MoodXYVisualizer::LayerKey MoodXYVisualizer::currentLayerKey (float scale) const
@@ -372,10 +385,18 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
     // slow animated ones over a copy of them at an eighth of the tick rate.
     const float scale = juce::jlimit (0.25f, 4.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
     const auto key = currentLayerKey (scale);
-    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
-    const bool sized = underImage.isValid() && underImage.getWidth() == w && underImage.getHeight() == h;
+    // Where the visualiser's corner falls between screen pixels (at 1.5 its
+    // top at 65 units lands half-way into a pixel), taking the parent's corner
+    // to sit on a pixel as the editor's does: the images are painted shifted
+    // by that fraction, so drawing them is a plain copy, never a resampling.
+    auto fraction = [] (float v) { return v - std::floor (v); };
+    const juce::Point<float> shift (fraction ((float) getX() * scale), fraction ((float) getY() * scale));
+    const int w = (int) std::ceil ((float) getWidth() * scale + shift.x - 0.001f);
+    const int h = (int) std::ceil ((float) getHeight() * scale + shift.y - 0.001f);
+    const bool sized = underImage.isValid() && underImage.getWidth() == w && underImage.getHeight() == h && shift == layerShift;
     if (! sized)
     {
+        layerShift = shift;
         staticImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         underImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     }
@@ -389,7 +410,7 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         layerScale = scale;
         staticImage.clear (staticImage.getBounds());
         juce::Graphics sg (staticImage);
-        sg.addTransform (juce::AffineTransform::scale (scale));
+        sg.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
         sg.reduceClipRegion (outline);
         paintStaticLayers (sg, t);
     }
@@ -404,7 +425,7 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
             std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) w * (size_t) from.pixelStride);
     }
     juce::Graphics ug (underImage);
-    ug.addTransform (juce::AffineTransform::scale (scale));
+    ug.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
     ug.reduceClipRegion (outline);
     paintDynamicLayers (ug, t, f, p);
 }

@@ -31,6 +31,11 @@ public:
 
     juce::Colour currentTint() const;
 
+    // Where every paint covers the parent's pixels fully (its rounded outline's
+    // inside, kept two units off the edges and clear of the corners), in the
+    // visualiser's own coordinates; empty while it paints nothing.
+    juce::RectangleList<int> opaqueInterior() const;
+
     // Written by the editor's MOOD layout, in the visualiser's own coordinates.
     bool chopMode = false;
     juce::String grainsCaption, gridCaption, patternCaption;
@@ -121,6 +126,7 @@ private:
     juce::Image staticImage, underImage;
     int underFrame = -1;
     float layerScale = 1.0f;
+    juce::Point<float> layerShift;   // the images' sub-pixel offset on the screen
     LayerKey layerKey;
     std::vector<juce::PixelARGB> rowScratch;
     juce::Path scenePath;

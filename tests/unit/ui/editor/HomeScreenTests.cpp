@@ -460,3 +460,38 @@ TEST (HomeScreen, LogoShowsOnEveryPaintWhateverColourTheContextHas)
         EXPECT_GT (lmtest::countPixels (image, { 350, 70, 200, 50 }, [] (juce::Colour c) { return c.getRed() > 150; }), 300) << i;
     }
 }
+
+TEST (HomeScreen, FlipDrawsTheHomeFromOnePictureTakenAtItsStart)
+{
+    HomeSceneRig rig;
+    rig.startFlip (2, 0.1f, true);
+    rig.paint (1.0f);
+    EXPECT_EQ (rig.paintCache.flipSnapshotBuilds, 1);
+    EXPECT_EQ (rig.paintCache.flipSnapshot.front.getWidth(), 900);
+
+    // Later frames of the same flip reuse it; the sky stays live under it.
+    rig.starfieldCalls = 0;
+    rig.frame.flipProgress = 0.5f;
+    rig.paint (1.0f);
+    EXPECT_EQ (rig.paintCache.flipSnapshotBuilds, 1);
+    EXPECT_EQ (rig.starfieldCalls, 1);
+
+    // A new density takes a new picture.
+    rig.paint (1.5f);
+    EXPECT_EQ (rig.paintCache.flipSnapshotBuilds, 2);
+    EXPECT_EQ (rig.paintCache.flipSnapshot.front.getWidth(), 1350);
+
+    // With no flip running the picture is let go, and the next flip takes its own.
+    rig.frame.flipInProgress = false;
+    rig.frame.flipOpening = false;
+    rig.frame.pageReveal = 0.0f;
+    rig.paint (1.0f);
+    EXPECT_FALSE (rig.paintCache.flipSnapshot.front.isValid());
+    rig.startFlip (2, 0.9f, false);
+    rig.paint (1.0f);
+    EXPECT_EQ (rig.paintCache.flipSnapshotBuilds, 3);
+
+    // Its cards are where the live home draws them: the slot rectangles follow.
+    for (int i = 0; i < lm::kNumFrameEngines; ++i)
+        EXPECT_EQ (rig.frame.cardSlotRects[(size_t) i], lm::cardSlotRect (rig.frame, i));
+}

@@ -1,0 +1,56 @@
+// The editor's own paint under the open MOOD page: the visualiser covers its
+// inside, so the editor leaves that part to it and still paints the rest.
+#include <gtest/gtest.h>
+
+#include "support/EditorFixture.h"
+#include "support/RenderHarness.h"
+#include "ui/pages/mood/MoodXYVisualizer.h"
+
+TEST (EditorMoodPaint, EditorLeavesTheVisualiserInsideToIt)
+{
+    lmtest::ScopedUiClock clock { 5000000.0 };
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    editor->reopenLastEngine (4);
+    editor->timerCallback();
+
+    lm::MoodXYVisualizer* vis = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* v = dynamic_cast<lm::MoodXYVisualizer*> (child))
+            vis = v;
+    ASSERT_NE (vis, nullptr);
+    ASSERT_TRUE (vis->isVisible());
+
+    const juce::Colour marker (0xff123456);
+    for (float scale : { 1.0f, 1.5f })
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (900.0f * scale), juce::roundToInt (750.0f * scale), true);
+        image.clear (image.getBounds(), marker);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            editor->paint (g);
+        }
+        auto at = [&] (float x, float y) { return image.getPixelAt ((int) (x * scale), (int) (y * scale)); };
+        const auto r = vis->getBounds().toFloat();
+        EXPECT_EQ (at (r.getCentreX(), r.getCentreY()), marker) << scale;
+        EXPECT_EQ (at (r.getX() + 10.0f, r.getCentreY()), marker) << scale;
+        // The card's rounded corner, the page's surroundings and the chrome are the editor's.
+        EXPECT_NE (at (r.getX() + 1.0f, r.getY() + 1.0f), marker) << scale;
+        EXPECT_NE (at (r.getX() - 20.0f, r.getCentreY()), marker) << scale;
+        EXPECT_NE (at (60.0f, 34.0f), marker) << scale;
+    }
+
+    // Hidden (home again), it no longer keeps the editor from painting there.
+    editor->exitZoom();
+    for (int i = 0; i < 40; ++i)
+        editor->timerCallback();
+    ASSERT_FALSE (vis->isVisible());
+    juce::Image image (juce::Image::ARGB, 900, 750, true);
+    image.clear (image.getBounds(), marker);
+    {
+        juce::Graphics g (image);
+        editor->paint (g);
+    }
+    EXPECT_NE (image.getPixelAt (450, 375), marker);
+}
