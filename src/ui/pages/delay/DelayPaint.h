@@ -175,7 +175,10 @@ namespace delaypaint
     void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
     void drawTimePanel (juce::Graphics& g, const DelayView& v);
     void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
-    void drawModeEmblem (juce::Graphics& g, int mode, float cx, float cy, float size, float alpha, double t);
+    // An emblem whole, or only its still shapes, or the rest (drawn over the still ones).
+    enum class EmblemPass { all, still, live };
+    void drawModeEmblem (juce::Graphics& g, int mode, float cx, float cy, float size, float alpha, double t,
+                         EmblemPass pass = EmblemPass::all);
     void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
     void drawDucking (juce::Graphics& g, const DelayView& v);
     void drawWetDry (juce::Graphics& g, const DelayView& v);

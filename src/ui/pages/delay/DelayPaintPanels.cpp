@@ -121,7 +121,11 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     // The emblem window's body and glow and the tabs' bodies change only with
     // the mode and the pointed tab. The tabs lie clear of the big emblem, so
     // they are laid down with the window before it.
-    drawPiece (g, v, ps, m.modeBack, { 404, 198, 250, 154 }, keyOf ({ (double) mode, (double) v.hoverTab }), [&] (juce::Graphics& pg)
+    // While the emblems cross-fade the big one is drawn whole, live.
+    const bool fading = m.modePrevious >= 0 && delaypage::emblemCrossFade (nowMs - m.modeSwitchMs).in < 1.0f;
+    auto tabAlpha = [&] (int i) { return i == mode ? 0.95f : (i == v.hoverTab ? 0.7f : 0.45f); };
+    drawPiece (g, v, ps, m.modeBack, { 404, 198, 250, 154 }, keyOf ({ (double) mode, (double) v.hoverTab, fading ? 1.0 : 0.0 }),
+               [&] (juce::Graphics& pg)
     {
         const juce::Rectangle<float> E (412, 206, 234, 82);
         pg.setColour (blackB (0x4c));
@@ -141,6 +145,8 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             pg.setGradientFill (glow);
             pg.fillRect (E);
         }
+        if (! fading)
+            drawModeEmblem (pg, mode, 529, 247 + dOf (mode), 0.62f / v.s, 1.0f, v.clock, EmblemPass::still);
         for (int i = 0; i < 4; ++i)
         {
             const float tx = 416.0f + 58.5f * (float) i;
@@ -164,14 +170,15 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
                 border = K.withAlpha ((juce::uint8) (i == v.hoverTab ? 0x59 : 0x33));
             pg.setColour (border);
             pg.drawRoundedRectangle (tx, 296, 50.5f, 48, 3, px (v, 1));
+            drawModeEmblem (pg, i, 441.25f + 58.5f * (float) i, 320, 0.33f / v.s, tabAlpha (i), v.clock, EmblemPass::still);
         }
     });
 
     // The emblem cross-fade: out during the first 140 ms, in during the last.
     inUnits (g, v.s, [&]
     {
-        if (m.modePrevious < 0)
-            drawModeEmblem (g, mode, 529, 247 + dOf (mode), 0.62f / v.s, 1.0f, v.clock);
+        if (! fading)
+            drawModeEmblem (g, mode, 529, 247 + dOf (mode), 0.62f / v.s, 1.0f, v.clock, EmblemPass::live);
         else
         {
             const auto fade = delaypage::emblemCrossFade (nowMs - m.modeSwitchMs);
@@ -191,7 +198,7 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     inUnits (g, v.s, [&]
     {
         for (int i = 0; i < 4; ++i)
-            drawModeEmblem (g, i, 441.25f + 58.5f * (float) i, 320, 0.33f / v.s, i == mode ? 0.95f : (i == v.hoverTab ? 0.7f : 0.45f), v.clock);
+            drawModeEmblem (g, i, 441.25f + 58.5f * (float) i, 320, 0.33f / v.s, tabAlpha (i), v.clock, EmblemPass::live);
 
         if (v.hoverTab >= 0 && v.hoverTab <= 3)
         {

@@ -39,9 +39,21 @@ inline void text (juce::Graphics& g, const juce::String& s, float x, float y, fl
     g.drawText (s, juce::Rectangle<float> (x, y, w, h), j, true);
 }
 
+// A straight stroke with flat ends; level and upright ones are filled as
+// rectangles (the same shape, without building a path).
+inline void strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
+{
+    if (y1 == y2)
+        g.fillRect (juce::jmin (x1, x2), y1 - thickness * 0.5f, std::abs (x2 - x1), thickness);
+    else if (x1 == x2)
+        g.fillRect (x1 - thickness * 0.5f, juce::jmin (y1, y2), thickness, std::abs (y2 - y1));
+    else
+        g.drawLine (x1, y1, x2, y2, thickness);
+}
+
 inline void line (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
 {
-    g.drawLine (x1, y1, x2, y2, thickness);
+    strokeLine (g, x1, y1, x2, y2, thickness);
 }
 
 inline void disc (juce::Graphics& g, float cx, float cy, float diameter)
