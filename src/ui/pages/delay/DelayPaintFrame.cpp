@@ -692,7 +692,10 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
     for (const auto& z : zones)
         if (yc > z[1] && yc < z[1] + z[3])
         {
-            g.setColour (alpha (accent(), juce::jmax (0.0f, 1.0f - std::abs (yc - (z[1] + z[3] / 2)) / (z[3] / 2)) * 0.035f));
+            const auto c = alpha (accent(), juce::jmax (0.0f, 1.0f - std::abs (yc - (z[1] + z[3] / 2)) / (z[3] / 2)) * 0.035f);
+            if (c.getAlpha() == 0)
+                continue;   // too faint to change a pixel
+            g.setColour (c);
             g.fillRect (z[0], z[1], z[2], z[3]);
         }
 }
