@@ -115,7 +115,6 @@ struct DelayPaintMemory
     // Static layers, rebuilt when the size or the pixel scale changes.
     juce::Image backLayer;      // backdrop, panel bodies and titles, the EQ's screen and grid
     juce::Image frontLayer;     // the EQ's bezel, title glow, title and subtitle
-    juce::Image textureLayer;   // the panels' scan lines
     juce::Image bendGlow;       // the PITCH BEND heading's glow
     juce::Image housingLayer;   // the panels' scan lines and the engine housing over the page
     juce::Image modeOverlay;    // the MODE SELECT screen's scan lines and vignette
@@ -144,7 +143,6 @@ struct DelayPaintMemory
     {
         backLayer = {};
         frontLayer = {};
-        textureLayer = {};
         bendGlow = {};
         housingLayer = {};
         modeOverlay = {};

@@ -15,7 +15,7 @@ size_t DelayPaintMemory::cacheBytes() const
     const_cast<DelayPaintMemory*> (this)->forEachPiece ([&pieces] (DelayPieceLayer& piece) { pieces += piece.bytes(); });
     for (const auto& glow : cloudGlows) pieces += glow.bytes();
     for (const auto& glow : bendGlows) pieces += glow.bytes();
-    return bytes (backLayer) + bytes (frontLayer) + bytes (textureLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay)
+    return bytes (backLayer) + bytes (frontLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay)
          + pieces;
 }
 
@@ -195,6 +195,20 @@ namespace
         return glow;
     }
 
+    // The panels' scan lines (the specks move and are drawn live), in component pixels.
+    void drawPanelScanLines (juce::Graphics& g, const DelayView& v)
+    {
+        g.setColour (blackB (0x14));
+        for (const auto& r : texturedPanels)
+        {
+            const float x = r[0] * v.s, y = (r[1] - 32.0f) * v.s, w = r[2] * v.s, h = r[3] * v.s;
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (juce::Rectangle<float> (x + 1.5f, y + 1.5f, juce::jmax (w - 3, 0.0f), juce::jmax (h - 3, 0.0f)).toNearestInt());
+            for (float k = 0; y + 2 * v.s * k < y + h; k += 1)
+                g.fillRect (x, y + 2 * v.s * k, w, v.s);
+        }
+    }
+
     // The page's rounded outline (component pixels).
     juce::Path pageOutline (const DelayView& v)
     {
@@ -262,22 +276,6 @@ namespace
 
         m.bendGlowOrigin = { juce::roundToInt (412.0f * ups), juce::roundToInt ((435.0f - 32.0f) * ups) };
         m.bendGlow = headingGlow ("PITCH BEND", 13, accentB (0x80), accentB (0xb2), ups, 150, 22, { 0.0f, 2.0f, 150.0f, 18.0f });
-
-        // The panels' scan lines (the specks move and are drawn live).
-        m.textureLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
-        {
-            juce::Graphics g (m.textureLayer);
-            g.addTransform (juce::AffineTransform::scale (ps));
-            g.setColour (blackB (0x14));
-            for (const auto& r : texturedPanels)
-            {
-                const float x = r[0] * v.s, y = (r[1] - 32.0f) * v.s, w = r[2] * v.s, h = r[3] * v.s;
-                juce::Graphics::ScopedSaveState state (g);
-                g.reduceClipRegion (juce::Rectangle<float> (x + 1.5f, y + 1.5f, juce::jmax (w - 3, 0.0f), juce::jmax (h - 3, 0.0f)).toNearestInt());
-                for (float k = 0; y + 2 * v.s * k < y + h; k += 1)
-                    g.fillRect (x, y + 2 * v.s * k, w, v.s);
-            }
-        }
     }
 }
 
@@ -778,9 +776,10 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
     if (! m.housingLayer.isValid() || std::abs (m.housingBloom - bloom) > 0.001f)
     {
         m.housingBloom = bloom;
-        m.housingLayer = m.textureLayer.createCopy();   // the panels' scan lines lie under the housing
+        m.housingLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (W * ps)), juce::jmax (1, juce::roundToInt (H * ps)), true);
         juce::Graphics hg (m.housingLayer);
-        hg.addTransform (juce::AffineTransform::scale (m.layerPixelScale));
+        hg.addTransform (juce::AffineTransform::scale (ps));
+        drawPanelScanLines (hg, v);   // the panels' scan lines lie under the housing
         HousingStyle style;
         style.colour = juce::Colour (0xffff8c3a);
         style.time = v.clock;
