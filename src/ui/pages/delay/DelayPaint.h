@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 
 // The DELAY page's painters: free functions of a Graphics, the view of one
 // paint (everything read from parameters, the engine and the page's state)
@@ -68,6 +69,33 @@ struct DelayView
     float bloom = 0.0f;
 };
 
+// A piece of the page painted once into an image at device pixels and drawn
+// from there while its key, its area and the pixel scale hold.
+struct DelayPieceLayer
+{
+    juce::Image image;
+    juce::Point<int> origin;               // device pixels of the image's corner (component frame)
+    juce::Rectangle<float> area;           // design units
+    std::uint64_t key = 0;
+    float pixelsPerUnit = 0.0f;
+    int builds = 0;
+
+    size_t bytes() const noexcept { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4u : 0u; }
+};
+
+// A soft radial glow (full colour at the centre, clear at the rim) painted
+// once at device pixels and laid on at the glow's strength, its centre on the
+// nearest device pixel (the glows are far too soft for a pixel to show).
+struct DelayGlowSprite
+{
+    juce::Image image;
+    float radius = 0.0f;      // device pixels
+    juce::uint32 rgb = 0;
+    int centre = 0;           // the centre's pixel in the image
+
+    size_t bytes() const noexcept { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4u : 0u; }
+};
+
 // What the paint keeps between paints.
 struct DelayPaintMemory
 {
@@ -87,7 +115,6 @@ struct DelayPaintMemory
     // Static layers, rebuilt when the size or the pixel scale changes.
     juce::Image backLayer;      // backdrop, panel bodies and titles, the EQ's screen and grid
     juce::Image frontLayer;     // the EQ's bezel, title glow, title and subtitle
-    juce::Image textureLayer;   // the panels' scan lines
     juce::Image bendGlow;       // the PITCH BEND heading's glow
     juce::Image housingLayer;   // the panels' scan lines and the engine housing over the page
     juce::Image modeOverlay;    // the MODE SELECT screen's scan lines and vignette
@@ -98,16 +125,32 @@ struct DelayPaintMemory
 
     HousingLayers housing;
 
+    // Pieces that change only on a value, a selection or a band edit.
+    DelayPieceLayer eqGhosts, eqPulse, eqCurves, eqEditor, modeBack, modeTexts, leftGrid, bendHead, bendGrid, bendCaptions, bendTiming;
+    std::array<DelayPieceLayer, 4> tileBody;
+    std::array<DelayGlowSprite, 3> cloudGlows;
+    std::array<DelayGlowSprite, 2> bendGlows;
+
+    template <typename Fn>
+    void forEachPiece (Fn&& fn)
+    {
+        for (auto* piece : { &eqGhosts, &eqPulse, &eqCurves, &eqEditor, &modeBack, &modeTexts, &leftGrid, &bendHead, &bendGrid, &bendCaptions, &bendTiming })
+            fn (*piece);
+        for (auto& piece : tileBody) fn (piece);
+    }
+
     void dropCaches()
     {
         backLayer = {};
         frontLayer = {};
-        textureLayer = {};
         bendGlow = {};
         housingLayer = {};
         modeOverlay = {};
         housingBloom = -1.0f;
         layerWidth = layerHeight = 0;
+        forEachPiece ([] (DelayPieceLayer& piece) { piece.image = {}; });
+        for (auto& glow : cloudGlows) glow.image = {};
+        for (auto& glow : bendGlows) glow.image = {};
     }
     size_t cacheBytes() const;
 };
@@ -126,16 +169,19 @@ namespace delaypaint
     void drawEqGlass (juce::Graphics& g);
     void drawModeScreenTexture (juce::Graphics& g, const DelayView& v);
     void drawBackdropMoving (juce::Graphics& g, const DelayView& v);
-    void drawLeftColumn (juce::Graphics& g, const DelayView& v);
-    void drawTiles (juce::Graphics& g, const DelayView& v);
+    void drawLeftColumn (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
+    void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
     void drawTimePanel (juce::Graphics& g, const DelayView& v);
-    void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
-    void drawModeEmblem (juce::Graphics& g, int mode, float cx, float cy, float size, float alpha, double t);
+    void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
+    // An emblem whole, or only its still shapes, or the rest (drawn over the still ones).
+    enum class EmblemPass { all, still, live };
+    void drawModeEmblem (juce::Graphics& g, int mode, float cx, float cy, float size, float alpha, double t,
+                         EmblemPass pass = EmblemPass::all);
     void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
     void drawDucking (juce::Graphics& g, const DelayView& v);
     void drawWetDry (juce::Graphics& g, const DelayView& v);
-    void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
-    void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
+    void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
+    void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
     void drawPresetBar (juce::Graphics& g, const DelayView& v);
     void drawActionButtons (juce::Graphics& g, const DelayView& v);
     void drawSweeps (juce::Graphics& g, const DelayView& v);

@@ -30,31 +30,30 @@ namespace
     }
 }
 
-void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
+void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
 {
     const float t = v.t;
     const double T = v.clock;
     const bool on = v.pitchBendState != 0;
     const juce::Colour acc = accent();
 
-    if (on && m.bendGlow.isValid())
+    if (on)
+        blitAt (g, m.bendGlow, m.bendGlowOrigin, ps);
+    drawPiece (g, v, ps, m.bendHead, { 404, 432, 250, 26 }, keyOf ({ on ? 1.0 : 0.0, v.laneGroupHasData ? 1.0 : 0.0 }),
+               [&] (juce::Graphics& pg)
     {
-        g.setOpacity (1.0f);
-        const float k = v.s * m.layerPixelScale;
-        g.drawImageTransformed (m.bendGlow, juce::AffineTransform::scale (1.0f / k)
-                                                .translated ((float) m.bendGlowOrigin.x / k, (float) m.bendGlowOrigin.y / k + 32.0f));
-    }
-    g.setFont (font (13, true));
-    g.setColour (juce::Colour (on ? 0xffffa96d : 0xff7c8794));
-    text (g, "PITCH BEND", 412, 437, 150, 18, juce::Justification::centredLeft);
-    if (v.laneGroupHasData)
-        gestureDot (g, 516, 445);
+        pg.setFont (font (13, true));
+        pg.setColour (juce::Colour (on ? 0xffffa96d : 0xff7c8794));
+        text (pg, "PITCH BEND", 412, 437, 150, 18, juce::Justification::centredLeft);
+        if (v.laneGroupHasData)
+            gestureDot (pg, 516, 445);
 
-    if (on) pillOn (g, v, 600, 438, 48, 18, 3);
-    else pillOff (g, v, 600, 438, 48, 18);
-    g.setFont (font (10, true));
-    g.setColour (whiteB (on ? 0xf5 : 0x73));
-    text (g, on ? "ON" : "OFF", 600, 438, 48, 18);
+        if (on) pillOn (pg, v, 600, 438, 48, 18, 3);
+        else pillOff (pg, v, 600, 438, 48, 18);
+        pg.setFont (font (10, true));
+        pg.setColour (whiteB (on ? 0xf5 : 0x73));
+        text (pg, on ? "ON" : "OFF", 600, 438, 48, 18);
+    });
 
     // The bend screen's moving parts.
     const juce::Rectangle<float> screen (408, 458, 242, 52);
@@ -63,9 +62,11 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     const float yScale = yScaleRaw < 1.0f ? 100.0f : yScaleRaw;
     auto yOf = [&] (float gv) { return juce::jlimit (460 + px (v, 2), 508 - px (v, 2), 484 - gv / yScale * 48 * 0.4f); };
     {
+        // Three drifting glows in the screen.
         juce::Graphics::ScopedSaveState state (g);
         juce::Path clip;
         clip.addRoundedRectangle (screen, 6);
+        clip.applyTransform (unitFrame (v.s));
         g.reduceClipRegion (clip);
         const float cs[3] = { 0.3f, 0.5f, 0.7f };
         const juce::Colour cols[3] = { acc.withAlpha ((juce::uint8) 0x21), juce::Colour (0x21ff6e28), acc.withAlpha ((juce::uint8) 0x21) };
@@ -73,17 +74,32 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         {
             const float cx = 410 + cs[k] * 238 + 0.14f * 238 * (float) std::sin (0.5 * T + k);
             const float cy = 484 + 0.3f * 48 * (float) std::cos (0.4 * T + k);
-            g.setGradientFill ({ cols[k], cx, cy, cols[k].withAlpha (0.0f), cx + 0.3f * 238, cy, true });
-            g.fillRect (screen);
+            drawGlow (g, v, ps, m.bendGlows[k == 1 ? 1u : 0u], cx, cy, 0.3f * 238, cols[k]);
         }
-        g.setColour (whiteB (0x09));
+    }
+
+    // The screen's grid and centre line lie over the glows and under the trace.
+    drawPiece (g, v, ps, m.bendGrid, screen, 1, [&] (juce::Graphics& pg)
+    {
+        juce::Path clip;
+        clip.addRoundedRectangle (screen, 6);
+        pg.reduceClipRegion (clip);
+        pg.setColour (whiteB (0x09));
         for (float x = 414; x < 650; x += 16)
-            line (g, x, 458, x, 510, px (v, 1));
+            line (pg, x, 458, x, 510, px (v, 1));
         for (float y : { 464.0f, 480.0f, 496.0f })
-            line (g, 408, y, 650, y, px (v, 1));
-        g.setColour (whiteB (0x21));
+            line (pg, 408, y, 650, y, px (v, 1));
+        pg.setColour (whiteB (0x21));
         for (float x = 410; x < 648; x += 8)
-            g.fillRect (x, 484 - px (v, 0.5f), 4.0f, px (v, 1));
+            pg.fillRect (x, 484 - px (v, 0.5f), 4.0f, px (v, 1));
+    });
+
+    inUnits (g, v.s, [&] {
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (screen, 6);
+        g.reduceClipRegion (clip);
 
         juce::Path trace;
         for (int i = 0; i < 80; ++i)
@@ -118,6 +134,7 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         }
     }
 
+
     const juce::String readout = delaypage::bendReadout (v.bendNow);
     g.setFont (font (11, true));
     const float W = g.getCurrentFont().getStringWidthFloat (readout) + 12;
@@ -148,7 +165,6 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         g.setColour (acc.withAlpha ((juce::uint8) 0x73));
         line (g, 450, 554, 450, 554 - c, px (v, 2.4f));
         ball (g, 450, 554 - c);
-        dialCaption (g, 450, "RANGE", delaypage::rangeName (v.rangeDisp));
     }
 
     // RATE.
@@ -168,7 +184,6 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         disc (g, 529, 554, 2 * rd);
         g.setColour (whiteB (0xcc));
         disc (g, 529, 554, 0.7f * rd);
-        dialCaption (g, 529, "RATE", juce::String ((int) (v.rateDisp * 100)));
     }
 
     // SNAP.
@@ -207,10 +222,23 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
             }
         }
         ball (g, b.x, b.y);
-        dialCaption (g, 608, "SNAP", juce::String ((int) (gs * 100)));
     }
+    });
+
+    // The dials' captions lie over the dials' edges: laid on after them.
+    const juce::String rangeText = delaypage::rangeName (v.rangeDisp), rateText ((int) (v.rateDisp * 100)),
+                       snapText ((int) (v.snapDisp * 100));
+    drawPiece (g, v, ps, m.bendCaptions, { 410, 578, 238, 33 },
+               keyOf ({ (double) rangeText.hashCode64(), (double) rateText.hashCode64(), (double) snapText.hashCode64() }),
+               [&] (juce::Graphics& pg)
+    {
+        dialCaption (pg, 450, "RANGE", rangeText);
+        dialCaption (pg, 529, "RATE", rateText);
+        dialCaption (pg, 608, "SNAP", snapText);
+    });
 
     // MIX row.
+    inUnits (g, v.s, [&]
     {
         const float mv = v.mixDisp;
         g.setColour (whiteB (0x1a));
@@ -249,10 +277,13 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         g.setFont (font (9, false));
         g.setColour (whiteB (0xa6));
         text (g, juce::String ((int) (mv * 100)) + "%", 618, 620, 32, 13, juce::Justification::centredRight);
-    }
+    });
 
     // TIMING row.
+    drawPiece (g, v, ps, m.bendTiming, { 404, 640, 250, 44 }, (std::uint64_t) delaypage::timingIndex (v.pilotDisp) + 1,
+               [&] (juce::Graphics& tg)
     {
+        auto& g = tg;
         g.setFont (font (10.5f, false));
         g.setColour (whiteB (0xd9));
         text (g, "TIMING", 410, 642, 238, 13);
@@ -273,17 +304,18 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
             g.setColour (whiteB (k == sel ? 0xf5 : 0x9e));
             g.drawText (names[k], r, juce::Justification::centred, true);
         }
-    }
+    });
 
     // The veil over a switched-off bend.
     m.bendPanelLight += ((on ? 1.0f : 0.0f) - m.bendPanelLight) * 0.08f;
     if (m.bendPanelLight < 0.985f)
+    inUnits (g, v.s, [&]
     {
         const float vl = m.bendPanelLight;
         g.setColour (alpha (juce::Colour (0xff090c11), (1 - vl) * 0.72f));
         g.fillRect (404 + px (v, 1), 460.0f, 250 - px (v, 2), 225.0f);
         g.setColour (alpha (juce::Colour (0xff090c11), (1 - vl) * 0.34f));
         g.fillRect (404 + px (v, 1), 432 + px (v, 1), 188.0f, 27.0f);
-    }
+    });
 }
 }

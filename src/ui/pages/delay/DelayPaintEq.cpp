@@ -47,7 +47,7 @@ float drawnResponse (const DelayView& v, float f)
     return v.eqBands != nullptr ? delayeq::totalResponse (*v.eqBands, v.eqNodeFreqs, f) : 0.0f;
 }
 
-void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
+void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
 {
     if (v.eqBands == nullptr)
         return;
@@ -58,14 +58,18 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     const float pxu = px (v, 1.0f);
 
     const juce::Rectangle<float> screen (42, 438, 330, 162);
+    auto clipToScreen = [&screen] (juce::Graphics& sg)
     {
-        juce::Graphics::ScopedSaveState state (g);
         juce::Path clip;
         clip.addRoundedRectangle (screen, 11);
-        g.reduceClipRegion (clip);
+        sg.reduceClipRegion (clip);
+    };
 
-        if (v.hasSpectrum && v.spectrumTarget != nullptr)
+    if (v.hasSpectrum && v.spectrumTarget != nullptr)
+    {
+        inUnits (g, v.s, [&]
         {
+            clipToScreen (g);
             delayeq::smoothSpectrum (*v.spectrumTarget, m.eqSpecSmooth, m.eqSpecPeak);
             auto across = [] (const std::array<float, delayeq::kDisplayPoints>& a, int i)
             {
@@ -106,182 +110,227 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
             strokeCurved (g, curve, whiteB (0xeb), 1.1f * pxu);
             g.setColour (juce::Colour (0x8cffa96d));
             g.strokePath (peak, juce::PathStrokeType (pxu));
-        }
+        });
+    }
 
-        // Ghost curves of the disabled bands.
-        for (int i = 0; i < kNumEqBands; ++i)
+    // The ghost curves and the response curve change only with the bands:
+    // they come from images, the response's outer glow laid on at its pulse.
+    std::uint64_t curvesKey = keyOf ({ (double) v.eqSelected });
+    bool anyDisabled = false;
+    for (int i = 0; i < kNumEqBands; ++i)
+    {
+        const auto& b = bands[(size_t) i];
+        anyDisabled = anyDisabled || ! b.enabled;
+        curvesKey ^= keyOf ({ (double) i, (double) b.freqHz, (double) b.gainDb, (double) b.q, (double) b.type,
+                              b.enabled ? 1.0 : 0.0, (double) v.eqNodeFreqs[(size_t) i] }) * (std::uint64_t) (2 * i + 3);
+    }
+
+    if (anyDisabled)
+    {
+        drawPiece (g, v, ps, m.eqGhosts, screen, curvesKey, [&] (juce::Graphics& pg)
         {
-            const auto& b = bands[(size_t) i];
-            if (b.enabled)
-                continue;
-            auto on = b;
-            on.enabled = true;
-            juce::Path ghost;
-            for (float x = 48; x <= 366; x += 2)
+            clipToScreen (pg);
+            for (int i = 0; i < kNumEqBands; ++i)
             {
-                const float y = juce::jlimit (444.0f, 594.0f, gr.yOf (delayeq::eqBandDB (on, gr.freqAt (x), v.eqNodeFreqs[(size_t) i])));
-                if (x == 48) ghost.startNewSubPath (x, y);
-                else ghost.lineTo (x, y);
+                const auto& b = bands[(size_t) i];
+                if (b.enabled)
+                    continue;
+                auto on = b;
+                on.enabled = true;
+                juce::Path ghost;
+                for (float x = 48; x <= 366; x += 2)
+                {
+                    const float y = juce::jlimit (444.0f, 594.0f, gr.yOf (delayeq::eqBandDB (on, gr.freqAt (x), v.eqNodeFreqs[(size_t) i])));
+                    if (x == 48) ghost.startNewSubPath (x, y);
+                    else ghost.lineTo (x, y);
+                }
+                const bool sel = i == v.eqSelected;
+                juce::Path dashed;
+                const float dashes[] = { 5.0f, 4.5f };
+                juce::PathStrokeType (sel ? 1.7f : 1.2f).createDashedStroke (dashed, ghost, dashes, 2);
+                pg.setColour (bright (juce::Colour (delayeq::kNodeColours[(size_t) i]), 1.2f).withAlpha ((juce::uint8) (sel ? 0x8c : 0x42)));
+                pg.fillPath (dashed);
             }
-            const bool sel = i == v.eqSelected;
-            juce::Path dashed;
-            const float dashes[] = { 5.0f, 4.5f };
-            juce::PathStrokeType (sel ? 1.7f : 1.2f).createDashedStroke (dashed, ghost, dashes, 2);
-            g.setColour (bright (juce::Colour (delayeq::kNodeColours[(size_t) i]), 1.2f).withAlpha ((juce::uint8) (sel ? 0x8c : 0x42)));
-            g.fillPath (dashed);
-        }
+        });
+    }
 
-        // The response curve.
-        juce::Path response;
+    juce::Path response;
+    auto responsePath = [&]
+    {
+        if (! response.isEmpty())
+            return;
         for (float x = 48; x <= 366; x += 1.5f)
         {
             const float y = juce::jlimit (444.0f, 594.0f, gr.yOf (drawnResponse (v, gr.freqAt (x))));
             if (x == 48) response.startNewSubPath (x, y);
             else response.lineTo (x, y);
         }
-        const float P = 0.5f + 0.5f * (float) std::sin (1.6 * T);
-        strokeCurved (g, response, alpha (bright (orange, 1.5f), 0.16f + 0.06f * P), 6.5f * pxu);
-        strokeCurved (g, response, bright (orange, 1.8f).withAlpha ((juce::uint8) 0x61), 3.2f * pxu);
-        strokeCurved (g, response, bright (orange, 2.1f).withAlpha ((juce::uint8) 0xbf), 1.8f * pxu);
-        strokeCurved (g, response, whiteB (0xb8), 0.9f * pxu);
+    };
+    const float P = 0.5f + 0.5f * (float) std::sin (1.6 * T);
+    drawPiece (g, v, ps, m.eqPulse, screen, curvesKey, [&] (juce::Graphics& pg)
+    {
+        clipToScreen (pg);
+        responsePath();
+        strokeCurved (pg, response, bright (orange, 1.5f), 6.5f * pxu);
+    }, 0.16f + 0.06f * P);
+    drawPiece (g, v, ps, m.eqCurves, screen, curvesKey, [&] (juce::Graphics& pg)
+    {
+        clipToScreen (pg);
+        responsePath();
+        strokeCurved (pg, response, bright (orange, 1.8f).withAlpha ((juce::uint8) 0x61), 3.2f * pxu);
+        strokeCurved (pg, response, bright (orange, 2.1f).withAlpha ((juce::uint8) 0xbf), 1.8f * pxu);
+        strokeCurved (pg, response, whiteB (0xb8), 0.9f * pxu);
+    });
 
-        const float sx = 48 + 318 * (float) fractD (0.16 * T);
-        const float sy = gr.yOf (drawnResponse (v, gr.freqAt (sx)));
-        g.setColour (juce::Colour (0x42ff8c3a));
-        disc (g, sx, sy, 11);
-        g.setColour (whiteB (0xc7));
-        disc (g, sx, sy, 3.2f);
-
-        auto drawNode = [&] (int i)
+    inUnits (g, v.s, [&]
+    {
         {
-            const auto& b = bands[(size_t) i];
-            const juce::Colour C (delayeq::kNodeColours[(size_t) i]);
-            const bool sel = i == v.eqSelected;
+            juce::Graphics::ScopedSaveState state (g);
+            clipToScreen (g);
+            const float sx = 48 + 318 * (float) fractD (0.16 * T);
+            const float sy = gr.yOf (drawnResponse (v, gr.freqAt (sx)));
+            g.setColour (juce::Colour (0x42ff8c3a));
+            disc (g, sx, sy, 11);
+            g.setColour (whiteB (0xc7));
+            disc (g, sx, sy, 3.2f);
+
+            auto drawNode = [&] (int i)
+            {
+                const auto& b = bands[(size_t) i];
+                const juce::Colour C (delayeq::kNodeColours[(size_t) i]);
+                const bool sel = i == v.eqSelected;
+                const float nx = gr.xOf (b.freqHz), ny = gr.yOf (delayeq::nodeGain (b));
+                const float R = sel ? 8.0f : 6.0f;
+                g.setColour (alpha (C, (b.enabled ? 1.0f : 0.55f) * (sel ? 0.3f : 0.2f) * (b.enabled ? 1.0f : 0.35f)));
+                disc (g, nx, ny, 2 * (R + 8));
+                if (b.enabled)
+                {
+                    g.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x6b));
+                    disc (g, nx, ny, 2 * (R + 4));
+                    g.setColour (alpha (bright (C, 1.35f), 0.6f + 0.4f * (float) std::sin (2 * T + i)));
+                    disc (g, nx, ny, 2 * R);
+                }
+                else
+                {
+                    g.setColour (juce::Colour (0xeb120a03));
+                    disc (g, nx, ny, 2 * R);
+                    g.setColour (bright (C, 1.25f).withAlpha ((juce::uint8) 0xf2));
+                    g.drawEllipse (nx - (R - 0.9f), ny - (R - 0.9f), 2 * (R - 0.9f), 2 * (R - 0.9f), 1.7f);
+                }
+                if (sel)
+                {
+                    g.setColour (whiteB (0xe6));
+                    g.drawEllipse (nx - (R + 2.2f), ny - (R + 2.2f), 2 * (R + 2.2f), 2 * (R + 2.2f), 1.5f);
+                }
+                g.setFont (font (9, true));
+                g.setColour (b.enabled ? juce::Colour (0xff1a0e04) : bright (C, 1.3f));
+                g.drawText (juce::String (i + 1), juce::Rectangle<float> (nx - 10, ny - 10.5f, 20, 20), juce::Justification::centred, false);
+            };
+            for (int i = 0; i < kNumEqBands; ++i)
+                if (i != v.eqSelected)
+                    drawNode (i);
+            if (v.eqSelected >= 0 && v.eqSelected < kNumEqBands)
+                drawNode (v.eqSelected);
+        }
+        const int tagBand = v.eqDragNode >= 0 ? v.eqDragNode : v.eqHoverNode;
+        if (tagBand >= 0 && tagBand < kNumEqBands)
+        {
+            const auto& b = bands[(size_t) tagBand];
             const float nx = gr.xOf (b.freqHz), ny = gr.yOf (delayeq::nodeGain (b));
-            const float R = sel ? 8.0f : 6.0f;
-            g.setColour (alpha (C, (b.enabled ? 1.0f : 0.55f) * (sel ? 0.3f : 0.2f) * (b.enabled ? 1.0f : 0.35f)));
-            disc (g, nx, ny, 2 * (R + 8));
-            if (b.enabled)
-            {
-                g.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x6b));
-                disc (g, nx, ny, 2 * (R + 4));
-                g.setColour (alpha (bright (C, 1.35f), 0.6f + 0.4f * (float) std::sin (2 * T + i)));
-                disc (g, nx, ny, 2 * R);
-            }
-            else
-            {
-                g.setColour (juce::Colour (0xeb120a03));
-                disc (g, nx, ny, 2 * R);
-                g.setColour (bright (C, 1.25f).withAlpha ((juce::uint8) 0xf2));
-                g.drawEllipse (nx - (R - 0.9f), ny - (R - 0.9f), 2 * (R - 0.9f), 2 * (R - 0.9f), 1.7f);
-            }
-            if (sel)
-            {
-                g.setColour (whiteB (0xe6));
-                g.drawEllipse (nx - (R + 2.2f), ny - (R + 2.2f), 2 * (R + 2.2f), 2 * (R + 2.2f), 1.5f);
-            }
-            g.setFont (font (9, true));
-            g.setColour (b.enabled ? juce::Colour (0xff1a0e04) : bright (C, 1.3f));
-            g.drawText (juce::String (i + 1), juce::Rectangle<float> (nx - 10, ny - 10.5f, 20, 20), juce::Justification::centred, false);
-        };
-        for (int i = 0; i < kNumEqBands; ++i)
-            if (i != v.eqSelected)
-                drawNode (i);
-        if (v.eqSelected >= 0 && v.eqSelected < kNumEqBands)
-            drawNode (v.eqSelected);
-    }
+            const float left = juce::jlimit (48.0f, 308.0f, nx - 29);
+            const float top = ny - 23 < 446 ? ny + 13 : ny - 23;
+            g.setColour (juce::Colour (0xf00a0705));
+            g.fillRoundedRectangle (left, top, 58, 16, 4);
+            g.setColour (juce::Colour (delayeq::kNodeColours[(size_t) tagBand]).withAlpha ((juce::uint8) 0xe6));
+            g.drawRoundedRectangle (left, top, 58, 16, 4, pxu);
+            g.setFont (font (10, true));
+            g.setColour (juce::Colour (0xfffff3e8));
+            text (g, delayeq::tagText (b.freqHz), left, top, 58, 16);
+        }
 
-    const int tagBand = v.eqDragNode >= 0 ? v.eqDragNode : v.eqHoverNode;
-    if (tagBand >= 0 && tagBand < kNumEqBands)
-    {
-        const auto& b = bands[(size_t) tagBand];
-        const float nx = gr.xOf (b.freqHz), ny = gr.yOf (delayeq::nodeGain (b));
-        const float left = juce::jlimit (48.0f, 308.0f, nx - 29);
-        const float top = ny - 23 < 446 ? ny + 13 : ny - 23;
-        g.setColour (juce::Colour (0xf00a0705));
-        g.fillRoundedRectangle (left, top, 58, 16, 4);
-        g.setColour (juce::Colour (delayeq::kNodeColours[(size_t) tagBand]).withAlpha ((juce::uint8) 0xe6));
-        g.drawRoundedRectangle (left, top, 58, 16, 4, pxu);
-        g.setFont (font (10, true));
-        g.setColour (juce::Colour (0xfffff3e8));
-        text (g, delayeq::tagText (b.freqHz), left, top, 58, 16);
-    }
+        // EQ RESET.
+        {
+            g.setColour (juce::Colour (v.eqResetHover ? 0xf20a0705 : 0xa80a0705));
+            g.fillRoundedRectangle (344, 448, 18, 18, 4);
+            g.setColour (juce::Colour (v.eqResetHover ? 0xf2ff8c3a : 0x73ff8c3a));
+            g.drawRoundedRectangle (344, 448, 18, 18, 4, pxu);
+            g.setColour (alpha (orange, v.eqResetHover ? 1.0f : 0.72f));
+            const float r = 4.86f;
+            juce::Path arc;
+            arc.addCentredArc (353, 457, r, r, 0.0f, -2.7f, 2.3f, true);
+            g.strokePath (arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+            const juce::Point<float> A (353 + 0.745705f * r, 457 + 0.666276f * r);
+            const float d = 2.6f;
+            juce::Path head;
+            head.addTriangle (A.x, A.y - d, A.x + 1.5f * d, A.y, A.x - 0.3f * d, A.y + d);
+            g.fillPath (head);
+        }
+    });
 
-    // EQ RESET.
-    {
-        g.setColour (juce::Colour (v.eqResetHover ? 0xf20a0705 : 0xa80a0705));
-        g.fillRoundedRectangle (344, 448, 18, 18, 4);
-        g.setColour (juce::Colour (v.eqResetHover ? 0xf2ff8c3a : 0x73ff8c3a));
-        g.drawRoundedRectangle (344, 448, 18, 18, 4, pxu);
-        g.setColour (alpha (orange, v.eqResetHover ? 1.0f : 0.72f));
-        const float r = 4.86f;
-        juce::Path arc;
-        arc.addCentredArc (353, 457, r, r, 0.0f, -2.7f, 2.3f, true);
-        g.strokePath (arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
-        const juce::Point<float> A (353 + 0.745705f * r, 457 + 0.666276f * r);
-        const float d = 2.6f;
-        juce::Path head;
-        head.addTriangle (A.x, A.y - d, A.x + 1.5f * d, A.y, A.x - 0.3f * d, A.y + d);
-        g.fillPath (head);
-    }
-
-    // The band editor.
+    // The band editor changes only with the selected band's settings.
     const int sel = juce::jlimit (0, kNumEqBands - 1, v.eqSelected);
     const auto& b = bands[(size_t) sel];
-    const juce::Colour C (delayeq::kNodeColours[(size_t) sel]);
-    const juce::String badge = "BAND " + juce::String (sel + 1);
-    if (b.enabled)
+    const std::uint64_t editorKey = keyOf ({ (double) sel, (double) b.type, b.enabled ? 1.0 : 0.0,
+                                             (double) delayeq::freqChipText (b.freqHz).hashCode64(),
+                                             (double) delayeq::gainChipText (b).hashCode64(),
+                                             (double) delayeq::qChipText (b.q).hashCode64() });
+    drawPiece (g, v, ps, m.eqEditor, { 38, 594, 336, 64 }, editorKey, [&] (juce::Graphics& g)
     {
-        g.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x38));
-        g.fillRoundedRectangle (42, 598, 64, 30, 8);
-        g.setColour (bright (C, 1.4f).withAlpha ((juce::uint8) 0x4c));
-        g.fillRoundedRectangle (44, 600, 60, 26, 6);
-        g.setColour (C);
-        g.fillRoundedRectangle (46, 602, 56, 22, 5);
-        g.setColour (juce::Colour (0xff2a1505));
-    }
-    else
-    {
-        g.setColour (juce::Colour (0xff160c04));
-        g.fillRoundedRectangle (46, 602, 56, 22, 5);
-        g.setColour (C.withAlpha ((juce::uint8) 0xd9));
-        g.drawRoundedRectangle (46.8f, 602.8f, 54.4f, 20.4f, 4.4f, 1.5f);
-        g.setColour (bright (C, 1.25f));
-    }
-    g.setFont (font (9, true));
-    text (g, badge, 46, 602, 56, 22);
-
-    const juce::Colour halo = C.withAlpha ((juce::uint8) 0x3d);
-    auto glow = [&] (const juce::String& s, float x, float w, float size, juce::Colour main)
-    {
-        g.setFont (font (size, true));
-        drawGlowText (g, s, juce::Rectangle<float> (x, 602, w, 22).toNearestInt(), juce::Justification::centredLeft, main, halo);
-    };
-    glow ("FREQ", 112, 30, 9.5f, juce::Colour (0xffffb264));
-    glow ("GAIN", 198, 30, 9.5f, juce::Colour (0xffffb264));
-    glow ("Q", 290, 14, 9.5f, juce::Colour (0xffffb264));
-    glow (delayeq::freqChipText (b.freqHz), 146, 50, 11, juce::Colour (0xfffff3e8));
-    glow (delayeq::gainChipText (b), 232, 50, 11, juce::Colour (0xfffff3e8));
-    glow (delayeq::qChipText (b.q), 308, 46, 11, juce::Colour (0xfffff3e8));
-
-    for (int i = 0; i < 6; ++i)
-    {
-        const float x = 46 + 54.6f * (float) i;
-        const bool on = b.type == i;
-        if (on)
+        const juce::Colour C (delayeq::kNodeColours[(size_t) sel]);
+        const juce::String badge = "BAND " + juce::String (sel + 1);
+        if (b.enabled)
         {
             g.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x38));
-            g.fillRoundedRectangle (x - 4, 624, 59, 32, 7);
+            g.fillRoundedRectangle (42, 598, 64, 30, 8);
             g.setColour (bright (C, 1.4f).withAlpha ((juce::uint8) 0x4c));
-            g.fillRoundedRectangle (x - 2, 626, 55, 28, 5);
+            g.fillRoundedRectangle (44, 600, 60, 26, 6);
+            g.setColour (C);
+            g.fillRoundedRectangle (46, 602, 56, 22, 5);
+            g.setColour (juce::Colour (0xff2a1505));
         }
-        g.setColour (on ? C : juce::Colour (0xff1c1310));
-        g.fillRoundedRectangle (x, 628, 51, 24, 4);
-        g.setColour (on ? C : juce::Colour (0xff3a2a20));
-        g.drawRoundedRectangle (x, 628, 51, 24, 4, 1.2f * pxu);
+        else
+        {
+            g.setColour (juce::Colour (0xff160c04));
+            g.fillRoundedRectangle (46, 602, 56, 22, 5);
+            g.setColour (C.withAlpha ((juce::uint8) 0xd9));
+            g.drawRoundedRectangle (46.8f, 602.8f, 54.4f, 20.4f, 4.4f, 1.5f);
+            g.setColour (bright (C, 1.25f));
+        }
         g.setFont (font (9, true));
-        drawGlowText (g, delayeq::kTypeNames[(size_t) i], juce::Rectangle<float> (x, 628, 51, 24).toNearestInt(),
-                      juce::Justification::centred, juce::Colour (on ? 0xff160b02 : 0xffffb264), halo);
-    }
+        text (g, badge, 46, 602, 56, 22);
+
+        const juce::Colour halo = C.withAlpha ((juce::uint8) 0x3d);
+        auto glow = [&] (const juce::String& s, float x, float w, float size, juce::Colour main)
+        {
+            g.setFont (font (size, true));
+            drawGlowText (g, s, juce::Rectangle<float> (x, 602, w, 22).toNearestInt(), juce::Justification::centredLeft, main, halo);
+        };
+        glow ("FREQ", 112, 30, 9.5f, juce::Colour (0xffffb264));
+        glow ("GAIN", 198, 30, 9.5f, juce::Colour (0xffffb264));
+        glow ("Q", 290, 14, 9.5f, juce::Colour (0xffffb264));
+        glow (delayeq::freqChipText (b.freqHz), 146, 50, 11, juce::Colour (0xfffff3e8));
+        glow (delayeq::gainChipText (b), 232, 50, 11, juce::Colour (0xfffff3e8));
+        glow (delayeq::qChipText (b.q), 308, 46, 11, juce::Colour (0xfffff3e8));
+
+        for (int i = 0; i < 6; ++i)
+        {
+            const float x = 46 + 54.6f * (float) i;
+            const bool on = b.type == i;
+            if (on)
+            {
+                g.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x38));
+                g.fillRoundedRectangle (x - 4, 624, 59, 32, 7);
+                g.setColour (bright (C, 1.4f).withAlpha ((juce::uint8) 0x4c));
+                g.fillRoundedRectangle (x - 2, 626, 55, 28, 5);
+            }
+            g.setColour (on ? C : juce::Colour (0xff1c1310));
+            g.fillRoundedRectangle (x, 628, 51, 24, 4);
+            g.setColour (on ? C : juce::Colour (0xff3a2a20));
+            g.drawRoundedRectangle (x, 628, 51, 24, 4, 1.2f * pxu);
+            g.setFont (font (9, true));
+            drawGlowText (g, delayeq::kTypeNames[(size_t) i], juce::Rectangle<float> (x, 628, 51, 24).toNearestInt(),
+                          juce::Justification::centred, juce::Colour (on ? 0xff160b02 : 0xffffb264), halo);
+        }
+    });
 }
 }

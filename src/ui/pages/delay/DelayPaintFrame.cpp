@@ -11,7 +11,12 @@ using namespace delaypaint::util;
 size_t DelayPaintMemory::cacheBytes() const
 {
     auto bytes = [] (const juce::Image& i) { return i.isValid() ? (size_t) i.getWidth() * (size_t) i.getHeight() * 4u : 0u; };
-    return bytes (backLayer) + bytes (frontLayer) + bytes (textureLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay);
+    size_t pieces = 0;
+    const_cast<DelayPaintMemory*> (this)->forEachPiece ([&pieces] (DelayPieceLayer& piece) { pieces += piece.bytes(); });
+    for (const auto& glow : cloudGlows) pieces += glow.bytes();
+    for (const auto& glow : bendGlows) pieces += glow.bytes();
+    return bytes (backLayer) + bytes (frontLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay)
+         + pieces;
 }
 
 namespace delaypaint
@@ -190,6 +195,29 @@ namespace
         return glow;
     }
 
+    // The panels' scan lines (the specks move and are drawn live), in component pixels.
+    void drawPanelScanLines (juce::Graphics& g, const DelayView& v)
+    {
+        g.setColour (blackB (0x14));
+        for (const auto& r : texturedPanels)
+        {
+            const float x = r[0] * v.s, y = (r[1] - 32.0f) * v.s, w = r[2] * v.s, h = r[3] * v.s;
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (juce::Rectangle<float> (x + 1.5f, y + 1.5f, juce::jmax (w - 3, 0.0f), juce::jmax (h - 3, 0.0f)).toNearestInt());
+            for (float k = 0; y + 2 * v.s * k < y + h; k += 1)
+                g.fillRect (x, y + 2 * v.s * k, w, v.s);
+        }
+    }
+
+    // The page's rounded outline (component pixels).
+    juce::Path pageOutline (const DelayView& v)
+    {
+        const float W = (float) v.width, H = (float) v.height;
+        juce::Path clip;
+        clip.addRoundedRectangle (0.003f * W, 0.003f * W, W - 0.006f * W, H - 0.006f * W, 0.045f * H);
+        return clip;
+    }
+
     void ensureLayers (const DelayView& v, DelayPaintMemory& m, float ps)
     {
         if (m.backLayer.isValid() && m.layerWidth == v.width && m.layerHeight == v.height
@@ -204,10 +232,12 @@ namespace
         const int ih = juce::jmax (1, juce::roundToInt ((float) v.height * ps));
         const float ups = v.s * ps;   // image pixels per design unit
 
+        // The page's rounded outline is baked into the layer's edge.
         m.backLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
         {
             juce::Graphics g (m.backLayer);
             g.addTransform (juce::AffineTransform::scale (ps));
+            g.reduceClipRegion (pageOutline (v));
             drawBackdropStatic (g, v);
             g.addTransform (unitTransform (v.s));
             DelayPaintMemory scratch;
@@ -246,22 +276,6 @@ namespace
 
         m.bendGlowOrigin = { juce::roundToInt (412.0f * ups), juce::roundToInt ((435.0f - 32.0f) * ups) };
         m.bendGlow = headingGlow ("PITCH BEND", 13, accentB (0x80), accentB (0xb2), ups, 150, 22, { 0.0f, 2.0f, 150.0f, 18.0f });
-
-        // The panels' scan lines (the specks move and are drawn live).
-        m.textureLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
-        {
-            juce::Graphics g (m.textureLayer);
-            g.addTransform (juce::AffineTransform::scale (ps));
-            g.setColour (blackB (0x14));
-            for (const auto& r : texturedPanels)
-            {
-                const float x = r[0] * v.s, y = (r[1] - 32.0f) * v.s, w = r[2] * v.s, h = r[3] * v.s;
-                juce::Graphics::ScopedSaveState state (g);
-                g.reduceClipRegion (juce::Rectangle<float> (x + 1.5f, y + 1.5f, juce::jmax (w - 3, 0.0f), juce::jmax (h - 3, 0.0f)).toNearestInt());
-                for (float k = 0; y + 2 * v.s * k < y + h; k += 1)
-                    g.fillRect (x, y + 2 * v.s * k, w, v.s);
-            }
-        }
     }
 }
 
@@ -384,56 +398,69 @@ void drawBackdropMoving (juce::Graphics& g, const DelayView& v)
     const float w = (float) v.width, h = (float) v.height;
     const float y0 = 0.72f * h + 0.05f * h * std::sin (0.15f * v.t);
     const float band = 15.0f * v.s;
+    // Between the page's straight side edges (the band never reaches the corners).
+    const float x0 = 0.003f * w, bw = w - 0.006f * w;
     g.setGradientFill ({ white (0), 0.5f * w, y0 - band, whiteB (0x0a), 0.5f * w, y0, false });
-    g.fillRect (0.0f, y0 - band, w, band);
+    g.fillRect (x0, y0 - band, bw, band);
     g.setGradientFill ({ whiteB (0x0a), 0.5f * w, y0, white (0), 0.5f * w, y0 + band, false });
-    g.fillRect (0.0f, y0, w, band);
+    g.fillRect (x0, y0, bw, band);
     g.setColour (whiteB (0x06));
-    g.fillRect (0.0f, y0 - 1.0f, w, 2.0f);
+    g.fillRect (x0, y0 - 1.0f, bw, 2.0f);
 }
 
-void drawLeftColumn (juce::Graphics& g, const DelayView& v)
+void drawLeftColumn (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
 {
     const float t = v.t;
     const juce::Rectangle<float> P (16, 48, 380, 340);
-    struct Cloud { float cx, cy, r; juce::Colour c; };
-    const Cloud clouds[] = {
-        { 206 + 50 * std::sin (0.07f * t), 200 + 25 * std::cos (0.05f * t), 100, white (0.06f + 0.02f * std::sin (0.12f * t)) },
-        { 206 - 40 * std::cos (0.09f * t), 250 + 20 * std::sin (0.06f * t), 80, white (0.045f + 0.015f * std::cos (0.1f * t)) },
-        { 206 + 20 * std::cos (0.04f * t), 130 + 30 * std::sin (0.08f * t), 90, alpha (juce::Colour (0xffff8c28), 0.025f + 0.01f * std::sin (0.15f * t)) },
-    };
-    for (const auto& c : clouds)
     {
-        // Beyond its radius a cloud is transparent: only its square is filled.
-        g.setGradientFill ({ c.c, c.cx, c.cy, c.c.withAlpha (0.0f), c.cx + c.r, c.cy, true });
-        g.fillRect (P.getIntersection ({ c.cx - c.r, c.cy - c.r, 2 * c.r, 2 * c.r }));
+        // Three soft light clouds inside the panel, each a radial glow.
+        struct Cloud { float cx, cy, r; juce::Colour c; };
+        const Cloud clouds[] = {
+            { 206 + 50 * std::sin (0.07f * t), 200 + 25 * std::cos (0.05f * t), 100, white (0.06f + 0.02f * std::sin (0.12f * t)) },
+            { 206 - 40 * std::cos (0.09f * t), 250 + 20 * std::sin (0.06f * t), 80, white (0.045f + 0.015f * std::cos (0.1f * t)) },
+            { 206 + 20 * std::cos (0.04f * t), 130 + 30 * std::sin (0.08f * t), 90, alpha (juce::Colour (0xffff8c28), 0.025f + 0.01f * std::sin (0.15f * t)) },
+        };
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (juce::Rectangle<float> (P.getX() * v.s, (P.getY() - 32.0f) * v.s, P.getWidth() * v.s, P.getHeight() * v.s)
+                                .toNearestInt());
+        for (size_t i = 0; i < 3; ++i)
+            drawGlow (g, v, ps, m.cloudGlows[i], clouds[i].cx, clouds[i].cy, clouds[i].r, clouds[i].c);
     }
 
+    // The perspective grid only breathes: drawn once at full strength, laid
+    // on at the breath's opacity.
     const float p = 0.5f + 0.5f * std::sin (0.3f * t);
     const float b = 0.8f + 0.2f * p;
-    const float lw = px (v, 0.5f);
-    for (int i = 0; i <= 13; ++i)
+    drawPiece (g, v, ps, m.leftGrid, { 20, 130, 372, 254 }, 1, [&v] (juce::Graphics& lg)
     {
-        const float f = std::pow ((float) i / 13.0f, 1.8f);
-        const float gg = 0.08f + 0.92f * f;
-        g.setColour (white ((0.04f + 0.05f * f) * b));
-        line (g, 206 - 180 * gg, 140 + 238 * f, 206 + 180 * gg, 140 + 238 * f, lw);
-    }
-    for (int i = 0; i <= 15; ++i)
-    {
-        const float u = (float) i / 15.0f;
-        g.setColour (white ((0.04f + 0.03f * std::abs (u - 0.5f)) * b));
-        line (g, 206, 140, 26 + 360 * u, 378, lw);
-    }
-    g.setColour (white (0.2f + 0.05f * p));
-    line (g, 31, 140, 381, 140, px (v, 0.8f));
+        const float lw = px (v, 0.5f);
+        for (int i = 0; i <= 13; ++i)
+        {
+            const float f = std::pow ((float) i / 13.0f, 1.8f);
+            const float gg = 0.08f + 0.92f * f;
+            lg.setColour (white (0.04f + 0.05f * f));
+            line (lg, 206 - 180 * gg, 140 + 238 * f, 206 + 180 * gg, 140 + 238 * f, lw);
+        }
+        for (int i = 0; i <= 15; ++i)
+        {
+            const float u = (float) i / 15.0f;
+            lg.setColour (white (0.04f + 0.03f * std::abs (u - 0.5f)));
+            line (lg, 206, 140, 26 + 360 * u, 378, lw);
+        }
+    }, b);
 
-    const float barY = 48.0f + px (v, std::fmod (4.0f * t, 346.0f * v.s) - 3.0f);
-    g.setColour (whiteB (0x05));
-    g.fillRect (16.0f, barY, 380.0f, 3.0f);
+    inUnits (g, v.s, [&]
+    {
+        g.setColour (white (0.2f + 0.05f * p));
+        line (g, 31, 140, 381, 140, px (v, 0.8f));
+
+        const float barY = 48.0f + px (v, std::fmod (4.0f * t, 346.0f * v.s) - 3.0f);
+        g.setColour (whiteB (0x05));
+        g.fillRect (16.0f, barY, 380.0f, 3.0f);
+    });
 }
 
-void drawTiles (juce::Graphics& g, const DelayView& v)
+void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
 {
     using namespace delaypage;
     const float t = v.t, W = kTileWidth, H = kTileHeight;
@@ -446,154 +473,182 @@ void drawTiles (juce::Graphics& g, const DelayView& v)
             continue;
         const juce::Colour C (stageColour (kind));
         const bool off = v.disabled[(size_t) kind];
+        const bool locked = v.locked[(size_t) kind];
         const float dim = off ? 0.25f : 1.0f;
         float d = v.chainSweep - (float) (k + 4) / 11.0f;
         if (d < -0.5f) d += 1.0f;
         if (d > 0.5f) d -= 1.0f;
         const float hl = std::exp (-200.0f * d * d) * dim;
 
-        if (hl > 0.2f)
-        {
-            g.setColour (alpha (C, 0.18f * hl));
-            g.fillRect (x - 8, y - 8, W + 16, H + 16);
-            g.setColour (alpha (C, 0.09f * hl));
-            g.fillRect (x - 18, y - 18, W + 36, H + 36);
-            g.setColour (alpha (C, 0.04f * hl));
-            g.fillRect (x - 30, y - 30, W + 60, H + 60);
-        }
-        g.setGradientFill ({ alpha (C, (0.22f + 0.14f * hl) * dim), x + W / 2, y + 0.6f * H,
-                             alpha (C, 0.03f * dim), x + W / 2 + 0.6f * H, y + 0.6f * H, true });
-        g.fillRoundedRectangle (x, y, W, H, 6);
-
-        const juce::Colour border = alpha (v.locked[(size_t) kind] ? juce::Colour (0xffffcc44) : C, (0.45f + 0.45f * hl) * dim);
-        g.setColour (border);
-        if (off)
-        {
-            const float one = px (v, 1);
-            for (float i = 0; x + i * 8 < x + W; i += 1)
-            {
-                g.fillRect (x + i * 8, y, 4.0f, one);
-                g.fillRect (x + i * 8, y + H - one, 4.0f, one);
-            }
-            for (float j = 0; y + j * 8 < y + H; j += 1)
-            {
-                g.fillRect (x, y + j * 8, one, 4.0f);
-                g.fillRect (x + W - one, y + j * 8, one, 4.0f);
-            }
-        }
-        else
-        {
-            g.drawRoundedRectangle (x, y, W, H, 6, px (v, 1.0f + 0.6f * hl));
-        }
-
-        g.setFont (font (8.6f, true));
-        g.setColour (alpha (C, 0.95f * dim));
-        text (g, stageName (kind), x, y + 6, W, 12);
-
-        const float ix = x + 7, iy = y + 22, iw = W - 14, ih = 0.4f * H, mid = iy + ih / 2;
-        if (kind == 2)
-        {
-            for (int i = 0; i <= 10; ++i)
-            {
-                const float u = ((float) i + 0.5f) / 11.0f;
-                const float env = std::exp (-juce::square (u - 0.45f) / 0.09f);
-                const float a = 0.6f + 0.4f * std::sin (2 * t + 0.9f * (float) i);
-                const float hf = juce::jlimit (0.05f, 1.0f, a * (0.25f + 0.75f * env));
-                const float bw = 0.55f * iw / 11.0f, bh = 0.9f * hf * ih, bx = ix + u * iw - bw / 2;
-                g.setColour (alpha (bright (C, 1.4f), (0.22f + 0.2f * env) * dim));
-                g.fillRoundedRectangle (bx - 1.6f, iy + ih - bh - 1.6f, bw + 3.2f, bh + 3.2f, px (v, 2.2f));
-                g.setColour (alpha (bright (C, 1.3f), (0.6f + 0.4f * env) * dim));
-                g.fillRoundedRectangle (bx, iy + ih - bh, bw, bh, px (v, 1));
-            }
-        }
-        else
-        {
-            auto yAt = [&] (float u)
-            {
-                switch (kind)
-                {
-                    case 0: return mid - 0.45f * ih * std::tanh ((1.6f + 5.0f * v.sat) * std::sin (9 * u + 1.4f * t));
-                    case 3:
-                    {
-                        const float c = 0.5f + 0.5f * std::cos (juce::MathConstants<float>::twoPi * (0.6f * t + 2.5f * u));
-                        return mid + 0.45f * ih * (0.4f + 0.5f * v.duck) * c * c * c;
-                    }
-                    case 5: return mid - 0.42f * ih * std::sin (t + 4 * u);
-                    default: return mid;
-                }
-            };
-            juce::Path path;
-            for (int i = 0; i <= 44; ++i)
-            {
-                const float u = (float) i / 44.0f;
-                if (i == 0) path.startNewSubPath (ix + u * iw, yAt (u));
-                else path.lineTo (ix + u * iw, yAt (u));
-            }
-            const juce::PathStrokeType::JointStyle js = juce::PathStrokeType::curved;
-            g.setColour (alpha (bright (C, 1.5f), 0.16f * dim));
-            g.strokePath (path, { 5.5f, js, juce::PathStrokeType::butt });
-            g.setColour (alpha (bright (C, 1.8f), 0.35f * dim));
-            g.strokePath (path, { 3.0f, js, juce::PathStrokeType::butt });
-            g.setColour (alpha (bright (C, 2.1f), 0.78f * dim));
-            g.strokePath (path, { 1.5f, js, juce::PathStrokeType::butt });
-            g.setColour (white (0.55f * dim));
-            g.strokePath (path, { 0.8f, js, juce::PathStrokeType::butt });
-            if (kind == 5)
-            {
-                const float p = 0.5f + 0.5f * std::sin (0.7f * t);
-                g.setColour (alpha (C, 0.3f * dim));
-                disc (g, ix + p * iw, yAt (p), 8);
-                g.setColour (white (0.95f * dim));
-                disc (g, ix + p * iw, yAt (p), 4);
-            }
-        }
-
         juce::String value;
         if (kind == 0) value = juce::String ((int) v.satReal) + "%";
         else if (kind == 3) value = juce::String ((int) v.duckReal) + "%";
         else if (kind == 2) value = "EQ";
         else if (kind == 5) value = rangeName (v.rangeDisp);
-        if (value.isNotEmpty())
+
+        // The tile's still parts: body, border, title, value and grip. They
+        // move only with the passing pulse (hl), so away from it they come
+        // from the tile's image.
+        auto still = [&] (juce::Graphics& tg, float light)
         {
-            g.setFont (font (16, true));
-            g.setColour (white (0.96f * dim));
-            text (g, value, x, y + H - 42, W, 24);
+            tg.setGradientFill ({ alpha (C, (0.22f + 0.14f * light) * dim), x + W / 2, y + 0.6f * H,
+                                  alpha (C, 0.03f * dim), x + W / 2 + 0.6f * H, y + 0.6f * H, true });
+            tg.fillRoundedRectangle (x, y, W, H, 6);
+
+            tg.setColour (alpha (locked ? juce::Colour (0xffffcc44) : C, (0.45f + 0.45f * light) * dim));
+            if (off)
+            {
+                const float one = px (v, 1);
+                for (float i = 0; x + i * 8 < x + W; i += 1)
+                {
+                    tg.fillRect (x + i * 8, y, 4.0f, one);
+                    tg.fillRect (x + i * 8, y + H - one, 4.0f, one);
+                }
+                for (float j = 0; y + j * 8 < y + H; j += 1)
+                {
+                    tg.fillRect (x, y + j * 8, one, 4.0f);
+                    tg.fillRect (x + W - one, y + j * 8, one, 4.0f);
+                }
+            }
+            else
+            {
+                tg.drawRoundedRectangle (x, y, W, H, 6, px (v, 1.0f + 0.6f * light));
+            }
+
+            tg.setFont (font (8.6f, true));
+            tg.setColour (alpha (C, 0.95f * dim));
+            text (tg, stageName (kind), x, y + 6, W, 12);
+
+            // The value and the grip lie below the trace: drawing them before it changes nothing.
+            if (value.isNotEmpty())
+            {
+                tg.setFont (font (16, true));
+                tg.setColour (white (0.96f * dim));
+                text (tg, value, x, y + H - 42, W, 24);
+            }
+            tg.setColour (alpha (C, 0.5f * dim));
+            tg.fillEllipse (x + W / 2 - 3, y + H - 12, 2.2f, 2.2f);
+            tg.fillEllipse (x + W / 2 + 3, y + H - 12, 2.2f, 2.2f);
+        };
+
+        // Below this the pulse changes the tile by less than a step of colour.
+        if (hl < 0.004f)
+        {
+            drawPiece (g, v, ps, m.tileBody[(size_t) k], { x - 2, y - 2, W + 4, H + 4 },
+                       keyOf ({ (double) kind, off ? 1.0 : 0.0, locked ? 1.0 : 0.0, (double) value.hashCode64() }),
+                       [&] (juce::Graphics& tg) { still (tg, 0.0f); });
+        }
+        else
+        {
+            inUnits (g, v.s, [&]
+            {
+                if (hl > 0.2f)
+                {
+                    g.setColour (alpha (C, 0.18f * hl));
+                    g.fillRect (x - 8, y - 8, W + 16, H + 16);
+                    g.setColour (alpha (C, 0.09f * hl));
+                    g.fillRect (x - 18, y - 18, W + 36, H + 36);
+                    g.setColour (alpha (C, 0.04f * hl));
+                    g.fillRect (x - 30, y - 30, W + 60, H + 60);
+                }
+                still (g, hl);
+            });
         }
 
-        g.setColour (alpha (C, 0.5f * dim));
-        g.fillEllipse (x + W / 2 - 3, y + H - 12, 2.2f, 2.2f);
-        g.fillEllipse (x + W / 2 + 3, y + H - 12, 2.2f, 2.2f);
+        inUnits (g, v.s, [&]
+        {
+            const float ix = x + 7, iy = y + 22, iw = W - 14, ih = 0.4f * H, mid = iy + ih / 2;
+            if (kind == 2)
+            {
+                for (int i = 0; i <= 10; ++i)
+                {
+                    const float u = ((float) i + 0.5f) / 11.0f;
+                    const float env = std::exp (-juce::square (u - 0.45f) / 0.09f);
+                    const float a = 0.6f + 0.4f * std::sin (2 * t + 0.9f * (float) i);
+                    const float hf = juce::jlimit (0.05f, 1.0f, a * (0.25f + 0.75f * env));
+                    const float bw = 0.55f * iw / 11.0f, bh = 0.9f * hf * ih, bx = ix + u * iw - bw / 2;
+                    g.setColour (alpha (bright (C, 1.4f), (0.22f + 0.2f * env) * dim));
+                    g.fillRoundedRectangle (bx - 1.6f, iy + ih - bh - 1.6f, bw + 3.2f, bh + 3.2f, px (v, 2.2f));
+                    g.setColour (alpha (bright (C, 1.3f), (0.6f + 0.4f * env) * dim));
+                    g.fillRoundedRectangle (bx, iy + ih - bh, bw, bh, px (v, 1));
+                }
+            }
+            else
+            {
+                auto yAt = [&] (float u)
+                {
+                    switch (kind)
+                    {
+                        case 0: return mid - 0.45f * ih * std::tanh ((1.6f + 5.0f * v.sat) * std::sin (9 * u + 1.4f * t));
+                        case 3:
+                        {
+                            const float c = 0.5f + 0.5f * std::cos (juce::MathConstants<float>::twoPi * (0.6f * t + 2.5f * u));
+                            return mid + 0.45f * ih * (0.4f + 0.5f * v.duck) * c * c * c;
+                        }
+                        case 5: return mid - 0.42f * ih * std::sin (t + 4 * u);
+                        default: return mid;
+                    }
+                };
+                juce::Path path;
+                for (int i = 0; i <= 44; ++i)
+                {
+                    const float u = (float) i / 44.0f;
+                    if (i == 0) path.startNewSubPath (ix + u * iw, yAt (u));
+                    else path.lineTo (ix + u * iw, yAt (u));
+                }
+                const juce::PathStrokeType::JointStyle js = juce::PathStrokeType::curved;
+                g.setColour (alpha (bright (C, 1.5f), 0.16f * dim));
+                g.strokePath (path, { 5.5f, js, juce::PathStrokeType::butt });
+                g.setColour (alpha (bright (C, 1.8f), 0.35f * dim));
+                g.strokePath (path, { 3.0f, js, juce::PathStrokeType::butt });
+                g.setColour (alpha (bright (C, 2.1f), 0.78f * dim));
+                g.strokePath (path, { 1.5f, js, juce::PathStrokeType::butt });
+                g.setColour (white (0.55f * dim));
+                g.strokePath (path, { 0.8f, js, juce::PathStrokeType::butt });
+                if (kind == 5)
+                {
+                    const float p = 0.5f + 0.5f * std::sin (0.7f * t);
+                    g.setColour (alpha (C, 0.3f * dim));
+                    disc (g, ix + p * iw, yAt (p), 8);
+                    g.setColour (white (0.95f * dim));
+                    disc (g, ix + p * iw, yAt (p), 4);
+                }
+            }
 
-        if (v.locked[(size_t) kind])
-        {
-            const float ax = x + W - 6, ay = y - 4;
-            g.setColour (juce::Colour (0x1fffcc44));
-            g.fillEllipse (ax - 4, ay - 2, 16, 18);
-            g.setColour (juce::Colour (0xd9ffcc44));
-            g.fillRoundedRectangle (ax, ay + 5, 10, 8, px (v, 1.5f));
-            g.drawRoundedRectangle (ax + 2, ay + 1, 6, 6, 3, px (v, 1.5f));
-            g.fillRect (ax + 1.5f, ay + 5, 7.0f, 2.0f);
-            g.setColour (juce::Colour (0xff1a1400));
-            g.fillEllipse (ax + 3.5f, ay + 7.5f, 3, 3);
-            g.setColour (juce::Colour (0x80ffee88));
-            g.drawRoundedRectangle (ax + px (v, 0.5f), ay + 5.5f, 9, 7, px (v, 1.5f), px (v, 0.5f));
-        }
-        if (v.soloKind == kind)
-        {
-            const float bx = x - 3, by = y - 4;
-            g.setColour (whiteB (0x26));
-            g.fillEllipse (bx - 2, by - 1, 14, 14);
-            g.setColour (C.withAlpha ((juce::uint8) 0xe6));
-            g.fillRoundedRectangle (bx, by, 10, 10, 2);
-            g.setFont (font (7, true));
-            g.setColour (whiteB (0xf2));
-            text (g, "S", bx, by, 10, 10);
-        }
+            if (locked)
+            {
+                const float ax = x + W - 6, ay = y - 4;
+                g.setColour (juce::Colour (0x1fffcc44));
+                g.fillEllipse (ax - 4, ay - 2, 16, 18);
+                g.setColour (juce::Colour (0xd9ffcc44));
+                g.fillRoundedRectangle (ax, ay + 5, 10, 8, px (v, 1.5f));
+                g.drawRoundedRectangle (ax + 2, ay + 1, 6, 6, 3, px (v, 1.5f));
+                g.fillRect (ax + 1.5f, ay + 5, 7.0f, 2.0f);
+                g.setColour (juce::Colour (0xff1a1400));
+                g.fillEllipse (ax + 3.5f, ay + 7.5f, 3, 3);
+                g.setColour (juce::Colour (0x80ffee88));
+                g.drawRoundedRectangle (ax + px (v, 0.5f), ay + 5.5f, 9, 7, px (v, 1.5f), px (v, 0.5f));
+            }
+            if (v.soloKind == kind)
+            {
+                const float bx = x - 3, by = y - 4;
+                g.setColour (whiteB (0x26));
+                g.fillEllipse (bx - 2, by - 1, 14, 14);
+                g.setColour (C.withAlpha ((juce::uint8) 0xe6));
+                g.fillRoundedRectangle (bx, by, 10, 10, 2);
+                g.setFont (font (7, true));
+                g.setColour (whiteB (0xf2));
+                text (g, "S", bx, by, 10, 10);
+            }
+        });
     }
 
-    g.setFont (font (9.5f, false));
-    g.setColour (whiteB (0x8c));
-    text (g, chainCaption (v.order), 16, 366, 380, 14);
+    inUnits (g, v.s, [&]
+    {
+        g.setFont (font (9.5f, false));
+        g.setColour (whiteB (0x8c));
+        text (g, chainCaption (v.order), 16, 366, 380, 14);
+    });
 }
 
 void drawSweeps (juce::Graphics& g, const DelayView& v)
@@ -603,6 +658,19 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
 
     // y_c is a position in pixels of the paint frame; here in units.
     const float yc = fract (0.05f * v.t) * (float) v.height / v.s;
+    // Near the top or the bottom the band crosses the rounded corners: only
+    // there does it need the page's outline as its clip.
+    juce::Graphics::ScopedSaveState outlineState (g);
+    {
+        const float corner = 0.003f * (float) v.width + 0.045f * (float) v.height;
+        const float top = (yc - 50.0f - 32.0f) * v.s, bottom = (yc + 50.0f - 32.0f) * v.s;
+        if (top < corner || bottom > (float) v.height - corner)
+        {
+            auto outline = pageOutline (v);
+            outline.applyTransform (unitTransform (v.s).inverted());
+            g.reduceClipRegion (outline);
+        }
+    }
     {
         juce::ColourGradient grad (black (0), 0, yc - 50, black (0), 0, yc + 50, false);
         grad.addColour (0.3, accentB (0x05));
@@ -622,7 +690,10 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
     for (const auto& z : zones)
         if (yc > z[1] && yc < z[1] + z[3])
         {
-            g.setColour (alpha (accent(), juce::jmax (0.0f, 1.0f - std::abs (yc - (z[1] + z[3] / 2)) / (z[3] / 2)) * 0.035f));
+            const auto c = alpha (accent(), juce::jmax (0.0f, 1.0f - std::abs (yc - (z[1] + z[3] / 2)) / (z[3] / 2)) * 0.035f);
+            if (c.getAlpha() == 0)
+                continue;   // too faint to change a pixel
+            g.setColour (c);
             g.fillRect (z[0], z[1], z[2], z[3]);
         }
 }
@@ -631,13 +702,16 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;
     const float q = 0.5f + 0.5f * std::sin (v.t);
-    g.setColour (alpha (accent(), 0.02f * q));
-    g.drawRoundedRectangle (-4 * s, -4 * s, W + 8 * s, H + 8 * s, 22 * s, 16 * s + 10 * s * q);
-    g.setColour (alpha (accent(), 0.04f + 0.06f * q));
-    g.drawRoundedRectangle (-s, -s, W + 2 * s, H + 2 * s, 19 * s, 6 * s + 6 * s * q);
-    g.setColour (alpha (accent(), 0.12f + 0.35f * q));
-    g.drawRoundedRectangle (s, s, W - 2 * s, H - 2 * s, 18 * s, 1.2f + 0.8f * q);
-
+    {
+        juce::Graphics::ScopedSaveState outlineState (g);
+        g.reduceClipRegion (pageOutline (v));
+        g.setColour (alpha (accent(), 0.02f * q));
+        g.drawRoundedRectangle (-4 * s, -4 * s, W + 8 * s, H + 8 * s, 22 * s, 16 * s + 10 * s * q);
+        g.setColour (alpha (accent(), 0.04f + 0.06f * q));
+        g.drawRoundedRectangle (-s, -s, W + 2 * s, H + 2 * s, 19 * s, 6 * s + 6 * s * q);
+        g.setColour (alpha (accent(), 0.12f + 0.35f * q));
+        g.drawRoundedRectangle (s, s, W - 2 * s, H - 2 * s, 18 * s, 1.2f + 0.8f * q);
+    }
     // Specks: a pattern that stays for 1/18 s and differs per panel.
     const int tick = (int) (18.0 * v.grainMs / 1000.0);
     for (const auto& r : texturedPanels)
@@ -667,35 +741,32 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
 
     ensureLayers (v, m, ps);
     {
+        // The back layer carries the page's rounded outline. The live parts
+        // that reach the rounded corners clip themselves to it; the rest stay
+        // inside a plain rectangle (a path clip would slow every fill).
         juce::Graphics::ScopedSaveState clipState (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (0.003f * W, 0.003f * W, W - 0.006f * W, H - 0.006f * W, 0.045f * H);
-        g.reduceClipRegion (clip);
-
-        g.setOpacity (1.0f);
-        g.drawImageTransformed (m.backLayer, juce::AffineTransform::scale (1.0f / m.layerPixelScale));
+        blitAt (g, m.backLayer, {}, ps);
+        g.reduceClipRegion (pageOutline (v).getBounds().getSmallestIntegerContainer());
         drawBackdropMoving (g, v);
 
+        // The painters draw in the paint frame; the cached pieces between
+        // them are drawn from the component frame.
+        drawLeftColumn (g, v, m, ps);
+        drawTiles (g, v, m, ps);
+        inUnits (g, s, [&] { drawTimePanel (g, v); });
+        drawModePanel (g, v, m, ps);
+        inUnits (g, s, [&] { drawSaturation (g, v, m); });
+        inUnits (g, s, [&] { drawDucking (g, v); });
+        inUnits (g, s, [&] { drawWetDry (g, v); });
+        drawPitchBend (g, v, m, ps);
+        drawFeedbackEq (g, v, m, ps);
+        blitAt (g, m.frontLayer, m.frontOrigin, ps);
+        inUnits (g, s, [&]
         {
-            juce::Graphics::ScopedSaveState frameState (g);
-            g.addTransform (unitTransform (s));
-            drawLeftColumn (g, v);
-            drawTiles (g, v);
-            drawTimePanel (g, v);
-            drawModePanel (g, v, m);
-            drawSaturation (g, v, m);
-            drawDucking (g, v);
-            drawWetDry (g, v);
-            drawPitchBend (g, v, m);
-            drawFeedbackEq (g, v, m);
-            g.setOpacity (1.0f);
-            const float k = s * m.layerPixelScale;
-            g.drawImageTransformed (m.frontLayer, juce::AffineTransform::scale (1.0f / k)
-                                                      .translated ((float) m.frontOrigin.x / k, (float) m.frontOrigin.y / k + 32.0f));
             drawPresetBar (g, v);
             drawActionButtons (g, v);
             drawSweeps (g, v);
-        }
+        });
         drawBorderAndTexture (g, v, m);
     }
 
@@ -705,9 +776,10 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
     if (! m.housingLayer.isValid() || std::abs (m.housingBloom - bloom) > 0.001f)
     {
         m.housingBloom = bloom;
-        m.housingLayer = m.textureLayer.createCopy();   // the panels' scan lines lie under the housing
+        m.housingLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (W * ps)), juce::jmax (1, juce::roundToInt (H * ps)), true);
         juce::Graphics hg (m.housingLayer);
-        hg.addTransform (juce::AffineTransform::scale (m.layerPixelScale));
+        hg.addTransform (juce::AffineTransform::scale (ps));
+        drawPanelScanLines (hg, v);   // the panels' scan lines lie under the housing
         HousingStyle style;
         style.colour = juce::Colour (0xffff8c3a);
         style.time = v.clock;
@@ -721,8 +793,7 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         style.statusLed = false;
         drawEngineHousing (hg, { 0.0f, 0.0f, W, H }, m.housing, style);
     }
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (m.housingLayer, juce::AffineTransform::scale (1.0f / m.layerPixelScale));
+    blitAt (g, m.housingLayer, {}, ps);
 }
 }
 }

@@ -104,7 +104,7 @@ void drawTimePanel (juce::Graphics& g, const DelayView& v)
     drawSwitch (g, v, 531, 162, v.ppOn, 0.5f + 0.5f * std::sin (3.5f * t + 1.0f), "PPONG");
 }
 
-void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
+void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
 {
     const int mode = juce::jlimit (0, 3, v.mode);
     const double nowMs = v.clock * 1000.0;
@@ -116,96 +116,122 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     }
 
     const juce::Colour M (delaypage::kModeColours[(size_t) mode]);
-    const juce::Rectangle<float> E (412, 206, 234, 82);
-    g.setColour (blackB (0x4c));
-    g.fillRoundedRectangle (410, 214, 238, 82, 6);
-    g.setColour (blackB (0x6b));
-    g.fillRoundedRectangle (412, 211, 234, 82, 4);
-    g.setColour (juce::Colour (0xff0e0b12));
-    g.fillRoundedRectangle (E, 4);
-    g.setColour (M.withAlpha ((juce::uint8) 0x47));
-    g.drawRoundedRectangle (E, 4, px (v, 1.2f));
-    g.setColour (blackB (0x4c));
-    g.fillRect (412 + px (v, 1), 206 + px (v, 1), 234 - px (v, 2), 12.0f);
-
     auto dOf = [] (int md) { return md == 2 ? 5.58f : 0.0f; };
+
+    // The emblem window's body and glow and the tabs' bodies change only with
+    // the mode and the pointed tab. The tabs lie clear of the big emblem, so
+    // they are laid down with the window before it.
+    // While the emblems cross-fade the big one is drawn whole, live.
+    const bool fading = m.modePrevious >= 0 && delaypage::emblemCrossFade (nowMs - m.modeSwitchMs).in < 1.0f;
+    auto tabAlpha = [&] (int i) { return i == mode ? 0.95f : (i == v.hoverTab ? 0.7f : 0.45f); };
+    drawPiece (g, v, ps, m.modeBack, { 404, 198, 250, 154 }, keyOf ({ (double) mode, (double) v.hoverTab, fading ? 1.0 : 0.0 }),
+               [&] (juce::Graphics& pg)
     {
-        juce::ColourGradient glow (bright (M, 1.3f).withAlpha ((juce::uint8) 0x4c), 529, 247 + dOf (mode),
-                                   M.withAlpha (0.0f), 529 + 121.68f, 247 + dOf (mode), true);
-        glow.addColour (0.55, M.withAlpha ((juce::uint8) 0x14));
-        g.setGradientFill (glow);
-        g.fillRect (E);
-    }
+        const juce::Rectangle<float> E (412, 206, 234, 82);
+        pg.setColour (blackB (0x4c));
+        pg.fillRoundedRectangle (410, 214, 238, 82, 6);
+        pg.setColour (blackB (0x6b));
+        pg.fillRoundedRectangle (412, 211, 234, 82, 4);
+        pg.setColour (juce::Colour (0xff0e0b12));
+        pg.fillRoundedRectangle (E, 4);
+        pg.setColour (M.withAlpha ((juce::uint8) 0x47));
+        pg.drawRoundedRectangle (E, 4, px (v, 1.2f));
+        pg.setColour (blackB (0x4c));
+        pg.fillRect (412 + px (v, 1), 206 + px (v, 1), 234 - px (v, 2), 12.0f);
+        {
+            juce::ColourGradient glow (bright (M, 1.3f).withAlpha ((juce::uint8) 0x4c), 529, 247 + dOf (mode),
+                                       M.withAlpha (0.0f), 529 + 121.68f, 247 + dOf (mode), true);
+            glow.addColour (0.55, M.withAlpha ((juce::uint8) 0x14));
+            pg.setGradientFill (glow);
+            pg.fillRect (E);
+        }
+        if (! fading)
+            drawModeEmblem (pg, mode, 529, 247 + dOf (mode), 0.62f / v.s, 1.0f, v.clock, EmblemPass::still);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float tx = 416.0f + 58.5f * (float) i;
+            const juce::Colour K (delaypage::kModeColours[(size_t) i]);
+            pg.setColour (blackB (0x42));
+            pg.fillRoundedRectangle (tx - 1, 302, 52.5f, 48, 4);
+            pg.setColour (blackB (0x57));
+            pg.fillRoundedRectangle (tx, 300, 50.5f, 48, 3);
+            pg.setColour (juce::Colour (0xff0e0b12));
+            pg.fillRoundedRectangle (tx, 296, 50.5f, 48, 3);
+            pg.setColour (blackB (0x4c));
+            pg.fillRect (tx + px (v, 1), 296 + px (v, 1), 50.5f - px (v, 2), 8.0f);
+            juce::Colour border;
+            if (i == mode)
+            {
+                pg.setColour (K.withAlpha ((juce::uint8) 0x29));
+                pg.drawRoundedRectangle (tx - 2, 294, 54.5f, 52, 4, px (v, 2.2f));
+                border = K.withAlpha ((juce::uint8) 0x99);
+            }
+            else
+                border = K.withAlpha ((juce::uint8) (i == v.hoverTab ? 0x59 : 0x33));
+            pg.setColour (border);
+            pg.drawRoundedRectangle (tx, 296, 50.5f, 48, 3, px (v, 1));
+            drawModeEmblem (pg, i, 441.25f + 58.5f * (float) i, 320, 0.33f / v.s, tabAlpha (i), v.clock, EmblemPass::still);
+        }
+    });
 
     // The emblem cross-fade: out during the first 140 ms, in during the last.
-    if (m.modePrevious < 0)
-        drawModeEmblem (g, mode, 529, 247 + dOf (mode), 0.62f / v.s, 1.0f, v.clock);
-    else
+    inUnits (g, v.s, [&]
     {
-        const auto fade = delaypage::emblemCrossFade (nowMs - m.modeSwitchMs);
-        if (fade.out > 0.004f)
-            drawModeEmblem (g, m.modePrevious, 529, 247 + dOf (m.modePrevious), 0.62f / v.s, fade.out, v.clock);
-        if (fade.in > 0.0f)
-            drawModeEmblem (g, mode, 529, 247 + dOf (mode), 0.62f / v.s, fade.in, v.clock);
-    }
-
-    paintGlowText (g, "MODE SELECT", 419, 210, 128.7f, 12, juce::Justification::centredLeft, M.withAlpha ((juce::uint8) 0xd9));
-    paintGlowText (g, delaypage::kModeNames[(size_t) mode], 418, 210, 221, 12, juce::Justification::centredRight, M);
-
-    for (int i = 0; i < 4; ++i)
-    {
-        const float tx = 416.0f + 58.5f * (float) i;
-        const juce::Colour K (delaypage::kModeColours[(size_t) i]);
-        g.setColour (blackB (0x42));
-        g.fillRoundedRectangle (tx - 1, 302, 52.5f, 48, 4);
-        g.setColour (blackB (0x57));
-        g.fillRoundedRectangle (tx, 300, 50.5f, 48, 3);
-        g.setColour (juce::Colour (0xff0e0b12));
-        g.fillRoundedRectangle (tx, 296, 50.5f, 48, 3);
-        g.setColour (blackB (0x4c));
-        g.fillRect (tx + px (v, 1), 296 + px (v, 1), 50.5f - px (v, 2), 8.0f);
-        juce::Colour border;
-        if (i == mode)
-        {
-            g.setColour (K.withAlpha ((juce::uint8) 0x29));
-            g.drawRoundedRectangle (tx - 2, 294, 54.5f, 52, 4, px (v, 2.2f));
-            border = K.withAlpha ((juce::uint8) 0x99);
-        }
+        if (! fading)
+            drawModeEmblem (g, mode, 529, 247 + dOf (mode), 0.62f / v.s, 1.0f, v.clock, EmblemPass::live);
         else
-            border = K.withAlpha ((juce::uint8) (i == v.hoverTab ? 0x59 : 0x33));
-        g.setColour (border);
-        g.drawRoundedRectangle (tx, 296, 50.5f, 48, 3, px (v, 1));
-        drawModeEmblem (g, i, 441.25f + 58.5f * (float) i, 320, 0.33f / v.s, i == mode ? 0.95f : (i == v.hoverTab ? 0.7f : 0.45f), v.clock);
-    }
+        {
+            const auto fade = delaypage::emblemCrossFade (nowMs - m.modeSwitchMs);
+            if (fade.out > 0.004f)
+                drawModeEmblem (g, m.modePrevious, 529, 247 + dOf (m.modePrevious), 0.62f / v.s, fade.out, v.clock);
+            if (fade.in > 0.0f)
+                drawModeEmblem (g, mode, 529, 247 + dOf (mode), 0.62f / v.s, fade.in, v.clock);
+        }
+    });
 
-    if (v.hoverTab >= 0 && v.hoverTab <= 3)
+    drawPiece (g, v, ps, m.modeTexts, { 410, 206, 240, 18 }, (std::uint64_t) mode + 1, [&] (juce::Graphics& pg)
     {
-        const juce::Colour K (delaypage::kModeColours[(size_t) v.hoverTab]);
-        const auto f = font (9, true);
-        const float tw = f.getStringWidthFloat (delaypage::kModeNames[(size_t) v.hoverTab]);
-        const float cx = 441.25f + 58.5f * (float) v.hoverTab;
-        const juce::Rectangle<float> pill (cx - (tw + 12) / 2, 283, tw + 12, 13);
-        g.setColour (juce::Colour (0xff0e0b12));
-        g.fillRoundedRectangle (pill, 2.5f);
-        g.setColour (K.withAlpha ((juce::uint8) 0x99));
-        g.drawRoundedRectangle (pill, 2.5f, px (v, 0.9f));
-        g.setFont (f);
-        g.setColour (K);
-        g.drawText (delaypage::kModeNames[(size_t) v.hoverTab], pill, juce::Justification::centred, true);
-    }
+        paintGlowText (pg, "MODE SELECT", 419, 210, 128.7f, 12, juce::Justification::centredLeft, M.withAlpha ((juce::uint8) 0xd9));
+        paintGlowText (pg, delaypage::kModeNames[(size_t) mode], 418, 210, 221, 12, juce::Justification::centredRight, M);
+    });
+
+    inUnits (g, v.s, [&]
+    {
+        for (int i = 0; i < 4; ++i)
+            drawModeEmblem (g, i, 441.25f + 58.5f * (float) i, 320, 0.33f / v.s, tabAlpha (i), v.clock, EmblemPass::live);
+
+        if (v.hoverTab >= 0 && v.hoverTab <= 3)
+        {
+            const juce::Colour K (delaypage::kModeColours[(size_t) v.hoverTab]);
+            const auto f = font (9, true);
+            const float tw = f.getStringWidthFloat (delaypage::kModeNames[(size_t) v.hoverTab]);
+            const float cx = 441.25f + 58.5f * (float) v.hoverTab;
+            const juce::Rectangle<float> pill (cx - (tw + 12) / 2, 283, tw + 12, 13);
+            g.setColour (juce::Colour (0xff0e0b12));
+            g.fillRoundedRectangle (pill, 2.5f);
+            g.setColour (K.withAlpha ((juce::uint8) 0x99));
+            g.drawRoundedRectangle (pill, 2.5f, px (v, 0.9f));
+            g.setFont (f);
+            g.setColour (K);
+            g.drawText (delaypage::kModeNames[(size_t) v.hoverTab], pill, juce::Justification::centred, true);
+        }
+    });
 
     // Screen texture: scan lines and vignette from the cache, then the grain.
-    util::blitLayer (g, m.modeOverlay, m.modeOverlayOrigin, v.s, m.layerPixelScale);
-    juce::Random grain ((juce::int64) (v.grainMs * 0.06));
-    const int n = (int) (250 * v.s * 150 * v.s * 0.0028f);
-    for (int i = 0; i < n; ++i)
+    blitAt (g, m.modeOverlay, m.modeOverlayOrigin, ps);
+    inUnits (g, v.s, [&]
     {
-        const float x = grain.nextFloat(), y = grain.nextFloat();
-        const bool light = grain.nextBool();
-        const float a = grain.nextFloat();
-        g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (juce::jmin (1.0f, a) * 0.045f));
-        g.fillRect (404 + juce::jmin (1.0f, x) * 249, 198 + juce::jmin (1.0f, y) * 149, px (v, 1), px (v, 1));
-    }
+        juce::Random grain ((juce::int64) (v.grainMs * 0.06));
+        const int n = (int) (250 * v.s * 150 * v.s * 0.0028f);
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = grain.nextFloat(), y = grain.nextFloat();
+            const bool light = grain.nextBool();
+            const float a = grain.nextFloat();
+            g.setColour ((light ? juce::Colours::white : juce::Colours::black).withAlpha (juce::jmin (1.0f, a) * 0.045f));
+            g.fillRect (404 + juce::jmin (1.0f, x) * 249, 198 + juce::jmin (1.0f, y) * 149, px (v, 1), px (v, 1));
+        }
+    });
 }
 
 void drawModeScreenTexture (juce::Graphics& g, const DelayView& v)

@@ -4,6 +4,9 @@
 #include "ui/pages/delay/DelayPaint.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 // Small shared pieces of the DELAY page's painters. The painters draw in
 // design units (the Graphics carries the page scale), so a length given in
@@ -36,9 +39,21 @@ inline void text (juce::Graphics& g, const juce::String& s, float x, float y, fl
     g.drawText (s, juce::Rectangle<float> (x, y, w, h), j, true);
 }
 
+// A straight stroke with flat ends; level and upright ones are filled as
+// rectangles (the same shape, without building a path).
+inline void strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
+{
+    if (y1 == y2)
+        g.fillRect (juce::jmin (x1, x2), y1 - thickness * 0.5f, std::abs (x2 - x1), thickness);
+    else if (x1 == x2)
+        g.fillRect (x1 - thickness * 0.5f, juce::jmin (y1, y2), thickness, std::abs (y2 - y1));
+    else
+        g.drawLine (x1, y1, x2, y2, thickness);
+}
+
 inline void line (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
 {
-    g.drawLine (x1, y1, x2, y2, thickness);
+    strokeLine (g, x1, y1, x2, y2, thickness);
 }
 
 inline void disc (juce::Graphics& g, float cx, float cy, float diameter)
@@ -46,16 +61,98 @@ inline void disc (juce::Graphics& g, float cx, float cy, float diameter)
     g.fillEllipse (cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter);
 }
 
-// Draws a cached layer whose top-left sits at a whole device pixel, from the
-// paint frame (scale s, shifted 32 units), so the renderer blits it unscaled.
-inline void blitLayer (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float s, float pixelScale)
+// Draws a cached layer whose top-left sits at a whole device pixel. `g` is in
+// the component frame (scaled by the pixel scale ps only), so the renderer
+// copies the image without resampling it.
+inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float ps, float opacity = 1.0f)
 {
-    if (! image.isValid())
+    if (! image.isValid() || opacity <= 0.0f)
         return;
-    const float k = s * pixelScale;
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / k)
-                                       .translated ((float) origin.x / k, (float) origin.y / k + 32.0f));
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (juce::jmin (1.0f, opacity));
+    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) origin.x, (float) origin.y).scaled (1.0f / ps));
+}
+
+// The paint frame: design units scaled by s, shifted up 32 units.
+inline juce::AffineTransform unitFrame (float s) noexcept { return juce::AffineTransform::scale (s).translated (0.0f, -32.0f * s); }
+
+// Draws a piece of the page (an area in design units) from its image, painting
+// the image first when the key, the area or the pixel scale changed. `fill`
+// draws in the paint frame. `g` must be in the component frame (scaled only by
+// the pixel scale ps), so the image lands on whole device pixels unresampled.
+template <typename Fill>
+inline void drawPiece (juce::Graphics& g, const DelayView& v, float ps, DelayPieceLayer& piece, juce::Rectangle<float> area,
+                       std::uint64_t key, Fill&& fill, float opacity = 1.0f)
+{
+    const float ups = v.s * ps;
+    if (! piece.image.isValid() || piece.key != key || piece.area != area || piece.pixelsPerUnit != ups)
+    {
+        const int x0 = (int) std::floor (area.getX() * ups), y0 = (int) std::floor ((area.getY() - 32.0f) * ups);
+        const int x1 = (int) std::ceil (area.getRight() * ups), y1 = (int) std::ceil ((area.getBottom() - 32.0f) * ups);
+        piece.image = juce::Image (juce::Image::ARGB, juce::jmax (1, x1 - x0), juce::jmax (1, y1 - y0), true);
+        piece.origin = { x0, y0 };
+        piece.area = area;
+        piece.key = key;
+        piece.pixelsPerUnit = ups;
+        ++piece.builds;
+        juce::Graphics ig (piece.image);
+        ig.addTransform (juce::AffineTransform::translation ((float) -x0, (float) -y0));
+        ig.addTransform (unitFrame (v.s).scaled (ps));
+        fill (ig);
+    }
+    if (opacity <= 0.0f)
+        return;
+    juce::Graphics::ScopedSaveState state (g);
+    g.setOpacity (juce::jmin (1.0f, opacity));
+    g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.origin.x, (float) piece.origin.y)
+                                             .scaled (1.0f / ps));
+}
+
+// Lays a radial glow of the given colour (its alpha is the glow's strength),
+// centre and radius (design units) on `g` in the component frame, from the
+// sprite (painted again when the radius, the colour or the scale changes).
+inline void drawGlow (juce::Graphics& g, const DelayView& v, float ps, DelayGlowSprite& sprite, float cx, float cy,
+                      float radius, juce::Colour colour)
+{
+    const float ups = v.s * ps;
+    const float r = radius * ups;
+    const juce::uint32 rgb = colour.withAlpha ((juce::uint8) 0xff).getARGB();
+    if (! sprite.image.isValid() || sprite.radius != r || sprite.rgb != rgb)
+    {
+        sprite.centre = (int) std::ceil (r) + 1;
+        sprite.radius = r;
+        sprite.rgb = rgb;
+        sprite.image = juce::Image (juce::Image::ARGB, 2 * sprite.centre + 1, 2 * sprite.centre + 1, true);
+        juce::Graphics ig (sprite.image);
+        const auto c = (float) sprite.centre;
+        ig.setGradientFill ({ juce::Colour (rgb), c, c, juce::Colour (rgb).withAlpha (0.0f), c + r, c, true });
+        ig.fillAll();
+    }
+    const int dx = juce::roundToInt (cx * ups), dy = juce::roundToInt ((cy - 32.0f) * ups);
+    blitAt (g, sprite.image, { dx - sprite.centre, dy - sprite.centre }, ps, colour.getFloatAlpha());
+}
+
+// Runs `paint` in the paint frame and returns to the component frame.
+template <typename Paint>
+inline void inUnits (juce::Graphics& g, float s, Paint&& paint)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (unitFrame (s));
+    paint();
+}
+
+// Mixes values into a cache key.
+inline std::uint64_t keyOf (std::initializer_list<double> values) noexcept
+{
+    std::uint64_t h = 1469598103934665603ull;
+    for (double d : values)
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &d, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+        h ^= h >> 29;
+    }
+    return h;
 }
 
 // The pill look of an ON state or a selected button.

@@ -103,3 +103,66 @@ TEST (DelayRender, PaintingIsRepeatableUnderAFixedClock)
     const auto ib = lmtest::renderComponent (b.page, 620, 620, 0.5f);
     EXPECT_EQ (lmtest::differingPixels (ia, ib), 0);
 }
+
+// The page keeps still pieces (tile bodies, the EQ's curves and band editor,
+// the mode window, the bend captions) and whole layers as images. After each
+// change below, a paint from those images must match a paint that makes every
+// image afresh.
+TEST (DelayRender, CachedPiecesFollowEveryChange)
+{
+    lmtest::ScopedUiClock clock;
+    struct Change
+    {
+        const char* name;
+        float scaleBefore, scaleAfter;
+        std::function<void (lmtest::DelayPageRig&)> apply;
+    };
+    const Change changes[] = {
+        { "pixel scale 1.5 to 1.0", 1.5f, 1.0f, [] (lmtest::DelayPageRig&) {} },
+        { "pixel scale 1.0 to 0.6", 1.0f, 0.6f, [] (lmtest::DelayPageRig&) {} },
+        { "saturation value", 1.0f, 1.0f, [] (lmtest::DelayPageRig& r) { r.setNorm ("saturation", 0.73f); } },
+        { "delay mode", 1.0f, 1.0f, [] (lmtest::DelayPageRig& r) { r.setNorm ("delayMode", 1.0f); } },
+        { "bend range, rate and snap", 1.0f, 1.0f, [] (lmtest::DelayPageRig& r)
+          {
+              r.setNorm ("driftRange", 0.9f);
+              r.setNorm ("driftRate", 0.1f);
+              r.setNorm ("driftGravity", 0.8f);
+          } },
+        { "bend off and timing", 1.0f, 1.0f, [] (lmtest::DelayPageRig& r)
+          {
+              r.setNorm ("driftMode", 0.0f);
+              r.setNorm ("driftPilot", 0.9f);
+          } },
+        { "tile bypassed and locked", 1.0f, 1.0f, [] (lmtest::DelayPageRig& r)
+          {
+              r.page.stageDisabled[0] = true;
+              r.page.stageLock[3] = true;
+          } },
+        { "EQ band edited and selected", 1.0f, 1.0f, [] (lmtest::DelayPageRig& r)
+          {
+              r.page.eqBands[1].gainDb = 7.5f;
+              r.page.eqBands[3].enabled = false;
+              r.page.eqBands[1].type = 1;
+              r.page.eqSelected = 1;
+          } },
+        { "mode tab pointed at", 1.0f, 1.0f, [] (lmtest::DelayPageRig& r) { r.page.hoverTab = 2; } },
+    };
+    for (const auto& change : changes)
+    {
+        lmtest::DelayPageRig rig (false);
+        rig.setNorm ("driftMode", 0.5f);
+        for (int i = 0; i < 3; ++i)
+            rig.page.timerCallback();
+        lmtest::renderComponent (rig.page, 620, 620, change.scaleBefore);
+        change.apply (rig);
+        rig.page.eqSynced = true;   // keep the edited bands (no pull from the shared table)
+        rig.page.timerCallback();
+
+        const auto memory = rig.page.paintMemory;
+        const auto fromImages = lmtest::renderComponent (rig.page, 620, 620, change.scaleAfter);
+        rig.page.paintMemory = memory;
+        rig.page.paintMemory.dropCaches();
+        const auto afresh = lmtest::renderComponent (rig.page, 620, 620, change.scaleAfter);
+        EXPECT_EQ (lmtest::differingPixels (fromImages, afresh), 0) << change.name;
+    }
+}
