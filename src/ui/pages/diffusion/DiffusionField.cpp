@@ -117,9 +117,15 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         return pts.getReference (i) + P (0.55f * dx, 0.55f * dy);
     };
 
+    // Scratch paths, cleared and refilled on every call (message thread only),
+    // so the many short lines of a frame allocate nothing once warm.
+    static juce::Path layerPath;
+    static std::array<juce::Path, 12> sparkPaths;
+
     for (int layer = 0; layer < 3; ++layer)
     {
-        juce::Path path;
+        auto& path = layerPath;
+        path.clear();
         bool started = false;
         for (int i = 0; i < n; ++i)
         {
@@ -140,6 +146,14 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         g.strokePath (path, juce::PathStrokeType (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
 
+    // The sparks along the line: each segment has its own brightness and
+    // width. Segments of nearly the same brightness (steps of 1/16 of a's
+    // range, a few levels at most) are filled together: one fill per
+    // brightness step instead of one per segment.
+    constexpr float g2Low = 0.55f, g2Step = 0.0625f;   // 8 steps below the hot threshold (1.05), 4 above
+    std::array<bool, 12> used {};
+    for (auto& p : sparkPaths)
+        p.clear();
     const float f45 = std::floor (4.5f * t);
     for (int j = 0; j + 1 < n; ++j)
     {
@@ -157,10 +171,20 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         else
         {
             const bool hot = g2 > 1.05f;
-            g.setColour (withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a));
-            g.drawLine (A.x, A.y, B.x, B.y, (hash (2.3f * v) * 1.1f + 0.55f) * w * (hot ? 1.5f : 1.0f));
+            const int bucket = juce::jlimit (0, 11, (int) ((g2 - g2Low) / g2Step));
+            const float width = (hash (2.3f * v) * 1.1f + 0.55f) * w * (hot ? 1.5f : 1.0f);
+            sparkPaths[(size_t) bucket].addLineSegment (juce::Line<float> (A, B), width);
+            used[(size_t) bucket] = true;
         }
     }
+    for (int b = 0; b < 12; ++b)
+        if (used[(size_t) b])
+        {
+            const bool hot = b >= 8;
+            const float g2 = g2Low + ((float) b + 0.5f) * g2Step;
+            g.setColour (withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a));
+            g.fillPath (sparkPaths[(size_t) b]);
+        }
 }
 
 void FieldHologram::draw (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, double seconds)
@@ -401,12 +425,62 @@ void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, c
 {
     const int mode = juce::jlimit (0, 2, view.mode);
     const juce::Colour C = kModeColours[(size_t) mode];
+    const auto clip = area.toNearestInt();
     juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (area.toNearestInt());
+    g.reduceClipRegion (clip);
+
+    ensureBackground();
+    if (bgImage.isValid() && ! clip.isEmpty())
+    {
+        // Everything below is at the frame's resolution anyway: put it
+        // together off screen and draw it once.
+        if (! canvas.isValid() || canvas.getWidth() != clip.getWidth() || canvas.getHeight() != clip.getHeight())
+            canvas = juce::Image (juce::Image::ARGB, clip.getWidth(), clip.getHeight(), true);
+        else
+            canvas.clear (canvas.getBounds());
+        {
+            juce::Graphics cg (canvas);
+            cg.addTransform (juce::AffineTransform::translation ((float) -clip.getX(), (float) -clip.getY()));
+            paintBackgroundAndStrips (cg, area, view, t, F, fw, fh);
+        }
+        g.setOpacity (1.0f);
+        g.drawImageAt (canvas, clip.getX(), clip.getY());
+    }
+    else
+    {
+        canvas = {};
+        paintBackgroundAndStrips (g, area, view, t, F, fw, fh);
+    }
+
+    const int ax = (int) area.getX(), ay = (int) area.getY();
+    if (! frontTried)
+    {
+        frontTried = true;
+        front = loadFront ? loadFront() : loadOverridePicture (overrideFolder().getChildFile ("DiffFieldFront.png"));
+    }
+    if (front.isValid())
+    {
+        const float hp = (float) fw * (float) front.getHeight() / (float) std::max (front.getWidth(), 1);
+        g.drawImage (front, juce::Rectangle<float> (area.getX(), area.getBottom() - hp, (float) fw, hp));
+    }
+
+    g.setFont (monoFont (9.0f, false));
+    g.setColour (withA (C, 0.5f * F));
+    g.drawText (juce::String (wavefronts.activeCount()) + " WAVES", juce::Rectangle<int> (ax + 8, ay + 4, 90, 12),
+                juce::Justification::centredLeft, false);
+    g.setColour (withA (C, 0.36f * F));
+    g.drawFittedText ("DIFFUSION\nACTIVE", juce::Rectangle<int> ((int) (area.getRight() - 108.0f), (int) (area.getBottom() - 32.0f), 100, 28),
+                      juce::Justification::bottomRight, 2, 0.0f);
+}
+
+void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t,
+                                              float F, int fw, int fh)
+{
+    const int mode = juce::jlimit (0, 2, view.mode);
+    const juce::Colour C = kModeColours[(size_t) mode];
     g.setColour (juce::Colour::fromHSV (C.getHue(), 0.45f, 0.035f, 1.0f));
     g.fillRect (area);
 
-    ensureBackground();
     if (bgImage.isValid())
     {
         if (bgToMode < 0)
@@ -490,24 +564,5 @@ void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, c
         g.drawImage (frames[0], ax + J + S, ay + r, fw, h, 0, r, fw, h);
     }
     g.setOpacity (1.0f);
-
-    if (! frontTried)
-    {
-        frontTried = true;
-        front = loadFront ? loadFront() : loadOverridePicture (overrideFolder().getChildFile ("DiffFieldFront.png"));
-    }
-    if (front.isValid())
-    {
-        const float hp = (float) fw * (float) front.getHeight() / (float) std::max (front.getWidth(), 1);
-        g.drawImage (front, juce::Rectangle<float> (area.getX(), area.getBottom() - hp, (float) fw, hp));
-    }
-
-    g.setFont (monoFont (9.0f, false));
-    g.setColour (withA (C, 0.5f * F));
-    g.drawText (juce::String (wavefronts.activeCount()) + " WAVES", juce::Rectangle<int> (ax + 8, ay + 4, 90, 12),
-                juce::Justification::centredLeft, false);
-    g.setColour (withA (C, 0.36f * F));
-    g.drawFittedText ("DIFFUSION\nACTIVE", juce::Rectangle<int> ((int) (area.getRight() - 108.0f), (int) (area.getBottom() - 32.0f), 100, 28),
-                      juce::Justification::bottomRight, 2, 0.0f);
 }
 }

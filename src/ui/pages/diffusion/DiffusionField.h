@@ -37,6 +37,10 @@ namespace lm::diffpage
         float angle = 0.0f;
         double lastFrameMs = 0.0;
         std::array<juce::Image, 2> frames;
+        // The background and the frame strips are put together here at the
+        // frame's own resolution, then drawn to the screen in one go (one
+        // resample at fractional scales instead of one per strip).
+        juce::Image canvas;
 
         juce::Image bgImage, bgWork, front;
         bool bgTried = false, frontTried = false;
@@ -53,6 +57,8 @@ namespace lm::diffpage
         void renderFrame (const DiffView& view, float t, float dt, float F, int fw, int fh);
         void composite (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t, float F, int fw,
                         int fh);
+        void paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t,
+                                       float F, int fw, int fh);
         void ensureBackground();
     };
 }

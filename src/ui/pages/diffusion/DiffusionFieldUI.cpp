@@ -395,9 +395,8 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     }
 
     auto v = makeView();
-
-    drawPageHeader (g, l, v, W, H);
-    drawFadersPanel (g, l, v);
+    drawPageHeader (g, l, v, W, H, headerLayer);
+    drawFadersPanel (g, l, v, faderLayers);
 
     drawPanelBox (g, l.fieldPanel, "DIFF FIELD", "07", v.accent);
     field.draw (g, l.fieldView, v, hologramTime (*this));
@@ -436,12 +435,12 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     bar.drawerOpen = drawerOpen;
     bar.modified = modified.modified;
     presetHits = drawPresetBar (g, l.presetBar, bar, v);
-    drawModeButtons (g, l, v);
+    drawModeButtons (g, l, v, modeLayers);
 
-    drawGritSection (g, l, v, gritKnobRects, senseMeter, gestures.laneHasData (17));
+    drawGritSection (g, l, v, gritKnobRects, senseMeter, gestures.laneHasData (17), gritLayers);
     const float ma = ctx.published != nullptr ? ctx.published->diffMeterLevels[2].load (std::memory_order_relaxed) : 0.0f;
     const float mb = ctx.published != nullptr ? ctx.published->diffMeterLevels[3].load (std::memory_order_relaxed) : 0.0f;
-    drawGateMeter (g, l.gateMeter, v, ma, mb, gateLevels);
+    drawGateMeter (g, l.gateMeter, v, ma, mb, gateLevels, gateLayers);
 
     // Gesture dots of DRIVE, SENSE and DARK (lanes 14, 15, 16).
     const int knobs[3] = { 0, 2, 3 };

@@ -11,6 +11,7 @@
 #include "ui/pages/diffusion/DiffusionLayout.h"
 #include "ui/pages/diffusion/DiffusionMenuLook.h"
 #include "ui/pages/diffusion/DiffusionPaintInfinite.h"
+#include "ui/pages/diffusion/DiffusionPaintFaders.h"
 #include "ui/pages/diffusion/DiffusionPaintModes.h"
 #include "ui/gestures/PageGestureLink.h"
 #include "ui/pages/diffusion/DiffusionTick.h"
@@ -179,6 +180,11 @@ public:
     diffpage::FieldHologram field;
     diffpage::RowMask rowMask;
     diffpage::FrameArt frameArt;
+    diffpage::ModeLayers modeLayers;
+    diffpage::FaderPanelLayers faderLayers;
+    diffpage::StillLayer headerLayer;
+    diffpage::GritLayers gritLayers;
+    diffpage::GateLayers gateLayers;
     float senseMeter = 0.0f;
     std::array<float, 2> gateLevels {};
     bool presetNameMatched = false;

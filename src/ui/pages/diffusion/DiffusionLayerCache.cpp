@@ -4,32 +4,35 @@
 
 namespace lm::diffpage
 {
+namespace
+{
+    // Reads the software renderer's transform, which it keeps in its protected
+    // state stack. The member is reached through a pointer to it, formed in a
+    // derived class, so the renderer object itself is never cast to a type it
+    // is not; nothing is changed.
+    struct RendererTransform : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static juce::AffineTransform of (juce::LowLevelGraphicsSoftwareRenderer& r)
+        {
+            auto stackOf = &RendererTransform::stack;
+            return (r.*stackOf)->transform.getTransform();
+        }
+    };
+}
+
+bool deviceTransform (juce::Graphics& g, juce::AffineTransform& out)
+{
+    if (auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext()))
+        out = RendererTransform::of (*software);
+    else
+        out = juce::AffineTransform::scale (physicalScale (g));
+    return out.mat01 == 0.0f && out.mat10 == 0.0f && out.mat00 > 0.0f && out.mat11 > 0.0f;
+}
+
 float physicalScale (juce::Graphics& g)
 {
     const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
     return s > 0.0f ? s : 1.0f;
 }
 
-void drawCached (juce::Graphics& g, CachedLayer& cache, juce::Rectangle<float> area, juce::uint64 key,
-                 const std::function<void (juce::Graphics&)>& paint)
-{
-    if (area.isEmpty())
-        return;
-    const float s = physicalScale (g);
-    const int iw = (int) std::ceil (area.getWidth() * s), ih = (int) std::ceil (area.getHeight() * s);
-    if (! cache.image.isValid() || cache.area != area || cache.scale != s || cache.key != key
-        || cache.image.getWidth() != iw || cache.image.getHeight() != ih)
-    {
-        cache.image = juce::Image (juce::Image::ARGB, iw, ih, true);
-        cache.area = area;
-        cache.scale = s;
-        cache.key = key;
-        ++cache.rebuilds;
-        juce::Graphics lg (cache.image);
-        lg.addTransform (juce::AffineTransform::translation (-area.getX(), -area.getY()).scaled (s));
-        paint (lg);
-    }
-    g.setOpacity (1.0f);
-    g.drawImageTransformed (cache.image, juce::AffineTransform::scale (1.0f / s).translated (area.getX(), area.getY()));
-}
 }

@@ -267,7 +267,7 @@ void drawGestureButton (juce::Graphics& g, R r, const DiffView& v)
 }
 
 void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::String& label, int index,
-                        const DiffView& view)
+                        const DiffView& view, FaderLayers& layers)
 {
     const float x = track.getX(), y = track.getY(), w = track.getWidth(), h = track.getHeight();
     if (h <= 0.0f)
@@ -285,8 +285,15 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     const float L = juce::jlimit (0.0f, 1.0f, view.levelFast);
     const bool hovered = faderHovered (view.hoverKey, label);
 
-    // 1. Cast shadow to the left.
+    juce::Path railPath;
+    railPath.addRoundedRectangle (rail, rc);
+
+    // 1-5 do not move while the value, the accent and the hover stay.
     const float s1 = std::max (2.0f * w, 11.0f), s2 = std::max (3.6f * w, 12.0f);
+    const R underArea = R (cx - s1 - s2, y - 8.0f, s2, h + 16.0f).getUnion (rail.expanded (7.0f));
+    drawStill (g, layers.under, underArea, StillKey() << track << A << hovered << index, [&] (juce::Graphics& g)
+    {
+    // 1. Cast shadow to the left.
     g.setGradientFill (juce::ColourGradient (withA (black, 0.4f * depth), cx - s1, cy, black.withAlpha ((juce::uint8) 0),
                                              cx - s1 - s2, cy, false));
     g.fillRect (R (cx - s1 - s2, y - 8.0f, s2, h + 16.0f));
@@ -305,8 +312,6 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     g.setColour (withA8 (A, hovered ? 0x4c : 0x2e));
     g.fillRoundedRectangle (rail, rc);
 
-    juce::Path railPath;
-    railPath.addRoundedRectangle (rail, rc);
     {
         juce::Graphics::ScopedSaveState s (g);
         g.reduceClipRegion (railPath);
@@ -323,6 +328,7 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     g.setColour (withA8 (A, 0x80));
     for (int k = 1; k <= 9; ++k)
         g.drawLine (rail.getX(), y + h * (float) k / 10.0f, rail.getRight(), y + h * (float) k / 10.0f, 0.3f);
+    });
 
     // 6. Glyph.
     {
@@ -395,6 +401,11 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
         g.fillEllipse (lx - 4.95f, ly - 4.95f, 9.9f, 9.9f);
     }
 
+    // 9-10. The captions change only with the value, the accent and the mode.
+    const auto text = faderValueText (label, value);
+    drawStill (g, layers.captions, R (cx - cw / 2.0f - 8.0f, y - 18.0f, cw + 16.0f, h + 36.0f), StillKey() << track << A << label << text,
+               [&] (juce::Graphics& g)
+    {
     // 9. Title, all columns at the size the widest short caption allows.
     auto titleFont = uiSemiFont (9.2f);
     const float widest = std::max ({ textWidth (titleFont, "SIZE"), textWidth (titleFont, "RATE"), textWidth (titleFont, "DAMP") });
@@ -408,7 +419,6 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
                 juce::Justification::centred, true);
 
     // 10. Value text.
-    const auto text = faderValueText (label, value);
     auto valueFont = uiSemiFont (9.0f);
     const float vw = textWidth (valueFont, text), vlimit = std::max (cw + 1.0f, 14.0f);
     if (vw > vlimit)
@@ -417,11 +427,13 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     g.drawText (text,
                 juce::Rectangle<int> ((int) (cx - (cw - 3.0f) / 2.0f - 2.0f), (int) (bottom + 5.0f), (int) (cw + 1.0f), 12),
                 juce::Justification::centred, true);
+    });
 }
 
-void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v)
+void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, FaderPanelLayers& layers)
 {
-    drawPanelBox (g, l.fadersPanel, "DIFF FADERS", "06", v.accent);
+    drawStill (g, layers.box, l.fadersPanel.expanded (2.0f, 14.0f), StillKey() << l.fadersPanel << v.accent,
+               [&] (juce::Graphics& g) { drawPanelBox (g, l.fadersPanel, "DIFF FADERS", "06", v.accent); });
     const float pulse = std::sin (2.2f * v.t) * 0.5f + 0.5f;
     for (int i = 0; i < 6; ++i)
     {
@@ -435,7 +447,7 @@ void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             g.setColour (withA (white, 0.35f * pulse + 0.55f));
             g.drawRoundedRectangle (T.expanded (1.5f), 6.0f, 1.4f);
         }
-        drawVerticalFader (g, T, v.columnValue (i), v.columnTitle (i), i, v);
+        drawVerticalFader (g, T, v.columnValue (i), v.columnTitle (i), i, v, layers.faders[(size_t) i]);
     }
 
     // Hover value label over the hovered column.
@@ -468,14 +480,32 @@ void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     }
 }
 
-void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, float width, float height)
+void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, float width, float height,
+                     StillLayer& still)
 {
     g.setColour (::kBg);
     g.fillRoundedRectangle (R (0.0f, 0.0f, width, height), 6.0f);
     g.setColour (withA8 (v.accent, 0x8c));
     g.drawLine (l.header.getX(), l.header.getBottom(), l.header.getRight(), l.header.getBottom(), 1.0f);
-    drawHeaderAction (g, l.randomizeButton, "RANDOMIZE", 0, v);
-    drawHeaderAction (g, l.resetButton, "RESET", 1, v);
-    drawGestureButton (g, l.gestureButton, v);
+
+    auto pressed = [&v] (int index) {
+        const float age = v.t - v.actionPressTime[(size_t) index];
+        return age >= 0.0f && age < 0.35f;
+    };
+    const bool lampMoves = v.gestureRecording || v.gesturePlaying;
+    if (pressed (0) || pressed (1) || lampMoves)
+    {
+        drawHeaderAction (g, l.randomizeButton, "RANDOMIZE", 0, v);
+        drawHeaderAction (g, l.resetButton, "RESET", 1, v);
+        drawGestureButton (g, l.gestureButton, v);
+        return;
+    }
+    const auto area = l.randomizeButton.getUnion (l.resetButton).getUnion (l.gestureButton).expanded (6.0f);
+    drawStill (g, still, area, StillKey() << v.accent << area << v.hoveredAction, [&] (juce::Graphics& g)
+    {
+        drawHeaderAction (g, l.randomizeButton, "RANDOMIZE", 0, v);
+        drawHeaderAction (g, l.resetButton, "RESET", 1, v);
+        drawGestureButton (g, l.gestureButton, v);
+    });
 }
 }

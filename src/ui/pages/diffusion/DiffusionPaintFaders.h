@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
 #include "ui/pages/diffusion/DiffusionView.h"
 
@@ -15,12 +16,27 @@ namespace lm::diffpage
 
     void drawGestureButton (juce::Graphics& g, juce::Rectangle<float> r, const DiffView& v);
 
+    // The still parts of a fader: under its fill (shadow, rail, ticks) and
+    // its captions.
+    struct FaderLayers
+    {
+        StillLayer under, captions;
+    };
+
     void drawVerticalFader (juce::Graphics& g, juce::Rectangle<float> track, float value, const juce::String& label,
-                            int index, const DiffView& v);
+                            int index, const DiffView& v, FaderLayers& layers);
+
+    struct FaderPanelLayers
+    {
+        StillLayer box;
+        std::array<FaderLayers, 6> faders;
+    };
 
     // The DIFF FADERS panel: frame, gesture rings, six faders, hover value label.
-    void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v);
+    void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, FaderPanelLayers& layers);
 
-    // Page background, header underline, header buttons.
-    void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, float width, float height);
+    // Page background, header underline, header buttons; the buttons are
+    // still unless pressed or the GESTURE lamp moves.
+    void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, float width, float height,
+                         StillLayer& still);
 }

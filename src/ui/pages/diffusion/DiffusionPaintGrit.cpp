@@ -24,7 +24,7 @@ namespace
 }
 
 void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v,
-                      std::array<juce::Rectangle<int>, 4>& rects, float& senseMeter, bool surgeLanePlaying)
+                      std::array<juce::Rectangle<int>, 4>& rects, float& senseMeter, bool surgeLanePlaying, GritLayers& layers)
 {
     const juce::Colour A = v.accent;
     const float t = v.t;
@@ -47,7 +47,10 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     const float o = juce::jlimit (0.0f, 1.0f, v.gritMeters[1]);
     const float fl = juce::jlimit (0.0f, 1.0f, o * (1.0f + 0.12f * o * std::sin (43.0f * t)));
 
-    // Plate, bevel, screws.
+    // Plate, bevel, screws and nameplate do not move.
+    const float ny = y1 + 0.14f * H2;
+    drawStill (g, layers.plate, P.expanded (3.0f), StillKey() << A << P << y1, [&] (juce::Graphics& g)
+    {
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff100c20), 0.0f, py, juce::Colour (0xff070510), 0.0f, py + ph, false));
     g.fillRoundedRectangle (P, 8.0f);
     g.setColour (withA8 (A, 0x80));
@@ -77,7 +80,6 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     }
 
     // Nameplate.
-    const float ny = y1 + 0.14f * H2;
     g.setColour (plateText);
     g.setFont (monoFont (juce::jlimit (15.0f, 22.0f, 0.17f * H2), true));
     g.drawText ("GRIT", juce::Rectangle<int> ((int) (px + 14.0f), (int) ny, (int) nW, 22), juce::Justification::topLeft, true);
@@ -85,6 +87,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     g.setFont (monoFont (8.5f, false));
     g.drawText ("VEDORE-R", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 27.0f), (int) nW, 10), juce::Justification::topLeft, true);
     g.drawText ("CHARACTER", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 37.0f), (int) nW, 10), juce::Justification::topLeft, true);
+    });
 
     // OVERLOAD lamp.
     {
@@ -116,15 +119,22 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     static const char* const titles[3] = { "DRIVE", "SENSE", "DARK" };
     const int controls[3] = { 0, 2, 3 };
     const float values[3] = { v.drive, v.sense, v.dark };
+    // DRIVE's wave and SENSE's meter move; their captions, DARK and its
+    // captions do not (no caption reaches into a knob).
+    auto knobX = [&] (int s) { return kl + ((float) s + 0.5f) / 3.0f * kw; };
+    auto isActive = [&] (int id) { return v.gritHovered == id || v.gritDragging == id; };
+    auto drawKnobs = [&] (juce::Graphics& g, bool still)
+    {
     for (int s = 0; s < 3; ++s)
     {
         const int id = controls[s];
         const float val = juce::jlimit (0.0f, 1.0f, values[s]);
-        const bool active = v.gritHovered == id || v.gritDragging == id;
-        const float kcx = kl + ((float) s + 0.5f) / 3.0f * kw;
-        rects[(size_t) id] = roundedRect (kcx - Rk - 2.0f, kcy - Rk - 2.0f, 2.0f * Rk + 4.0f, 2.0f * Rk + 21.0f);
+        const bool active = isActive (id);
+        const float kcx = knobX (s);
+        if (! still)
+            rects[(size_t) id] = roundedRect (kcx - Rk - 2.0f, kcy - Rk - 2.0f, 2.0f * Rk + 4.0f, 2.0f * Rk + 21.0f);
 
-        if (s == 0)
+        if (s == 0 && ! still)
         {
             const float G = 1.0f + 7.0f * val, N = std::tanh (G);
             const float half = Rk + 2.0f;
@@ -144,7 +154,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             g.setColour (withA (Cd, active ? 1.0f : 0.92f));
             g.strokePath (wave, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         }
-        else if (s == 1)
+        else if (s == 1 && ! still)
         {
             const float lv = v.hasProcessor
                                  ? juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (std::max (v.gritEnvelope, 0.0001f)) + 60.0f) / 60.0f)
@@ -178,7 +188,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             g.setColour (withA8 (A, active ? 0x99 : 0x66));
             g.drawRect (bar, 1.0f);
         }
-        else
+        else if (s == 2 && still)
         {
             juce::ColourGradient halo (withA8 (A.interpolatedWith (white, 0.55f), 0x80), kcx, kcy, A.withAlpha ((juce::uint8) 0),
                                        kcx + 1.8f * R92, kcy, true);
@@ -202,6 +212,8 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             g.drawEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92, 1.0f);
         }
 
+        if (! still)
+            continue;
         g.setColour (white.withAlpha ((juce::uint8) 0xeb));
         g.setFont (monoFont (8.5f, false));
         g.drawText (titles[s], juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 4.0f), 72, 11), juce::Justification::centred, true);
@@ -210,6 +222,14 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         g.drawText (juce::String ((int) std::round (100.0f * val)), juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 15.0f), 72, 14),
                     juce::Justification::centred, true);
     }
+    };
+    drawKnobs (g, false);
+    StillKey knobKey;
+    knobKey << A << kl << kw << kcy << Rk << R92;
+    for (int s = 0; s < 3; ++s)
+        knobKey << juce::jlimit (0.0f, 1.0f, values[s]) << isActive (controls[s]);
+    drawStill (g, layers.knobs, R (kl - 40.0f, kcy - 2.0f * R92 - 2.0f, kw + 80.0f, 4.0f * R92 + Rk + 36.0f), knobKey,
+               [&] (juce::Graphics& g) { drawKnobs (g, true); });
 
     // SURGE orb.
     {
@@ -240,19 +260,33 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         g.setColour (withA (juce::Colour (0xffffd9fb), 0.3f + 0.5f * E));
         g.drawRoundedRectangle (Q, 11.0f, active ? 1.7f : 1.1f);
         const auto titleFont = monoFont (12.0f, true);
-        g.setColour (plateText);
-        g.setFont (titleFont);
-        g.drawText ("DUZU", juce::Rectangle<int> ((int) (xR - 8.0f), (int) (oy - 15.0f), (int) (kd + 16.0f), 13), juce::Justification::centred, true);
+        const auto surgeText = "SURGE " + juce::String ((int) std::round (100.0f * s));
+        // The captions over the orb's glow: the dot of a playing lane sits between them.
+        auto title = [&] (juce::Graphics& g)
+        {
+            g.setColour (plateText);
+            g.setFont (titleFont);
+            g.drawText ("DUZU", juce::Rectangle<int> ((int) (xR - 8.0f), (int) (oy - 15.0f), (int) (kd + 16.0f), 13), juce::Justification::centred, true);
+        };
+        auto caption = [&] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colour (0xe6f5e0f2));
+            g.setFont (monoFont (8.5f, true));
+            g.drawText (surgeText, juce::Rectangle<int> ((int) (xR - 16.0f), (int) (oy + kd + 2.0f), (int) (kd + 32.0f), 11),
+                        juce::Justification::centred, true);
+        };
+        const R captionsArea (xR - 18.0f, oy - 17.0f, kd + 36.0f, kd + 32.0f);
         if (surgeLanePlaying)
         {
+            title (g);
             const float w = textWidth (titleFont, "DUZU");
             g.setColour (withA (white, 0.95f + 0.05f * std::sin (2.2f * t)));
             g.fillEllipse (ocx + w / 2.0f + 9.0f - 2.7f, oy - 12.0f - 2.7f, 5.4f, 5.4f);
+            caption (g);
         }
-        g.setColour (juce::Colour (0xe6f5e0f2));
-        g.setFont (monoFont (8.5f, true));
-        g.drawText ("SURGE " + juce::String ((int) std::round (100.0f * s)),
-                    juce::Rectangle<int> ((int) (xR - 16.0f), (int) (oy + kd + 2.0f), (int) (kd + 32.0f), 11), juce::Justification::centred, true);
+        else
+            drawStill (g, layers.surgeCaptions, captionsArea, StillKey() << xR << oy << kd << surgeText,
+                       [&] (juce::Graphics& g) { title (g); caption (g); });
     }
 
     g.setColour (withA8 (A, 0x21));

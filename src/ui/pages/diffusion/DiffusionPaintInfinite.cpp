@@ -59,8 +59,24 @@ namespace
     }
 }
 
-void drawInfiniteRow (juce::Graphics& g, R r, float value, const juce::String& label, int index, bool lanePlaying,
-                      const DiffView& view, RowMask& mask)
+namespace
+{
+    float rowCaptionWidth()
+    {
+        const auto font = uiSemiFont (11.5f);
+        return std::max ({ textWidth (font, "FIELD"), textWidth (font, "RAIN"), textWidth (font, "LO-FI") }) + 8.0f;
+    }
+}
+
+void drawInfiniteRowLabel (juce::Graphics& g, R r, const juce::String& label, juce::Colour accent)
+{
+    const float lc = rowCaptionWidth();
+    g.setColour (withA8 (accent.interpolatedWith (white, 0.7f), 235));
+    g.setFont (uiSemiFont (11.5f));
+    g.drawText (label, R (r.getX() - lc + 2.0f, r.getY(), lc - 5.0f, r.getHeight()), juce::Justification::centredLeft, true);
+}
+
+void drawInfiniteRow (juce::Graphics& g, R r, float value, int index, bool lanePlaying, const DiffView& view, RowMask& mask)
 {
     const float v = juce::jlimit (0.0f, 1.0f, value);
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
@@ -161,14 +177,9 @@ void drawInfiniteRow (juce::Graphics& g, R r, float value, const juce::String& l
         g.drawImageTransformed (mask.work, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
     }
 
-    const auto font = uiSemiFont (11.5f);
-    const float lc = std::max ({ textWidth (font, "FIELD"), textWidth (font, "RAIN"), textWidth (font, "LO-FI") }) + 8.0f;
-    g.setColour (withA8 (light, 235));
-    g.setFont (font);
-    g.drawText (label, R (x - lc + 2.0f, y, lc - 5.0f, h), juce::Justification::centredLeft, true);
-
     if (lanePlaying)
     {
+        const float lc = rowCaptionWidth();
         g.setColour (withA (white, 0.9f + 0.1f * (0.5f + 0.5f * std::sin (2.2f * t))));
         g.fillEllipse (x - lc + 2.0f - 5.0f - 2.7f, y + 0.25f * h - 2.7f, 5.4f, 5.4f);
     }
@@ -205,7 +216,22 @@ CaptureTexts captureTexts (int state, float p)
 
 namespace
 {
-    void drawFreezeButton (juce::Graphics& g, R B, const DiffView& v)
+    void drawFreezeButtonNow (juce::Graphics& g, R B, const DiffView& v);
+
+    void drawFreezeButton (juce::Graphics& g, R B, const DiffView& v, ScreenState& screen)
+    {
+        // Idle, the button changes only with the pointer and the accent.
+        if (v.capture.state == 0)
+        {
+            const bool hovered = holds (B, v.mouse);
+            drawStill (g, screen.freeze, B.expanded (14.0f).withBottom (B.getBottom() + 16.0f),
+                       StillKey() << v.accent << B << hovered, [&] (juce::Graphics& sg) { drawFreezeButtonNow (sg, B, v); });
+            return;
+        }
+        drawFreezeButtonNow (g, B, v);
+    }
+
+    void drawFreezeButtonNow (juce::Graphics& g, R B, const DiffView& v)
     {
         const auto& cap = v.capture;
         const int state = cap.state;
@@ -295,7 +321,9 @@ namespace
         const float H0s = std::max (0.0f, D.getHeight());
         const float tops = D.getY() + std::min (H0s, 15.0f);
         const float phs = (H0s - std::min (H0s, 15.0f)) - std::min (H0s - std::min (H0s, 15.0f), 15.0f);
-        drawCached (g, screen.background, D.expanded (1.0f), (juce::uint64) A.getARGB(), [&] (juce::Graphics& bg)
+        const auto texts = captureTexts (state, cap.progress);
+        const R title (D.getX() + 7.0f, D.getY() + 2.0f, std::max (0.0f, D.getWidth() - 14.0f), 13.5f);
+        drawStill (g, screen.screenTop, D.expanded (1.0f), StillKey() << A << D << state << texts.status, [&] (juce::Graphics& bg)
         {
             bg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0e0e16), 0.0f, D.getY(), juce::Colour (0xff1c1c28), 0.0f, D.getBottom(), false));
             bg.fillRoundedRectangle (D, 5.0f);
@@ -325,16 +353,14 @@ namespace
                 bg.fillRect (R ((float) (int) (pxs + pws / 2.0f), tops, 1.0f, phs));
             if (pws > 0.0f)
                 bg.fillRect (R (pxs, (float) (int) (tops + phs / 2.0f), pws, 1.0f));
-        });
 
-        const auto texts = captureTexts (state, cap.progress);
-        const R title (D.getX() + 7.0f, D.getY() + 2.0f, std::max (0.0f, D.getWidth() - 14.0f), 13.5f);
-        const auto titleFont = monoFont (8.8f, true);
-        g.setColour (withA8 (A, 0xf2));
-        g.setFont (titleFont);
-        g.drawText ("CAPTURE", title, juce::Justification::centredLeft, true);
-        g.setColour (withA8 (A, state == 0 ? 0xc7 : 0xe6));
-        lm::drawSymbolText (g, texts.status, title, juce::Justification::centredRight, titleFont);
+            const auto titleFont = monoFont (8.8f, true);
+            bg.setColour (withA8 (A, 0xf2));
+            bg.setFont (titleFont);
+            bg.drawText ("CAPTURE", title, juce::Justification::centredLeft, true);
+            bg.setColour (withA8 (A, state == 0 ? 0xc7 : 0xe6));
+            lm::drawSymbolText (bg, texts.status, title, juce::Justification::centredRight, titleFont);
+        });
 
         const float px = D.getX() + 7.0f, pw = std::max (0.0f, D.getWidth() - 14.0f);
         const float H0 = std::max (0.0f, D.getHeight());
@@ -457,17 +483,30 @@ namespace
         const float rh = std::min (H0, 13.0f), ry = D.getY() + H0 - rh - 1.0f;
         const auto barsFont = monoFont (7.6f, true);
         const float lw = std::min (pw, textWidth (barsFont, "BARS") + 5.0f);
+        const int n = juce::jlimit (0, 3, cap.lengthIndex);
+        int hovered = -1;
+        for (int i = 0; i < 4; ++i)
+        {
+            const float bx = px + lw + 17.0f * (float) i;
+            screen.lengthButtons[(size_t) i] = R (bx - 1.0f, ry - 3.0f, 17.0f, std::max (0.0f, rh + 6.0f));
+            if (holds (screen.lengthButtons[(size_t) i], v.mouse))
+                hovered = i;
+        }
+        screen.lengthGroup = R (px + lw - 2.0f, ry - 3.0f, 70.0f, std::max (0.0f, rh + 6.0f));
+        const auto seconds = juce::String (cap.seconds, 2) + "s";
+
+        // The BARS row, the length and the screen's edges change only with their values.
+        drawStill (g, screen.screenBottom, D.expanded (2.0f), StillKey() << A << D << n << hovered << seconds, [&] (juce::Graphics& g)
+        {
         g.setColour (withA8 (A, 0x9e));
         g.setFont (barsFont);
         g.drawText ("BARS", R (px, ry, lw, rh), juce::Justification::centredLeft, true);
-        const int n = juce::jlimit (0, 3, cap.lengthIndex);
         static const char* const labels[4] = { "1", "2", "4", "8" };
         for (int i = 0; i < 4; ++i)
         {
             const float bx = px + lw + 17.0f * (float) i;
             const R box (bx, ry, 15.0f, rh);
-            screen.lengthButtons[(size_t) i] = R (bx - 1.0f, ry - 3.0f, 17.0f, std::max (0.0f, rh + 6.0f));
-            const bool hov = holds (screen.lengthButtons[(size_t) i], v.mouse);
+            const bool hov = i == hovered;
             g.setColour (withA8 (A, i == n ? 0x6b : hov ? 0x38 : 0x1a));
             g.fillRoundedRectangle (box, 2.5f);
             g.setColour (withA8 (A, i == n ? 0xf2 : hov ? 0xc7 : 0x61));
@@ -476,10 +515,9 @@ namespace
             g.setFont (monoFont (8.2f, true));
             g.drawText (labels[i], box, juce::Justification::centred, true);
         }
-        screen.lengthGroup = R (px + lw - 2.0f, ry - 3.0f, 70.0f, std::max (0.0f, rh + 6.0f));
         g.setColour (withA8 (A, 0xcc));
         g.setFont (monoFont (8.0f, true));
-        g.drawText (juce::String (cap.seconds, 2) + "s", R (px + lw, ry, pw - lw, rh), juce::Justification::centredRight, true);
+        g.drawText (seconds, R (px + lw, ry, pw - lw, rh), juce::Justification::centredRight, true);
 
         g.setColour (withA8 (A, 0x2e));
         g.drawRoundedRectangle (D, 5.0f, 1.0f);
@@ -495,6 +533,7 @@ namespace
             g.fillRect (R (D.getX() + 2.0f, D.getY() + 1.2f, D.getWidth() - 4.0f, 1.6f));
             g.fillRect (R (D.getRight() - 2.6f, D.getY() + 2.0f, 1.6f, D.getHeight() - 4.0f));
         }
+        });
     }
 }
 
@@ -502,26 +541,39 @@ void drawInfinitePanel (juce::Graphics& g, const DiffPageLayout& l, const DiffVi
                         std::array<bool, 3> rowLanes, RowMask& mask, ScreenState& screen, juce::Random& random)
 {
     const auto P = l.infinitePanel;
-    drawPanelBox (g, P, "INFINITE FIELD", "08", v.accent);
+    static const char* const labels[3] = { "FIELD", "RAIN", "LO-FI" };
+    const bool bound[3] = { v.hasField, v.hasRain, v.hasLofi };
+
+    // The panel, its two soft glows and the row captions do not move.
+    const float cx = P.getCentreX(), cy = P.getY() + 0.66f * P.getHeight(), r = 0.86f * P.getWidth();
+    const float hy = P.getY() + 0.16f * P.getHeight(), hr = 0.7f * P.getWidth();
+    auto area = P.expanded (2.0f, 14.0f).getUnion (R (cx - r, cy - r, 2.0f * r, 2.0f * r)).getUnion (R (cx - hr, hy - hr, 2.0f * hr, 2.0f * hr));
+    for (int k = 0; k < 3; ++k)
+        area = area.getUnion (l.infiniteRows[(size_t) k].withX (l.infiniteRows[(size_t) k].getX() - rowCaptionWidth()));
+    StillKey key;
+    key << v.accent << P << bound[0] << bound[1] << bound[2];
+    for (const auto& row : l.infiniteRows)
+        key << row;
+    drawStill (g, screen.panel, area, key, [&] (juce::Graphics& g)
     {
-        const float cx = P.getCentreX(), cy = P.getY() + 0.66f * P.getHeight(), r = 0.86f * P.getWidth();
+        drawPanelBox (g, P, "INFINITE FIELD", "08", v.accent);
         juce::ColourGradient grad (withA8 (v.accent, 0x16), cx, cy, v.accent.withAlpha ((juce::uint8) 0), cx + r, cy, true);
         grad.addColour (0.5, withA8 (v.accent, 0x07));
         g.setGradientFill (grad);
         g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
-        const float hy = P.getY() + 0.16f * P.getHeight(), hr = 0.7f * P.getWidth();
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x0d785096), cx, hy, juce::Colour (0x00785096), cx + hr, hy, true));
         g.fillEllipse (cx - hr, hy - hr, 2.0f * hr, 2.0f * hr);
-    }
+        for (int k = 0; k < 3; ++k)
+            if (bound[k])
+                drawInfiniteRowLabel (g, l.infiniteRows[(size_t) k], labels[k], v.accent);
+    });
 
-    drawFreezeButton (g, l.captureButton, v);
+    drawFreezeButton (g, l.captureButton, v, screen);
 
-    static const char* const labels[3] = { "FIELD", "RAIN", "LO-FI" };
     const float values[3] = { v.fieldMix, v.rain, v.lofi };
-    const bool bound[3] = { v.hasField, v.hasRain, v.hasLofi };
     for (int k = 0; k < 3; ++k)
         if (bound[k])
-            drawInfiniteRow (g, l.infiniteRows[(size_t) k], values[k], labels[k], k, rowLanes[(size_t) k], v, mask);
+            drawInfiniteRow (g, l.infiniteRows[(size_t) k], values[k], k, rowLanes[(size_t) k], v, mask);
 
     if (v.hasProcessor && v.capture.overview != nullptr && l.overview.getHeight() > 42.0f)
         drawScreen (g, l.overview, v, drops, screen, random);

@@ -21,8 +21,11 @@ namespace lm::diffpage
         float scale = 0.0f;
     };
 
-    void drawInfiniteRow (juce::Graphics& g, juce::Rectangle<float> r, float value, const juce::String& label, int index,
-                          bool lanePlaying, const DiffView& v, RowMask& mask);
+    // One row: the masked bar, its gesture dot and hover value. Its caption
+    // (drawInfiniteRowLabel) does not move and is drawn with the panel's still parts.
+    void drawInfiniteRow (juce::Graphics& g, juce::Rectangle<float> r, float value, int index, bool lanePlaying,
+                          const DiffView& v, RowMask& mask);
+    void drawInfiniteRowLabel (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& label, juce::Colour accent);
 
     // The texts a capture state shows: button label, caption and screen status.
     struct CaptureTexts
@@ -35,7 +38,10 @@ namespace lm::diffpage
     struct ScreenState
     {
         float overviewGain = 1.0f;
-        CachedLayer background;   // body, shading and grid of the screen
+        // Still parts, in paint order: the panel with its glows and row
+        // captions, the idle FREEZE button, the screen's body and title, and
+        // the screen's BARS row and edges.
+        StillLayer panel, freeze, screenTop, screenBottom;
         std::array<juce::Rectangle<float>, 4> lengthButtons {};
         juce::Rectangle<float> lengthGroup;
     };

@@ -16,6 +16,19 @@ namespace
 {
     using R = juce::Rectangle<float>;
     const juce::Colour nearWhite { 0xfff5e0f2 };
+
+    // The light top and right and dark bottom and left edges of a mode button.
+    void drawBevel (juce::Graphics& g, R b, bool selected)
+    {
+        const float x1 = b.getX() + 1.4f, y1 = b.getY() + 1.4f;
+        const float rr = x1 + std::max (0.0f, b.getWidth() - 2.8f), bb = y1 + std::max (0.0f, b.getHeight() - 2.8f);
+        g.setColour (white.withAlpha ((juce::uint8) (selected ? 0x66 : 0x42)));
+        g.drawLine (x1 + 9.0f, y1, rr - 9.0f, y1, 1.2f);
+        g.drawLine (rr, y1 + 9.0f, rr, bb - 9.0f, 1.2f);
+        g.setColour (black.withAlpha ((juce::uint8) 0xb2));
+        g.drawLine (x1 + 9.0f, bb, rr - 9.0f, bb, 1.7f);
+        g.drawLine (x1, y1 + 9.0f, x1, bb - 9.0f, 1.7f);
+    }
 }
 
 juce::String presetCounterText (int position, int total)
@@ -83,7 +96,7 @@ PresetBarHits drawPresetBar (juce::Graphics& g, R bar, const PresetBarView& p, c
     return hits;
 }
 
-void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v)
+void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, ModeLayers& layers)
 {
     static const char* const names[3] = { "AMBIENT", "STORM", "SHATTER" };
     const float c = v.t;
@@ -98,7 +111,8 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                                    b.getCentreX() + rr, b.getCentreY(), true);
         grad.addColour (0.5, withA8 (mc, 0x0d));
         g.setGradientFill (grad);
-        g.fillRect (b.expanded (rr));
+        // Beyond rr the gradient is clear: only its square is filled.
+        g.fillRect (juce::Rectangle<float> (b.getCentreX() - rr, b.getCentreY() - rr, 2.0f * rr, 2.0f * rr).getIntersection (b.expanded (rr)));
     }
 
     for (int i = 0; i < 3; ++i)
@@ -111,11 +125,15 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         const float e = c - v.modePressTime[(size_t) i];
         const float f = (e >= 0.0f && e <= 0.35f) ? 1.0f - e / 0.35f : 0.0f;
 
-        for (float t : { 1.0f, 0.8f, 0.6f, 0.4f, 0.2f })
+        drawStill (g, layers.shadow[(size_t) i], b.withTrimmedLeft (-8.0f).withTrimmedBottom (-10.0f).expanded (2.0f),
+                   StillKey() << b << selected, [&] (juce::Graphics& g)
         {
-            g.setColour (withA (black, 0.42f * (1.0f - 0.5f * t)));
-            g.fillRoundedRectangle (b.translated (-3.8f * Lk * t, 5.0f * Lk * t).expanded (1.6f * t), 9.0f + 0.64f * t);
-        }
+            for (float t : { 1.0f, 0.8f, 0.6f, 0.4f, 0.2f })
+            {
+                g.setColour (withA (black, 0.42f * (1.0f - 0.5f * t)));
+                g.fillRoundedRectangle (b.translated (-3.8f * Lk * t, 5.0f * Lk * t).expanded (1.6f * t), 9.0f + 0.64f * t);
+            }
+        });
         if (selected)
             for (int k = 4; k >= 1; --k)
             {
@@ -131,23 +149,26 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 g.fillRoundedRectangle (b.expanded (s), 9.0f + 0.3f * s);
             }
 
+        juce::Path clip;
+        clip.addRoundedRectangle (b, 9.0f);
+        drawStill (g, layers.body[(size_t) i], b.expanded (1.0f), StillKey() << b << selected, [&] (juce::Graphics& g)
         {
             juce::Graphics::ScopedSaveState saved (g);
-            juce::Path clip;
-            clip.addRoundedRectangle (b, 9.0f);
             g.reduceClipRegion (clip);
             g.setColour (juce::Colour (selected ? 0xff080812 : 0xff06060d));
             g.fillRect (b);
             g.setColour (withA8 (mc, selected ? 0x0f : 0x06));
             g.fillRect (b);
-            {
-                juce::Graphics::ScopedSaveState s2 (g);
-                g.reduceClipRegion (b.toNearestInt());
-                g.setColour (withA8 (mc, selected ? 0x12 : 0x0a));
-                for (int k = 1; k <= 4; ++k)
-                    g.fillRect (R (x + (float) (int) (w * (float) k / 5.0f), y, 1.0f, h));
-                g.fillRect (R (x, (float) (int) (y + h / 2.0f), w, 1.0f));
-            }
+            juce::Graphics::ScopedSaveState s2 (g);
+            g.reduceClipRegion (b.toNearestInt());
+            g.setColour (withA8 (mc, selected ? 0x12 : 0x0a));
+            for (int k = 1; k <= 4; ++k)
+                g.fillRect (R (x + (float) (int) (w * (float) k / 5.0f), y, 1.0f, h));
+            g.fillRect (R (x, (float) (int) (y + h / 2.0f), w, 1.0f));
+        });
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (clip);
             const float ym = y + h / 2.0f, Am = selected ? 1.0f : 0.5f, Bm = selected ? 0.82f : 0.32f;
             auto bar = [&] (float bx, float half) { g.fillRect (R (bx, ym - half, 2.0f, 2.0f * half)); };
             if (i == 0)
@@ -200,36 +221,45 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             }
         }
 
-        if (! selected)
+        // The face over the emblem; the selected border pulses and a pressed
+        // button's border flashes, so those borders are drawn live.
+        const bool liveBorder = selected || f > 0.0f;
+        drawStill (g, layers.face[(size_t) i], b.expanded (2.0f), StillKey() << b << selected << hovered << liveBorder,
+                   [&] (juce::Graphics& g)
         {
-            g.setColour (juce::Colour (0x5706060e));
+            if (! selected)
+            {
+                g.setColour (juce::Colour (0x5706060e));
+                g.fillRect (b);
+            }
+            const float m = std::max (w, h);
+            g.setGradientFill (juce::ColourGradient (white.withAlpha ((juce::uint8) (selected ? 0x1f : 0x17)), x + w, y,
+                                                     white.withAlpha ((juce::uint8) 0), x + w - m, y + m, true));
             g.fillRect (b);
+            g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x5c), x, y + h, black.withAlpha ((juce::uint8) 0),
+                                                     x + m, y + h - m, true));
+            g.fillRect (b);
+            g.setGradientFill (juce::ColourGradient (juce::Colour (0xe606060e), 0.0f, y, juce::Colour (0x0006060e), 0.0f, y + 32.0f, false));
+            g.fillRect (R (x, y, w, 32.0f));
+
+            g.setColour (withA (mc, selected ? 1.0f : 0.75f));
+            g.setFont (uiSemiFont (12.2f));
+            g.drawText (names[i], R (x + 5.0f, y + 1.0f, std::max (0.0f, w - 10.0f), 30.0f), juce::Justification::centred, true);
+
+            if (! liveBorder)
+            {
+                g.setColour (withA (mc, hovered ? 0.7f : 0.32f));
+                g.drawRoundedRectangle (b, 9.0f, 1.0f);
+                drawBevel (g, b, false);
+            }
+        });
+        if (liveBorder)
+        {
+            const float base = selected ? 0.9f + 0.1f * p : hovered ? 0.7f : 0.32f;
+            g.setColour (withA (mc, std::min (1.0f, base + 0.4f * f)));
+            g.drawRoundedRectangle (b, 9.0f, selected ? 1.5f : 1.0f);
+            drawBevel (g, b, selected);
         }
-        const float m = std::max (w, h);
-        g.setGradientFill (juce::ColourGradient (white.withAlpha ((juce::uint8) (selected ? 0x1f : 0x17)), x + w, y,
-                                                 white.withAlpha ((juce::uint8) 0), x + w - m, y + m, true));
-        g.fillRect (b);
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x5c), x, y + h, black.withAlpha ((juce::uint8) 0),
-                                                 x + m, y + h - m, true));
-        g.fillRect (b);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xe606060e), 0.0f, y, juce::Colour (0x0006060e), 0.0f, y + 32.0f, false));
-        g.fillRect (R (x, y, w, 32.0f));
-
-        g.setColour (withA (mc, selected ? 1.0f : 0.75f));
-        g.setFont (uiSemiFont (12.2f));
-        g.drawText (names[i], R (x + 5.0f, y + 1.0f, std::max (0.0f, w - 10.0f), 30.0f), juce::Justification::centred, true);
-
-        const float base = selected ? 0.9f + 0.1f * p : hovered ? 0.7f : 0.32f;
-        g.setColour (withA (mc, std::min (1.0f, base + 0.4f * f)));
-        g.drawRoundedRectangle (b, 9.0f, selected ? 1.5f : 1.0f);
-
-        const float x1 = x + 1.4f, y1 = y + 1.4f, rr = x1 + std::max (0.0f, w - 2.8f), bb = y1 + std::max (0.0f, h - 2.8f);
-        g.setColour (white.withAlpha ((juce::uint8) (selected ? 0x66 : 0x42)));
-        g.drawLine (x1 + 9.0f, y1, rr - 9.0f, y1, 1.2f);
-        g.drawLine (rr, y1 + 9.0f, rr, bb - 9.0f, 1.2f);
-        g.setColour (black.withAlpha ((juce::uint8) 0xb2));
-        g.drawLine (x1 + 9.0f, bb, rr - 9.0f, bb, 1.7f);
-        g.drawLine (x1, y1 + 9.0f, x1, bb - 9.0f, 1.7f);
     }
 }
 
@@ -239,7 +269,8 @@ juce::String gateThresholdText (float sense)
     return juce::String ((int) std::round (20.0f * std::log10 (std::max (thr, 0.0001f)))) + "dB";
 }
 
-void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float rawB, std::array<float, 2>& levels)
+void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float rawB, std::array<float, 2>& levels,
+                    GateLayers& layers)
 {
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
     if (w < 24.0f || h < 12.0f)
@@ -253,12 +284,16 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     const float a = levels[0], b = levels[1], mn = std::min (a, b);
     const bool open = a > 0.06f && a - mn < 0.1f;
 
+    const R I (x + 5.0f * k, y + 15.0f * k, w - 10.0f * k, h - 19.0f * k);
+    const std::uint64_t key = StillKey() << A << r;
+    juce::Path clip;
+    clip.addRoundedRectangle (r, 6.0f * k);
+    // The body, its shading, grid and centre line do not move.
+    drawStill (g, layers.body, r.expanded (1.0f), key, [&] (juce::Graphics& g)
+    {
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0a16), 0.0f, y, juce::Colour (0xff16121f), 0.0f, y + h, false));
     g.fillRoundedRectangle (r, 6.0f * k);
-    {
         juce::Graphics::ScopedSaveState saved (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (r, 6.0f * k);
         g.reduceClipRegion (clip);
         g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0xb8), 0.0f, y, black.withAlpha ((juce::uint8) 0), 0.0f, y + 0.44f * h, false));
         g.fillRect (r);
@@ -267,8 +302,6 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x2e), x, 0.0f, black.withAlpha ((juce::uint8) 0), x + 0.09f * w, 0.0f, false));
         g.fillRect (r);
 
-        const R I (x + 5.0f * k, y + 15.0f * k, w - 10.0f * k, h - 19.0f * k);
-        const float B = I.getBottom();
         g.setColour (withA8 (A, 0x17));
         for (float gx = I.getX() + 20.0f * k; gx < I.getRight(); gx += 26.0f * k)
             g.fillRect (R (gx, I.getY(), 1.0f, I.getHeight()));
@@ -276,6 +309,11 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         const float cy = I.getY() + 0.55f * I.getHeight();
         for (float dx = I.getX(); dx < I.getRight(); dx += 6.0f * k)
             g.fillRect (R (dx, cy, std::min (3.0f * k, I.getRight() - dx), 1.0f));
+    });
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (clip);
+        const float B = I.getBottom();
         if (open)
         {
             g.setGradientFill (juce::ColourGradient (withA (A, (0.6f + 0.4f * std::sin (1.6f * c)) * 0.14f), 0.0f, B,
@@ -303,17 +341,25 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         g.setColour (A.interpolatedWith (white, 1.0f / 3.0f).withAlpha ((juce::uint8) 0xe6));
         g.fillRect (R (I.getX(), bot - 0.75f * k, I.getWidth(), 1.5f * k));
 
-        g.setGradientFill (juce::ColourGradient (withA8 (A.interpolatedWith (white, 0.45f), 0x26), x + w, y + h / 2.0f,
-                                                 white.withAlpha ((juce::uint8) 0), x + w / 2.0f, y + h / 2.0f, true));
-        g.fillRect (r);
+        drawStill (g, layers.glow, r.expanded (1.0f), key, [&] (juce::Graphics& g)
+        {
+            g.reduceClipRegion (clip);
+            g.setGradientFill (juce::ColourGradient (withA8 (A.interpolatedWith (white, 0.45f), 0x26), x + w, y + h / 2.0f,
+                                                     white.withAlpha ((juce::uint8) 0), x + w / 2.0f, y + h / 2.0f, true));
+            g.fillRect (r);
+        });
         const float sweep = y + holo::fract (0.22f * c) * h;
         juce::ColourGradient sheen (white.withAlpha ((juce::uint8) 0), 0.0f, sweep, white.withAlpha ((juce::uint8) 0), 0.0f, sweep + 0.12f * h, false);
         sheen.addColour (0.5, withA8 (A.interpolatedWith (white, 0.5f), 0x0b));
         g.setGradientFill (sheen);
         g.fillRect (R (x, sweep, w, 0.12f * h));
-        g.setColour (black.withAlpha ((juce::uint8) 0x33));
-        for (float sy = y; sy < y + h; sy += 2.2f * k)
-            g.fillRect (R (x, sy, w, k));
+        drawStill (g, layers.scanLines, r.expanded (1.0f), key, [&] (juce::Graphics& g)
+        {
+            g.reduceClipRegion (clip);
+            g.setColour (black.withAlpha ((juce::uint8) 0x33));
+            for (float sy = y; sy < y + h; sy += 2.2f * k)
+                g.fillRect (R (x, sy, w, k));
+        });
         juce::Random grain ((juce::int64) ((juce::int64) (int) (24.0f * c) * (juce::int64) 0x9E3779B1));
         g.setColour (white.withAlpha ((juce::uint8) 0x0d));
         for (int i = 0; i < 40; ++i)
@@ -324,6 +370,9 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         g.setColour (withA (black, 0.03f * (std::sin (13.0f * c) * 0.5f + 0.5f)));
         g.fillRect (r);
     }
+    const auto threshold = gateThresholdText (v.sense);
+    drawStill (g, layers.edges, r.expanded (2.0f), StillKey() << key << threshold, [&] (juce::Graphics& g)
+    {
     g.setColour (withA8 (A, 0x4c));
     g.drawRoundedRectangle (r, 6.0f * k, 1.0f);
     g.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x38));
@@ -336,6 +385,9 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     g.setColour (nearWhite);
     g.setFont (monoFont (8.0f * k, true));
     g.drawText ("GATE", R (x + 9.0f * k, y + 3.0f * k, 60.0f * k, 11.0f * k), juce::Justification::centredLeft, true);
+    g.setFont (monoFont (9.5f * k, false));
+    g.drawText (threshold, R (x + w - 52.0f * k, y + 2.0f * k, 46.0f * k, 12.0f * k), juce::Justification::centredRight, true);
+    });
     const auto stateFont = monoFont (9.5f * k, false);
     const R stateBox (x + w - 130.0f * k, y + 2.0f * k, 76.0f * k, 12.0f * k);
     // Inter has no circle glyphs: a drawn dot or ring, then the word.
@@ -355,9 +407,6 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     }
     g.setFont (stateFont);
     g.drawText (word, stateBox, juce::Justification::centredRight, true);
-    g.setColour (nearWhite);
-    g.drawText (gateThresholdText (v.sense), R (x + w - 52.0f * k, y + 2.0f * k, 46.0f * k, 12.0f * k),
-                juce::Justification::centredRight, true);
 }
 
 void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float headerBottom, const DiffView& v,
@@ -396,7 +445,7 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
     if (art.frame.isValid())
         rehueRimIfNeeded (art.frame, art.tintedFrame, art.tintedHue, A);
     const auto key = (juce::uint64) A.getARGB() | ((juce::uint64) (art.tintedFrame.isValid() ? 1 : 0) << 32);
-    drawCached (g, art.layer, R (0.0f, 0.0f, Wp, Hp), key, [&] (juce::Graphics& lg)
+    drawStill (g, art.layer, R (0.0f, 0.0f, Wp, Hp), key, [&] (juce::Graphics& lg)
     {
         {
             juce::Graphics::ScopedSaveState saved (lg);

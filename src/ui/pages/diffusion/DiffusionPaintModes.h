@@ -33,19 +33,37 @@ namespace lm::diffpage
 
     PresetBarHits drawPresetBar (juce::Graphics& g, juce::Rectangle<float> bar, const PresetBarView& p, const DiffView& v);
 
-    void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v);
+    // The still parts of the three mode buttons, in paint order: the drop
+    // shadows, the bodies under the emblems and the faces over them.
+    struct ModeLayers
+    {
+        std::array<StillLayer, 3> shadow, body, face;
+    };
+
+    void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, ModeLayers& layers);
 
     // The GRIT section; writes the four knob rectangles (DRIVE, SURGE, SENSE,
     // DARK) and carries the SENSE meter between paints.
+    // The still parts of the GRIT section, in paint order.
+    struct GritLayers
+    {
+        StillLayer plate, knobs, surgeCaptions;
+    };
     void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v,
-                          std::array<juce::Rectangle<int>, 4>& knobRects, float& senseMeter, bool surgeLanePlaying);
+                          std::array<juce::Rectangle<int>, 4>& knobRects, float& senseMeter, bool surgeLanePlaying,
+                          GritLayers& layers);
 
     // The gate meter's text of the threshold for a SENSE value: "-15dB".
     juce::String gateThresholdText (float sense);
 
     // The gate meter; `levels` are its smoothed display levels.
+    // The still parts of the gate meter, in paint order.
+    struct GateLayers
+    {
+        StillLayer body, glow, scanLines, edges;
+    };
     void drawGateMeter (juce::Graphics& g, juce::Rectangle<float> r, const DiffView& v, float levelA, float levelB,
-                        std::array<float, 2>& levels);
+                        std::array<float, 2>& levels, GateLayers& layers);
 
     // The wash, glow, edge shading and the tinted neon frame over the page.
     struct FrameArt
@@ -53,7 +71,7 @@ namespace lm::diffpage
         juce::Image texture, frame, tintedFrame;
         float tintedHue = -1.0f;
         bool loaded = false;
-        CachedLayer layer;   // the whole overlay, rebuilt when the accent or the size changes
+        StillLayer layer;   // the whole overlay, rebuilt when the accent or the size changes
     };
     void drawFrameLayers (juce::Graphics& g, float width, float height, juce::Rectangle<float> fieldView,
                           float headerBottom, const DiffView& v, float bloom, FrameArt& art);

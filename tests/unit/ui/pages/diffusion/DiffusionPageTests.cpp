@@ -482,3 +482,53 @@ TEST (DiffusionPage, PaintCostIsReported)
         std::cout << "[ paint ] scale " << scale << ": mean " << total / frames << " ms, worst " << worst << " ms" << std::endl;
     }
 }
+
+TEST (DiffusionPage, StillLayersFollowScaleAndModeAndHoldOtherwise)
+{
+    PageRig rig;
+    lmtest::ScopedUiClock clock (8'000'000.0);
+    lmtest::setReal (rig.processor, "diffMode", 2.0f);
+    rig.page.syncFromParams();
+    auto paint = [&] (float scale) { return lmtest::renderComponent (rig.page, 620, 620, scale); };
+    // The mean hue of the bright, coloured pixels of the DIFF FADERS title plate.
+    auto titleHue = [&] (const juce::Image& image, float scale) {
+        const auto box = rig.layout().fadersPanel;
+        const auto area = juce::Rectangle<float> (box.getX() + 14.0f, box.getY() - 5.0f, 70.0f, 10.0f) * scale;
+        double sx = 0.0, cx = 0.0;
+        for (int y = (int) area.getY(); y < (int) area.getBottom(); ++y)
+            for (int x = (int) area.getX(); x < (int) area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                if (c.getBrightness() < 0.5f || c.getSaturation() < 0.15f)
+                    continue;
+                sx += std::sin (juce::MathConstants<double>::twoPi * c.getHue());
+                cx += std::cos (juce::MathConstants<double>::twoPi * c.getHue());
+            }
+        double h = std::atan2 (sx, cx) / juce::MathConstants<double>::twoPi;
+        return (float) (h < 0.0 ? h + 1.0 : h);
+    };
+    auto hueDistance = [] (float a, float b) { const float d = std::abs (a - b); return std::min (d, 1.0f - d); };
+
+    const auto first = paint (1.0f);
+    auto& box = rig.page.faderLayers.box;
+    const int built = box.buildCount();
+    paint (1.0f);
+    paint (1.0f);
+    EXPECT_EQ (box.buildCount(), built);   // nothing changed: blitted, not painted again
+    EXPECT_LT (hueDistance (titleHue (first, 1.0f), juce::Colour (0xffe660bc).getHue()), 0.04f);
+
+    const auto large = paint (1.5f);        // another pixel scale: painted afresh at it
+    EXPECT_EQ (box.buildCount(), built + 1);
+    EXPECT_LT (hueDistance (titleHue (large, 1.5f), juce::Colour (0xffe660bc).getHue()), 0.04f);
+
+    // AMBIENT: the accent eases over and the still parts follow it.
+    lmtest::setReal (rig.processor, "diffMode", 0.0f);
+    rig.page.syncFromParams();
+    for (int i = 0; i < 80; ++i)
+        paint (1.0f);
+    const auto ambient = paint (1.0f);
+    EXPECT_LT (hueDistance (titleHue (ambient, 1.0f), juce::Colour (0xff7c6efa).getHue()), 0.04f);
+    const int settled = box.buildCount();
+    paint (1.0f);
+    EXPECT_EQ (box.buildCount(), settled);
+}
