@@ -7,9 +7,16 @@
 
 #include <algorithm>
 #include <ctime>
+#include <malloc.h>
 #include <cstdio>
 #include <numeric>
 #include <vector>
+
+namespace juce
+{
+    // The framework's own step of its message loop (declared in its sources).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
 
 namespace bench
 {
@@ -56,6 +63,9 @@ int runPaintBench()
     LarkmoorAudioProcessor processor;
     std::printf ("editor painting, software renderer (tick + whole window per frame)\n");
 
+    // LM_PAINT_OPENINGS_ONLY runs only the open/close cycles (for memory tools).
+    const bool openingsOnly = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_OPENINGS_ONLY", {}).isNotEmpty();
+
     // LM_PAINT_PAGES_ONLY runs only the engine pages' cases.
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_PAGES_ONLY", {}).isNotEmpty())
     {
@@ -69,7 +79,7 @@ int runPaintBench()
         return 0;
     }
 
-    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
+    if (! openingsOnly && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
         print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
         print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
@@ -77,6 +87,7 @@ int runPaintBench()
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_HOME_ONLY", {}).isNotEmpty())
         return 0;
 
+    if (! openingsOnly)
     {
         FrontEditor editor (processor);
         juce::Image canvas (juce::Image::ARGB, 900, 750, true);
@@ -124,6 +135,7 @@ int runPaintBench()
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_ONLY", {}).isNotEmpty())
         return 0;
 
+    if (! openingsOnly)
     {
         Frames glow;
         lm::FrameState state;
@@ -140,9 +152,12 @@ int runPaintBench()
         print ("title glow build (first draw)", glow);
     }
 
-    runFramePaintBench (processor);
-    runPagePaintBench (processor);
-    runGestureBench (processor);
+    if (! openingsOnly)
+    {
+        runFramePaintBench (processor);
+        runPagePaintBench (processor);
+        runGestureBench (processor);
+    }
 
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_OPENINGS", {}).isNotEmpty())
         return 0;
@@ -160,16 +175,31 @@ int runPaintBench()
         juce::int64 after100 = 0;
         // LM_PAINT_TRACE_OPENINGS prints the resident memory every 100 openings.
         const bool trace = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_TRACE_OPENINGS", {}).isNotEmpty();
-        for (int i = 0; i < 1000; ++i)
+        // LM_PAINT_OPENINGS_COUNT sets how many (1000 by default).
+        const int openings = juce::jmax (100, juce::SystemStats::getEnvironmentVariable ("LM_PAINT_OPENINGS_COUNT", "1000").getIntValue());
+        for (int i = 0; i < openings; ++i)
         {
-            FrontEditor editor (processor);
-            frame (editor, canvas, 1.0f);
+            {
+                FrontEditor editor (processor);
+                frame (editor, canvas, 1.0f);
+            }
+            // Between openings the host's message loop runs: the change messages the
+            // widgets posted are delivered (or dropped, their senders gone). Without
+            // this the undelivered messages pile up in the queue and read as growth.
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
             if (i == 99)
                 after100 = residentKb();
             if (trace && (i + 1) % 100 == 0)
-                std::printf ("  after %4d openings: %.1f MB resident\n", i + 1, (double) residentKb() / 1024.0);
+            {
+                // The allocator's own count of live bytes beside the resident size tells
+                // growing data from a heap that only spreads out.
+                const auto heap = mallinfo2();
+                std::printf ("  after %4d openings: %.1f MB resident, %.2f MB live in the heap (%.2f MB held free)\n", i + 1,
+                             (double) residentKb() / 1024.0, (double) heap.uordblks / 1048576.0,
+                             (double) heap.fordblks / 1048576.0);
+            }
         }
-        std::printf ("%-44s  %+.1f MB from the 100th to the 1000th\n", "resident memory over 1000 open/close cycles",
+        std::printf ("resident memory over %d open/close cycles    %+.1f MB from the 100th to the last\n", openings,
                      (double) (residentKb() - after100) / 1024.0);
     }
     return 0;
