@@ -32,6 +32,18 @@ namespace lmtest
         return block;
     }
 
+    // Runs `blocks` blocks of silence of `samples` each through the processor.
+    inline void processSilence (LarkmoorAudioProcessor& p, int blocks, int samples)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            buffer.clear();
+            p.processBlock (buffer, midi);
+        }
+    }
+
     inline juce::String blobText (const juce::MemoryBlock& block)
     {
         if (block.getSize() < 9)

@@ -36,16 +36,6 @@ int recordRamp (LarkmoorAudioProcessorEditor& editor, lmtest::ScopedUiClock& clo
     return ticks;
 }
 
-void processBlocks (LarkmoorAudioProcessor& p, int blocks, int samples)
-{
-    juce::AudioBuffer<float> buffer (2, samples);
-    juce::MidiBuffer midi;
-    for (int b = 0; b < blocks; ++b)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-    }
-}
 }
 
 TEST (EditorRecorder, ADelayTakePlaysAtThirtyPointsASecondAndWraps)
@@ -79,12 +69,12 @@ TEST (EditorRecorder, ADelayTakePlaysAtThirtyPointsASecondAndWraps)
 
     // A 1600-sample block at 48 kHz is one point at 30 points a second.
     feedback.setValueNotifyingHost (lane.refValue);
-    processBlocks (processor, 5, 1600);
+    lmtest::processSilence (processor, 5, 1600);
     EXPECT_NEAR (slot.position.load(), 5.0, 1e-9);
     const float expected = feedback.convertFrom0to1 (lane.frames[5]);
     EXPECT_NEAR (processor.lmDisplayValue ("feedback"), expected, 1e-3f);
     EXPECT_NEAR (processor.gestures.read (1), expected, 1e-3f);   // what the engines' snapshot takes
-    processBlocks (processor, count, 1600);
+    lmtest::processSilence (processor, count, 1600);
     EXPECT_NEAR (slot.position.load(), 5.0, 1e-6);   // wrapped round to the same point
     EXPECT_NEAR (processor.lmDisplayValue ("feedback"), expected, 1e-3f);
 
@@ -114,7 +104,7 @@ TEST (EditorRecorder, ADelayStopCommitsEveryLaneAgainAndLeavesThePagesSlotsPlayi
     lmtest::ScopedUiClock clock;
     auto editor = lmtest::openFocusedEditor (processor);
     editor->timerCallback();
-    processBlocks (processor, 2, 1600);
+    lmtest::processSilence (processor, 2, 1600);
     auto& mood = processor.gestures.gestureSlots[46];
     ASSERT_NEAR (mood.position.load(), 2.0, 1e-9);
 

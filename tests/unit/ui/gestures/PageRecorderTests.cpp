@@ -22,16 +22,6 @@ Page& pageOf (LarkmoorAudioProcessorEditor& editor, int engine)
     return *page;
 }
 
-void processBlocks (LarkmoorAudioProcessor& p, int blocks, int samples)
-{
-    juce::AudioBuffer<float> buffer (2, samples);
-    juce::MidiBuffer midi;
-    for (int b = 0; b < blocks; ++b)
-    {
-        buffer.clear();
-        p.processBlock (buffer, midi);
-    }
-}
 
 struct EditorRig
 {
@@ -132,7 +122,7 @@ TEST (PageRecorder, ATakeOnEachPageEndsAfterThreeHundredTicksAndPlays)
         auto& slot = rig.processor.gestures.gestureSlots[(size_t) c.slot];
         ASSERT_TRUE (slot.playing.load());
         EXPECT_EQ (slot.count.load(), 300);
-        processBlocks (rig.processor, 150, 1600);   // one point a block
+        lmtest::processSilence (rig.processor, 150, 1600);   // one point a block
         EXPECT_NEAR (slot.position.load(), 150.0, 1e-6);
         EXPECT_NEAR (rig.processor.lmDisplayValue (c.id), moved.convertFrom0to1 (lane.frames[150]), 1e-2f * moved.getNormalisableRange().getRange().getLength());
     }
