@@ -44,6 +44,28 @@ namespace lmtest
         }
     }
 
+    // Runs `blocks` blocks of a three-note chord at 48 kHz through the
+    // processor, continuing from sample `start`; returns the next start.
+    inline juce::int64 processChord (LarkmoorAudioProcessor& p, int blocks, int samples, juce::int64 start = 0)
+    {
+        juce::AudioBuffer<float> buffer (2, samples);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < samples; ++i, ++start)
+            {
+                const double t = (double) start / 48000.0;
+                float s = 0.0f;
+                for (double f : { 220.0, 277.18, 329.63 })
+                    s += 0.15f * (float) std::sin (juce::MathConstants<double>::twoPi * f * t);
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                    buffer.setSample (ch, i, s);
+            }
+            p.processBlock (buffer, midi);
+        }
+        return start;
+    }
+
     inline juce::String blobText (const juce::MemoryBlock& block)
     {
         if (block.getSize() < 9)

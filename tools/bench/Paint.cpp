@@ -23,11 +23,27 @@ namespace bench
 namespace
 {
 
-// One frame as the host would run it: the tick, then the whole window painted.
-double frame (FrontEditor& editor, juce::Image& canvas, float scale)
+// One frame as the host would run it: the tick, then the whole window painted,
+// or with a recorder only the region the tick asked to repaint (as a window does).
+double frame (FrontEditor& editor, juce::Image& canvas, float scale, lmtest::RepaintRecorder* recorder = nullptr)
 {
     const double start = nowMs();
     editor.timerCallback();
+    if (recorder != nullptr)
+    {
+        const auto asked = recorder->take (editor.getLocalBounds());
+        if (! asked.isEmpty())
+        {
+            const auto pixels = lmtest::toCanvasPixels (asked, scale);
+            for (const auto& r : pixels)
+                canvas.clear (r);   // as the window clears what it repaints
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (pixels);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            editor.paintEntireComponent (g, true);
+        }
+    }
+    else
     {
         juce::Graphics g (canvas);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -42,17 +58,21 @@ void print (const char* name, const Frames& f)
                  100.0 * f.mean() / 33.0);
 }
 
-Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count)
+Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count, bool askedRegion = false)
 {
     FrontEditor editor (processor);
+    lmtest::RepaintRecorder* recorder = nullptr;
+    if (askedRegion)
+        editor.setCachedComponentImage (recorder = new lmtest::RepaintRecorder());
+        editor.setVisible (true);   // as a host shows it: hidden components ask no repaints
     juce::Image canvas (juce::Image::ARGB, (int) std::ceil (900 * scale), (int) std::ceil (750 * scale), true);
     for (int i = 0; i < 10; ++i)   // first frames build the caches
-        frame (editor, canvas, scale);
+        frame (editor, canvas, scale, recorder);
     Frames f;
     for (int i = 0; i < count; ++i)
     {
         editor.frameState().hoveredCardSlot = (i / 45) % 5;   // the hover moves from card to card
-        f.ms.push_back (frame (editor, canvas, scale));
+        f.ms.push_back (frame (editor, canvas, scale, recorder));
     }
     return f;
 }
@@ -83,6 +103,8 @@ int runPaintBench()
     {
         print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
         print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
+        print ("home screen animating, asked region, 1.0", homeFrames (processor, 1.0f, 300, true));
+        print ("home screen animating, asked region, 1.5", homeFrames (processor, 1.5f, 300, true));
     }
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_HOME_ONLY", {}).isNotEmpty())
         return 0;

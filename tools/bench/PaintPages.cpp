@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numeric>
+#include <vector>
 
 // Each engine page open and settled, painted as the card it fills (620 x 620)
 // on the 33 ms tick while audio runs through the processor: the page's timer
@@ -71,7 +73,9 @@ void tickMoodWidgets (juce::Component& parent)
     {
         if (! child->isVisible())
             continue;
-        if (auto* timer = dynamic_cast<juce::Timer*> (child); timer != nullptr && timer->isTimerRunning())
+        // Off the desktop no widget counts as showing, so the ones that start
+        // their timer only while showing never started: tick every visible one.
+        if (auto* timer = dynamic_cast<juce::Timer*> (child))
             timer->timerCallback();
         tickMoodWidgets (*child);
     }
@@ -111,7 +115,12 @@ struct PageCase
     std::function<void (LarkmoorAudioProcessor&)> setUp;
 };
 
-void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, bool lanesPlaying = false)
+// How a frame paints: only the region the page asked to repaint (as a window
+// does), or the whole card every tick (as after the window was covered).
+enum class Paints { askedRegion, wholeCard };
+
+void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, Paints paints,
+              bool lanesPlaying = false)
 {
     processor.prepareToPlay (kRate, kBlock);
     c.setUp (processor);
@@ -123,17 +132,21 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
 
     FrontEditor editor (processor);
     editor.setBounds (0, 0, 900, 750);
+    auto* recorder = new lmtest::RepaintRecorder();
+    editor.setCachedComponentImage (recorder);
+    editor.setVisible (true);   // as a host shows it: hidden components ask no repaints
     editor.reopenLastEngine (c.engine);
-    // The MOOD page is not one component: its widgets sit on the editor over
-    // the visualiser, so that case paints the editor clipped to the card.
     auto* page = c.engine == 4 ? nullptr : editor.pageComponent (c.engine);
 
     const auto card = lm::FrameState::pageRect();
     const int side = (int) std::ceil (card.getWidth() * scale);
     juce::Image canvas (juce::Image::ARGB, side, side, true);
+    std::vector<double> areas;   // share of the card each frame painted
 
     // One tick of the page: its own timer (DIFFUSION's runs every 16 ms, so
-    // twice), then the card painted.
+    // twice; the MOOD page's widgets sit on the editor itself), then the card's
+    // part of the window painted: the window's pixel grid cropped at the whole
+    // pixel the card starts in, as a window repaint of that region sees it.
     auto tick = [&]
     {
         if (auto* delay = dynamic_cast<lm::DelayTerminalUI*> (page))
@@ -150,20 +163,26 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
         else
             tickMoodWidgets (editor);
 
+        const auto cardBounds = card.toNearestInt();
+        auto asked = recorder->take (cardBounds);
+        if (paints == Paints::wholeCard)
+            asked = juce::RectangleList<int> (cardBounds);
+        double area = 0.0;
+        for (const auto& r : asked)
+            area += (double) r.getWidth() * r.getHeight();
+        areas.push_back (area / ((double) cardBounds.getWidth() * cardBounds.getHeight()));
+        if (asked.isEmpty())
+            return;
+
+        const auto pixels = lmtest::toCanvasPixels (asked, scale, card.getPosition());
+        for (const auto& r : pixels)
+            canvas.clear (r);   // as the window clears what it repaints
         juce::Graphics g (canvas);
+        g.reduceClipRegion (pixels);
         g.addTransform (juce::AffineTransform::scale (scale));
-        if (page != nullptr)
-            page->paintEntireComponent (g, true);
-        else
-        {
-            // The card's part of the window: the window's pixel grid cropped
-            // at the whole pixel the card starts in, as a window repaint of
-            // that region sees it.
-            g.addTransform (juce::AffineTransform::translation (-std::floor (card.getX() * scale) / scale,
-                                                                -std::floor (card.getY() * scale) / scale));
-            g.reduceClipRegion (card.toNearestInt());
-            editor.paintEntireComponent (g, true);
-        }
+        g.addTransform (juce::AffineTransform::translation (-std::floor (card.getX() * scale) / scale,
+                                                            -std::floor (card.getY() * scale) / scale));
+        editor.paintEntireComponent (g, true);
     };
 
     // Let the flip finish and the caches build before timing.
@@ -187,6 +206,7 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
     }
 
     Frames f;
+    areas.clear();
     for (int i = 0; i < frames; ++i)
     {
         runAudio (processor, signal, buffer);
@@ -197,9 +217,11 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
     }
 
     char label[96];
-    std::snprintf (label, sizeof (label), "page %s, scale %.1f%s", c.name, (double) scale, lanesPlaying ? ", lanes playing" : "");
-    std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms\n", label, f.mean(), f.worst(),
-                 100.0 * f.mean() / 33.0);
+    std::snprintf (label, sizeof (label), "page %s, scale %.1f%s%s", c.name, (double) scale,
+                   lanesPlaying ? ", lanes playing" : "", paints == Paints::wholeCard ? ", whole card" : "");
+    const double meanArea = areas.empty() ? 0.0 : std::accumulate (areas.begin(), areas.end(), 0.0) / (double) areas.size();
+    std::printf ("%-56s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms  (%3.0f %% of the card)\n", label,
+                 f.mean(), f.worst(), 100.0 * f.mean() / 33.0, 100.0 * meanArea);
 }
 }
 
@@ -224,9 +246,12 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
         for (const auto& [scale, frames] : { std::pair { 1.0f, 300 }, std::pair { 0.6f, 60 }, std::pair { 1.5f, 60 } })
             if (onlyScale.isEmpty() || std::abs (onlyScale.getFloatValue() - scale) < 0.01f)
             {
-                runCase (processor, c, scale, frames);
+                runCase (processor, c, scale, frames, Paints::askedRegion);
                 if (scale == 1.0f)
-                    runCase (processor, c, scale, frames, true);   // every recorded lane playing
+                {
+                    runCase (processor, c, scale, frames, Paints::askedRegion, true);   // every recorded lane playing
+                    runCase (processor, c, scale, 60, Paints::wholeCard);
+                }
             }
     }
     clearEveryLane (processor);

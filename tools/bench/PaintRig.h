@@ -1,8 +1,10 @@
 #pragma once
 
 #include "ui/editor/PluginEditor.h"
+#include "../../tests/support/RepaintRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <numeric>
 #include <vector>
@@ -42,3 +44,4 @@ struct Frames
     double worst() const { return ms.empty() ? 0.0 : *std::max_element (ms.begin(), ms.end()); }
 };
 }
+

@@ -271,4 +271,18 @@ juce::Rectangle<int> logoRepaintArea (const FrameState& f, juce::Rectangle<int> 
         return {};
     return juce::Rectangle<int> (r.getX() - 60, r.getY() - 50, w, h).getIntersection (editorBounds);
 }
+
+juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds) noexcept
+{
+    // Each page fills its card with an opaque ground; only the rounded corners
+    // (under 40 px) and the anti-aliased outer pixels show what lies beneath.
+    constexpr int rim = 2, corner = 40;
+    juce::RectangleList<int> inside;
+    if (pageBounds.getWidth() <= 2 * corner || pageBounds.getHeight() <= 2 * corner)
+        return inside;
+    const auto r = pageBounds.reduced (rim);
+    inside.add (r.reduced (corner - rim, 0));
+    inside.add (r.reduced (0, corner - rim));
+    return inside;
+}
 }

@@ -74,6 +74,10 @@ int stepLogo (FrameState& frame, bool pluginBypassed, const std::array<bool, kNu
 // The area repainted around the logo, clipped to the editor.
 juce::Rectangle<int> logoRepaintArea (const FrameState& frame, juce::Rectangle<int> editorBounds) noexcept;
 
+// The part of an engine page's bounds (in its parent's coordinates) it covers
+// with opaque pixels: all but a thin rim and its rounded corners.
+juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds) noexcept;
+
 // The pattern number shown for a CHOP seed: 1..16.
 inline int chopPatternNumber (int seed) noexcept { return (seed & 15) + 1; }
 }

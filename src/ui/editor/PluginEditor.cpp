@@ -388,6 +388,13 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
         for (const auto& r : covered)
             g.excludeClipRegion (r);
     }
+    // The same for a page standing in place: whatever the editor draws under
+    // its opaque ground (the home picture, the flip card at rest) is never seen.
+    for (int engine = 0; engine < 4; ++engine)
+        if (auto* page = pageComponent (engine);
+            page != nullptr && page->isVisible() && page->getTransform().isIdentity() && page->getAlpha() >= 1.0f)
+            for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds()))
+                g.excludeClipRegion (r);
     lm::paintMainView (g, scene);
 }
 

@@ -28,7 +28,7 @@ float chopVoiceBlendAt (int x, int w) noexcept;     // chopBlend
 
 // The CHOP voice module: GRAIN, SWEEP, the FX COLLAGE pad and the FX blend bar.
 // Each press is one host gesture on its zone's parameter(s) until release.
-class ChopVoiceModule : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class ChopVoiceModule : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     ChopVoiceModule();

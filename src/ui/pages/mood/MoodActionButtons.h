@@ -9,7 +9,7 @@ namespace lm
 // The page's RANDOM, RESET and GESTURE text buttons, right-aligned, with a
 // state icon on GESTURE (idle ring, red recording dot with its shrinking
 // progress ring, or a spinning playback arc).
-class MoodActionButtons : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class MoodActionButtons : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     MoodActionButtons();

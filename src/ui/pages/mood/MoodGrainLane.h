@@ -9,7 +9,7 @@ namespace lm
 // The grain train: one block per grain scrolling leftwards. A sideways drag
 // sets moodClock, a vertical one moodLength (one host gesture for the pair),
 // the wheel nudges moodClock, the corner chip toggles moodClockSync.
-class MoodGrainLane : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class MoodGrainLane : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     MoodGrainLane();

@@ -13,7 +13,7 @@ inline const juce::Colour kMoodStartAccent { 0xffaef0ff };
 // value, the value text below, an optional chip in the top-right corner.
 // Drag (right or up raises), wheel, double-click to default. A drag is one
 // host gesture on the parameter it started on.
-class MoodMiniCtl : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class MoodMiniCtl : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     MoodMiniCtl (juce::String parameterId, juce::String captionText, juce::Colour accentColour);

@@ -11,7 +11,7 @@ namespace lm
 // The MOOD / CHOP preset header: status dot, "PRESET", the two arrows, the
 // current name and the position counter. The drawer and the name dialog are
 // hosted below the strip (drawerArea) and connected through the hooks.
-class MoodPresetBar : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class MoodPresetBar : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     MoodPresetBar();

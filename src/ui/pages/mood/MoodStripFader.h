@@ -9,7 +9,7 @@ namespace lm
 // A flat horizontal fader: caption column, rounded track with fill and thumb,
 // value column. A press jumps to the position and a drag follows, one host
 // gesture from press to release; wheel ±2, double-click to default.
-class MoodStripFader : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class MoodStripFader : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     MoodStripFader (juce::String parameterId, juce::String captionText, juce::Colour accentColour);

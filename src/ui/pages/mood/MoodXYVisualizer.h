@@ -21,7 +21,7 @@ juce::Point<float> padTargetAt (juce::Point<float> mouse, float W, float H) noex
 // upper band the HOLOGRAM PAD (MOOD) or the CHOP LANE with its step strip.
 // The scene is rendered into a cached trail at most every second tick;
 // the cheap layers are drawn live.
-class MoodXYVisualizer : public juce::Component, public juce::SettableTooltipClient, private juce::Timer
+class MoodXYVisualizer : public juce::Component, public juce::SettableTooltipClient, public juce::Timer
 {
 public:
     MoodXYVisualizer();

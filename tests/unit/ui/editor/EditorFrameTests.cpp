@@ -306,3 +306,40 @@ TEST (EditorFrame, LeavingTheFrameClearsTheHoveredMiniButton)
     EXPECT_EQ (f.hoverMini, -1);
     EXPECT_EQ (f.hoverArrow, -1);
 }
+
+// The editor leaves out what lies under a page standing in place; that holds
+// only while every page covers that interior with opaque pixels, in every mode.
+TEST (EditorFrame, PagesCoverTheInteriorTheEditorLeavesOut)
+{
+    struct Case { int engine; const char* param; float value; };
+    const Case cases[] = { { 0, nullptr, 0.0f }, { 1, "diffMode", 0.0f }, { 1, "diffMode", 1.0f }, { 1, "diffMode", 2.0f },
+                           { 2, nullptr, 0.0f }, { 3, nullptr, 0.0f } };
+    for (const auto& c : cases)
+    {
+        LarkmoorAudioProcessor processor;
+        if (c.param != nullptr)
+            if (auto* p = processor.apvts.getParameter (c.param))
+                p->setValueNotifyingHost (p->convertTo0to1 (c.value));
+        auto editor = lmtest::openFocusedEditor (processor);
+        editor->reopenLastEngine (c.engine);
+        tick (*editor, 5);
+        auto* page = editor->pageComponent (c.engine);
+        ASSERT_NE (page, nullptr);
+        ASSERT_TRUE (page->isVisible());
+
+        juce::Image image (juce::Image::ARGB, page->getWidth(), page->getHeight(), true);
+        {
+            juce::Graphics g (image);
+            page->paintEntireComponent (g, true);
+        }
+        auto interior = lm::frame::pageOpaqueInterior (page->getBounds());
+        ASSERT_FALSE (interior.isEmpty());
+        interior.offsetAll (-page->getX(), -page->getY());
+        int seeThrough = 0;
+        for (const auto& r : interior)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    seeThrough += image.getPixelAt (x, y).getAlpha() < 255 ? 1 : 0;
+        EXPECT_EQ (seeThrough, 0) << "engine " << c.engine << " " << (c.param != nullptr ? c.param : "") << " " << c.value;
+    }
+}
