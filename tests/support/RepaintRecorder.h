@@ -142,3 +142,22 @@ private:
     RepaintRecorder* recorder = nullptr;
 };
 }
+
+namespace lmtest
+{
+// Ticks the timer of every visible widget under `parent` (the MOOD page's
+// widgets sit on the editor itself). Off the desktop no widget counts as
+// showing, so those that start their timer only while showing never
+// started: every visible one is ticked.
+inline void tickVisibleTimers (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (! child->isVisible())
+            continue;
+        if (auto* timer = dynamic_cast<juce::Timer*> (child))
+            timer->timerCallback();
+        tickVisibleTimers (*child);
+    }
+}
+}

@@ -66,21 +66,6 @@ void runAudio (LarkmoorAudioProcessor& p, Signal& signal, juce::AudioBuffer<floa
     }
 }
 
-// Ticks every timer of the MOOD page's widgets (they sit on the editor itself).
-void tickMoodWidgets (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (! child->isVisible())
-            continue;
-        // Off the desktop no widget counts as showing, so the ones that start
-        // their timer only while showing never started: tick every visible one.
-        if (auto* timer = dynamic_cast<juce::Timer*> (child))
-            timer->timerCallback();
-        tickMoodWidgets (*child);
-    }
-}
-
 // Every lane of a recorder full (a slow sine of 300 points), as its text.
 juce::String fullLanes (const lm::gesturetext::Kind& kind, int points)
 {
@@ -161,7 +146,7 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
         else if (auto* harmonic = dynamic_cast<lm::HarmonicPS2Panel*> (page))
             harmonic->timerCallback();
         else
-            tickMoodWidgets (editor);
+            lmtest::tickVisibleTimers (editor);
 
         const auto cardBounds = card.toNearestInt();
         auto asked = recorder->take (cardBounds);

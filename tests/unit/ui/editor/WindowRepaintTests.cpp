@@ -10,24 +10,6 @@
 // with audio, must ask for every pixel it changes: the window's picture after
 // many frames equals a fresh paint.
 
-namespace
-{
-// Ticks every running timer of the visible widgets (the MOOD page's sit on the editor).
-void tickWidgets (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-    {
-        if (! child->isVisible())
-            continue;
-        // Off the desktop no widget counts as showing, so the ones that start
-        // their timer only while showing never started: tick every visible one.
-        if (auto* timer = dynamic_cast<juce::Timer*> (child))
-            timer->timerCallback();
-        tickWidgets (*child);
-    }
-}
-}
-
 TEST (WindowRepaint, MoodAndChopPagesLeaveNothingStale)
 {
     for (float mode : { 0.0f, 1.0f })
@@ -47,7 +29,7 @@ TEST (WindowRepaint, MoodAndChopPagesLeaveNothingStale)
             at = lmtest::processChord (processor, 6, 256, at);
             clock.advance (33.0);
             editor->timerCallback();
-            tickWidgets (*editor);
+            lmtest::tickVisibleTimers (*editor);
             window.frame();
         }
         EXPECT_EQ (window.stalePixels(), 0) << "mode " << mode;
