@@ -222,3 +222,46 @@ TEST (PresetNamePanel, KeysMouseAndTrimming)
     EXPECT_FALSE (panel.isVisible());
     EXPECT_EQ (answers.size(), 1);
 }
+
+// The open browser takes every click on it: nothing of the frame lies over it.
+TEST_F (EditorGlue, TheOpenBrowserTakesEveryClickOnIt)
+{
+    write ("User Presets", "Quiet", { { "feedback", "20" } });
+    editor->setBounds (0, 0, 900, 750);
+    editor->setVisible (true);
+    auto& browser = editor->getPresetBrowser();
+    browser.show();
+    browser.loadAndClose ("User Presets", "Quiet");
+    browser.show();
+    for (int i = 0; i < 5; ++i)
+        editor->timerCallback();
+
+    for (const auto& p : { juce::Point<int> (100, 700), juce::Point<int> (60, 560), juce::Point<int> (720, 630),
+                           juce::Point<int> (400, 300), juce::Point<int> (760, 40), juce::Point<int> (880, 740) })
+    {
+        auto* hit = editor->getComponentAt (p);
+        const bool onBrowser = hit == &browser || (hit != nullptr && browser.isParentOf (hit));
+        EXPECT_TRUE (onBrowser) << p.toString() << " goes to " << (hit ? typeid (*hit).name() : "nothing")
+                                << " " << (hit ? hit->getName() : juce::String());
+    }
+}
+
+// Scrolled to its foot, the category column's USER row takes a click.
+TEST_F (EditorGlue, ScrolledCategoriesTakeClicks)
+{
+    editor->setBounds (0, 0, 900, 750);
+    auto& browser = editor->getPresetBrowser();
+    browser.show();
+    for (int i = 0; i < 10; ++i)
+        browser.mouseWheelMove (lmtest::mouseEvent (browser, 100.0f, 500.0f), juce::MouseWheelDetails { 0.0f, -0.5f, false, false, false });
+    int user = -1;
+    for (size_t i = 0; i < browser.cats.size(); ++i)
+        if (browser.cats[i].key == "User Presets")
+            user = (int) i;
+    ASSERT_GE (user, 0);
+    const auto r = browser.catRects[(size_t) user];
+    const auto c = r.getCentre().toFloat();
+    browser.mouseDown (lmtest::mouseEvent (browser, c.x, c.y));
+    browser.mouseUp (lmtest::mouseEvent (browser, c.x, c.y));
+    EXPECT_EQ (browser.selectedCat, user);
+}
