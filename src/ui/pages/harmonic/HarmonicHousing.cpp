@@ -28,16 +28,20 @@ void drawHarmHousingChase (juce::Graphics& g, juce::Rectangle<float> area, float
         const float u = (float) (i - 1) / (float) kSegments;
         const float v = (float) i / (float) kSegments;
         const auto to = path.pointAt ((v - std::floor (v)) * L);
-        auto colour = chaseColour (u, chasePhase);
-        if (grey)
-            colour = colour.withSaturation (0.0f);
-        const float b = 0.5f + 0.5f * std::sin (2.0f * 6.2832f * u - 0.35f * chasePhase);
-        g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.5f * b + 0.14f)));
-        harm::drawSegment (g, from, to, 3.0f);
-        if (b > 0.72f)
+        // Segments the asked region misses are left out.
+        if (g.clipRegionIntersects (juce::Rectangle<float> (from, to).expanded (3.5f).getSmallestIntegerContainer()))
         {
-            g.setColour (colour.brighter (0.3f).withAlpha (juce::jlimit (0.0f, 1.0f, (b - 0.72f) * 0.5f)));
-            harm::drawSegment (g, from, to, 5.0f);
+            auto colour = chaseColour (u, chasePhase);
+            if (grey)
+                colour = colour.withSaturation (0.0f);
+            const float b = 0.5f + 0.5f * std::sin (2.0f * 6.2832f * u - 0.35f * chasePhase);
+            g.setColour (colour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.5f * b + 0.14f)));
+            harm::drawSegment (g, from, to, 3.0f);
+            if (b > 0.72f)
+            {
+                g.setColour (colour.brighter (0.3f).withAlpha (juce::jlimit (0.0f, 1.0f, (b - 0.72f) * 0.5f)));
+                harm::drawSegment (g, from, to, 5.0f);
+            }
         }
         from = to;
     }

@@ -422,6 +422,22 @@ void HarmonicPS2Panel::timerCallback()
         tr.write = (tr.write + 1) % 12;
     }
 
+    repaintMoving();
+}
+
+void HarmonicPS2Panel::repaintMoving()
+{
+    // With the engine off the editor's cover lies over the page, opaque inside
+    // its rounded edge once fully up: only the page's corners still show.
+    if (engineOffFade >= 1.0f)
+    {
+        const int w = getWidth(), h = getHeight(), c = kCoverCornerShown;
+        repaint (0, 0, c, c);
+        repaint (w - c, 0, c, c);
+        repaint (0, h - c, c, c);
+        repaint (w - c, h - c, c, c);
+        return;
+    }
     repaint();
 }
 
@@ -493,6 +509,17 @@ void HarmonicPS2Panel::stepVisualiser()
         c.orbitAngle += c.orbitSpeed * Hs * 0.033f;
         c.tiltA += (1.0f + juce::jmax (0.25f * easedDecay, c.level)) * c.spinA * (6.0f * easedMovement + 0.5f);
         c.tiltB += 0.15f * c.spinB;
+    }
+
+    // Then the levels ease toward the engine's and the orbs move on, at the
+    // eased speed: the frame the next paint shows. A paint changes nothing, so
+    // painting twice (or only part of the page) shows the same picture.
+    easeVisualiser();
+    if (getWidth() - 212 > 1 && getHeight() - 316 > 1)
+    {
+        const float eased = 14.0f * easedMovement + 2.5f;
+        for (auto& o : harmOrbs)
+            o.phase += o.speed * 1.6f * eased * 0.033f;
     }
 }
 }

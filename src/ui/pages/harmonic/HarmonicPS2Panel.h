@@ -224,6 +224,11 @@ private:
     void harmDrawVowelKnob (juce::Graphics&, float cx, float value, int lane);
 
     void stepVisualiser();
+    // Asks to repaint what a tick moves that can be seen.
+    void repaintMoving();
+    // The editor's engine-off cover has rounded corners (radius 14): the page
+    // shows through squares this big at its corners.
+    static constexpr int kCoverCornerShown = 16;
     static float screenScale (juce::Graphics&);
     void excludeSceneBox (juce::Graphics&) const;
     void seedScene();

@@ -30,17 +30,36 @@ void HarmonicPS2Panel::paint (juce::Graphics& g)
     if (! harmUserNamesLoaded)
         refreshHarmUserPresets();
 
-    easeVisualiser();
+    // Under the editor's engine-off cover, fully up, only the corners show.
+    juce::Graphics::ScopedSaveState covered (g);
+    if (engineOffFade >= 1.0f)
+    {
+        const int c = kCoverCornerShown;
+        g.excludeClipRegion ({ c, 0, getWidth() - 2 * c, getHeight() });
+        g.excludeClipRegion ({ 0, c, getWidth(), getHeight() - 2 * c });
+    }
+
     paintBackdrop (g);
     paintVisualiser (g);
-    paintTitle (g);
-    paintSliders (g);
+
+    // Parts the asked region misses are left out (a window repaints only what
+    // changed). Those that lay out hit areas while they paint always run.
+    const int W = getWidth(), H = getHeight();
+    auto shows = [&g] (juce::Rectangle<int> r) { return g.clipRegionIntersects (r); };
+    if (shows ({ 20, 10, 150, 56 }))
+        paintTitle (g);
+    if (shows ({ 0, 60, 200, 8 * rowHeight (H) + 50 }))
+        paintSliders (g);
     paintPresetBar (g);
     paintMotionRow (g);
-    paintPad (g);
-    paintKeyboard (g);
-    paintRowFlashes (g);
-    paintButtons (g);
+    if (shows ({ 0, H - 300, W, 212 }))
+        paintPad (g);
+    if (shows ({ 10, H - 104, W - 20, 94 }))
+        paintKeyboard (g);
+    if (shows ({ 0, 60, 200, 8 * rowHeight (H) + 50 }))
+        paintRowFlashes (g);
+    if (shows (menuBtnRect (0).getUnion (menuBtnRect (1)).getUnion (menuBtnRect (2)).expanded (8)))
+        paintButtons (g);
     paintHousing (g);
     paintKeyBox (g);
     paintTextureBox (g);

@@ -95,6 +95,9 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     const float G = 0.1f * harmSceneAngle;
     const float Hs = 14.0f * easedMovement + 2.5f;
     const juce::Rectangle<float> box (X, Y, W, Hb);
+    // The view with its shadow and outline: nothing to do where the asked region misses it.
+    if (! g.clipRegionIntersects (juce::Rectangle<float> (X - 12.0f, Y - 4.0f, W + 24.0f, Hb + 34.0f).getSmallestIntegerContainer()))
+        return;
     juce::Path boxPath;
     boxPath.addRoundedRectangle (box, 14.0f);
 
@@ -356,8 +359,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             s.addTransform (juce::AffineTransform::scale (z, z, cx, cy).followedBy (toSmall));
             for (int k = 0; k < 7; ++k)
             {
-                auto& o = harmOrbs[(size_t) k];
-                o.phase += o.speed * 1.6f * Hs * 0.033f;
+                const auto& o = harmOrbs[(size_t) k];
                 float zr = 0.0f;
                 auto& v = orbs[(size_t) k];
                 v.pos = orbAt (o, o.phase, zr);

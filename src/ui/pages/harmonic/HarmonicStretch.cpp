@@ -132,10 +132,22 @@ void SoftPicture::draw (juce::Graphics& g, juce::Rectangle<float> region, Stretc
 {
     if (! full.isValid() || region.isEmpty())
         return;
-    // The clip is whole page units; every screen pixel it reaches is stretched.
+    // The clip is whole page units; every screen pixel it reaches is
+    // stretched, tile by tile, leaving out tiles the asked region misses.
     const auto clip = region.getSmallestIntegerContainer();
-    const auto onScreen = (clip.toFloat() * scale).translated ((float) -pixelX, (float) -pixelY).getSmallestIntegerContainer().expanded (1);
-    stretchSmooth (low, full, onScreen, scratch);
+    const auto shown = clip.getIntersection (g.getClipBounds());
+    if (shown.isEmpty())
+        return;
+    constexpr int tile = 64;   // page units
+    for (int ty = shown.getY(); ty < shown.getBottom(); ty += tile)
+        for (int tx = shown.getX(); tx < shown.getRight(); tx += tile)
+        {
+            const auto part = juce::Rectangle<int> (tx, ty, tile, tile).getIntersection (shown);
+            if (! g.clipRegionIntersects (part))
+                continue;
+            const auto onScreen = (part.toFloat() * scale).translated ((float) -pixelX, (float) -pixelY).getSmallestIntegerContainer().expanded (1);
+            stretchSmooth (low, full, onScreen, scratch);
+        }
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (clip);
     g.setOpacity (1.0f);
