@@ -231,8 +231,11 @@ void LarkmoorAudioProcessorEditor::repaintDecision()
     const bool settled = frame.flipInProgress && frame.pageOpen && ! frame.switchActive && frame.pageReveal >= 0.999f
                          && frame.homeCacheValid && frame.veilAlpha <= 0.0f && frame.pageFlash <= 0.0f
                          && frame.homeCacheFade >= 1.0f && uiBloomFade() >= 0.999f;
+    // The MOOD tint colours only the open MOOD page (its glow and widgets).
     const auto tint = zidaLookAndFeel.tint;
-    if (! settled || tint != frame.lastPaintedTint)
+    if (! settled)
         repaint();
+    else if (tint != frame.lastPaintedTint && frame.flipTargetEngine == 4)
+        repaint (frame.flipToRect.getSmallestIntegerContainer());
     frame.lastPaintedTint = tint;
 }

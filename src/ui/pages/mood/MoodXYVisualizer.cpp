@@ -234,6 +234,7 @@ void MoodXYVisualizer::resized()
     }
     renderedFrame = -1;
     hasPainted = false;
+    baseImage = {};
 }
 
 void MoodXYVisualizer::renderFrame (float t, float f)
@@ -406,9 +407,21 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
     const bool staticDue = ! sized || ! (key == layerKey);
     if (staticDue)
     {
+        // The ground under them changes only with the size: it is drawn once
+        // into its own image and copied, then the rest drawn over the copy
+        // exactly as over the ground itself.
+        if (! sized || ! baseImage.isValid() || baseScale != scale)
+        {
+            baseImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+            baseScale = scale;
+            juce::Graphics bg (baseImage);
+            bg.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
+            bg.reduceClipRegion (outline);
+            paintStaticGround (bg);
+        }
         layerKey = key;
         layerScale = scale;
-        staticImage.clear (staticImage.getBounds());
+        copyPixels (baseImage, staticImage);
         juce::Graphics sg (staticImage);
         sg.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
         sg.reduceClipRegion (outline);
@@ -418,26 +431,27 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
     if (! staticDue && dynamicFrame == underFrame)
         return;
     underFrame = dynamicFrame;
-    {
-        const juce::Image::BitmapData from (staticImage, juce::Image::BitmapData::readOnly);
-        juce::Image::BitmapData to (underImage, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < h; ++y)
-            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) w * (size_t) from.pixelStride);
-    }
+    copyPixels (staticImage, underImage);
     juce::Graphics ug (underImage);
     ug.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
     ug.reduceClipRegion (outline);
     paintDynamicLayers (ug, t, f, p);
 }
 
-void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
+void MoodXYVisualizer::copyPixels (const juce::Image& from, juce::Image& to)
 {
-    // What changes only with the size, the tint, the layout and the border's slow breathing.
-    const float W = (float) getWidth(), H = (float) getHeight();
-    const float padTop = 0.075f * H, padH = 0.373f * H;
-    const auto tint = currentTint();
-    const float f = 0.93f;   // the pad frame at the flicker's middle
+    const juce::Image::BitmapData source (from, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData target (to, juce::Image::BitmapData::writeOnly);
+    const int rows = juce::jmin (from.getHeight(), to.getHeight());
+    const auto bytes = (size_t) juce::jmin (from.getWidth(), to.getWidth()) * (size_t) source.pixelStride;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy (target.getLinePointer (y), source.getLinePointer (y), bytes);
+}
 
+void MoodXYVisualizer::paintStaticGround (juce::Graphics& g)
+{
+    // The ground, its texture and the faint grid: what changes only with the size.
+    const float W = (float) getWidth(), H = (float) getHeight();
     g.fillAll (juce::Colour (0xff020810));
     g.setOpacity (1.0f);
     g.drawImageAt (backgroundImage, 0, 0);
@@ -447,6 +461,17 @@ void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
         g.fillRect (x, 0.0f, 1.0f, H);
     for (float y = 0.0f; y <= H; y += 30.0f)
         g.fillRect (0.0f, y, W, 1.0f);
+}
+
+void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
+{
+    // What changes only with the tint, the layout and the border's slow
+    // breathing, over the ground (paintStaticGround).
+    const float W = (float) getWidth(), H = (float) getHeight();
+    const float padTop = 0.075f * H, padH = 0.373f * H;
+    const auto tint = currentTint();
+    const float f = 0.93f;   // the pad frame at the flicker's middle
+
     const float yf = padTop + 0.86f * padH;
     g.setColour (moodAlphaByte (tint, 0x1a));
     g.fillRect (0.0f, yf - 1.0f, W, 1.0f);

@@ -107,6 +107,8 @@ private:
     LayerKey currentLayerKey (float scale) const;
     void drawLayerImage (juce::Graphics& g, const juce::Image& image);
     void updateLayerCaches (juce::Graphics& g, float t, float f, float p);
+    static void copyPixels (const juce::Image& from, juce::Image& to);
+    void paintStaticGround (juce::Graphics& g);
     void paintStaticLayers (juce::Graphics& g, float t);
     void paintDynamicLayers (juce::Graphics& g, float t, float f, float p);
     void paintLiveLayers (juce::Graphics& g, float t, float f);
@@ -123,7 +125,10 @@ private:
     juce::Image vignetteImage;           // drawn once per resize
     // The layers under the trail, at the screen's pixel scale: the static ones,
     // and those with the slow animated ones over them.
-    juce::Image staticImage, underImage;
+    // The ground under the static layers (ground, texture, grid) is kept apart:
+    // it changes only with the size.
+    juce::Image baseImage, staticImage, underImage;
+    float baseScale = 0.0f;
     int underFrame = -1;
     float layerScale = 1.0f;
     juce::Point<float> layerShift;   // the images' sub-pixel offset on the screen
