@@ -175,7 +175,7 @@ void DiffusionReverb::updateDampCoefficient (float damp) noexcept
     dampCoefficient = 1.0f - (float) std::exp (-kTwoPi * (double) fc / sampleRate);
 }
 
-Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
+LM_DIFFUSION_HOT Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
 {
     float uL = 0.0f, uR = 0.0f;
     runFront (s, c, uL, uR);

@@ -24,7 +24,7 @@ namespace
 // diffuser's delays sample by sample, then the diffuser's chain four samples
 // to a vector, the groups of four in order. Its shortest delay is longer than
 // a group, so every read reaches a sample written before the group.
-void DiffusionReverb::runFrontChunk (const float* left, const float* right, int n, const DiffControls* cs) noexcept
+LM_DIFFUSION_HOT void DiffusionReverb::runFrontChunk (const float* left, const float* right, int n, const DiffControls* cs) noexcept
 {
     auto& w = run;
     static_assert (kDiffuserStages == 4, "one vector of stages per side");
@@ -154,7 +154,7 @@ void DiffusionReverb::runFrontChunk (const float* left, const float* right, int 
 // recursion), and the Hadamard mix, the allpasses, the tanh writes and the
 // output stage run four samples to a vector. Every value takes the same
 // float steps as in `process`, so the bits are the same.
-void DiffusionReverb::processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept
+LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept
 {
     if (! frontVectorFits)
     {
