@@ -21,6 +21,14 @@
  #define LM_DIFFUSION_HOT
 #endif
 
+// Stages with an eight-lane AVX2 form besides their four-lane one, taken
+// when the CPU has AVX2 (again without fused multiply-add: the same bits).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+ #define LM_DIFFUSION_WIDE 1
+#else
+ #define LM_DIFFUSION_WIDE 0
+#endif
+
 // Small helpers shared by the DIFFUSION engine's stages.
 namespace lm::diffusion
 {

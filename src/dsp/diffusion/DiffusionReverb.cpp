@@ -101,6 +101,9 @@ void DiffusionReverb::prepare (double newSampleRate)
     const float shortestDiffuser = std::min (*std::min_element (diffuserLengthL.begin(), diffuserLengthL.end()),
                                              *std::min_element (diffuserLengthR.begin(), diffuserLengthR.end()));
     frontVectorFits = std::min (shortestDiffuser - diffuserSwing, kDiffuserMaxDelay * q) >= 5.0f;
+#if LM_DIFFUSION_WIDE
+    wideFeedback = __builtin_cpu_supports ("avx2") != 0;
+#endif
     diffuserMin = kDiffuserMinDelay * q;
     diffuserMax = kDiffuserMaxDelay * q;
 
