@@ -219,7 +219,7 @@ void DiffusionEngine::beginModeChange() noexcept
     diffLastMode = mode;
 }
 
-Frame DiffusionEngine::process (Frame x) noexcept
+LM_DIFFUSION_HOT Frame DiffusionEngine::process (Frame x) noexcept
 {
     if (! prepared || ! (sampleRate > 0.0))
         return x;
@@ -285,7 +285,7 @@ Frame DiffusionEngine::process (Frame x) noexcept
     return out;
 }
 
-void DiffusionEngine::processRun (float* left, float* right, int numSamples) noexcept
+LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, int numSamples) noexcept
 {
     // The passes below assume the engine runs at every sample of the stretch
     // (the run rule holds whatever the field does) in one character, with no

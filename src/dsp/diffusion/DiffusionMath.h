@@ -11,6 +11,24 @@
  #include <emmintrin.h>
 #endif
 
+// The engine's per-sample loops are built twice, for baseline x86-64 and for
+// AVX2 (chosen once at load by the CPU). The AVX2 build runs the same SSE
+// steps in the three-operand VEX encoding and enables no fused multiply-add,
+// so both give the same bits.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__ELF__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+ #define LM_DIFFUSION_HOT __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define LM_DIFFUSION_HOT
+#endif
+
+// Stages with an eight-lane AVX2 form besides their four-lane one, taken
+// when the CPU has AVX2 (again without fused multiply-add: the same bits).
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2__)
+ #define LM_DIFFUSION_WIDE 1
+#else
+ #define LM_DIFFUSION_WIDE 0
+#endif
+
 // Small helpers shared by the DIFFUSION engine's stages.
 namespace lm::diffusion
 {

@@ -101,6 +101,9 @@ void DiffusionReverb::prepare (double newSampleRate)
     const float shortestDiffuser = std::min (*std::min_element (diffuserLengthL.begin(), diffuserLengthL.end()),
                                              *std::min_element (diffuserLengthR.begin(), diffuserLengthR.end()));
     frontVectorFits = std::min (shortestDiffuser - diffuserSwing, kDiffuserMaxDelay * q) >= 5.0f;
+#if LM_DIFFUSION_WIDE
+    wideFeedback = __builtin_cpu_supports ("avx2") != 0;
+#endif
     diffuserMin = kDiffuserMinDelay * q;
     diffuserMax = kDiffuserMaxDelay * q;
 
@@ -175,7 +178,7 @@ void DiffusionReverb::updateDampCoefficient (float damp) noexcept
     dampCoefficient = 1.0f - (float) std::exp (-kTwoPi * (double) fc / sampleRate);
 }
 
-Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
+LM_DIFFUSION_HOT Frame DiffusionReverb::process (Frame s, const DiffControls& c) noexcept
 {
     float uL = 0.0f, uR = 0.0f;
     runFront (s, c, uL, uR);

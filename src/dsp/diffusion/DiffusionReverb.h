@@ -63,6 +63,12 @@ private:
     Frame runTank (float uL, float uR, const DiffControls& c) noexcept;
     Frame tankOutput (const float* tap, const DiffControls& c) noexcept;
     void updateDampCoefficient (float damp) noexcept;
+#if LM_DIFFUSION_WIDE
+    // processRun's feedback stage for one sub-run, both sides to a vector
+    // (AVX2; the same bits as the four-lane code).
+    void runFeedbackWide (int s, int len, int padded, const float* const* allpassFrom, float* const* allpassTo,
+                          float* const* tankTo) noexcept;
+#endif
 
     double sampleRate = 44100.0;
     double scale = 44100.0 / kReferenceRate;
@@ -129,6 +135,8 @@ private:
     // Whether the diffuser's shortest delay exceeds a vector of four samples
     // (at any rate above about 1 kHz; below, processRun goes sample by sample).
     bool frontVectorFits = false;
+    // Whether the CPU runs the feedback stage eight lanes wide.
+    bool wideFeedback = false;
 
     // Working space of processRun, per chunk of up to kRunChunk samples:
     // per sample and line ([sample][line]) the target and glided read

@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if LM_DIFFUSION_WIDE
+ #include <immintrin.h>
+#endif
 
 namespace lm::diffusion
 {
@@ -24,7 +27,7 @@ namespace
 // diffuser's delays sample by sample, then the diffuser's chain four samples
 // to a vector, the groups of four in order. Its shortest delay is longer than
 // a group, so every read reaches a sample written before the group.
-void DiffusionReverb::runFrontChunk (const float* left, const float* right, int n, const DiffControls* cs) noexcept
+LM_DIFFUSION_HOT void DiffusionReverb::runFrontChunk (const float* left, const float* right, int n, const DiffControls* cs) noexcept
 {
     auto& w = run;
     static_assert (kDiffuserStages == 4, "one vector of stages per side");
@@ -146,6 +149,112 @@ void DiffusionReverb::runFrontChunk (const float* left, const float* right, int 
     diffuserWriteIndex = (diffuserWriteIndex + n) & diffuserMask;
 }
 
+#if LM_DIFFUSION_WIDE
+namespace
+{
+    // tanh4's steps on eight lanes (each lane gives tanhFloat's bits).
+    __attribute__ ((target ("avx2"))) inline __m256 tanh8 (__m256 x) noexcept
+    {
+        const __m256 signMask = _mm256_set1_ps (-0.0f);
+        const __m256 ax = _mm256_andnot_ps (signMask, x);
+
+        const __m256 z = _mm256_mul_ps (x, x);
+        const __m256 isSmall = _mm256_cmp_ps (ax, _mm256_set1_ps (0.625f), _CMP_LT_OS);
+        __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-5.70498872745e-3f), z), _mm256_set1_ps (2.06390887954e-2f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (-5.37397155531e-2f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (1.33314422036e-1f));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (-3.33332819422e-1f));
+        const __m256 small = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), x), x);
+
+        if (_mm256_movemask_ps (isSmall) == 0xFF)
+            return small;
+
+        const __m256 t = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (ax, _mm256_set1_ps (10.0f)));
+        const __m256i fxi = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (1.44269504088896341f)),
+                                                                _mm256_set1_ps (0.5f)));
+        const __m256 fx = _mm256_cvtepi32_ps (fxi);
+        __m256 r = _mm256_sub_ps (t, _mm256_mul_ps (fx, _mm256_set1_ps (0.693359375f)));
+        r = _mm256_sub_ps (r, _mm256_mul_ps (fx, _mm256_set1_ps (-2.12194440e-4f)));
+        __m256 e = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.9875691500e-4f), r), _mm256_set1_ps (1.3981999507e-3f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (8.3334519073e-3f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (4.1665795894e-2f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.6666665459e-1f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (5.0000001201e-1f));
+        e = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (e, _mm256_mul_ps (r, r)), r), _mm256_set1_ps (1.0f));
+        const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (fxi, _mm256_set1_epi32 (127)), 23));
+        const __m256 big = _mm256_sub_ps (_mm256_set1_ps (1.0f),
+                                          _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (_mm256_mul_ps (e, scale), _mm256_set1_ps (1.0f))));
+        const __m256 bigSigned = _mm256_or_ps (_mm256_andnot_ps (signMask, big), _mm256_and_ps (signMask, x));
+
+        const __m256 isBig = _mm256_cmp_ps (ax, _mm256_set1_ps (0.625f), _CMP_GE_OS);
+        const __m256 neither = _mm256_andnot_ps (_mm256_or_ps (isSmall, isBig), x);
+        return _mm256_or_ps (_mm256_or_ps (_mm256_and_ps (isSmall, small), _mm256_and_ps (isBig, bigSigned)), neither);
+    }
+
+    __attribute__ ((target ("avx2"))) inline __m256 bothSides (const float* left, const float* right) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left)), _mm_loadu_ps (right), 1);
+    }
+}
+
+// The feedback stage of a sub-run with both sides in one vector: line k of
+// the left side in the low half, line 8 + k of the right side in the high
+// half, four samples each. Every lane takes the steps of the four-lane code
+// in processRun, so both give the same bits.
+__attribute__ ((target ("avx2"))) void DiffusionReverb::runFeedbackWide (int s, int len, int padded, const float* const* allpassFrom,
+                                                                         float* const* allpassTo, float* const* tankTo) noexcept
+{
+    auto& w = run;
+    const __m256 signMask = _mm256_set1_ps (-0.0f);
+    const __m256 vLargest = _mm256_set1_ps (std::numeric_limits<float>::max());
+    const __m256 vNorm = _mm256_set1_ps (kRunInvSqrt8);
+    for (int k = 0; k < padded; k += 4)
+    {
+        const int i = s + k;
+        const __m256 vShape = bothSides (w.shape + i, w.shape + i), vShapeKeep = bothSides (w.shapeKeep + i, w.shapeKeep + i);
+        const __m256 vG2 = bothSides (w.g2 + i, w.g2 + i), vFb = bothSides (w.fb + i, w.fb + i);
+        __m256 x[kTankPairs];
+        for (int j = 0; j < kTankPairs; ++j)
+            x[j] = bothSides (&w.tapByLine[j][k], &w.tapByLine[kTankPairs + j][k]);
+        const __m256 a0 = _mm256_add_ps (x[0], x[1]), a1 = _mm256_sub_ps (x[0], x[1]);
+        const __m256 a2 = _mm256_add_ps (x[2], x[3]), a3 = _mm256_sub_ps (x[2], x[3]);
+        const __m256 a4 = _mm256_add_ps (x[4], x[5]), a5 = _mm256_sub_ps (x[4], x[5]);
+        const __m256 a6 = _mm256_add_ps (x[6], x[7]), a7 = _mm256_sub_ps (x[6], x[7]);
+        const __m256 b0 = _mm256_add_ps (a0, a2), b1 = _mm256_add_ps (a1, a3), b2 = _mm256_sub_ps (a0, a2), b3 = _mm256_sub_ps (a1, a3);
+        const __m256 b4 = _mm256_add_ps (a4, a6), b5 = _mm256_add_ps (a5, a7), b6 = _mm256_sub_ps (a4, a6), b7 = _mm256_sub_ps (a5, a7);
+        const __m256 h[kTankPairs] = { _mm256_mul_ps (_mm256_add_ps (b0, b4), vNorm), _mm256_mul_ps (_mm256_add_ps (b1, b5), vNorm),
+                                       _mm256_mul_ps (_mm256_add_ps (b2, b6), vNorm), _mm256_mul_ps (_mm256_add_ps (b3, b7), vNorm),
+                                       _mm256_mul_ps (_mm256_sub_ps (b0, b4), vNorm), _mm256_mul_ps (_mm256_sub_ps (b1, b5), vNorm),
+                                       _mm256_mul_ps (_mm256_sub_ps (b2, b6), vNorm), _mm256_mul_ps (_mm256_sub_ps (b3, b7), vNorm) };
+        const __m256 u = bothSides (w.uL + i, w.uR + i);
+        for (int j = 0; j < kTankPairs; ++j)
+        {
+            const int left = j, right = kTankPairs + j;
+            const __m256 m = _mm256_add_ps (_mm256_mul_ps (vShapeKeep, x[j]), _mm256_mul_ps (vShape, h[j]));
+            const __m256 y = _mm256_sub_ps (bothSides (allpassFrom[left] + k, allpassFrom[right] + k), _mm256_mul_ps (vG2, m));
+            const __m256 wA = tanh8 (_mm256_add_ps (m, _mm256_mul_ps (vG2, y)));
+            const __m256 wT = tanh8 (_mm256_add_ps (_mm256_mul_ps (vFb, y), u));
+            const __m256 toAllpass = _mm256_and_ps (wA, _mm256_cmp_ps (_mm256_andnot_ps (signMask, wA), vLargest, _CMP_LE_OS));
+            const __m256 toTank = _mm256_and_ps (wT, _mm256_cmp_ps (_mm256_andnot_ps (signMask, wT), vLargest, _CMP_LE_OS));
+            if (k + 4 <= len)
+            {
+                _mm_storeu_ps (tankTo[left] + k, _mm256_castps256_ps128 (toTank));
+                _mm_storeu_ps (tankTo[right] + k, _mm256_extractf128_ps (toTank, 1));
+                _mm_storeu_ps (allpassTo[left] + k, _mm256_castps256_ps128 (toAllpass));
+                _mm_storeu_ps (allpassTo[right] + k, _mm256_extractf128_ps (toAllpass, 1));
+            }
+            else
+            {
+                _mm_store_ps (&w.toAllpass[left][k], _mm256_castps256_ps128 (toAllpass));
+                _mm_store_ps (&w.toAllpass[right][k], _mm256_extractf128_ps (toAllpass, 1));
+                _mm_store_ps (&w.toTank[left][k], _mm256_castps256_ps128 (toTank));
+                _mm_store_ps (&w.toTank[right][k], _mm256_extractf128_ps (toTank, 1));
+            }
+        }
+    }
+}
+#endif
+
 // The stretch goes in chunks: the front (pre-delay, DC blocker, diffuser)
 // runs sample by sample over the chunk, then the tank's delays and weights
 // (they follow the controls and the modulation only), then the tank in
@@ -154,7 +263,7 @@ void DiffusionReverb::runFrontChunk (const float* left, const float* right, int 
 // recursion), and the Hadamard mix, the allpasses, the tanh writes and the
 // output stage run four samples to a vector. Every value takes the same
 // float steps as in `process`, so the bits are the same.
-void DiffusionReverb::processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept
+LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept
 {
     if (! frontVectorFits)
     {
@@ -336,47 +445,54 @@ void DiffusionReverb::processRun (float* left, float* right, int numSamples, con
                     allpassTo[line] = allpassRing + tankAllpassIndex;
                     tankTo[line] = tankBuffers.data() + (size_t) line * (size_t) tankStride + tankWriteIndex;
                 }
-                for (int k = 0; k < padded; k += 4)
+#if LM_DIFFUSION_WIDE
+                if (wideFeedback)
+                    runFeedbackWide (s, len, padded, allpassFrom, allpassTo, tankTo);
+                else
+#endif
                 {
-                    const int i = s + k;
-                    const __m128 vShape = _mm_loadu_ps (w.shape + i), vShapeKeep = _mm_loadu_ps (w.shapeKeep + i);
-                    const __m128 vG2 = _mm_loadu_ps (w.g2 + i), vFb = _mm_loadu_ps (w.fb + i);
-                    for (int side = 0; side < 2; ++side)
+                    for (int k = 0; k < padded; k += 4)
                     {
-                        const int first = side * kTankPairs;
-                        __m128 x[kTankPairs];
-                        for (int j = 0; j < kTankPairs; ++j)
-                            x[j] = _mm_load_ps (&w.tapByLine[first + j][k]);
-                        const __m128 a0 = _mm_add_ps (x[0], x[1]), a1 = _mm_sub_ps (x[0], x[1]);
-                        const __m128 a2 = _mm_add_ps (x[2], x[3]), a3 = _mm_sub_ps (x[2], x[3]);
-                        const __m128 a4 = _mm_add_ps (x[4], x[5]), a5 = _mm_sub_ps (x[4], x[5]);
-                        const __m128 a6 = _mm_add_ps (x[6], x[7]), a7 = _mm_sub_ps (x[6], x[7]);
-                        const __m128 b0 = _mm_add_ps (a0, a2), b1 = _mm_add_ps (a1, a3), b2 = _mm_sub_ps (a0, a2), b3 = _mm_sub_ps (a1, a3);
-                        const __m128 b4 = _mm_add_ps (a4, a6), b5 = _mm_add_ps (a5, a7), b6 = _mm_sub_ps (a4, a6), b7 = _mm_sub_ps (a5, a7);
-                        const __m128 h[kTankPairs] = { _mm_mul_ps (_mm_add_ps (b0, b4), vNorm), _mm_mul_ps (_mm_add_ps (b1, b5), vNorm),
-                                                       _mm_mul_ps (_mm_add_ps (b2, b6), vNorm), _mm_mul_ps (_mm_add_ps (b3, b7), vNorm),
-                                                       _mm_mul_ps (_mm_sub_ps (b0, b4), vNorm), _mm_mul_ps (_mm_sub_ps (b1, b5), vNorm),
-                                                       _mm_mul_ps (_mm_sub_ps (b2, b6), vNorm), _mm_mul_ps (_mm_sub_ps (b3, b7), vNorm) };
-                        const __m128 u = _mm_loadu_ps ((side == 0 ? w.uL : w.uR) + i);
-                        for (int j = 0; j < kTankPairs; ++j)
+                        const int i = s + k;
+                        const __m128 vShape = _mm_loadu_ps (w.shape + i), vShapeKeep = _mm_loadu_ps (w.shapeKeep + i);
+                        const __m128 vG2 = _mm_loadu_ps (w.g2 + i), vFb = _mm_loadu_ps (w.fb + i);
+                        for (int side = 0; side < 2; ++side)
                         {
-                            const int line = first + j;
-                            const __m128 m = _mm_add_ps (_mm_mul_ps (vShapeKeep, x[j]), _mm_mul_ps (vShape, h[j]));
-                            const __m128 y = _mm_sub_ps (_mm_loadu_ps (allpassFrom[line] + k), _mm_mul_ps (vG2, m));
-                            const __m128 wA = tanh4 (_mm_add_ps (m, _mm_mul_ps (vG2, y)));
-                            const __m128 wT = tanh4 (_mm_add_ps (_mm_mul_ps (vFb, y), u));
-                            const __m128 toAllpass = _mm_and_ps (wA, _mm_cmple_ps (_mm_andnot_ps (signMask, wA), vLargest));
-                            const __m128 toTank = _mm_and_ps (wT, _mm_cmple_ps (_mm_andnot_ps (signMask, wT), vLargest));
-                            if (k + 4 <= len)
+                            const int first = side * kTankPairs;
+                            __m128 x[kTankPairs];
+                            for (int j = 0; j < kTankPairs; ++j)
+                                x[j] = _mm_load_ps (&w.tapByLine[first + j][k]);
+                            const __m128 a0 = _mm_add_ps (x[0], x[1]), a1 = _mm_sub_ps (x[0], x[1]);
+                            const __m128 a2 = _mm_add_ps (x[2], x[3]), a3 = _mm_sub_ps (x[2], x[3]);
+                            const __m128 a4 = _mm_add_ps (x[4], x[5]), a5 = _mm_sub_ps (x[4], x[5]);
+                            const __m128 a6 = _mm_add_ps (x[6], x[7]), a7 = _mm_sub_ps (x[6], x[7]);
+                            const __m128 b0 = _mm_add_ps (a0, a2), b1 = _mm_add_ps (a1, a3), b2 = _mm_sub_ps (a0, a2), b3 = _mm_sub_ps (a1, a3);
+                            const __m128 b4 = _mm_add_ps (a4, a6), b5 = _mm_add_ps (a5, a7), b6 = _mm_sub_ps (a4, a6), b7 = _mm_sub_ps (a5, a7);
+                            const __m128 h[kTankPairs] = { _mm_mul_ps (_mm_add_ps (b0, b4), vNorm), _mm_mul_ps (_mm_add_ps (b1, b5), vNorm),
+                                                           _mm_mul_ps (_mm_add_ps (b2, b6), vNorm), _mm_mul_ps (_mm_add_ps (b3, b7), vNorm),
+                                                           _mm_mul_ps (_mm_sub_ps (b0, b4), vNorm), _mm_mul_ps (_mm_sub_ps (b1, b5), vNorm),
+                                                           _mm_mul_ps (_mm_sub_ps (b2, b6), vNorm), _mm_mul_ps (_mm_sub_ps (b3, b7), vNorm) };
+                            const __m128 u = _mm_loadu_ps ((side == 0 ? w.uL : w.uR) + i);
+                            for (int j = 0; j < kTankPairs; ++j)
                             {
-                                // Straight into the rings (no later read of this sub-run reaches them).
-                                _mm_storeu_ps (tankTo[line] + k, toTank);
-                                _mm_storeu_ps (allpassTo[line] + k, toAllpass);
-                            }
-                            else
-                            {
-                                _mm_store_ps (&w.toAllpass[line][k], toAllpass);
-                                _mm_store_ps (&w.toTank[line][k], toTank);
+                                const int line = first + j;
+                                const __m128 m = _mm_add_ps (_mm_mul_ps (vShapeKeep, x[j]), _mm_mul_ps (vShape, h[j]));
+                                const __m128 y = _mm_sub_ps (_mm_loadu_ps (allpassFrom[line] + k), _mm_mul_ps (vG2, m));
+                                const __m128 wA = tanh4 (_mm_add_ps (m, _mm_mul_ps (vG2, y)));
+                                const __m128 wT = tanh4 (_mm_add_ps (_mm_mul_ps (vFb, y), u));
+                                const __m128 toAllpass = _mm_and_ps (wA, _mm_cmple_ps (_mm_andnot_ps (signMask, wA), vLargest));
+                                const __m128 toTank = _mm_and_ps (wT, _mm_cmple_ps (_mm_andnot_ps (signMask, wT), vLargest));
+                                if (k + 4 <= len)
+                                {
+                                    // Straight into the rings (no later read of this sub-run reaches them).
+                                    _mm_storeu_ps (tankTo[line] + k, toTank);
+                                    _mm_storeu_ps (allpassTo[line] + k, toAllpass);
+                                }
+                                else
+                                {
+                                    _mm_store_ps (&w.toAllpass[line][k], toAllpass);
+                                    _mm_store_ps (&w.toTank[line][k], toTank);
+                                }
                             }
                         }
                     }

@@ -181,7 +181,7 @@ Frame FieldColour::lofi (Frame field) noexcept
     return out;
 }
 
-Frame FieldColour::process (Frame field, const FieldView& view, std::atomic<int>& dropCounter) noexcept
+LM_DIFFUSION_HOT Frame FieldColour::process (Frame field, const FieldView& view, std::atomic<int>& dropCounter) noexcept
 {
     if (rainLevel > kRainThreshold)
     {

@@ -161,7 +161,7 @@ Frame ShatterStage::runCrusher (Frame y) noexcept
     return y;
 }
 
-Frame ShatterStage::process (Frame x) noexcept
+LM_DIFFUSION_HOT Frame ShatterStage::process (Frame x) noexcept
 {
     // DC blocker.
     dcOut.l = (dcOut.l + x.l - dcIn.l) * r30;

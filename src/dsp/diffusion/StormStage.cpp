@@ -42,7 +42,7 @@ void StormStage::setBlockValues (double sr, float rate, float dramaAmount) noexc
     invRate = sr > 0.0 ? (float) (kPi / sr) : 0.0f;
 }
 
-Frame StormStage::process (Frame w) noexcept
+LM_DIFFUSION_HOT Frame StormStage::process (Frame w) noexcept
 {
     auto& s = st;
     const float c = drama;
