@@ -61,6 +61,8 @@ public:
 
     // Rain and hiss are seeded at random; tests fix the seed here.
     void setRandomSeedForTests (std::int64_t seed) noexcept { colour.setSeed (seed); }
+    // Tests run the reverb's four-lane stages where the CPU would take wider ones.
+    void setWideStagesForTests (bool on) noexcept { reverb.setWideFeedbackForTests (on); }
 
     float blockPeak = 0.0f;
 

@@ -101,9 +101,7 @@ void DiffusionReverb::prepare (double newSampleRate)
     const float shortestDiffuser = std::min (*std::min_element (diffuserLengthL.begin(), diffuserLengthL.end()),
                                              *std::min_element (diffuserLengthR.begin(), diffuserLengthR.end()));
     frontVectorFits = std::min (shortestDiffuser - diffuserSwing, kDiffuserMaxDelay * q) >= 5.0f;
-#if LM_DIFFUSION_WIDE
-    wideFeedback = __builtin_cpu_supports ("avx2") != 0;
-#endif
+    setWideFeedbackForTests (true);
     diffuserMin = kDiffuserMinDelay * q;
     diffuserMax = kDiffuserMaxDelay * q;
 
@@ -150,6 +148,16 @@ void DiffusionReverb::prepare (double newSampleRate)
     dcInL = dcInR = dcOutL = dcOutR = 0.0f;
     tankTrack.fill (0.0f);
     lastDamp = -1.0f;
+}
+
+void DiffusionReverb::setWideFeedbackForTests (bool on) noexcept
+{
+#if LM_DIFFUSION_WIDE
+    wideFeedback = on && __builtin_cpu_supports ("avx2") != 0;
+#else
+    wideFeedback = false;
+    (void) on;
+#endif
 }
 
 void DiffusionReverb::setBlockValues (double sr, int preDelaySamples, bool preDelayOn) noexcept

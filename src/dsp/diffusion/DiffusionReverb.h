@@ -52,6 +52,10 @@ public:
     // before it starts and its feedback stages run across time.
     void processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept;
 
+    // Tests turn the eight-lane feedback stage off to check the four-lane
+    // one (it is on after preparation wherever the CPU has AVX2).
+    void setWideFeedbackForTests (bool on) noexcept;
+
 private:
     float readDiffuser (const float* buffer, float delay) const noexcept;
     // Pre-delay, DC blocker and diffuser: one sample to the pair fed to the tank.

@@ -1,6 +1,7 @@
 // The DIFFUSION engine's stretch path (processRun) against its sample path
 // (tick, process and the output guard per sample): the same bits, whatever
-// the stretch length, character or control movement.
+// the stretch length, character or control movement, with the reverb's
+// eight-lane stages (where the CPU has them) and with its four-lane ones.
 
 #include "dsp/diffusion/DiffusionEngine.h"
 #include "support/EngineHarness.h"
@@ -12,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <random>
 #include <vector>
 
@@ -23,10 +25,11 @@ namespace P = lm::P;
 // otherwise through processRun in stretches of that many samples.
 struct RunRig
 {
-    RunRig (double rate, int stretchLength) : sampleRate (rate), stretch (stretchLength)
+    RunRig (double rate, int stretchLength, bool wide = true) : sampleRate (rate), stretch (stretchLength)
     {
         engine->prepare (rate);
         engine->setRandomSeedForTests (5);
+        engine->setWideStagesForTests (wide);
     }
 
     void block (const lm::ParamSnapshot& snap, std::vector<float>& left, std::vector<float>& right, size_t from, int n)
@@ -125,15 +128,15 @@ TEST (DiffusionRun, StretchesGiveTheSampleBySampleBits)
     };
 
     for (const auto& c : cases)
-        for (int stretch : { 1, 3, 64, 256 })
+        for (const auto& [stretch, wide] : std::vector<std::pair<int, bool>> { { 1, true }, { 3, true }, { 64, true }, { 256, true }, { 3, false }, { 256, false } })
         {
-            SCOPED_TRACE (std::string (c.name) + ", stretch " + std::to_string (stretch));
+            SCOPED_TRACE (std::string (c.name) + ", stretch " + std::to_string (stretch) + (wide ? "" : ", four lanes"));
             const size_t total = 70000;   // past the end of the tank's rings (65536 samples up to 192 kHz)
             std::vector<float> inL (total), inR (total);
             makeInput (inL, inR, c.rate);
             auto sampleL = inL, sampleR = inR, runL = inL, runR = inR;
 
-            RunRig bySample (c.rate, 0), byRun (c.rate, stretch);
+            RunRig bySample (c.rate, 0), byRun (c.rate, stretch, wide);
             lm::ParamSnapshot snap = lmtest::defaultSnapshot();
             for (size_t done = 0; done < total;)
             {
