@@ -70,6 +70,8 @@ void DelayEngine::prepare (double newSampleRate)
     pingWeightRing.assign ((size_t) delayRingLength, 0.0f);
     delayRingPos = 0;
     heardRunLength = 0;
+    quietWrites = delayRingLength;   // the lines hold silence
+    wroteThisSample = false;
 
     reverse.prepare();
     analog.prepare (newSampleRate);
@@ -298,6 +300,14 @@ Frame DelayEngine::process (Frame x) noexcept
     // guard replaces it).
     const Frame in { finiteOrZero (x.l), finiteOrZero (x.r) };
 
+    // Silent input over lines silent where they are read (DelaySilence.cpp).
+    if (x.l == 0.0f && x.r == 0.0f && silentDue())
+    {
+        silentSteps (1, false);
+        wroteThisSample = true;
+        return { 0.0f, 0.0f };
+    }
+
     const int L = delayRingLength;
     const int p = delayRingPos;
     const float t = timeMs;
@@ -377,6 +387,8 @@ Frame DelayEngine::process (Frame x) noexcept
     lineL[(size_t) p] = flushTiny (writeL);
     lineR[(size_t) p] = flushTiny (writeR);
     pingWeightRing[(size_t) p] = ping;
+    countWrite (writeL, writeR);
+    wroteThisSample = true;
 
     // 6. Pitch stage. Pitch bend comes on once the shifters hold a full
     // history, and fades in and out.

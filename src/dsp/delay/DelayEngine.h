@@ -14,8 +14,10 @@
 #include "dsp/delay/PitchBend.h"
 #include "dsp/delay/SwitchRamp.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -50,6 +52,9 @@ public:
     void advanceRing() noexcept
     {
         heardRunLength = 0;
+        if (! wroteThisSample)
+            quietWrites = 0;   // the line keeps what it held here before
+        wroteThisSample = false;
         stepRing();
     }
 
@@ -67,6 +72,7 @@ public:
     void idleRun (int numSamples) noexcept
     {
         heardRunLength = 0;
+        quietWrites = 0;
         for (int i = 0; i < numSamples; ++i)
         {
             tick();
@@ -161,6 +167,34 @@ private:
         saturation = c.saturation;
         duckAmount = c.duckAmount;
     }
+
+    // Below this size a line sample counts as silent (-120 dB).
+    static constexpr float quietLevel = 1.0e-6f;
+    // Silent line samples the heard echo must have read for every later
+    // stage to hold only silence: the shifters' history, the frames in
+    // flight and their output queue.
+    static constexpr int quietSettle = shifterWarmUp;
+
+    // Consecutive writes to the lines, up to the last, below quietLevel.
+    int quietWrites = 0;
+    bool wroteThisSample = false;
+    void countWrite (float writeL, float writeR) noexcept
+    {
+        const bool quiet = std::abs (writeL) < quietLevel && std::abs (writeR) < quietLevel;
+        quietWrites = quiet ? std::min (quietWrites + 1, 1 << 30) : 0;
+    }
+
+    // A stretch of silent input over lines that hold only silence where they
+    // are read (DelaySilence.cpp): the echo, the shifters and the EQ are
+    // silent, so only the lines' writes, the ducker and the switches' ramps
+    // move. Returns the samples taken (0 where the stretch does not qualify).
+    // process() takes the same silent step sample by sample, so that both
+    // paths give the same bits.
+    int silentRun (float* left, float* right, int numSamples) noexcept;
+    bool silentDue() const noexcept;                      // all but the input's silence
+    void silentSteps (int numSamples, bool stepLast) noexcept;
+    // Leading samples of a stretch on which no silent step can come.
+    int samplesBeforeSilence (const float* left, const float* right, int numSamples) const noexcept;
 
     // The stretch path (DelayRun.cpp).
     bool runsInStages() const noexcept;

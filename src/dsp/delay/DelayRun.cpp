@@ -36,9 +36,16 @@ void DelayEngine::processRun (float* left, float* right, int numSamples) noexcep
     int i = 0;
     while (i < numSamples)
     {
-        if (runsInStages())
+        if (const int silent = silentRun (left + i, right + i, numSamples - i); silent > 0)
         {
-            i += runChunk (left + i, right + i, std::min (kMaxRun, numSamples - i));
+            i += silent;
+            continue;
+        }
+        // Where a silent step may come, process() decides sample by sample.
+        const int loud = samplesBeforeSilence (left + i, right + i, numSamples - i);
+        if (loud > 0 && runsInStages())
+        {
+            i += runChunk (left + i, right + i, std::min (kMaxRun, loud));
         }
         else
         {
@@ -448,6 +455,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
             lineL[(size_t) p] = flushTiny (writeL);
             lineR[(size_t) p] = flushTiny (writeR);
             pingWeightRing[(size_t) p] = ping[j];
+            countWrite (writeL, writeR);
             if (++p >= L)
                 p = 0;
         };

@@ -118,6 +118,26 @@ void FeedbackChain::duckRun (const Acting& a, float (*gains)[maxRun], int n, con
     }
 }
 
+void FeedbackChain::listenToSilence (int n, float duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    const Acting a = acting();
+    if (a.ducks == 0)
+        return;
+    const Frame silence { 0.0f, 0.0f };
+    for (int j = 0; j < n; ++j)
+    {
+        for (int k = 0; k < a.count; ++k)
+        {
+            if (a.kinds[k] != stageDucking)
+                continue;
+            const auto i = (size_t) a.entries[k];
+            entryGain[i] = duckAmount <= 0.001f ? 1.0f : duck (silence, duckAmount);
+            if (firstSampleOfBlock && j == 0)
+                duckGain.store (entryGain[i], std::memory_order_relaxed);
+        }
+    }
+}
+
 // A ducker whose amount stays at rest over the run gives exactly 1 on every
 // sample without moving its envelope: its entries drop out of the run.
 void FeedbackChain::dropRestingDucks (Acting& a, int n, const float* duckAmount, bool firstSampleOfBlock,

@@ -103,6 +103,12 @@ public:
     void processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
                        const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
 
+    // The ducker hearing `n` samples of silence with a steady amount: each
+    // acting ducking entry moves the envelope as process() with `listen`
+    // would on a silent input, and the block's first sample publishes its
+    // gain. The echo itself is not touched (the caller has none).
+    void listenToSilence (int n, float duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
+
     // How many saturation entries act, and whether a ducking entry acts.
     int saturationEntries() const noexcept;
     bool duckingActs() const noexcept;

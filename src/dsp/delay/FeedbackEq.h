@@ -4,6 +4,7 @@
 #include "dsp/common/EngineSizes.h"
 
 #include <array>
+#include <cmath>
 
 namespace lm
 {
@@ -65,6 +66,17 @@ public:
             if (r)
                 return true;
         return false;
+    }
+
+    // Whether every filter state is below `limit` in size.
+    bool stateBelow (float limit) const noexcept
+    {
+        for (const auto& channel : feedbackEqState)
+            for (const auto& band : channel)
+                for (const auto& section : band)
+                    if (! (std::abs (section[0]) < limit && std::abs (section[1]) < limit))
+                        return false;
+        return true;
     }
 
     std::array<FeedbackEqCoefficients, numBands> feedbackEqCoefficients {};

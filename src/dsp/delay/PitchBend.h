@@ -120,6 +120,30 @@ public:
         return { (1.0f - mix) * oldL + mix * sL, (1.0f - mix) * oldR + mix * sR };
     }
 
+    // `n` samples of a silent echo (the shifters' history silent as well):
+    // the applied bend glides on as in process(), and running shifters stop
+    // and only keep their input history and hop count; sounding again, they
+    // restart from that history at the next hop as at the start of a bend.
+    // Only where the shifters stop at rests.
+    void processSilence (int n, bool enabled, float bend) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            pitchBendSemitones += (bend - pitchBendSemitones) * 0.006f;
+            if (std::abs (pitchBendSemitones) < 1.0e-20f)
+                pitchBendSemitones = 0.0f;
+        }
+        if (! enabled)
+            return;
+        shifterWeight = 0.0f;
+        float old;
+        for (int j = 0; j < n; ++j)
+        {
+            pvShifterL.pushResting (0.0f, old);
+            pvShifterR.pushResting (0.0f, old);
+        }
+    }
+
     // Stops the shifters (when they stop at rests): the next bend restarts
     // them from the input history.
     void stopShifters() noexcept

@@ -52,16 +52,18 @@ struct Render
     std::vector<lm::Frame> out;
     std::vector<float> peaks;
     std::vector<float> lineL, lineR;
+    std::vector<bool> shifting;   // per block, after it: the shifters running frames
 };
 
 // Blocks of `blockSize`; each block either sample by sample (tick, process,
 // guard, advanceRing) or through processRun in stretches of `stretch`.
-Render render (const Scenario& s, int blockSize, int stretch, bool inStretches, double rate = 48000.0)
+Render render (const Scenario& s, int blockSize, int stretch, bool inStretches, double rate = 48000.0,
+               const std::vector<lm::Frame>* input = nullptr)
 {
     DelayRig rig (rate);
     rig.snap[P::mix] = 50.0f;
     s.setup (rig);
-    const auto in = testInput (72000);
+    const auto in = input != nullptr ? *input : testInput (72000);
 
     Render result;
     result.out.resize (in.size());
@@ -103,6 +105,7 @@ Render render (const Scenario& s, int blockSize, int stretch, bool inStretches, 
         for (int i = 0; i < n; ++i)
             result.out[done + (size_t) i] = { left[(size_t) i], right[(size_t) i] };
         result.peaks.push_back (e.blockPeak);
+        result.shifting.push_back (e.pitch.shiftersActive());
         e.endBlock (ctx);
         done += (size_t) n;
         rig.position += (double) n / rig.sampleRate * rig.tempo / 60.0;
@@ -269,6 +272,65 @@ TEST (DelayRun, StretchesGiveTheSameBitsAsSampleBySample)
         for (const auto& s : { scenarios[0], scenarios[4] })
             expectSame (render (s, 512, 64, true, rate), render (s, 512, 64, false, rate),
                         std::string (s.name) + " at " + std::to_string ((int) rate) + " Hz");
+}
+
+// Once loud input has died away below hearing, the engine stops working out
+// the echo and the shifters (in stretches and sample by sample alike, to the
+// bit): silence comes out exactly, the shifters stop mid-bend, and a chord
+// coming back is bent again (the shifters restart from their history).
+TEST (DelayRun, DeadTailsRestAndSoundAgain)
+{
+    const double rate = 48000.0;
+    std::vector<lm::Frame> in ((size_t) (2.6 * rate));
+    const auto chord = [rate] (int i) -> lm::Frame
+    {
+        const double t = i / rate;
+        return { 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 330.0 * t),
+                 0.3f * (float) std::sin (2.0 * 3.14159265358979 * 441.0 * t) };
+    };
+    const int back = (int) (2.0 * rate);   // the chord's return
+    for (int i = 0; i < (int) in.size(); ++i)
+        if (i < (int) (0.4 * rate) || (i >= back && i < (int) (2.5 * rate)))
+            in[(size_t) i] = chord (i);
+
+    const Scenario scenarios[] = {
+        { "plain", [] (DelayRig& rig) { rig.snap[P::delayTime] = 60.0f; rig.snap[P::feedback] = 40.0f; }, noChange },
+        { "bends, ducking, ping-pong, EQ boost",
+          [] (DelayRig& rig)
+          {
+              bends (2.0f) (rig);
+              rig.snap[P::delayTime] = 80.0f;
+              rig.snap[P::feedback] = 50.0f;
+              rig.snap[P::ducking] = 40.0f;
+              rig.snap[P::pingPong] = 1.0f;
+              auto b = lm::defaultFeedbackEqBands();
+              b[0] = 900.0f;
+              b[1] = 9.0f;
+              rig.bands.store (b);
+          },
+          noChange },
+    };
+    for (const auto& s : scenarios)
+    {
+        const auto reference = render (s, 256, 256, false, rate, &in);
+        const auto stretched = render (s, 256, 256, true, rate, &in);
+        SCOPED_TRACE (s.name);
+
+        expectSame (stretched, reference, s.name);
+
+        // The tail rested before the chord came back: exact silence out, and
+        // the shifters stopped.
+        EXPECT_TRUE (stretched.out[(size_t) back - 1].l == 0.0f && stretched.out[(size_t) back - 1].r == 0.0f);
+        const size_t blockBefore = (size_t) back / 256 - 1;
+        EXPECT_FALSE (stretched.shifting[blockBefore]);
+        const bool bending = s.name == std::string ("bends, ducking, ping-pong, EQ boost");
+        const size_t lastChordBlock = (size_t) (2.5 * rate) / 256 - 1;
+        EXPECT_EQ (stretched.shifting[lastChordBlock], bending);
+        double energy = 0.0;
+        for (int i = back; i < (int) (2.5 * rate); ++i)
+            energy += (double) stretched.out[(size_t) i].l * stretched.out[(size_t) i].l;
+        EXPECT_GT (energy, 100.0);
+    }
 }
 
 // The stretch path rounds the heard echo's age by adding one half and
