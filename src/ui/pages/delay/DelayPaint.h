@@ -187,6 +187,15 @@ namespace delaypaint
     void drawSweeps (juce::Graphics& g, const DelayView& v);
     void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPaintMemory& m);
 
+    // Everything the paint reads apart from time and the live signals, mixed
+    // into one key: when it changes, the whole page is painted again.
+    std::uint64_t stillKey (const DelayView& v);
+    // The page's areas (component pixels) whose pixels move from `before` to
+    // `now`, two views a tick apart that differ in time and the live signals
+    // only; `ps` is the pixel scale the page was last painted at.
+    void movingAreas (const DelayView& before, const DelayView& now, const DelayPaintMemory& m, float ps,
+                      juce::RectangleList<int>& out);
+
     // The EQ's drawn response at frequency f (the curve's height in dB).
     float drawnResponse (const DelayView& v, float f);
     // The x of display point i and the y of a spectrum level w (design units).

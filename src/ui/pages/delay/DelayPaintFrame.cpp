@@ -471,6 +471,10 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         const float y = v.tilesInit ? v.tileY[(size_t) kind] : kTileTop;
         if (x < -1000.0f)
             continue;
+        // All of a tile, its halo, lock and solo mark lie within 30 units of its body.
+        if (! g.clipRegionIntersects (juce::Rectangle<float> (x - 30, y - 30, W + 60, H + 60).transformedBy (unitTransform (v.s))
+                                          .getSmallestIntegerContainer()))
+            continue;
         const juce::Colour C (stageColour (kind));
         const bool off = v.disabled[(size_t) kind];
         const bool locked = v.locked[(size_t) kind];
@@ -643,12 +647,13 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         });
     }
 
-    inUnits (g, v.s, [&]
-    {
-        g.setFont (font (9.5f, false));
-        g.setColour (whiteB (0x8c));
-        text (g, chainCaption (v.order), 16, 366, 380, 14);
-    });
+    if (g.clipRegionIntersects (juce::Rectangle<float> (16, 364, 380, 18).transformedBy (unitTransform (v.s)).getSmallestIntegerContainer()))
+        inUnits (g, v.s, [&]
+        {
+            g.setFont (font (9.5f, false));
+            g.setColour (whiteB (0x8c));
+            text (g, chainCaption (v.order), 16, 366, 380, 14);
+        });
 }
 
 void drawSweeps (juce::Graphics& g, const DelayView& v)
@@ -702,6 +707,11 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;
     const float q = 0.5f + 0.5f * std::sin (v.t);
+    // The glow reaches 12 units in from the edges (20 in the corners).
+    const int edge = (int) std::ceil (12.0f * s) + 2;
+    const auto bounds = juce::Rectangle<int> (0, 0, v.width, v.height);
+    if (g.clipRegionIntersects (bounds.withHeight (edge)) || g.clipRegionIntersects (bounds.withTrimmedTop (v.height - edge))
+        || g.clipRegionIntersects (bounds.withWidth (edge)) || g.clipRegionIntersects (bounds.withTrimmedLeft (v.width - edge)))
     {
         juce::Graphics::ScopedSaveState outlineState (g);
         g.reduceClipRegion (pageOutline (v));
@@ -717,6 +727,8 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
     for (const auto& r : texturedPanels)
     {
         const float x = r[0] * s, y = (r[1] - 32.0f) * s, w = r[2] * s, h = r[3] * s;
+        if (! g.clipRegionIntersects (juce::Rectangle<float> (x, y, w, h).getSmallestIntegerContainer()))
+            continue;
         const int n = juce::jlimit (30, 340, (int) (w * h / 500.0f));
         // Wrapping arithmetic: the clock makes `tick` large.
         juce::Random rng ((juce::int64) (int) ((juce::uint32) (int) (7 * x) + 9781u * (juce::uint32) tick));
@@ -740,6 +752,12 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
     m.modePanelRect = { 404 * s, 198 * s, 250 * s, 150 * s };
 
     ensureLayers (v, m, ps);
+    // Whether an area (design units) meets the region being painted: the parts
+    // wholly outside it are not drawn.
+    auto visible = [&g, s] (juce::Rectangle<float> area)
+    {
+        return g.clipRegionIntersects (area.transformedBy (unitTransform (s)).expanded (2.0f).getSmallestIntegerContainer());
+    };
     {
         // The back layer carries the page's rounded outline. The live parts
         // that reach the rounded corners clip themselves to it; the rest stay
@@ -753,18 +771,24 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         // them are drawn from the component frame.
         drawLeftColumn (g, v, m, ps);
         drawTiles (g, v, m, ps);
-        inUnits (g, s, [&] { drawTimePanel (g, v); });
+        if (visible (juce::Rectangle<float> (404, 108, 250, 80)))
+            inUnits (g, s, [&] { drawTimePanel (g, v); });
         drawModePanel (g, v, m, ps);
         inUnits (g, s, [&] { drawSaturation (g, v, m); });
         inUnits (g, s, [&] { drawDucking (g, v); });
-        inUnits (g, s, [&] { drawWetDry (g, v); });
+        if (visible (juce::Rectangle<float> (404, 48, 250, 50)))
+            inUnits (g, s, [&] { drawWetDry (g, v); });
         drawPitchBend (g, v, m, ps);
         drawFeedbackEq (g, v, m, ps);
         blitAt (g, m.frontLayer, m.frontOrigin, ps);
+        const bool presetsShown = visible (juce::Rectangle<float> (24, 52, 364, 108));
+        const bool buttonsShown = visible (juce::Rectangle<float> (26, 110, 360, 28));
         inUnits (g, s, [&]
         {
-            drawPresetBar (g, v);
-            drawActionButtons (g, v);
+            if (presetsShown)
+                drawPresetBar (g, v);
+            if (buttonsShown)
+                drawActionButtons (g, v);
             drawSweeps (g, v);
         });
         drawBorderAndTexture (g, v, m);

@@ -177,7 +177,34 @@ void DelayTerminalUI::timerCallback()
     if (p.driftPilot) pilotDisp = p.driftPilot.shownNorm();
     if (p.driftStep1) mixDisp = p.driftStep1.shownNorm();
 
-    repaint();
+    repaintMoved();
+}
+
+void DelayTerminalUI::repaintMoved()
+{
+    eqSyncIn();   // bands another writer changed count as a change of the page
+    DelayView view;
+    fillView (view, false);
+    const auto key = delaypaint::stillKey (view);
+    const float ps = paintMemory.layerPixelScale;
+    juce::RectangleList<int> areas;
+    const bool whole = ! (tickSeen && key == tickKey && ps == tickPixelScale && ps > 0.0f);
+    if (! whole)
+        delaypaint::movingAreas (tickView, view, paintMemory, ps, areas);
+    tickView = view;
+    tickKey = key;
+    tickPixelScale = ps;
+    tickSeen = true;
+
+    // Past half the page the whole page paints faster than its pieces.
+    juce::int64 asked = 0;
+    for (const auto& r : areas)
+        asked += (juce::int64) r.getWidth() * r.getHeight();
+    if (whole || (wholeWhenMostMoves && 2 * asked > (juce::int64) getWidth() * getHeight()))
+        repaint();
+    else
+        for (const auto& r : areas)
+            repaint (r);
 }
 
 void DelayTerminalUI::eqSyncIn()
@@ -209,7 +236,7 @@ void DelayTerminalUI::eqPushToProcessor()
         table->store (values);
 }
 
-void DelayTerminalUI::fillView (DelayView& v) const
+void DelayTerminalUI::fillView (DelayView& v, bool withSpectrum) const
 {
     const auto& p = context.params;
     v.width = juce::jmax (1, getWidth());
@@ -282,7 +309,7 @@ void DelayTerminalUI::fillView (DelayView& v) const
     v.eqHoverNode = eqHoverNode;
     v.eqResetHover = eqResetHover;
     v.hasSpectrum = context.published != nullptr;
-    if (auto* pub = context.published)
+    if (auto* pub = withSpectrum ? context.published : nullptr)
     {
         // The ring is read whole, oldest first from the write position (masked:
         // the engine may be writing it meanwhile).

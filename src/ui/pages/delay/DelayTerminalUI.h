@@ -130,6 +130,11 @@ public:
     // The paint's memory (trails, fades, caches), kept between paints.
     DelayPaintMemory paintMemory;
 
+    // When the moving areas of a tick cover more than half the page the tick
+    // asks for the whole page, which paints faster than the many pieces
+    // (tests turn this off to check the areas themselves).
+    bool wholeWhenMostMoves = true;
+
     // The page's timer step, callable from tests.
     void timerCallback() override;
 
@@ -144,8 +149,8 @@ public:
     // The tile action of a press on tile k.
     void chainTileAction (int k, bool rightButton, bool ctrl);
 
-    // Fills the view the painters draw from.
-    void fillView (DelayView& view) const;
+    // Fills the view the painters draw from (the EQ's spectrum only when asked).
+    void fillView (DelayView& view, bool withSpectrum = true) const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -174,10 +179,19 @@ private:
     const ParamRef* refForDrag (int target) const noexcept;
 
     void setDrawerOpen (bool open);
+    // Asks to repaint what the tick moved: the moving parts, or the whole
+    // page when anything else the paint reads changed.
+    void repaintMoved();
 
     DelayPageContext context;
     const ParamRef* dragRef = nullptr;   // the parameter whose host gesture a drag holds until release
     mutable std::array<float, delayeq::kRingSize> spectrumRing {};
     mutable std::array<float, delayeq::kDisplayPoints> spectrumTarget {};
+
+    // The view of the last tick and its still key (none yet: repaint whole).
+    DelayView tickView;
+    std::uint64_t tickKey = 0;
+    float tickPixelScale = 0.0f;
+    bool tickSeen = false;
 };
 }
