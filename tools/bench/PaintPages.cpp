@@ -216,7 +216,13 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
         { "DELAY (bends on)", 0, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 0.0f); } },
         { "DIFFUSION (SHATTER)", 1, [] (LarkmoorAudioProcessor& p) { setParam (p, "diffMode", 2.0f); } },
         { "TEXTURE", 2, [] (LarkmoorAudioProcessor&) {} },
-        { "HARMONIC (chord ringing)", 3, [] (LarkmoorAudioProcessor&) {} },
+        // HARMONIC starts switched off: switch it on and answer the first-run key
+        // card, so the page shows its resonators ringing with the chord.
+        { "HARMONIC (chord ringing)", 3, [] (LarkmoorAudioProcessor& p)
+          {
+              setParam (p, "bypassHarmonic", 0.0f);
+              p.harmKeyConfirmed = true;
+          } },
         { "MOOD", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 0.0f); } },
         { "CHOP", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 1.0f); } },
     };
@@ -242,5 +248,6 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
     clearEveryLane (processor);
     setParam (processor, "moodMode", 0.0f);
     setParam (processor, "diffMode", 0.0f);
+    setParam (processor, "bypassHarmonic", 1.0f);
 }
 }
