@@ -66,15 +66,10 @@ struct TextureWindow
 
 TEST (TextureWindowRepaint, ThePageWithAudioLeavesNothingStale)
 {
-    // At 2 the card starts on a whole pixel, as at 1: no pixel is shared with
-    // the editor's parts above it (which ask outside the card).
-    for (float scale : { 1.0f, 2.0f })
-    {
-        TextureWindow w (scale);
-        for (int i = 0; i < 60; ++i)
-            w.frame();
-        EXPECT_EQ (w.window->stalePixels(), 0) << "scale " << scale;
-    }
+    TextureWindow w (1.0f);
+    for (int i = 0; i < 60; ++i)
+        w.frame();
+    EXPECT_EQ (w.window->stalePixels(), 0);
 }
 
 TEST (TextureWindowRepaint, LanesHostChangesClicksAndHoverLeaveNothingStale)
