@@ -12,6 +12,30 @@ float hash (float x) noexcept
     return s - std::floor (s);
 }
 
+juce::String flangerStatus (const TextureFaceView& v)
+{
+    const auto& val = v.values;
+    return "FLANGER  RATE " + rateText (val[rate]) + "  COMB " + pctText (val[manual]) + "%  DEPTH " + pctText (val[depth])
+           + "%  RES " + pctText (val[res]) + "%";
+}
+
+juce::String bloomStatus (const TextureFaceView& v)
+{
+    const auto& val = v.values;
+    const bool cursor = ((int) std::floor (2.2f * v.phase)) % 2 == 0;
+    return "BLOOM  AMOUNT " + pctText (val[amount]) + "%  DRIFT " + pctText (val[drift]) + "%  OUT " + outText (v.outPeak)
+           + " DB" + (cursor ? " _" : "");
+}
+
+bool sameShownState (const TextureFaceView& a, const TextureFaceView& b) noexcept
+{
+    return a.width == b.width && a.height == b.height && a.values == b.values && a.automated == b.automated
+           && a.presetName == b.presetName && a.randomFlash == b.randomFlash && a.resetFlash == b.resetFlash
+           && a.gestureFlash == b.gestureFlash && a.gestureRecording == b.gestureRecording
+           && a.gestureLooping == b.gestureLooping && a.gestureProgress == b.gestureProgress
+           && a.activeTransport == b.activeTransport && a.hoverTransport == b.hoverTransport;
+}
+
 void FacePainter::frame (float x1, float y1, float x2, float y2, juce::Colour c, float alpha, float thickness,
                          float seed, float jitter) const
 {
@@ -110,7 +134,8 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     }
 
     // Preset header.
-    if (live)
+    const bool header = live && p.visible (kMovingBoxes[0]);
+    if (header)
         p.frame (22.0f, 44.0f, 598.0f, 72.0f, magenta, 0.55f, 1.1f, 151.0f, 1.2f);
     rec.presetNameArea = kPresetNameArea;
     rec.presetPrevArea = kPresetPrevArea;
@@ -121,7 +146,7 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
         p.text ("<", f14, juce::Colour (0xe6ffb9e2), { 92.0f, 47.0f, 460.0f, 16.5f }, bottomLeft);
         p.text (">", f14, juce::Colour (0xe6ffb9e2), { 292.0f, 47.0f, 460.0f, 16.5f }, bottomLeft);
     }
-    if (live)
+    if (header)
         p.text (fitName (v.presetName, f15b, 164.0f), f15b, pink, { -40.0f, 45.5f, 460.0f, 18.0f },
                 juce::Justification::centredBottom);
 
@@ -136,7 +161,7 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
         g.fillRect (406, 46, 1, 24);
         g.fillRect (500, 46, 1, 24);
     }
-    if (live)
+    if (header)
     {
         p.text ("RANDOM", f13b, flashed (pink, v.randomFlash), { 320.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
         p.text ("RESET", f13b, flashed (pink, v.resetFlash), { 414.0f, 48.0f, 460.0f, 15.0f }, bottomLeft);
@@ -166,31 +191,27 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     if (still)
         p.text ("CHAIN  SWELL > CRUNCH > DARKNESS > WARP > PITCH", f13, juce::Colour (0xebf072d2), { 22.0f, 81.0f, 460.0f, 15.0f }, bottomLeft);
     const auto status = juce::Colour (0xcc8e4480);
-    const bool cursor = ((int) std::floor (2.2f * v.phase)) % 2 == 0;
     const float pulse = 0.5f + 0.5f * std::sin (2.2f * v.phase);
-    if (live)
+    if (live && p.visible (kStatusBox))
     {
-        p.text ("FLANGER  RATE " + rateText (val[rate]) + "  COMB " + pctText (val[manual]) + "%  DEPTH " + pctText (val[depth])
-                    + "%  RES " + pctText (val[res]) + "%",
-                f13, status, { 22.0f, 94.0f, 460.0f, 15.0f }, bottomLeft);
-        p.text ("BLOOM  AMOUNT " + pctText (val[amount]) + "%  DRIFT " + pctText (val[drift]) + "%  OUT " + outText (v.outPeak)
-                    + " DB" + (cursor ? " _" : ""),
-                f13, status, { 22.0f, 107.0f, 460.0f, 15.0f }, bottomLeft);
+        p.text (flangerStatus (v), f13, status, { 22.0f, 94.0f, 460.0f, 15.0f }, bottomLeft);
+        p.text (bloomStatus (v), f13, status, { 22.0f, 107.0f, 460.0f, 15.0f }, bottomLeft);
     }
 
     // MIX.
-    if (live)
+    const bool mixShown = live && p.visible (kMovingBoxes[1]);
+    if (mixShown)
         p.frame (344.0f, 84.0f, 598.0f, 130.0f, violet, 0.5f, 1.0f, 91.0f, 1.2f);
     if (still)
         p.text ("MIX", f13b, juce::Colour (0xf2ffb9e2), { 352.0f, 85.0f, 460.0f, 15.0f }, bottomLeft);
-    if (live)
+    if (mixShown)
     {
         p.text (pctText (val[mix]) + "%", f13b, juce::Colour (0xf2ffb9e2), { 130.0f, 85.0f, 460.0f, 15.0f }, bottomRight);
         p.segmentMeter (352.0f, 106.0f, 238.0f, val[mix] / 100.0f, magenta);
     }
     rec.rails[kMixSlot] = { kMixRail, kParamIds[mix] };
     rec.valueBoxes[kMixSlot] = { kMixBox, kParamIds[mix], texKindPercent };
-    if (live && v.automated[mix])
+    if (mixShown && v.automated[mix])
     {
         g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, 0.7f + 0.28f * pulse)));
         g.drawRoundedRectangle (346.0f, 86.0f, 250.0f, 42.0f, 4.0f, 1.0f);
@@ -199,11 +220,12 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     paintTransport (p);
 
     // CHARACTER.
-    if (live)
+    const bool character = live && p.visible (kMovingBoxes[3]);
+    if (character)
         p.frame (344.0f, 142.0f, 598.0f, 412.0f, violet, 0.5f, 1.0f, 63.0f, 1.2f);
     if (still)
         p.text ("CHARACTER", f13b, juce::Colour (0xe6ffb9e2), { 352.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
-    if (live)
+    if (character)
         lmhLine (g, 352.0f, 164.0f, 590.0f, 164.0f, v.t, violet, 0.4f, 1.0f, 65.0f, 0.0f, 7, 1.0f, 0.8f);
 
     drawStageTile (p, rec, 0, 352, 174, "SWELL", kParamIds[swell], val[swell], pctText (val[swell]) + "%");
@@ -216,11 +238,12 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
                  kParamIds[pitch], true, pitchColour, pitchColour);
 
     // MODULATION.
-    if (live)
+    const bool modulation = live && p.visible (kMovingBoxes[4]);
+    if (modulation)
         p.frame (22.0f, 424.0f, 598.0f, 604.0f, violet, 0.5f, 1.0f, 67.0f, 1.2f);
     if (still)
         p.text ("MODULATION", f13b, juce::Colour (0xe6ffb9e2), { 30.0f, 425.0f, 460.0f, 15.0f }, bottomLeft);
-    if (live)
+    if (modulation)
         lmhLine (g, 30.0f, 446.0f, 590.0f, 446.0f, v.t, violet, 0.4f, 1.0f, 69.0f, 0.0f, 9, 1.0f, 0.8f);
 
     drawRailRow (p, rec, 30.0f, 460.0f, 270.0f, "MANUAL", pctText (val[manual]) + "%", val[manual] / 100.0f, 5,

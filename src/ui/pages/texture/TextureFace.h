@@ -58,6 +58,27 @@ namespace tex
         live
     };
 
+    // The parts of the face that move every frame while the clocks run (page
+    // units, ink edges): the preset header, MIX, TRANSPORT, CHARACTER and
+    // MODULATION boxes with everything inside them. Outside them only the
+    // status lines change, and only with their text.
+    inline const std::array<juce::Rectangle<int>, 5> kMovingBoxes { juce::Rectangle<int> { 22, 44, 576, 28 },
+                                                                    juce::Rectangle<int> { 344, 84, 254, 46 },
+                                                                    juce::Rectangle<int> { 22, 142, 310, 270 },
+                                                                    juce::Rectangle<int> { 344, 142, 254, 270 },
+                                                                    juce::Rectangle<int> { 22, 424, 576, 180 } };
+    inline const juce::Rectangle<int> kStatusBox { 22, 94, 460, 28 };
+    // How far beyond a part's nominal edges its ink (jitter, stroke, smoothing)
+    // and its glow's outer ring may reach, in page units.
+    constexpr int kGlowReach = 10;
+
+    // The two status lines as a frame shows them.
+    juce::String flangerStatus (const TextureFaceView& view);
+    juce::String bloomStatus (const TextureFaceView& view);
+    // True when two frames show the same values, flags and highlights (their
+    // clocks and the OUT reading aside).
+    bool sameShownState (const TextureFaceView& a, const TextureFaceView& b) noexcept;
+
     // Shared drawing helpers of the face, its tiles and its transport.
     struct FacePainter
     {
@@ -67,6 +88,8 @@ namespace tex
 
         bool still() const noexcept { return layer != FaceLayer::live; }
         bool live() const noexcept { return layer != FaceLayer::still; }
+        // True when ink drawn inside `box` (page units) could land in the clip.
+        bool visible (juce::Rectangle<int> box) const { return g.clipRegionIntersects (box.expanded (kGlowReach)); }
 
         void frame (float x1, float y1, float x2, float y2, juce::Colour c, float alpha, float thickness,
                     float seed, float jitter) const;

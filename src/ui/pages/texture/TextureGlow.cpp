@@ -1,5 +1,6 @@
 #include "ui/pages/texture/TextureGlow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -278,6 +279,17 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
 
 void LayeredGlow::compose (const juce::Image& live)
 {
+    composeCells (live, nullptr, 0, 0);
+}
+
+void LayeredGlow::compose (const juce::Image& live, const std::vector<juce::uint8>& mask, int columns, int cellSize)
+{
+    jassert (cellSize > 0 && (int) mask.size() >= columns * ((height() + cellSize - 1) / cellSize));
+    composeCells (live, mask.data(), columns, cellSize);
+}
+
+void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask, int columns, int cellSize)
+{
     const int w = width(), h = height();
     jassert (live.getWidth() == w && live.getHeight() == h);
     const juce::Image::BitmapData src (live, juce::Image::BitmapData::readOnly);
@@ -314,6 +326,10 @@ void LayeredGlow::compose (const juce::Image& live)
             countRow (y + margin, 1);
         if (y - margin - 1 >= 0)
             countRow (y - margin - 1, -1);
+        // A row no wanted cell touches is left alone.
+        const juce::uint8* wanted = mask != nullptr ? mask + (size_t) (y / cellSize) * (size_t) columns : nullptr;
+        if (wanted != nullptr && std::all_of (wanted, wanted + columns, [] (juce::uint8 m) { return m == 0; }))
+            continue;
 
         juce::uint8* on = active.data() + (size_t) y * (size_t) blocks;
         const juce::uint8* was = wasActive.data() + (size_t) y * (size_t) blocks;
@@ -337,7 +353,14 @@ void LayeredGlow::compose (const juce::Image& live)
         // still picture; blocks that have just gone quiet (or all, after a
         // change of the still layers) the still picture under the housing;
         // the rest already hold that.
-        auto kind = [&] (int b) { return on[b] != 0 ? 2 : (wholeDirty || was[b] != 0 ? 1 : 0); };
+        // With a mask, only the wanted cells are made, each whole (what the
+        // frame held there may be from any earlier frame).
+        auto kind = [&] (int b)
+        {
+            if (wanted != nullptr)
+                return wanted[(4 * b) / cellSize] == 0 ? 0 : (on[b] != 0 ? 2 : 1);
+            return on[b] != 0 ? 2 : (wholeDirty || was[b] != 0 ? 1 : 0);
+        };
         for (int b = 0; b < blocks;)
         {
             const int k = kind (b);
@@ -353,7 +376,8 @@ void LayeredGlow::compose (const juce::Image& live)
         }
     }
     std::swap (active, wasActive);
-    wholeDirty = false;
+    // After a masked frame the record of what was worked on is incomplete.
+    wholeDirty = mask != nullptr;
     underData = topData = nullptr;
 }
 }

@@ -43,6 +43,13 @@ public:
     // Makes the frame from the live layer (transparent where nothing is live):
     // the live glow and the live layer over the still picture, the housing over all.
     void compose (const juce::Image& live);
+    // The same over the cells of a grid of `cellSize`-pixel squares (row-major,
+    // `columns` a row) whose mask entry is non-zero; the rest of the frame is
+    // left as it was. The live layer must hold its ink within the glow's reach
+    // of those cells.
+    void compose (const juce::Image& live, const std::vector<juce::uint8>& mask, int columns, int cellSize);
+    // The glow's reach in pixels.
+    int reach() const noexcept { return margin; }
     const juce::Image& frame() const noexcept { return out; }
     // Pixels worked on by the last compose (for tests and measuring).
     int activePixels() const noexcept { return lastActive; }
@@ -50,6 +57,7 @@ public:
     void release();
 
 private:
+    void composeCells (const juce::Image& live, const juce::uint8* mask, int columns, int cellSize);
     void glowRow (const juce::Image::BitmapData& src, int y, int x0, int x1);
     void composeSpan (const juce::Image::BitmapData& live, int y, int x0, int x1, bool withLive,
                       juce::Image::BitmapData& dst);

@@ -191,7 +191,7 @@ void drawStageTile (const FacePainter& p, TextureHitRecords& rec, int stage, int
     // The tile is live as a whole: its label's size follows its value.
     rec.rails[(size_t) stage] = { tileRail (xi, yi), paramId };
     rec.valueBoxes[(size_t) stage] = { tileBox (xi, yi), paramId, texKindPercent };
-    if (! p.live())
+    if (! p.live() || ! p.visible ({ xi - 2, yi - 2, 119, 92 }))
         return;
 
     lmhLine (g, x, y, x + 115.0f, y, t, C, 0.55f, 1.0f, q, 0.0f, 7, 1.0f, 1.2f);
@@ -246,7 +246,8 @@ void drawRailRow (const FacePainter& p, TextureHitRecords& rec, float x, float y
     const auto font = texFont (13.0f / 1.23f, true);
     if (p.still())
         p.text (label, font, textColour.withAlpha ((juce::uint8) 0xf2), { x, y - 6.0f, 460.0f, 15.0f }, juce::Justification::bottomLeft);
-    if (p.live())
+    const bool shown = p.live() && p.visible (juce::Rectangle<float> (x - 3.0f, y - 6.0f, w + 6.0f, 40.0f).getSmallestIntegerContainer());
+    if (shown)
     {
         p.text (valueText, font, textColour, { x + w - 460.0f, y - 6.0f, 460.0f, 15.0f }, juce::Justification::bottomRight);
         p.segmentMeter (x, y + 14.0f, w, value, barColour);
@@ -257,7 +258,7 @@ void drawRailRow (const FacePainter& p, TextureHitRecords& rec, float x, float y
     rec.valueBoxes[(size_t) index] = { hasBox ? rowBox (xi, yi, wi) : juce::Rectangle<int>(), paramId,
                                        index == kPitchSlot ? texKindSemitones : texKindPercent };
 
-    if (p.live() && isAutomated (p.view, paramId))
+    if (shown && isAutomated (p.view, paramId))
     {
         const float pulse = 0.5f + 0.5f * std::sin (2.2f * p.view.phase);
         p.g.setColour (alpha (juce::Colours::white, 0.7f + 0.28f * pulse));

@@ -286,6 +286,7 @@ void TextureTerminalPanel::timerCallback()
     {
         ignoreNextClick = true;
         refocusTicks = 0;
+        askForRepaint();   // nothing moves, but the host and the lanes still change values
         return;
     }
     if (ignoreNextClick)
@@ -309,7 +310,30 @@ void TextureTerminalPanel::timerCallback()
         drawerView->setVisible (! drawerArea.isEmpty());
     }
 
-    repaint();
+    askForRepaint();
+}
+
+void TextureTerminalPanel::askForRepaint()
+{
+    const auto view = makeFaceView();
+    const auto status = tex::flangerStatus (view) + "\n" + tex::bloomStatus (view);
+    const float bloom = (1.0f - engineOffFade) * bloomFade;
+    if (! askedOnce || std::abs (bloom - housingBloom) > 0.001f)
+        repaint();   // the housing over the whole face changes
+    else
+    {
+        // The boxes move while the clocks run (and show every change of a
+        // value, flag or highlight); the status lines change with their text.
+        const bool moved = view.t != askedView.t || view.phase != askedView.phase;
+        if (moved || ! tex::sameShownState (view, askedView))
+            for (const auto& box : tex::kMovingBoxes)
+                repaint (box.expanded (tex::kGlowReach));
+        if (status != askedStatus)
+            repaint (tex::kStatusBox.expanded (tex::kGlowReach));
+    }
+    askedView = view;
+    askedStatus = status;
+    askedOnce = true;
 }
 
 //==============================================================================
@@ -424,9 +448,39 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     else if (housingChanged)
         layered.setHousing (housingImage);
 
-    // The live parts each frame, their glow only near them.
-    facePass (contentImage, tex::FaceLayer::live);
-    layered.compose (contentImage);
+    // The live parts each frame, their glow only near them, made only in the
+    // cells of the image the clip reaches: the live layer drawn a glow's
+    // reach around those cells, the frame composed in them.
+    const int cols = (iw + kCell - 1) / kCell, rows = (ih + kCell - 1) / kCell;
+    askedCells.assign ((size_t) (cols * rows), 0);
+    juce::RectangleList<int> drawn;
+    const int spread = (layered.reach() + kCell - 1) / kCell;
+    bool everyCell = true;
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < cols; ++col)
+        {
+            const juce::Rectangle<int> cell (col * kCell, row * kCell, kCell, kCell);
+            if (g.clipRegionIntersects ((cell.toFloat() / pixelsPerUnit).getSmallestIntegerContainer()))
+            {
+                askedCells[(size_t) (row * cols + col)] = 1;
+                drawn.add (cell.expanded (spread * kCell).getIntersection (contentImage.getBounds()));
+            }
+            else
+                everyCell = false;
+        }
+    if (drawn.isEmpty())
+        return;
+    {
+        juce::Graphics face (contentImage);
+        if (! everyCell)
+            face.reduceClipRegion (drawn);
+        face.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+        tex::paintFace (face, view, records, tex::FaceLayer::live);
+    }
+    if (everyCell)
+        layered.compose (contentImage);
+    else
+        layered.compose (contentImage, askedCells, cols, kCell);
     tex::drawAtUnitScale (g, layered.frame(), pixelsPerUnit, 1.0f);
 }
 }

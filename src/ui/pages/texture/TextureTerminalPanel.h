@@ -164,6 +164,10 @@ private:
     static std::vector<GestureLaneBinding> textureLaneTable();
     void showGestureState();
     bool windowInactive() const;
+    // Asks to repaint what the tick changed: the moving boxes while the clocks
+    // run or a shown value changed, the status lines when their text did, all
+    // of the face when the housing did.
+    void askForRepaint();
     void beginHold (const char* id);
     void endHolds();
     void retireValueEditor();
@@ -175,6 +179,11 @@ private:
     bool updateHousing (int imageWidth, int imageHeight, float pixelsPerUnit);
 
     juce::Image contentImage;
+    static constexpr int kCell = 32;        // pixels a side of the cells the paint works in
+    std::vector<juce::uint8> askedCells;    // the cells the current clip reaches
+    TextureFaceView askedView;              // the frame as the last tick saw it
+    juce::String askedStatus;
+    bool askedOnce = false;
     tex::LayeredGlow layered;
     juce::Rectangle<int> stillSize;
     int stillBuilds = 0;

@@ -92,7 +92,7 @@ void paintTransport (const FacePainter& p)
         dashedLeader (g, 255.0f, 344.0f, 255.0f, 364.0f, leaderColour);
         dashedLeader (g, 177.0f, 194.0f, 177.0f, 158.0f, leaderColour);
     }
-    if (! live)
+    if (! live || ! p.visible (kMovingBoxes[2]))
         return;
 
     // Frame and titles.
