@@ -64,7 +64,7 @@ Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count, bo
     lmtest::RepaintRecorder* recorder = nullptr;
     if (askedRegion)
         editor.setCachedComponentImage (recorder = new lmtest::RepaintRecorder());
-        editor.setVisible (true);   // as a host shows it: hidden components ask no repaints
+    editor.setVisible (true);   // as a host shows it: hidden components ask no repaints
     juce::Image canvas (juce::Image::ARGB, (int) std::ceil (900 * scale), (int) std::ceil (750 * scale), true);
     for (int i = 0; i < 10; ++i)   // first frames build the caches
         frame (editor, canvas, scale, recorder);
@@ -101,8 +101,12 @@ int runPaintBench()
 
     if (! openingsOnly && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
-        print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
-        print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
+        // LM_PAINT_ASKED_ONLY leaves out the whole-window cases (for profiling the asked region).
+        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_ASKED_ONLY", {}).isEmpty())
+        {
+            print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
+            print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
+        }
         print ("home screen animating, asked region, 1.0", homeFrames (processor, 1.0f, 300, true));
         print ("home screen animating, asked region, 1.5", homeFrames (processor, 1.5f, 300, true));
     }

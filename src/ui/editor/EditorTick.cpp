@@ -122,7 +122,8 @@ void LarkmoorAudioProcessorEditor::timerCallback()
     moodWidgetSync();
 
     traceStep (26);
-    if (lm::frame::stepCardAnimations (frame) && frame.zoomedEngine < 0)
+    // At rest the cards' easing is part of the home screen's motion.
+    if (lm::frame::stepCardAnimations (frame) && frame.zoomedEngine < 0 && ! homeScreenAtRest())
         repaint();
 
     traceStep (27);
@@ -218,7 +219,10 @@ void LarkmoorAudioProcessorEditor::clickShieldUpkeep()
 void LarkmoorAudioProcessorEditor::logoAnimation (const lm::EngineSwitches& switches)
 {
     const int repaintKind = lm::frame::stepLogo (frame, switches.pluginBypassed, switches.bypassed);
-    if (repaintKind == 0 || frame.zoomedEngine >= 0)
+    // While the logo changes it is drawn live; once still it is drawn at its
+    // last look, then from its picture: two more paints of its area.
+    logoStillTicks = repaintKind != 0 ? 0 : juce::jmin (logoStillTicks + 1, 3);
+    if ((repaintKind == 0 && logoStillTicks > 2) || frame.zoomedEngine >= 0)
         return;
     if (repaintKind == 2)
         repaint();
@@ -234,8 +238,40 @@ void LarkmoorAudioProcessorEditor::repaintDecision()
     // The MOOD tint colours only the open MOOD page (its glow and widgets).
     const auto tint = zidaLookAndFeel.tint;
     if (! settled)
-        repaint();
+    {
+        if (tint == frame.lastPaintedTint && homeScreenAtRest())
+            repaintHomeMotion();
+        else
+            repaint();
+    }
     else if (tint != frame.lastPaintedTint && frame.flipTargetEngine == 4)
         repaint (frame.flipToRect.getSmallestIntegerContainer());
     frame.lastPaintedTint = tint;
+}
+
+bool LarkmoorAudioProcessorEditor::homeScreenAtRest() const noexcept
+{
+    return frame.zoomedEngine < 0 && ! frame.flipInProgress && ! frame.switchActive && frame.pageReveal <= 0.0f
+           && ! frame.dragActive && frame.dragSlot < 0 && ! (frame.dropSettleSlot >= 0 && frame.dropSettle < 1.0f)
+           && frame.homeCacheFade >= 1.0f && frame.pageFlash <= 0.0f && frame.veilAlpha <= 0.0f
+           // what the editor paints over its children follows the mouse
+           && ! settingsOpen && ! modal.isOpen && ! fileDragOver;
+}
+
+void LarkmoorAudioProcessorEditor::repaintHomeMotion()
+{
+    // What moves now, and what moved at the last tick (to be painted away).
+    juce::RectangleList<int> now;
+    lm::addHomeCardsArea (now, frame);
+    starfield.addMovingArea (now, frame.animPhase);
+    auto asked = homeMotionAsked;
+    asked.add (now);
+    homeMotionAsked = std::move (now);
+    asked.consolidate();
+    for (const auto& r : asked)
+        repaint (r);
+
+    // The tip's title and the resize grip pulse with the clock.
+    tipBar.repaint (0, 0, tipBar.getWidth(), 22);
+    resizeGrip.repaint();
 }

@@ -241,6 +241,8 @@ int stepLogo (FrameState& f, bool pluginBypassed, const std::array<bool, kNumFra
     const float hoverTarget = f.logoHover ? 1.0f : 0.0f;
     const float powerTarget = pluginBypassed ? 0.0f : 1.0f;
     f.logoHoverGlow += (hoverTarget - f.logoHoverGlow) * 0.18f;
+    if (std::abs (f.logoHoverGlow - hoverTarget) <= 0.002f)
+        f.logoHoverGlow = hoverTarget;   // settles, so the logo's picture can be kept
     f.powerOnAmount += (powerTarget - f.powerOnAmount) * 0.22f;
 
     if (f.powerOnFlash > 0.001f)

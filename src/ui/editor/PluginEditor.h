@@ -223,6 +223,10 @@ private:
     void navigationStep();
     void veilStep();
     void repaintDecision();
+    // The home screen shows alone and still but for its own motion (no page,
+    // flip, slide, drag or drop): a frame asks only for what moves.
+    bool homeScreenAtRest() const noexcept;
+    void repaintHomeMotion();
     // Hooks of the duties that come with the rest of the frame: developer
     // probes, gesture upkeep, tips, tint, bloom, the sky and the engine-off cover.
     void runDeveloperProbes();
@@ -332,6 +336,8 @@ private:
     lm::Starfield starfield;
     lm::TitleBar titleBar;
     lm::HomePaintCache homePaintCache;
+    juce::RectangleList<int> homeMotionAsked;   // what moved on the home screen at the last tick
+    int logoStillTicks = 3;   // ticks since the logo last changed (3: long still)
     float hostScale = 1.0f;
     std::vector<int> tickSteps;
     bool firstTick = true;

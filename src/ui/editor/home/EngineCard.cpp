@@ -507,6 +507,23 @@ std::array<juce::Point<float>, 4> projectCardQuad (juce::Rectangle<int> card, fl
     return { slab.v[0], slab.v[1], slab.v[2], slab.v[3] };
 }
 
+juce::Rectangle<int> cardInkBounds (juce::Rectangle<int> card, float hover, double phase, float tilt)
+{
+    // The shadow strips reach 17 units beside the front, the rim light's
+    // widest stroke 7; one more for the anti-aliased edge.
+    constexpr float reach = 20.0f;
+    const auto slab = projectCardSlab (card, hover, phase, tilt);
+    float l = slab.v[0].x, r = l, t = slab.v[0].y, b = t;
+    for (const auto& p : slab.v)
+    {
+        l = juce::jmin (l, p.x);
+        r = juce::jmax (r, p.x);
+        t = juce::jmin (t, p.y);
+        b = juce::jmax (b, p.y);
+    }
+    return juce::Rectangle<float>::leftTopRightBottom (l - reach, t - reach, r + reach, b + reach).getSmallestIntegerContainer();
+}
+
 bool cardQuadContains (juce::Rectangle<int> card, float hover, double phase, float tilt, juce::Point<float> point)
 {
     const auto q = projectCardQuad (card, hover, phase, tilt);

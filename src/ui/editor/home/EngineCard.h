@@ -34,6 +34,10 @@ CardSlab projectCardSlab (juce::Rectangle<int> card, float hover, double phase, 
 // bottom-left): the shape the painter draws and the hit test picks.
 std::array<juce::Point<float>, 4> projectCardQuad (juce::Rectangle<int> card, float hover, double phase, float tilt);
 
+// Every pixel drawEngineSquare may touch for this card and pose (the slab
+// with its shadow strips, rim light and corner pieces), in whole units.
+juce::Rectangle<int> cardInkBounds (juce::Rectangle<int> card, float hover, double phase, float tilt);
+
 // True when `point` lies inside the card's projected front (the hit test of a slot).
 bool cardQuadContains (juce::Rectangle<int> card, float hover, double phase, float tilt, juce::Point<float> point);
 

@@ -13,6 +13,14 @@ constexpr int kCardInkReach = 40;
 void drawHomeCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangle<int> card, bool ghost, float opacity = 1.0f)
 {
     const int engine = scene.frame.cardOrder[(size_t) slot];
+    // Everything the card paints lies in its ink bounds: a repaint elsewhere (a
+    // star, the preset bar) leaves it out, and one that takes in many small
+    // pieces of the window is cut down to the card's own before its many fills.
+    const auto& f = scene.frame;
+    juce::Graphics::ScopedSaveState inkState (g);
+    if (! g.reduceClipRegion (cardInkBounds (card, f.cardHover[(size_t) juce::jlimit (0, kNumFrameEngines - 1, slot)],
+                                             f.animPhase, f.cardTilt)))
+        return;
     if (opacity >= 0.999f)
     {
         drawEngineSquare (g, scene.cards, engine, card, slot, ghost);
@@ -66,6 +74,38 @@ juce::Rectangle<int> cardSlotRect (const FrameState& f, int i) noexcept
         return { (int) (fx + e * ((float) homeX - fx)), (int) (fy + e * ((float) kCardTop - fy)), kCardSize, kCardSize };
     }
     return { homeX + (int) std::floor (f.cardSlotOffsetX[(size_t) i]), kCardTop, kCardSize, kCardSize };
+}
+
+juce::Rectangle<int> restingCardRect (const FrameState& f, int slot) noexcept
+{
+    const auto index = (size_t) juce::jlimit (0, kNumFrameEngines - 1, slot);
+    const auto r = cardSlotRect (f, slot);
+    if (f.cardRecede[index] > 0.02f)
+    {
+        const float recede = f.cardRecede[index];
+        const int u = (int) std::floor ((float) r.getWidth() * recede * 0.06f);
+        return { r.getX() + (int) std::floor (f.cardHoverShift[index]) + u, r.getY() + (int) std::floor (6.0f * recede) + u,
+                 juce::jmax (r.getWidth() - 2 * u, 0), juce::jmax (r.getHeight() - 2 * u, 0) };
+    }
+    if (f.cardHover[index] > 0.02f)
+        return grownBy (r, (int) std::floor (f.cardHover[index] * (float) r.getWidth() * 0.08f));
+    return r;
+}
+
+juce::Rectangle<int> hoveredCardRect (const FrameState& f, int slot) noexcept
+{
+    const auto r = cardSlotRect (f, slot);
+    return grownBy (r, (int) std::floor ((float) r.getWidth() * f.cardHover[(size_t) juce::jlimit (0, kNumFrameEngines - 1, slot)] * 0.08f));
+}
+
+void addHomeCardsArea (juce::RectangleList<int>& area, const FrameState& f)
+{
+    for (int s = 0; s < kNumFrameEngines; ++s)
+    {
+        const float hover = f.cardHover[(size_t) s];
+        area.add (cardInkBounds (restingCardRect (f, s), hover, f.animPhase, f.cardTilt));
+        area.add (cardInkBounds (hoveredCardRect (f, s), hover, f.animPhase, f.cardTilt));
+    }
 }
 
 void drawHomeScreen (juce::Graphics& g, HomeScene& scene)
@@ -132,34 +172,15 @@ void drawHomeScreen (juce::Graphics& g, HomeScene& scene)
             continue;
 
         const bool ghost = dragging && s != f.dragSlot;
-        const auto r = f.cardSlotRects[index];
-        if (f.cardRecede[index] > 0.02f)
-        {
-            const float recede = f.cardRecede[index];
-            const int u = (int) std::floor ((float) r.getWidth() * recede * 0.06f);
-            const juce::Rectangle<int> card { r.getX() + (int) std::floor (f.cardHoverShift[index]) + u,
-                                              r.getY() + (int) std::floor (6.0f * recede) + u,
-                                              juce::jmax (r.getWidth() - 2 * u, 0), juce::jmax (r.getHeight() - 2 * u, 0) };
-            drawHomeCard (g, scene, s, card, ghost, 1.0f - 0.25f * recede);
-        }
-        else if (f.cardHover[index] > 0.02f)
-        {
-            drawHomeCard (g, scene, s, grownBy (r, (int) std::floor (f.cardHover[index] * (float) r.getWidth() * 0.08f)), ghost);
-        }
-        else
-        {
-            drawHomeCard (g, scene, s, r, ghost);
-        }
+        const auto card = restingCardRect (f, s);
+        drawHomeCard (g, scene, s, card, ghost, f.cardRecede[index] > 0.02f ? 1.0f - 0.25f * f.cardRecede[index] : 1.0f);
     }
 
     // 8. The hovered card, grownBy, over its neighbours.
     const int hovered = f.hoveredCardSlot;
     if (hovered >= 0 && hovered < kNumFrameEngines && ! dragging && hovered != flipSlot && ! f.flipInProgress
         && f.cardOrder[(size_t) hovered] != f.homeCacheSkipEngine)
-    {
-        const auto r = f.cardSlotRects[(size_t) hovered];
-        drawHomeCard (g, scene, hovered, grownBy (r, (int) std::floor ((float) r.getWidth() * f.cardHover[(size_t) hovered] * 0.08f)), false);
-    }
+        drawHomeCard (g, scene, hovered, hoveredCardRect (f, hovered), false);
 
     // 9. The dragged card, lifted and a little see-through, on top of all.
     if (dragging && f.dragSlot < kNumFrameEngines)

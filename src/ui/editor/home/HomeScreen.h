@@ -50,6 +50,17 @@ float easeInOut (float t) noexcept;
 // Always 185 x 185.
 juce::Rectangle<int> cardSlotRect (const FrameState& frame, int slot) noexcept;
 
+// Where the home screen draws the card of slot `slot` (not dragged, not
+// settling) this frame: its slot rectangle shrunk and shifted while it
+// recedes, grown while hovered (restingCardRect), or grown as the hovered
+// card drawn over its neighbours (hoveredCardRect).
+juce::Rectangle<int> restingCardRect (const FrameState& frame, int slot) noexcept;
+juce::Rectangle<int> hoveredCardRect (const FrameState& frame, int slot) noexcept;
+
+// Adds to `area` the box each card of the home screen at rest may paint this
+// frame (the cards sway with the clock, so all of them move every frame).
+void addHomeCardsArea (juce::RectangleList<int>& area, const FrameState& frame);
+
 // The engine tags shown by the mini buttons ("" outside 0..4).
 juce::String engineTag (int engine);
 

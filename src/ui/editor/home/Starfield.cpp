@@ -15,6 +15,75 @@ namespace
 
     // One counter for every open editor: the stars drift on its odd ticks.
     int starDriftSkip = 0;
+
+    struct NebulaLight { float bx, by, fx, fy, fp, offset; juce::uint32 halo, core; };
+    const NebulaLight kNebulaLights[] = { { 135, 90, 0.05f, 0.04f, 0.08f, 0.0f, 0x4466aa, 0x6f89bd },
+                                          { 450, 202.5f, 0.07f, 0.055f, 0.11f, 2.0f, 0x664488, 0x896fa3 },
+                                          { 765, 315, 0.09f, 0.07f, 0.14f, 4.0f, 0x446688, 0x6f89a3 } };
+
+    // A nebula light's centre and radius at phase P.
+    juce::Point<float> nebulaCentre (const NebulaLight& l, float P)
+    {
+        return { l.bx + 40 * std::sin (l.fx * P), l.by + 30 * std::cos (l.fy * P) };
+    }
+    float nebulaPulse (const NebulaLight& l, float P) { return std::sin (l.fp * P + l.offset) * 0.5f + 0.5f; }
+
+    // The horizon haze's centre line and the ridge's height at x.
+    float hazeCentre (float P) { return 337.5f + 15 * std::sin (0.03f * P); }
+    float ridgeHeight (float fx, float P)
+    {
+        return 615 + 30 * std::sin (0.008f * fx + 0.07f * P) + 12 * std::sin (0.0032f * fx - 0.042f * P);
+    }
+
+    // Satellite i's orbit angle and radii at phase P.
+    struct Orbit { float theta, rx, ry; };
+    Orbit satelliteOrbit (int i, float P)
+    {
+        const float fi = (float) i;
+        return { P * (0.035f + 0.015f * fi) + 2.094f * fi, (0.35f + 0.05f * fi) * 900, (0.2f + 0.06f * fi) * 750 };
+    }
+
+    juce::Rectangle<int> box (float l, float t, float r, float b)
+    {
+        return juce::Rectangle<float>::leftTopRightBottom (l, t, r, b).getSmallestIntegerContainer().expanded (1);
+    }
+    void addBox (juce::RectangleList<int>& area, float l, float t, float r, float b) { area.add (box (l, t, r, b)); }
+
+    // What each moving piece of the sky may paint.
+    juce::Rectangle<int> starBox (const Starfield::Star& s)
+    {
+        const float r = s.size < 0.6f ? 0.0f : s.size;
+        return box (s.x - r, s.y - r, s.x + juce::jmax (r, 1.0f), s.y + juce::jmax (r, 1.0f));
+    }
+    juce::Rectangle<int> shootingStarBox (const Starfield::ShootingStar& s)
+    {
+        return box (juce::jmin (s.x - 3 * s.vx - s.size, s.x - 15), juce::jmin (s.y - 3 * s.vy - s.size, s.y - 15),
+                    juce::jmax (s.x + s.size, s.x + 15), juce::jmax (s.y + s.size, s.y + 15));
+    }
+    juce::Rectangle<int> satelliteBox (const Orbit& o)
+    {
+        const float x = 450 + std::cos (o.theta) * o.rx, y = 337.5f + std::sin (o.theta) * o.ry;
+        auto area = box (x - 5, y - 5, x + 5, y + 5);
+        for (int k = 1; k <= 8; ++k)
+        {
+            const float tk = o.theta - 0.04f * (float) k;
+            const float px = 450 + std::cos (tk) * o.rx - 0.5f, py = 337.5f + std::sin (tk) * o.ry - 0.5f;
+            area = area.getUnion (box (px, py, px + 1.0f, py + 1.0f));
+        }
+        return area;
+    }
+
+    // Paints a small piece of the sky under a clip cut down to its box: a
+    // frame that repaints scattered bits of the window has a clip of many
+    // rectangles, and every fill under it would otherwise work through all
+    // of them.
+    template <typename Paint>
+    void within (juce::Graphics& g, juce::Rectangle<int> area, Paint&& paint)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        if (g.reduceClipRegion (area))
+            paint();
+    }
 }
 
 void Starfield::seed (FrameRandom& random)
@@ -159,16 +228,22 @@ void Starfield::draw (juce::Graphics& g, double phase)
     {
         const auto& s = stars[(size_t) i];
         const juce::uint32 rgb = i % 23 == 0 ? 0xffccaa : i % 11 == 0 ? 0xaaddff : i % 7 == 0 ? 0xffddee : 0xccddff;
-        g.setColour (at (rgb, (std::sin (2.0f * P + s.twinkle) * 0.5f + 0.5f) * s.brightness * 0.6f));
-        if (s.size < 0.6f)
-            g.fillRect (s.x, s.y, 1.0f, 1.0f);
-        else
-            g.fillEllipse (s.x - s.size, s.y - s.size, 2 * s.size, 2 * s.size);
+        within (g, starBox (s), [&]
+        {
+            g.setColour (at (rgb, (std::sin (2.0f * P + s.twinkle) * 0.5f + 0.5f) * s.brightness * 0.6f));
+            if (s.size < 0.6f)
+                g.fillRect (s.x, s.y, 1.0f, 1.0f);
+            else
+                g.fillEllipse (s.x - s.size, s.y - s.size, 2 * s.size, 2 * s.size);
+        });
     }
 
     for (const auto& s : shootingStars)
     {
         if (! s.active)
+            continue;
+        juce::Graphics::ScopedSaveState state (g);
+        if (! g.reduceClipRegion (shootingStarBox (s)))
             continue;
         const float f = s.lifetime > 0.0f ? s.age / s.lifetime : 1.0f;
         const float fade = f < 0.1f ? f / 0.1f : f > 0.7f ? (1.0f - f) / 0.3f : 1.0f;
@@ -189,44 +264,52 @@ void Starfield::draw (juce::Graphics& g, double phase)
         g.fillEllipse (s.x - 15, s.y - 15, 30, 30);
     }
 
-    struct Light { float bx, by, fx, fy, fp, offset; juce::uint32 halo, core; };
-    const Light lights[] = { { 135, 90, 0.05f, 0.04f, 0.08f, 0.0f, 0x4466aa, 0x6f89bd },
-                             { 450, 202.5f, 0.07f, 0.055f, 0.11f, 2.0f, 0x664488, 0x896fa3 },
-                             { 765, 315, 0.09f, 0.07f, 0.14f, 4.0f, 0x446688, 0x6f89a3 } };
-    for (const auto& l : lights)
+    for (const auto& l : kNebulaLights)
     {
-        const float cx = l.bx + 40 * std::sin (l.fx * P), cy = l.by + 30 * std::cos (l.fy * P);
-        const float p = std::sin (l.fp * P + l.offset) * 0.5f + 0.5f;
+        const auto centre = nebulaCentre (l, P);
+        const float cx = centre.x, cy = centre.y;
+        const float p = nebulaPulse (l, P);
         const float a = 0.015f + 0.01f * p, R = 30 + 20 * p;
-        g.setGradientFill (juce::ColourGradient (at (l.halo, a), cx, cy, at (l.halo, 0.0f), cx + R, cy, true));
-        g.fillEllipse (cx - R, cy - R, 2 * R, 2 * R);
-        g.setColour (at (l.core, 2 * a));
-        g.fillEllipse (cx - 2, cy - 2, 4, 4);
+        within (g, box (cx - R, cy - R, cx + R, cy + R), [&]
+        {
+            g.setGradientFill (juce::ColourGradient (at (l.halo, a), cx, cy, at (l.halo, 0.0f), cx + R, cy, true));
+            g.fillEllipse (cx - R, cy - R, 2 * R, 2 * R);
+            g.setColour (at (l.core, 2 * a));
+            g.fillEllipse (cx - 2, cy - 2, 4, 4);
+        });
     }
 
-    const float yc = 337.5f + 15 * std::sin (0.03f * P);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0, yc - 60, juce::Colour (0x0a1a1830), 0, yc, false));
-    g.fillRect (0.0f, yc - 60, 900.0f, 60.0f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x0a1a1830), 0, yc, juce::Colours::transparentBlack, 0, yc + 60, false));
-    g.fillRect (0.0f, yc, 900.0f, 60.0f);
+    const float yc = hazeCentre (P);
+    within (g, box (0.0f, yc - 60, 900.0f, yc + 60), [&]
+    {
+        g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0, yc - 60, juce::Colour (0x0a1a1830), 0, yc, false));
+        g.fillRect (0.0f, yc - 60, 900.0f, 60.0f);
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0x0a1a1830), 0, yc, juce::Colours::transparentBlack, 0, yc + 60, false));
+        g.fillRect (0.0f, yc, 900.0f, 60.0f);
+    });
 
     juce::Path ridge;
     ridge.startNewSubPath (0, 750);
     for (int x = 0; x <= 900; x += 3)
     {
         const float fx = (float) x;
-        ridge.lineTo (fx, 615 + 30 * std::sin (0.008f * fx + 0.07f * P) + 12 * std::sin (0.0032f * fx - 0.042f * P));
+        ridge.lineTo (fx, ridgeHeight (fx, P));
     }
     ridge.lineTo (900, 750);
     ridge.closeSubPath();
-    g.setColour (juce::Colour (0x061a4488));
-    g.fillPath (ridge);
+    within (g, ridge.getBounds().getSmallestIntegerContainer().expanded (1), [&]
+    {
+        g.setColour (juce::Colour (0x061a4488));
+        g.fillPath (ridge);
+    });
 
     for (int i = 0; i < 3; ++i)
     {
-        const float fi = (float) i;
-        const float theta = P * (0.035f + 0.015f * fi) + 2.094f * fi;
-        const float rx = (0.35f + 0.05f * fi) * 900, ry = (0.2f + 0.06f * fi) * 750;
+        const auto orbit = satelliteOrbit (i, P);
+        juce::Graphics::ScopedSaveState state (g);
+        if (! g.reduceClipRegion (satelliteBox (orbit)))
+            continue;
+        const auto [theta, rx, ry] = orbit;
         const float x = 450 + std::cos (theta) * rx, y = 337.5f + std::sin (theta) * ry;
         const float a = 0.05f + 0.15f * juce::jmax (std::sin (theta), 0.0f);
         g.setColour (at (0xffffff, a));
@@ -240,5 +323,51 @@ void Starfield::draw (juce::Graphics& g, double phase)
             g.fillRect (450 + std::cos (tk) * rx - 0.5f, 337.5f + std::sin (tk) * ry - 0.5f, 1.0f, 1.0f);
         }
     }
+}
+}
+
+namespace lm
+{
+void Starfield::addMovingArea (juce::RectangleList<int>& area, double phase) const
+{
+    const float P = (float) phase;
+
+    // Every star twinkles.
+    for (const auto& s : stars)
+        area.add (starBox (s));
+
+    for (const auto& s : shootingStars)
+        if (s.active)
+            area.add (shootingStarBox (s));
+
+    for (const auto& l : kNebulaLights)
+    {
+        const auto c = nebulaCentre (l, P);
+        const float R = 30 + 20 * nebulaPulse (l, P);
+        addBox (area, c.x - R, c.y - R, c.x + R, c.y + R);
+    }
+
+    // The haze's two bands, the whole width.
+    const float yc = hazeCentre (P);
+    addBox (area, 0.0f, yc - 60, 900.0f, yc + 60);
+
+    // The ridge changes only along its edge: its outline is drawn through
+    // points 3 units apart, so each stretch of columns needs the rows its
+    // points span there.
+    constexpr int stretch = 30;
+    for (int x0 = 0; x0 < 900; x0 += stretch)
+    {
+        float top = 750.0f, bottom = 0.0f;
+        for (int x = juce::jmax (0, x0 - 3); x <= juce::jmin (900, x0 + stretch + 3); x += 3)
+        {
+            const float y = ridgeHeight ((float) x, P);
+            top = juce::jmin (top, y);
+            bottom = juce::jmax (bottom, y);
+        }
+        addBox (area, (float) x0, top, (float) (x0 + stretch), bottom);
+    }
+
+    for (int i = 0; i < 3; ++i)
+        area.add (satelliteBox (satelliteOrbit (i, P)));
 }
 }

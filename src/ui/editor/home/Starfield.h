@@ -29,6 +29,12 @@ public:
     std::array<GlowBlob, 6> glowBlobs {};
     int shootingStarCountdown = 0;
 
+    // Adds to `area` the boxes of everything draw() paints that moves or
+    // changes from one phase to the next (stars, shooting stars, nebula lights,
+    // the horizon haze, the ridge's edge, the satellites); the rest of the sky
+    // is the same at every phase.
+    void addMovingArea (juce::RectangleList<int>& area, double phase) const;
+
     // The static layers at `pixelScale` pixels per unit, built on first use
     // and again only when the density changes. Two densities are kept (the
     // screen's and the small one of the blurred home picture), so rendering

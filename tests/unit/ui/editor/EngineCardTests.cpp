@@ -246,3 +246,35 @@ TEST (EngineCardArt, SeedingAndMotionStayInTheirRanges)
     EXPECT_EQ (art.diffusionArtMotes[0].x, -30.0f);
     EXPECT_EQ (art.diffusionArtMotes[1].y, 230.0f);
 }
+
+// The home screen repaints a card only inside its ink bounds: every pixel the
+// card paints, in any pose, must lie inside them (with the rim light running).
+TEST (EngineCardInk, EveryPaintedPixelLiesInsideTheInkBounds)
+{
+    struct Pose { float hover; double phase; float scale; int engine; };
+    const Pose poses[] = { { 0.0f, 0.0f, 1.0f, 0 }, { 1.0f, 2.5, 1.0f, 1 }, { 0.5f, 11.0, 1.5f, 2 },
+                           { 0.0f, 7.9, 1.5f, 3 }, { 1.0f, 40.0, 1.0f, 4 }, { 0.3f, 101.0, 0.6f, 0 } };
+    const juce::Rectangle<int> card (120, 90, 185, 185);
+    for (const auto& pose : poses)
+    {
+        CardSceneFixture f;
+        f.frame.animPhase = pose.phase;
+        f.frame.cardHover[0] = pose.hover;
+        const int w = (int) std::ceil (450.0f * pose.scale), h = (int) std::ceil (400.0f * pose.scale);
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (pose.scale));
+            lm::drawEngineSquare (g, f.scene, pose.engine, card, 0, false);
+        }
+        const auto ink = lm::cardInkBounds (card, pose.hover, pose.phase, 1.0f);
+        const auto inkPixels = (ink.toFloat() * pose.scale).getSmallestIntegerContainer();
+        int outside = 0, inside = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    ++(inkPixels.contains (x, y) ? inside : outside);
+        EXPECT_GT (inside, 10000) << "phase " << pose.phase;
+        EXPECT_EQ (outside, 0) << "phase " << pose.phase << ", hover " << pose.hover << ", scale " << pose.scale;
+    }
+}
