@@ -235,7 +235,8 @@ void LarkmoorAudioProcessorEditor::repaintDecision()
     const bool settled = frame.flipInProgress && frame.pageOpen && ! frame.switchActive && frame.pageReveal >= 0.999f
                          && frame.homeCacheValid && frame.veilAlpha <= 0.0f && frame.pageFlash <= 0.0f
                          && frame.homeCacheFade >= 1.0f && uiBloomFade() >= 0.999f;
-    // The MOOD tint colours only the open MOOD page (its glow and widgets).
+    // On the home screen at rest only what moves is asked for. Once a page
+    // stands open, the MOOD tint colours only the MOOD page (its glow and widgets).
     const auto tint = zidaLookAndFeel.tint;
     if (! settled)
     {
