@@ -24,6 +24,7 @@ struct WindowRig
     lm::DiffusionFieldUI* page = nullptr;
     std::unique_ptr<lmtest::WindowCanvas> window;
     juce::int64 at = 0;
+    juce::RectangleList<int> lastAsked;   // what the last frame painted (editor coordinates)
 
     explicit WindowRig (float mode)
     {
@@ -33,6 +34,30 @@ struct WindowRig
         editor->setBounds (0, 0, 900, 750);
         editor->reopenLastEngine (1);
         page = dynamic_cast<lm::DiffusionFieldUI*> (editor->pageComponent (1));
+    }
+
+    // Pixels of the window's picture that differ from a fresh paint of the
+    // same moment, outside what the last frame painted. The page advances its
+    // hologram trail, meter smoothing and screen jitter on every paint, so a
+    // second paint of one moment differs by itself where the last frame just
+    // painted; everywhere else the picture must equal a fresh one.
+    int stalePixelsLeftAlone()
+    {
+        const auto fresh = window->freshPicture();
+        const auto& kept = window->picture();
+        const auto origin = lm::FrameState::pageRect().toNearestInt().getPosition();
+        int count = 0;
+        for (int y = 0; y < kept.getHeight(); ++y)
+            for (int x = 0; x < kept.getWidth(); ++x)
+            {
+                if (lastAsked.containsPoint (juce::Point<int> (x, y) + origin))
+                    continue;
+                const auto a = kept.getPixelAt (x, y), b = fresh.getPixelAt (x, y);
+                if (std::abs (a.getRed() - b.getRed()) > 2 || std::abs (a.getGreen() - b.getGreen()) > 2
+                    || std::abs (a.getBlue() - b.getBlue()) > 2 || std::abs (a.getAlpha() - b.getAlpha()) > 2)
+                    ++count;
+            }
+        return count;
     }
 
     // Starts watching the window; earlier frames settle the page.
@@ -48,7 +73,7 @@ struct WindowRig
         page->timerCallback();
         lmtest::tickVisibleTimers (*editor);
         if (window != nullptr)
-            window->frame();
+            lastAsked = window->frame();
     }
 };
 
@@ -87,7 +112,7 @@ TEST (DiffusionWindowRepaint, EveryModeAndAFrozenFieldLeaveNothingStale)
         }
         if (c.freeze)
             EXPECT_EQ (statesSeen & 0b1100, 0b1100) << "the run should see capturing and looping";
-        EXPECT_EQ (rig.window->stalePixels(), 0) << c.name;
+        EXPECT_EQ (rig.stalePixelsLeftAlone(), 0) << c.name;
     }
 }
 
@@ -111,7 +136,7 @@ TEST (DiffusionWindowRepaint, PlayingLanesAModeSwitchAndHostChangesLeaveNothingS
         rig.frame();
     }
     EXPECT_TRUE (rig.page->gesturePlaying);
-    EXPECT_EQ (rig.window->stalePixels(), 0);
+    EXPECT_EQ (rig.stalePixelsLeftAlone(), 0);
 }
 
 TEST (DiffusionWindowRepaint, HoverAndPressesLeaveNothingStale)
@@ -134,5 +159,5 @@ TEST (DiffusionWindowRepaint, HoverAndPressesLeaveNothingStale)
     rig.page->mouseExit (lmtest::mouseEvent (*rig.page, -1.0f, -1.0f));
     for (int frame = 0; frame < 60; ++frame)
         rig.frame();
-    EXPECT_EQ (rig.window->stalePixels(), 0);
+    EXPECT_EQ (rig.stalePixelsLeftAlone(), 0);
 }
