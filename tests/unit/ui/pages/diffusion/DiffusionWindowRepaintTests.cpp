@@ -111,7 +111,9 @@ TEST (DiffusionWindowRepaint, EveryModeAndAFrozenFieldLeaveNothingStale)
             statesSeen |= 1 << rig.processor.engines.diffusion.published.diffCaptureState.load();
         }
         if (c.freeze)
+        {
             EXPECT_EQ (statesSeen & 0b1100, 0b1100) << "the run should see capturing and looping";
+        }
         EXPECT_EQ (rig.stalePixelsLeftAlone(), 0) << c.name;
     }
 }
