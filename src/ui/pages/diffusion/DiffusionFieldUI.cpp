@@ -5,6 +5,146 @@
 #include <algorithm>
 #include <cmath>
 
+// What one tick of the DIFFUSION page asks to repaint. Every part drawn from
+// the clock or the meters (the field, the faders, the mode buttons, the gate
+// meter and GRIT, the rows and the capture screen) is asked for each tick, at
+// the largest extent its drawing reaches; a value change lands inside those
+// areas too. Anything else (hover, pointer, preset header, drawer, accent,
+// bloom) is drawn still: when its key changes, the whole page repaints.
+
+namespace lm::diffpage
+{
+namespace
+{
+    using R = juce::Rectangle<float>;
+
+    // The GRIT section's moving parts: its plate, the SURGE orb's glow at its
+    // widest and the OVERLOAD lamp's glow at its widest (the geometry of drawGritSection).
+    R gritLiveArea (const DiffPageLayout& l)
+    {
+        const R plate = l.gritArea.reduced (2.0f);
+        const float px = plate.getX(), py = plate.getY(), pw = plate.getWidth(), ph = plate.getHeight();
+        const float y1 = l.gateMeter.getBottom() + 8.0f;
+        const float H2 = std::max (py + ph - y1, 0.0f);
+        float kd = std::min (0.21f * pw, H2 - 30.0f);
+        kd = kd < 50.0f ? 50.0f : std::min (kd, 104.0f);
+        const float xR = px + pw - 14.0f - kd;
+        const float ky = y1 + H2 / 2.0f, oy = ky + 2.0f - kd / 2.0f;
+        const float ocx = xR + kd / 2.0f, ocy = oy + kd / 2.0f;
+        const float orb = 1.05f * kd + 2.0f;   // (0.5 E + 0.55) kd at E = 1
+        const float lx = px + 17.0f, ly = py + ph - 21.0f, lamp = 39.0f;   // 11 + 26 at full overload
+        return plate.expanded (3.0f)
+            .getUnion (R (ocx - orb, ocy - orb, 2.0f * orb, 2.0f * orb))
+            .getUnion (R (lx - lamp, ly - lamp, 2.0f * lamp, 2.0f * lamp));
+    }
+
+    // A fader column: the thumb's glow (half its width plus the widest
+    // spread), the fill glow, the gesture rings and both captions.
+    R faderLiveArea (R track)
+    {
+        const float half = std::max (2.0f * track.getWidth(), 10.4f) + 19.0f + 2.0f;
+        return { track.getCentreX() - half, track.getY() - 26.0f, 2.0f * half, track.getHeight() + 52.0f };
+    }
+
+    // The mode buttons: their glows, and the selected one's radial glow at its widest.
+    R modesLiveArea (const DiffPageLayout& l, int selected)
+    {
+        R area;
+        for (const auto& b : l.modeButtons)
+            area = area.isEmpty() ? b.expanded (16.0f) : area.getUnion (b.expanded (16.0f));
+        const auto b = l.modeButtons[(size_t) juce::jlimit (0, 2, selected)];
+        const float rr = 1.27f * b.getHeight() + 2.0f;
+        const R glow = R (b.getCentreX() - rr, b.getCentreY() - rr, 2.0f * rr, 2.0f * rr).getIntersection (b.expanded (rr));
+        return area.getUnion (glow);
+    }
+
+    // The key of everything the page draws still.
+    std::uint64_t stillStateKey (const lm::DiffusionFieldUI& page)
+    {
+        StillKey key;
+        key << page.accent() << page.accentSet << kModeColours[(size_t) juce::jlimit (0, 2, page.modeIndex)];
+        key << page.hoverKey << page.hoveredRow << page.hoveredAction << page.hoveredMode << page.gritHovered
+            << page.gritDragging;
+        key << page.lastMousePos.x << page.lastMousePos.y << page.drawerOpen << page.drawerSlide << page.bloomFade
+            << page.engineOffFade;
+        key << page.modified.modified << page.presetName();
+        if (auto* bank = const_cast<lm::DiffusionFieldUI&> (page).presetBank())
+        {
+            key << bank->currentCombined();
+            for (const auto& slot : bank->slots)
+                key << slot.used;
+        }
+        return key;
+    }
+
+    // What the last tick saw, kept with the page between ticks.
+    const juce::Identifier lastStillKey ("diffRepaintStillKey"), freezeWasLive ("diffRepaintFreeze"),
+        headerWasLive ("diffRepaintHeader");
+}
+
+void askTickRepaint (lm::DiffusionFieldUI& page)
+{
+    auto& kept = page.getProperties();
+    const auto target = kModeColours[(size_t) juce::jlimit (0, 2, page.modeIndex)];
+    const auto key = (juce::int64) stillStateKey (page);
+    const bool stillChanged = ! kept.contains (lastStillKey) || (juce::int64) kept[lastStillKey] != key;
+    kept.set (lastStillKey, key);
+
+    const auto& ctx = page.getContext();
+    const int captureState = ctx.published != nullptr ? ctx.published->diffCaptureState.load (std::memory_order_relaxed)
+                                                       : (ctx.params.freeze.isBound() && ctx.params.freeze.norm() > 0.5f ? 3 : 0);
+    const bool freezeLive = captureState != 0;
+    auto pressed = [&page] (int index) {
+        const float age = page.animTime - page.actionPressTime[(size_t) index];
+        return age >= 0.0f && age < 0.35f;
+    };
+    const bool headerLive = page.gestureRecording || page.gesturePlaying || pressed (0) || pressed (1);
+    const bool freezeWas = (bool) kept.getWithDefault (freezeWasLive, true);
+    const bool headerWas = (bool) kept.getWithDefault (headerWasLive, true);
+    kept.set (freezeWasLive, freezeLive);
+    kept.set (headerWasLive, headerLive);
+
+    // The accent eases in paint: until it reaches the mode's colour every still part follows it.
+    // The page-open bloom is drawn from its value alone (in the key).
+    if (stillChanged || ! page.accentSet || page.accent() != target || page.drawerOpen || page.drawerSlide > 0.0f)
+    {
+        page.repaint();
+        return;
+    }
+
+    const auto l = page.computeLayout();
+    juce::RectangleList<float> areas;
+    areas.add (l.fieldView.expanded (1.0f));
+    for (const auto& track : l.faderTracks)
+        areas.add (faderLiveArea (track));
+    areas.add (modesLiveArea (l, page.modeIndex));
+    areas.add (l.gateMeter.expanded (3.0f));
+    areas.add (gritLiveArea (l));
+    for (int k = 0; k < 3; ++k)
+    {
+        const auto row = l.infiniteRows[(size_t) k];
+        areas.add (R (l.infinitePanel.getX(), row.getY() - 3.0f, row.getRight() + 3.0f - l.infinitePanel.getX(),
+                      row.getHeight() + 6.0f));
+    }
+    areas.add (l.overview.expanded (3.0f));
+    // A hover label follows its value: the faders' over the whole panel, a row's above it.
+    if (page.hoverKey.isNotEmpty())
+        areas.add (l.fadersPanel.expanded (3.0f));
+    if (page.hoveredRow >= 0 && page.hoveredRow < 3)
+    {
+        const auto row = l.infiniteRows[(size_t) page.hoveredRow];
+        areas.add (row.withTop (row.getY() - 22.0f).expanded (3.0f));
+    }
+    if (freezeLive || freezeWas)
+        areas.add (l.captureButton.expanded (18.0f));
+    if (headerLive || headerWas)
+        areas.add (l.randomizeButton.getUnion (l.resetButton).getUnion (l.gestureButton).expanded (7.0f));
+
+    for (const auto& r : areas)
+        page.repaint (r.getSmallestIntegerContainer());
+}
+}
+
 namespace lm
 {
 using namespace diffpage;
@@ -286,7 +426,7 @@ void DiffusionFieldUI::timerCallback()
     stepGritMeters (gritMeters, a, b, surge);
     stepHoverCountdown (hoverClearCountdown, hoverKey);
     stepDrawerSlide (drawerSlide, drawerOpen);
-    repaint();
+    askTickRepaint (*this);
 }
 
 void DiffusionFieldUI::updateTimer()
