@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 // What one tick of the DIFFUSION page asks to repaint. Every part drawn from
 // the clock or the meters (the field, the faders, the mode buttons, the gate
@@ -76,19 +77,14 @@ namespace
         }
         return key;
     }
-
-    // What the last tick saw, kept with the page between ticks.
-    const juce::Identifier lastStillKey ("diffRepaintStillKey"), freezeWasLive ("diffRepaintFreeze"),
-        headerWasLive ("diffRepaintHeader");
 }
 
 void askTickRepaint (lm::DiffusionFieldUI& page)
 {
-    auto& kept = page.getProperties();
     const auto target = kModeColours[(size_t) juce::jlimit (0, 2, page.modeIndex)];
     const auto key = (juce::int64) stillStateKey (page);
-    const bool stillChanged = ! kept.contains (lastStillKey) || (juce::int64) kept[lastStillKey] != key;
-    kept.set (lastStillKey, key);
+    const bool stillChanged = page.tickStillKey != key;
+    page.tickStillKey = key;
 
     const auto& ctx = page.getContext();
     const int captureState = ctx.published != nullptr ? ctx.published->diffCaptureState.load (std::memory_order_relaxed)
@@ -99,10 +95,8 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
         return age >= 0.0f && age < 0.35f;
     };
     const bool headerLive = page.gestureRecording || page.gesturePlaying || pressed (0) || pressed (1);
-    const bool freezeWas = (bool) kept.getWithDefault (freezeWasLive, true);
-    const bool headerWas = (bool) kept.getWithDefault (headerWasLive, true);
-    kept.set (freezeWasLive, freezeLive);
-    kept.set (headerWasLive, headerLive);
+    const bool freezeWas = std::exchange (page.tickFreezeWasLive, freezeLive);
+    const bool headerWas = std::exchange (page.tickHeaderWasLive, headerLive);
 
     // The accent eases in paint: until it reaches the mode's colour every still part follows it.
     // The page-open bloom is drawn from its value alone (in the key).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "presets/engine/DiffusionPresetBank.h"
@@ -151,6 +153,11 @@ public:
     juce::Point<float> lastMousePos { -1.0f, -1.0f };
     std::array<float, 2> actionPressTime {};
     std::array<float, 3> modePressTime { -10.0f, -10.0f, -10.0f };
+
+    // What the last tick saw when it chose what to repaint: the still state's
+    // key, and whether FREEZE and the header buttons were moving.
+    std::optional<juce::int64> tickStillKey;
+    bool tickFreezeWasLive = true, tickHeaderWasLive = true;
 
     // What the last paint stored for the pointer handlers.
     std::array<juce::Rectangle<int>, 4> gritKnobRects {};
