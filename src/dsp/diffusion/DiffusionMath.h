@@ -48,6 +48,19 @@ struct XorShift32
     }
 };
 
+// The constants of tanhFloat, shared by its scalar and vector forms: the odd
+// polynomial below 0.625, the range reduction of e^y (ln 2 split in two) and
+// the exponential's polynomial.
+namespace tanhconst
+{
+    inline constexpr float smallLimit = 0.625f, largest = 10.0f;
+    inline constexpr float odd[5] = { -5.70498872745e-3f, 2.06390887954e-2f, -5.37397155531e-2f, 1.33314422036e-1f,
+                                      -3.33332819422e-1f };
+    inline constexpr float log2e = 1.44269504088896341f, ln2High = 0.693359375f, ln2Low = -2.12194440e-4f;
+    inline constexpr float expo[6] = { 1.9875691500e-4f, 1.3981999507e-3f, 8.3334519073e-3f, 4.1665795894e-2f,
+                                       1.6666665459e-1f, 5.0000001201e-1f };
+}
+
 // Hyperbolic tangent in single precision, within one unit in the last place
 // of the correctly rounded value for every float: an odd polynomial below
 // 0.625, 1 − 2 / (e^(2|x|) + 1) above, with e^y by range reduction to ln 2
@@ -58,23 +71,23 @@ inline float tanhFloat (float x) noexcept
 {
     const float ax = std::fabs (x);
 
+    using namespace tanhconst;
     const float z = x * x;
-    const float small = ((((-5.70498872745e-3f * z + 2.06390887954e-2f) * z - 5.37397155531e-2f) * z
-                          + 1.33314422036e-1f) * z - 3.33332819422e-1f) * z * x + x;
+    const float small = ((((odd[0] * z + odd[1]) * z + odd[2]) * z + odd[3]) * z + odd[4]) * z * x + x;
 
-    const float t = 2.0f * (ax < 10.0f ? ax : 10.0f);
-    const float fx = (float) (int) (t * 1.44269504088896341f + 0.5f);
-    float r = t - fx * 0.693359375f;
-    r = r - fx * -2.12194440e-4f;
-    const float e0 = ((((((1.9875691500e-4f * r + 1.3981999507e-3f) * r + 8.3334519073e-3f) * r
-                         + 4.1665795894e-2f) * r + 1.6666665459e-1f) * r + 5.0000001201e-1f) * (r * r)) + r + 1.0f;
+    const float t = 2.0f * (ax < largest ? ax : largest);
+    const float fx = (float) (int) (t * log2e + 0.5f);
+    float r = t - fx * ln2High;
+    r = r - fx * ln2Low;
+    const float e0 = ((((((expo[0] * r + expo[1]) * r + expo[2]) * r + expo[3]) * r + expo[4]) * r + expo[5]) * (r * r))
+                     + r + 1.0f;
     const std::int32_t bits = ((std::int32_t) fx + 127) << 23;
     float scale;
     std::memcpy (&scale, &bits, sizeof (scale));
     const float big = 1.0f - 2.0f / (e0 * scale + 1.0f);
 
     // NaN fails both comparisons and comes back unchanged.
-    return ax < 0.625f ? small : (ax >= 0.625f ? std::copysign (big, x) : x);
+    return ax < smallLimit ? small : (ax >= smallLimit ? std::copysign (big, x) : x);
 }
 
 #if defined(__SSE2__)
@@ -83,31 +96,32 @@ inline float tanhFloat (float x) noexcept
 // reverb) skip the exponential.
 inline __m128 tanh4 (__m128 x) noexcept
 {
+    using namespace tanhconst;
     const __m128 signMask = _mm_set1_ps (-0.0f);
     const __m128 ax = _mm_andnot_ps (signMask, x);
 
     const __m128 z = _mm_mul_ps (x, x);
-    const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (0.625f));
-    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (-5.70498872745e-3f), z), _mm_set1_ps (2.06390887954e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-5.37397155531e-2f));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (1.33314422036e-1f));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (-3.33332819422e-1f));
+    const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (smallLimit));
+    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (odd[0]), z), _mm_set1_ps (odd[1]));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (odd[2]));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (odd[3]));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (odd[4]));
     const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), x), x);
 
     if (_mm_movemask_ps (isSmall) == 0xF)
         return small;
 
-    const __m128 t = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (ax, _mm_set1_ps (10.0f)));
-    const __m128i fxi = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (1.44269504088896341f)),
+    const __m128 t = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (ax, _mm_set1_ps (largest)));
+    const __m128i fxi = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (log2e)),
                                                       _mm_set1_ps (0.5f)));
     const __m128 fx = _mm_cvtepi32_ps (fxi);
-    __m128 r = _mm_sub_ps (t, _mm_mul_ps (fx, _mm_set1_ps (0.693359375f)));
-    r = _mm_sub_ps (r, _mm_mul_ps (fx, _mm_set1_ps (-2.12194440e-4f)));
-    __m128 e = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (1.9875691500e-4f), r), _mm_set1_ps (1.3981999507e-3f));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (8.3334519073e-3f));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (4.1665795894e-2f));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.6666665459e-1f));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (5.0000001201e-1f));
+    __m128 r = _mm_sub_ps (t, _mm_mul_ps (fx, _mm_set1_ps (ln2High)));
+    r = _mm_sub_ps (r, _mm_mul_ps (fx, _mm_set1_ps (ln2Low)));
+    __m128 e = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (expo[0]), r), _mm_set1_ps (expo[1]));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[2]));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[3]));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[4]));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[5]));
     e = _mm_add_ps (_mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (r, r)), r), _mm_set1_ps (1.0f));
     const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (fxi, _mm_set1_epi32 (127)), 23));
     const __m128 big = _mm_sub_ps (_mm_set1_ps (1.0f),
@@ -115,7 +129,7 @@ inline __m128 tanh4 (__m128 x) noexcept
     const __m128 bigSigned = _mm_or_ps (_mm_andnot_ps (signMask, big), _mm_and_ps (signMask, x));
 
     // NaN is neither small nor big and comes back unchanged.
-    const __m128 isBig = _mm_cmpge_ps (ax, _mm_set1_ps (0.625f));
+    const __m128 isBig = _mm_cmpge_ps (ax, _mm_set1_ps (smallLimit));
     const __m128 neither = _mm_andnot_ps (_mm_or_ps (isSmall, isBig), x);
     return _mm_or_ps (_mm_or_ps (_mm_and_ps (isSmall, small), _mm_and_ps (isBig, bigSigned)), neither);
 }

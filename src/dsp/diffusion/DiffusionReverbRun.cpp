@@ -155,38 +155,39 @@ namespace
     // tanh4's steps on eight lanes (each lane gives tanhFloat's bits).
     __attribute__ ((target ("avx2"))) inline __m256 tanh8 (__m256 x) noexcept
     {
+        using namespace tanhconst;
         const __m256 signMask = _mm256_set1_ps (-0.0f);
         const __m256 ax = _mm256_andnot_ps (signMask, x);
 
         const __m256 z = _mm256_mul_ps (x, x);
-        const __m256 isSmall = _mm256_cmp_ps (ax, _mm256_set1_ps (0.625f), _CMP_LT_OS);
-        __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-5.70498872745e-3f), z), _mm256_set1_ps (2.06390887954e-2f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (-5.37397155531e-2f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (1.33314422036e-1f));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (-3.33332819422e-1f));
+        const __m256 isSmall = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_LT_OS);
+        __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (odd[0]), z), _mm256_set1_ps (odd[1]));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[2]));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[3]));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[4]));
         const __m256 small = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), x), x);
 
         if (_mm256_movemask_ps (isSmall) == 0xFF)
             return small;
 
-        const __m256 t = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (ax, _mm256_set1_ps (10.0f)));
-        const __m256i fxi = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (1.44269504088896341f)),
+        const __m256 t = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (ax, _mm256_set1_ps (largest)));
+        const __m256i fxi = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (log2e)),
                                                                 _mm256_set1_ps (0.5f)));
         const __m256 fx = _mm256_cvtepi32_ps (fxi);
-        __m256 r = _mm256_sub_ps (t, _mm256_mul_ps (fx, _mm256_set1_ps (0.693359375f)));
-        r = _mm256_sub_ps (r, _mm256_mul_ps (fx, _mm256_set1_ps (-2.12194440e-4f)));
-        __m256 e = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.9875691500e-4f), r), _mm256_set1_ps (1.3981999507e-3f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (8.3334519073e-3f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (4.1665795894e-2f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.6666665459e-1f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (5.0000001201e-1f));
+        __m256 r = _mm256_sub_ps (t, _mm256_mul_ps (fx, _mm256_set1_ps (ln2High)));
+        r = _mm256_sub_ps (r, _mm256_mul_ps (fx, _mm256_set1_ps (ln2Low)));
+        __m256 e = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (expo[0]), r), _mm256_set1_ps (expo[1]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[2]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[3]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[4]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[5]));
         e = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (e, _mm256_mul_ps (r, r)), r), _mm256_set1_ps (1.0f));
         const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (fxi, _mm256_set1_epi32 (127)), 23));
         const __m256 big = _mm256_sub_ps (_mm256_set1_ps (1.0f),
                                           _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (_mm256_mul_ps (e, scale), _mm256_set1_ps (1.0f))));
         const __m256 bigSigned = _mm256_or_ps (_mm256_andnot_ps (signMask, big), _mm256_and_ps (signMask, x));
 
-        const __m256 isBig = _mm256_cmp_ps (ax, _mm256_set1_ps (0.625f), _CMP_GE_OS);
+        const __m256 isBig = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_GE_OS);
         const __m256 neither = _mm256_andnot_ps (_mm256_or_ps (isSmall, isBig), x);
         return _mm256_or_ps (_mm256_or_ps (_mm256_and_ps (isSmall, small), _mm256_and_ps (isBig, bigSigned)), neither);
     }
