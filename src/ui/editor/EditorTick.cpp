@@ -268,7 +268,8 @@ void LarkmoorAudioProcessorEditor::repaintHomeMotion()
     auto asked = homeMotionAsked;
     asked.add (now);
     homeMotionAsked = std::move (now);
-    asked.consolidate();
+    // No consolidate(): on this many small pieces it costs milliseconds per
+    // tick, and the window merges what it is asked to repaint anyway.
     for (const auto& r : asked)
         repaint (r);
 
