@@ -10,7 +10,9 @@ shards=${1:?usage: run_sharded.sh SHARDS BINARY [ARGS...]}
 binary=${2:?usage: run_sharded.sh SHARDS BINARY [ARGS...]}
 shift 2
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# The suppressions name one known fault inside the framework (see the file).
+suppressions="$(cd "$(dirname "$0")" && pwd)/asan.supp"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:suppressions=$suppressions}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 logs=$(mktemp -d "${TMPDIR:-/tmp}/larkmoor-shards.XXXXXX")

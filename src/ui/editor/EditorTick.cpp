@@ -273,7 +273,10 @@ void LarkmoorAudioProcessorEditor::repaintHomeMotion()
     for (const auto& r : asked)
         repaint (r);
 
-    // The tip's title and the resize grip pulse with the clock.
+    // The tip's title, the resize grip and the pill buttons pulse with the clock.
     tipBar.repaint (0, 0, tipBar.getWidth(), 22);
     resizeGrip.repaint();
+    for (auto* button : { static_cast<juce::Component*> (&resetButton), static_cast<juce::Component*> (&randomButton),
+                          static_cast<juce::Component*> (&settingsButton) })
+        button->repaint();
 }

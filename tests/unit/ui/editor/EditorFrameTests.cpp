@@ -309,11 +309,13 @@ TEST (EditorFrame, LeavingTheFrameClearsTheHoveredMiniButton)
 
 // The editor leaves out what lies under a page standing in place; that holds
 // only while every page covers that interior with opaque pixels, in every mode.
+// A switched-off engine's page may leave to its cover what lies under it, so
+// the cover is painted over the page (HARMONIC starts switched off).
 TEST (EditorFrame, PagesCoverTheInteriorTheEditorLeavesOut)
 {
     struct Case { int engine; const char* param; float value; };
     const Case cases[] = { { 0, nullptr, 0.0f }, { 1, "diffMode", 0.0f }, { 1, "diffMode", 1.0f }, { 1, "diffMode", 2.0f },
-                           { 2, nullptr, 0.0f }, { 3, nullptr, 0.0f } };
+                           { 2, nullptr, 0.0f }, { 3, nullptr, 0.0f }, { 3, "bypassHarmonic", 0.0f } };
     for (const auto& c : cases)
     {
         LarkmoorAudioProcessor processor;
@@ -331,6 +333,12 @@ TEST (EditorFrame, PagesCoverTheInteriorTheEditorLeavesOut)
         {
             juce::Graphics g (image);
             page->paintEntireComponent (g, true);
+            auto& cover = editor->getEngineOffOverlay();
+            if (cover.isVisible())
+            {
+                g.setOrigin (cover.getPosition() - page->getPosition());
+                cover.paintEntireComponent (g, true);
+            }
         }
         auto interior = lm::frame::pageOpaqueInterior (page->getBounds());
         ASSERT_FALSE (interior.isEmpty());
