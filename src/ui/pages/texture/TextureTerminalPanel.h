@@ -168,6 +168,7 @@ private:
     // run or a shown value changed, the status lines when their text did, all
     // of the face when the housing did.
     void askForRepaint();
+    bool repaintWholeFace = true;
     void beginHold (const char* id);
     void endHolds();
     void retireValueEditor();
