@@ -7,6 +7,7 @@
 #include "ui/pages/delay/DelayTerminalUI.h"
 #include "ui/pages/diffusion/DiffusionFieldUI.h"
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
+#include "ui/pages/mood/MoodXYVisualizer.h"
 #include "ui/pages/texture/TextureTerminalPanel.h"
 
 #include <cmath>
@@ -93,11 +94,66 @@ void clearEveryLane (LarkmoorAudioProcessor& p)
         lm::lmGestureStopAndEmpty (p.gestures, slot);
 }
 
+// A host playing at 120 BPM; each block's query moves it on by one block.
+struct RunningPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        info.setPpqPosition (ppq);
+        ppq += (double) kBlock / kRate * 2.0;
+        return info;
+    }
+    mutable double ppq = 0.0;
+};
+RunningPlayHead runningHead;
+
+// A synthetic mouse event on `component` at (x, y), the button held.
+juce::MouseEvent pressAt (juce::Component& component, juce::Point<float> at, juce::Point<float> down)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys::leftButtonModifier,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &component, &component, now, down, now, 1, at != down);
+}
+
+template <typename Type>
+Type* findChild (juce::Component& parent)
+{
+    for (auto* c : parent.getChildren())
+        if (auto* t = dynamic_cast<Type*> (c))
+            return t;
+    return nullptr;
+}
+
+// The MOOD pad dragged round a slow circle, one step per tick (pitch and
+// smear change together, as a user plays it).
+void dragPad (juce::Component& editor, int frame)
+{
+    auto* pad = findChild<lm::MoodXYVisualizer> (editor);
+    if (pad == nullptr)
+        return;
+    const auto centre = pad->getLocalBounds().toFloat().getCentre();
+    const float r = 0.3f * (float) juce::jmin (pad->getWidth(), pad->getHeight());
+    const float a = 0.08f * (float) frame;
+    const juce::Point<float> at { centre.x + r * std::cos (a), centre.y + r * std::sin (a) };
+    const juce::Point<float> down { centre.x + r, centre.y };
+    if (frame == 0)
+        pad->mouseDown (pressAt (*pad, down, down));
+    else
+        pad->mouseDrag (pressAt (*pad, at, down));
+}
+
 struct PageCase
 {
     const char* name;
     int engine;
     std::function<void (LarkmoorAudioProcessor&)> setUp;
+    std::function<void (juce::Component& editor, int frame)> everyTick = {};   // what the user does on each tick
+    bool hostPlaying = false;
 };
 
 // How a frame paints: only the region the page asked to repaint (as a window
@@ -114,6 +170,10 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
         playEveryLane (processor);
     Signal signal;
     juce::AudioBuffer<float> buffer (2, kBlock);
+    processor.setPlayHead (c.hostPlaying ? &runningHead : nullptr);
+    if (c.hostPlaying)
+        for (int i = 0; i < 40; ++i)   // two bars at 120 BPM: the loop is captured before the editor opens
+            runAudio (processor, signal, buffer);
 
     FrontEditor editor (processor);
     editor.setBounds (0, 0, 900, 750);
@@ -132,8 +192,11 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
     // twice; the MOOD page's widgets sit on the editor itself), then the card's
     // part of the window painted: the window's pixel grid cropped at the whole
     // pixel the card starts in, as a window repaint of that region sees it.
+    int userFrame = 0;
     auto tick = [&]
     {
+        if (c.everyTick)
+            c.everyTick (editor, userFrame++);
         if (auto* delay = dynamic_cast<lm::DelayTerminalUI*> (page))
             delay->timerCallback();
         else if (auto* diffusion = dynamic_cast<lm::DiffusionFieldUI*> (page))
@@ -201,12 +264,53 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
         f.ms.push_back (nowMs() - start);
     }
 
+    processor.setPlayHead (nullptr);
+
     char label[96];
     std::snprintf (label, sizeof (label), "page %s, scale %.1f%s%s", c.name, (double) scale,
                    lanesPlaying ? ", lanes playing" : "", paints == Paints::wholeCard ? ", whole card" : "");
     const double meanArea = areas.empty() ? 0.0 : std::accumulate (areas.begin(), areas.end(), 0.0) / (double) areas.size();
     std::printf ("%-56s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms  (%3.0f %% of the card)\n", label,
                  f.mean(), f.worst(), 100.0 * f.mean() / 33.0, 100.0 * meanArea);
+}
+}
+
+namespace
+{
+// The tick after the MOOD pad was resized: the editor paints it ten times
+// off-screen so that its trail is full when it shows.
+void timeMoodPrerender (LarkmoorAudioProcessor& processor)
+{
+    processor.prepareToPlay (kRate, kBlock);
+    setParam (processor, "moodMode", 0.0f);
+    clearEveryLane (processor);
+    Signal signal;
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    FrontEditor editor (processor);
+    editor.setBounds (0, 0, 900, 750);
+    editor.setVisible (true);
+    editor.reopenLastEngine (4);
+    for (int i = 0; i < 40; ++i)
+    {
+        runAudio (processor, signal, buffer);
+        editor.timerCallback();
+    }
+    auto* pad = findChild<lm::MoodXYVisualizer> (editor);
+    if (pad == nullptr)
+        return;
+    Frames f;
+    for (int i = 0; i < 20; ++i)
+    {
+        const auto bounds = pad->getBounds();
+        pad->setBounds (bounds.withWidth (bounds.getWidth() - 1));
+        pad->setBounds (bounds);
+        const double start = nowMs();
+        editor.timerCallback();
+        f.ms.push_back (nowMs() - start);
+        if (! pad->hasPainted)
+            std::printf ("MOOD page pre-render: the pad was not primed\n");
+    }
+    std::printf ("%-56s  mean %6.2f ms  worst %6.2f ms\n", "MOOD page pre-render (tick after a resize)", f.mean(), f.worst());
 }
 }
 
@@ -225,6 +329,8 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
           } },
         { "MOOD", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 0.0f); } },
         { "CHOP", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 1.0f); } },
+        { "MOOD (pad dragged)", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 0.0f); }, dragPad },
+        { "CHOP (loop captured, host playing)", 4, [] (LarkmoorAudioProcessor& p) { setParam (p, "moodMode", 1.0f); }, {}, true },
     };
     // LM_PAINT_PAGE=<name part> runs only the matching pages.
     const auto only = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_PAGE", {});
@@ -234,17 +340,20 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
             continue;
         // LM_PAINT_SCALE=<scale> runs only that scale (e.g. to profile it).
         const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
+        const bool variant = c.everyTick != nullptr || c.hostPlaying;   // timed at 1.0 only
         for (const auto& [scale, frames] : { std::pair { 1.0f, 300 }, std::pair { 0.6f, 60 }, std::pair { 1.5f, 60 } })
-            if (onlyScale.isEmpty() || std::abs (onlyScale.getFloatValue() - scale) < 0.01f)
+            if ((onlyScale.isEmpty() || std::abs (onlyScale.getFloatValue() - scale) < 0.01f) && ! (variant && scale != 1.0f))
             {
                 runCase (processor, c, scale, frames, Paints::askedRegion);
-                if (scale == 1.0f)
+                if (scale == 1.0f && ! variant)
                 {
                     runCase (processor, c, scale, frames, Paints::askedRegion, true);   // every recorded lane playing
                     runCase (processor, c, scale, 60, Paints::wholeCard);
                 }
             }
     }
+    if (only.isEmpty() || juce::String ("MOOD").containsIgnoreCase (only))
+        timeMoodPrerender (processor);
     clearEveryLane (processor);
     setParam (processor, "moodMode", 0.0f);
     setParam (processor, "diffMode", 0.0f);

@@ -214,6 +214,7 @@ void LarkmoorAudioProcessorEditor::buildEngineDrawers()
         moodPresetIndex[chop ? 1 : 0] = moodDrawer->currentIndex();
         // Over the MOOD widgets, under the frame's overlays and the tip bar.
         addChildComponent (*moodDrawer, getIndexOfChildComponent (&chopPatternBar) + 1);
+        moodWidgets.stackUnder = moodDrawer.get();   // the page's layout keeps its widgets under it
         moodPresetBar.onPresetDrawerToggle = [this] { moodDrawer->toggle(); };
         moodPresetBar.onPresetPrev = [this] { moodDrawer->prev(); };
         moodPresetBar.onPresetNext = [this] { moodDrawer->next(); };

@@ -112,22 +112,7 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
             cardArt.moodArtFade = 1.0f;
             // A visualiser that has not painted since its last resize is primed
             // first, so the picture shows it running.
-            if (! moodVisualizer.hasPainted)
-            {
-                if (! moodVisualizer.isVisible())
-                    canTakePicture = false;
-                else if (moodVisualizer.getWidth() > 7 && moodVisualizer.getHeight() > 7)
-                {
-                    juce::Image scratch (juce::Image::ARGB, moodVisualizer.getWidth(), moodVisualizer.getHeight(), true);
-                    for (int i = 0; i < 10; ++i)
-                    {
-                        ++moodVisualizer.frameCounter;   // each paint renders a new frame into the trail
-                        juce::Graphics g (scratch);
-                        moodVisualizer.paintEntireComponent (g, false);
-                    }
-                }
-                canTakePicture = canTakePicture && moodVisualizer.hasPainted;
-            }
+            canTakePicture = primeMoodVisualizer();
         }
 
         // A page that shows nothing yet (a blank picture) is tried again on the
@@ -149,4 +134,23 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
         engineOffOverlay.repaint();
     if (std::abs (engineOffFadeAmount - prev) > 0.0005f)
         repaint();
+}
+
+bool LarkmoorAudioProcessorEditor::primeMoodVisualizer()
+{
+    if (moodVisualizer.hasPainted)
+        return true;
+    if (! moodVisualizer.isVisible())
+        return false;
+    if (moodVisualizer.getWidth() > 7 && moodVisualizer.getHeight() > 7)
+    {
+        juce::Image scratch (juce::Image::ARGB, moodVisualizer.getWidth(), moodVisualizer.getHeight(), true);
+        for (int i = 0; i < 10; ++i)
+        {
+            ++moodVisualizer.frameCounter;   // each paint renders a new frame into the trail
+            juce::Graphics g (scratch);
+            moodVisualizer.paintEntireComponent (g, false);
+        }
+    }
+    return moodVisualizer.hasPainted;
 }

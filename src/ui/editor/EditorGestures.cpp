@@ -119,6 +119,10 @@ void LarkmoorAudioProcessorEditor::moodWidgetSync()
     lastMoodGroup = group;
 
     syncMoodBars();
+
+    // The open MOOD page's visualiser shows a full trail from its first frame.
+    if (frame.zoomedEngine == 4)
+        primeMoodVisualizer();
 }
 
 void LarkmoorAudioProcessorEditor::onEngineLockToggle (int engine, bool locked)

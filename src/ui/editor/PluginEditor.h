@@ -246,6 +246,10 @@ private:
     void cardArtAndSkyStep() { lm::advanceCardArt (cardArt, random); }
     void engineOffOverlayStep();
     void takeEngineOffPicture (int engine);
+    // Paints a MOOD visualiser that has not painted since its last resize ten
+    // times off-screen, so its trail is full when it shows; false while it
+    // cannot (hidden).
+    bool primeMoodVisualizer();
     float uiBloomFade() const;
 
     // --- global actions --------------------------------------------------------

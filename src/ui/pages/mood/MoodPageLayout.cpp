@@ -27,9 +27,13 @@ void show (juce::Component* c, bool visible)
         c->setVisible (visible);
 }
 
-void bringForward (juce::Component* c)
+void bringForward (juce::Component* c, juce::Component* under)
 {
-    if (c != nullptr)
+    if (c == nullptr)
+        return;
+    if (under != nullptr && under->getParentComponent() == c->getParentComponent())
+        c->toBehind (under);
+    else
         c->toFront (false);
 }
 }
@@ -215,9 +219,9 @@ void applyMoodPageLayout (const MoodPageLayout& l, MoodPageWidgets& wd)
     // Stacking: the icons and the preset bar above the visualiser (the editor
     // adds the visualiser after the icons), the mode bar in front, then
     // faders, mini controls, knobs and captions.
-    bringForward (wd.actionButtons);
-    bringForward (wd.presetBar);
-    bringForward (wd.modeBar);
+    bringForward (wd.actionButtons, wd.stackUnder);
+    bringForward (wd.presetBar, wd.stackUnder);
+    bringForward (wd.modeBar, wd.stackUnder);
     std::vector<juce::Component*> front { mixFader };
     if (! chop)
         front.insert (front.end(), { wd.moodToneFader, wd.pitchCtl, wd.shapeCtl, wd.spreadCtl, wd.dirCtl });
@@ -225,7 +229,7 @@ void applyMoodPageLayout (const MoodPageLayout& l, MoodPageWidgets& wd)
         front.insert (front.end(), wd.chopFaders.begin(), wd.chopFaders.end());
     front.insert (front.end(), { wd.tailTimeCtl, wd.tailAmtCtl, leftKnob, rightKnob, leftLabel, rightLabel });
     for (auto* c : front)
-        bringForward (c);
+        bringForward (c, wd.stackUnder);
 
     // The visualiser's layout inputs.
     if (auto* vis = wd.visualizer)

@@ -111,6 +111,10 @@ struct MoodPageWidgets
     juce::Label* chopWidthLabel = nullptr;
     // Every hidden MOOD and CHOP parameter mirror and its caption.
     std::vector<juce::Component*> mirrors;
+    // When set, the layout stacks the widgets just under this sibling (the
+    // page's preset drawer) instead of in front of everything, so the drawer,
+    // its dialog and whatever lies over them stay on top.
+    juce::Component* stackUnder = nullptr;
 };
 
 // The widgets' fixed setup: the faders' caption columns, the segment bars'

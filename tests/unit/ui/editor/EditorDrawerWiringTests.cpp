@@ -20,6 +20,19 @@ T* findChild (juce::Component& parent)
     return nullptr;
 }
 
+// The editor's child a click at `at` reaches first (the top-most visible one
+// that takes it).
+juce::Component* topChildAt (juce::Component& parent, juce::Point<int> at)
+{
+    for (int i = parent.getNumChildComponents(); --i >= 0;)
+    {
+        auto* c = parent.getChildComponent (i);
+        if (c->isVisible() && c->getBounds().contains (at) && c->hitTest (at.x - c->getX(), at.y - c->getY()))
+            return c;
+    }
+    return nullptr;
+}
+
 void clearEngineFolders()
 {
     for (auto* folder : { "Texture", "Delay", "Harmonic", "Mood", "Chop" })
@@ -97,5 +110,49 @@ TEST (EditorDrawers, DelayDrawerHangsUnderThePresetBoxOfThePageAsShown)
     EXPECT_GT (drawer->origin().y, 100);   // below the name box, not over the page's header
     delay->onPresetDrawerChanged (false);
     EXPECT_FALSE (drawer->isOpen());
+    clearEngineFolders();
+}
+
+// The MOOD/CHOP drawer sits on the editor beside the page's widgets: its list
+// and its dialog must take the clicks over them in both modes, also after the
+// page was laid out again by a mode switch.
+TEST (EditorDrawers, MoodDrawerAndItsDialogLieOverThePageWidgets)
+{
+    clearEngineFolders();
+    LarkmoorAudioProcessor processor;
+    lmtest::setReal (processor, "moodMode", 0.0f);
+    auto editor = lmtest::openFocusedEditor (processor);
+    editor->reopenLastEngine (4);
+    for (int i = 0; i < 3; ++i)
+        editor->timerCallback();
+    auto* drawer = findChild<lm::EnginePresetDrawer> (*editor);
+    ASSERT_NE (drawer, nullptr);
+
+    for (float mode : { 0.0f, 1.0f, 0.0f })
+    {
+        lmtest::setReal (processor, "moodMode", mode);
+        for (int i = 0; i < 3; ++i)
+            editor->timerCallback();   // the page is laid out again for the mode
+        drawer->open();
+        drawer->setAnimation (1.0f);
+        drawer->openSaveDialog();
+        ASSERT_TRUE (drawer->isDialogOpen());
+
+        // Every point of the dialog and its buttons belongs to the drawer.
+        const auto box = drawer->dialogBox();
+        ASSERT_FALSE (box.isEmpty());
+        for (int y = box.getY() + 1; y < box.getBottom(); y += 6)
+            for (int x = box.getX() + 1; x < box.getRight(); x += 6)
+            {
+                const auto at = drawer->getBoundsInParent().getTopLeft() + juce::Point<int> (x, y);
+                auto* hit = topChildAt (*editor, at);
+                ASSERT_TRUE (hit == drawer)
+                    << "mode " << mode << " at " << at.toString() << ": " << (hit ? hit->getName() : juce::String ("nothing"))
+                    << " " << (hit ? typeid (*hit).name() : "");
+            }
+        drawer->cancelDialog();
+        drawer->close();
+        drawer->setAnimation (0.0f);
+    }
     clearEngineFolders();
 }

@@ -54,3 +54,49 @@ TEST (EditorMoodPaint, EditorLeavesTheVisualiserInsideToIt)
     }
     EXPECT_NE (image.getPixelAt (450, 375), marker);
 }
+
+// A resized visualiser on the open MOOD page is primed on the next tick: ten
+// frames rendered off-screen, so its trail is full when it shows. On the home
+// screen, or while it is hidden, nothing is rendered.
+TEST (EditorMoodPaint, OpenPagePrimesAResizedVisualiserWithTenFrames)
+{
+    lmtest::ScopedUiClock clock { 5000000.0 };
+    LarkmoorAudioProcessor processor;
+    auto editor = lmtest::openFocusedEditor (processor);
+    lm::MoodXYVisualizer* vis = nullptr;
+    for (auto* child : editor->getChildren())
+        if (auto* v = dynamic_cast<lm::MoodXYVisualizer*> (child))
+            vis = v;
+    ASSERT_NE (vis, nullptr);
+
+    auto resize = [vis]
+    {
+        const auto b = vis->getBounds();
+        vis->setBounds (b.withWidth (b.getWidth() - 1));
+        vis->setBounds (b);
+    };
+
+    // Home screen: the hidden visualiser is left alone.
+    editor->timerCallback();
+    const int homeFrames = vis->frameCounter;
+    EXPECT_FALSE (vis->hasPainted);
+    editor->timerCallback();
+    EXPECT_EQ (vis->frameCounter, homeFrames);
+
+    editor->reopenLastEngine (4);
+    editor->timerCallback();
+    ASSERT_TRUE (vis->isVisible());
+    EXPECT_TRUE (vis->hasPainted);
+
+    resize();
+    EXPECT_FALSE (vis->hasPainted);
+    const int before = vis->frameCounter;
+    editor->timerCallback();
+    EXPECT_TRUE (vis->hasPainted);
+    EXPECT_EQ (vis->frameCounter, before + 10);
+
+    // Once primed, a tick renders nothing more of its own.
+    const int primed = vis->frameCounter;
+    editor->timerCallback();
+    EXPECT_EQ (vis->frameCounter, primed);
+}
