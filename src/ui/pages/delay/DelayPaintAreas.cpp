@@ -121,9 +121,8 @@ namespace
         // The tiles' traces, and a tile whole with its halo while the pulse passes it.
         for (int k = 0; k < kNumTiles; ++k)
         {
-            const int kind = juce::jlimit (0, 5, v.order[(size_t) k]);
-            const float x = v.tilesInit ? v.tileX[(size_t) kind] : tileLeft (k);
-            const float y = v.tilesInit ? v.tileY[(size_t) kind] : kTileTop;
+            const auto place = tilePlace (v, k);
+            const float x = place.x, y = place.y;
             if (x < -1000.0f)
                 continue;
             units.push_back ({ x + 7 - 5, y + 22 - 5, kTileWidth - 14 + 10, 0.4f * kTileHeight + 10 });

@@ -466,9 +466,9 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
     const float t = v.t, W = kTileWidth, H = kTileHeight;
     for (int k = 0; k < kNumTiles; ++k)
     {
-        const int kind = juce::jlimit (0, 5, v.order[(size_t) k]);
-        const float x = v.tilesInit ? v.tileX[(size_t) kind] : tileLeft (k);
-        const float y = v.tilesInit ? v.tileY[(size_t) kind] : kTileTop;
+        const auto place = tilePlace (v, k);
+        const int kind = place.kind;
+        const float x = place.x, y = place.y;
         if (x < -1000.0f)
             continue;
         // All of a tile, its halo, lock and solo mark lie within 30 units of its body.

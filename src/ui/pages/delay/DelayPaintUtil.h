@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/look/Fonts.h"
+#include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaint.h"
 
 #include <cmath>
@@ -29,6 +30,20 @@ inline juce::Colour bright (juce::Colour c, float k) noexcept { return c.withMul
 
 // A pixel length in design units.
 inline float px (const DelayView& v, float pixels) noexcept { return pixels / (v.s > 0.0f ? v.s : 1.0f); }
+
+// The kind of stage in chain slot `slot`, and where its tile stands: where
+// the user dragged it, or in the default row before the tiles were placed.
+struct TilePlace
+{
+    int kind;
+    float x, y;
+};
+inline TilePlace tilePlace (const DelayView& v, int slot) noexcept
+{
+    const int kind = juce::jlimit (0, 5, v.order[(size_t) slot]);
+    return { kind, v.tilesInit ? v.tileX[(size_t) kind] : delaypage::tileLeft (slot),
+             v.tilesInit ? v.tileY[(size_t) kind] : delaypage::kTileTop };
+}
 
 // The Inter font of size n design units (the Graphics scales it).
 inline juce::Font font (float n, bool bold) { return inter (n, bold); }
