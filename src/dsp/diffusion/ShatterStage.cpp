@@ -311,7 +311,7 @@ LM_DIFFUSION_HOT void ShatterStage::processRun (float* left, float* right, int n
     }
 }
 
-void ShatterStage::addGrain (Grain& g, int count, float* sumL, float* sumR) noexcept
+LM_DIFFUSION_HOT void ShatterStage::addGrain (Grain& g, int count, float* sumL, float* sumR) noexcept
 {
     const float* const hl = historyL.data();
     const float* const hr = historyR.data();
