@@ -297,13 +297,14 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
         return;
     }
 
-    // In chunks, three passes: per sample the mix gains, the grain stage and
-    // the reverb's controls; the reverb over the chunk; per sample the
-    // character, tone, mix and field. Nothing in the last pass feeds the
-    // first two, and each control keeps its own per-sample steps.
+    // In chunks, three passes: per sample the mix gains and the reverb's
+    // controls, then the grain stage over the chunk; the reverb over the
+    // chunk; per sample the character, tone, mix and field. Nothing in the
+    // last pass feeds the first two, and each control keeps its own
+    // per-sample steps.
     constexpr int chunk = 64;
     alignas (16) float sourceL[chunk], sourceR[chunk], dry[chunk], wetLevel[chunk], mixAt[chunk];
-    Frame grainsOut[chunk];
+    alignas (16) float grainsL[chunk], grainsR[chunk];
     DiffControls reverbControls[chunk];
     runSincePrepare = runSincePrepare || numSamples > 0;
 
@@ -320,16 +321,16 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
             dry[i] = dryGain;
             wetLevel[i] = wetGain;
             mixAt[i] = mixLevel;
-            Frame source { finiteOrZero (l[i]), finiteOrZero (r[i]) };
-            if (mode == diffShatter)
-            {
-                source = shatter.process (source);
-                grainsOut[i] = shatter.shatterOut;
-            }
-            sourceL[i] = source.l;
-            sourceR[i] = source.r;
+            sourceL[i] = finiteOrZero (l[i]);
+            sourceR[i] = finiteOrZero (r[i]);
             advanceReverbControls();
             reverbControls[i] = diffControls;
+        }
+        if (mode == diffShatter)
+        {
+            shatter.processRun (sourceL, sourceR, n);
+            std::copy (sourceL, sourceL + n, grainsL);
+            std::copy (sourceR, sourceR + n, grainsR);
         }
 
         reverb.processRun (sourceL, sourceR, n, reverbControls);
@@ -346,7 +347,7 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
             if (mode == diffStorm)
                 wet = storm.process (tank);
             else if (mode == diffShatter)
-                wet = { 0.7f * tank.l + 0.85f * grainsOut[i].l, 0.7f * tank.r + 0.85f * grainsOut[i].r };
+                wet = { 0.7f * tank.l + 0.85f * grainsL[i], 0.7f * tank.r + 0.85f * grainsR[i] };
 
             wet = applyTone (wet, std::max (std::abs (in.l), std::abs (in.r)));
             const Frame mixed { in.l * dry[i] + wet.l * wetLevel[i], in.r * dry[i] + wet.r * wetLevel[i] };

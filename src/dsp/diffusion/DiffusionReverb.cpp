@@ -1,5 +1,6 @@
 #include "dsp/diffusion/DiffusionReverb.h"
 #include "dsp/diffusion/TankGlide.h"
+#include "dsp/diffusion/TankMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,23 +18,6 @@ namespace
     constexpr float kSqrt8 = 2.8284271247461903f;
     // How far ahead (in samples) the tank's reads and writes are fetched.
     constexpr int kPrefetchAhead = 48;
-
-    // 8-point Walsh–Hadamard transform in natural order, scaled by 1/√8.
-    inline void hadamard8 (const float* x, float* h) noexcept
-    {
-        const float a0 = x[0] + x[1], a1 = x[0] - x[1], a2 = x[2] + x[3], a3 = x[2] - x[3];
-        const float a4 = x[4] + x[5], a5 = x[4] - x[5], a6 = x[6] + x[7], a7 = x[6] - x[7];
-        const float b0 = a0 + a2, b1 = a1 + a3, b2 = a0 - a2, b3 = a1 - a3;
-        const float b4 = a4 + a6, b5 = a5 + a7, b6 = a4 - a6, b7 = a5 - a7;
-        h[0] = (b0 + b4) * kInvSqrt8;
-        h[1] = (b1 + b5) * kInvSqrt8;
-        h[2] = (b2 + b6) * kInvSqrt8;
-        h[3] = (b3 + b7) * kInvSqrt8;
-        h[4] = (b0 - b4) * kInvSqrt8;
-        h[5] = (b1 - b5) * kInvSqrt8;
-        h[6] = (b2 - b6) * kInvSqrt8;
-        h[7] = (b3 - b7) * kInvSqrt8;
-    }
 
     int nextPowerOfTwo (double atLeast) noexcept
     {
@@ -599,8 +583,8 @@ Frame DiffusionReverb::runTank (float uL, float uR, const DiffControls& c) noexc
     const float fb = std::min (0.965f, 0.965f * std::sqrt (std::max (c.decay, 0.0f)));
     const float g2 = 0.55f + 0.25f * c.diffusion;
     alignas (16) float mixed[kTankLines];
-    hadamard8 (tap, mixed);
-    hadamard8 (tap + kTankPairs, mixed + kTankPairs);
+    hadamard8 (tap, mixed, kInvSqrt8);
+    hadamard8 (tap + kTankPairs, mixed + kTankPairs, kInvSqrt8);
 
     alignas (16) float fromAllpass[kTankLines];
     const float* allpassStart = tankAllpass.data();

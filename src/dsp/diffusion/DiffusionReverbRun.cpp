@@ -1,5 +1,6 @@
 #include "dsp/diffusion/DiffusionReverb.h"
 #include "dsp/diffusion/TankGlide.h"
+#include "dsp/diffusion/TankMix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -208,7 +209,6 @@ __attribute__ ((target ("avx2"))) void DiffusionReverb::runFeedbackWide (int s, 
     auto& w = run;
     const __m256 signMask = _mm256_set1_ps (-0.0f);
     const __m256 vLargest = _mm256_set1_ps (std::numeric_limits<float>::max());
-    const __m256 vNorm = _mm256_set1_ps (kRunInvSqrt8);
     for (int k = 0; k < padded; k += 4)
     {
         const int i = s + k;
@@ -217,16 +217,8 @@ __attribute__ ((target ("avx2"))) void DiffusionReverb::runFeedbackWide (int s, 
         __m256 x[kTankPairs];
         for (int j = 0; j < kTankPairs; ++j)
             x[j] = bothSides (&w.tapByLine[j][k], &w.tapByLine[kTankPairs + j][k]);
-        const __m256 a0 = _mm256_add_ps (x[0], x[1]), a1 = _mm256_sub_ps (x[0], x[1]);
-        const __m256 a2 = _mm256_add_ps (x[2], x[3]), a3 = _mm256_sub_ps (x[2], x[3]);
-        const __m256 a4 = _mm256_add_ps (x[4], x[5]), a5 = _mm256_sub_ps (x[4], x[5]);
-        const __m256 a6 = _mm256_add_ps (x[6], x[7]), a7 = _mm256_sub_ps (x[6], x[7]);
-        const __m256 b0 = _mm256_add_ps (a0, a2), b1 = _mm256_add_ps (a1, a3), b2 = _mm256_sub_ps (a0, a2), b3 = _mm256_sub_ps (a1, a3);
-        const __m256 b4 = _mm256_add_ps (a4, a6), b5 = _mm256_add_ps (a5, a7), b6 = _mm256_sub_ps (a4, a6), b7 = _mm256_sub_ps (a5, a7);
-        const __m256 h[kTankPairs] = { _mm256_mul_ps (_mm256_add_ps (b0, b4), vNorm), _mm256_mul_ps (_mm256_add_ps (b1, b5), vNorm),
-                                       _mm256_mul_ps (_mm256_add_ps (b2, b6), vNorm), _mm256_mul_ps (_mm256_add_ps (b3, b7), vNorm),
-                                       _mm256_mul_ps (_mm256_sub_ps (b0, b4), vNorm), _mm256_mul_ps (_mm256_sub_ps (b1, b5), vNorm),
-                                       _mm256_mul_ps (_mm256_sub_ps (b2, b6), vNorm), _mm256_mul_ps (_mm256_sub_ps (b3, b7), vNorm) };
+        __m256 h[kTankPairs];
+        hadamard8 (x, h, kRunInvSqrt8);
         const __m256 u = bothSides (w.uL + i, w.uR + i);
         for (int j = 0; j < kTankPairs; ++j)
         {
@@ -434,7 +426,6 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
             // Feedback through the Hadamard mix of each side and one allpass
             // per line; the tanh writes (NaN to 0).
             {
-                const __m128 vNorm = _mm_set1_ps (kRunInvSqrt8);
                 // Each line's allpass read, allpass write and tank write at the sub-run's start.
                 const float* allpassFrom[kTankLines];
                 float* allpassTo[kTankLines];
@@ -463,16 +454,8 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
                             __m128 x[kTankPairs];
                             for (int j = 0; j < kTankPairs; ++j)
                                 x[j] = _mm_load_ps (&w.tapByLine[first + j][k]);
-                            const __m128 a0 = _mm_add_ps (x[0], x[1]), a1 = _mm_sub_ps (x[0], x[1]);
-                            const __m128 a2 = _mm_add_ps (x[2], x[3]), a3 = _mm_sub_ps (x[2], x[3]);
-                            const __m128 a4 = _mm_add_ps (x[4], x[5]), a5 = _mm_sub_ps (x[4], x[5]);
-                            const __m128 a6 = _mm_add_ps (x[6], x[7]), a7 = _mm_sub_ps (x[6], x[7]);
-                            const __m128 b0 = _mm_add_ps (a0, a2), b1 = _mm_add_ps (a1, a3), b2 = _mm_sub_ps (a0, a2), b3 = _mm_sub_ps (a1, a3);
-                            const __m128 b4 = _mm_add_ps (a4, a6), b5 = _mm_add_ps (a5, a7), b6 = _mm_sub_ps (a4, a6), b7 = _mm_sub_ps (a5, a7);
-                            const __m128 h[kTankPairs] = { _mm_mul_ps (_mm_add_ps (b0, b4), vNorm), _mm_mul_ps (_mm_add_ps (b1, b5), vNorm),
-                                                           _mm_mul_ps (_mm_add_ps (b2, b6), vNorm), _mm_mul_ps (_mm_add_ps (b3, b7), vNorm),
-                                                           _mm_mul_ps (_mm_sub_ps (b0, b4), vNorm), _mm_mul_ps (_mm_sub_ps (b1, b5), vNorm),
-                                                           _mm_mul_ps (_mm_sub_ps (b2, b6), vNorm), _mm_mul_ps (_mm_sub_ps (b3, b7), vNorm) };
+                            __m128 h[kTankPairs];
+                            hadamard8 (x, h, kRunInvSqrt8);
                             const __m128 u = _mm_loadu_ps ((side == 0 ? w.uL : w.uR) + i);
                             for (int j = 0; j < kTankPairs; ++j)
                             {

@@ -8,6 +8,12 @@
  #include <xmmintrin.h>
 #endif
 
+#if defined(__GNUC__)
+ #define LM_DIFFUSION_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define LM_DIFFUSION_INLINE inline
+#endif
+
 namespace lm::diffusion
 {
 namespace
@@ -20,6 +26,77 @@ namespace
     {
         i %= kShatterHistory;
         return i < 0 ? i + kShatterHistory : i;
+    }
+
+    // One grain's voice at its current position, added to the sums.
+    LM_DIFFUSION_INLINE void grainSample (const ShatterStage::Grain& g, const float* historyL, const float* historyR,
+                                          float& sumL, float& sumR) noexcept
+    {
+        double p = g.reverse ? g.start + (double) (g.length - g.position) * (double) g.rate
+                             : g.start + (double) g.position * (double) g.rate;
+        while (p < 0.0)
+            p += kHistory;
+        while (p >= kHistory)
+            p -= kHistory;
+
+        // p now lies in [0, 480000), so its integer part needs no further
+        // reduction, and truncation is its floor.
+        const int whole = (int) p;
+        const int i = std::min (whole, kShatterHistory - 1);
+        const float frac = (float) (p - (double) whole);
+        int j = i + g.rightOffset;   // within one history length of the range
+        j += j < 0 ? kShatterHistory : (j >= kShatterHistory ? -kShatterHistory : 0);
+        const int i1 = i + 1 < kShatterHistory ? i + 1 : 0;
+        const int j1 = j + 1 < kShatterHistory ? j + 1 : 0;
+#if defined(__SSE2__)
+        // The history is far larger than the caches and each grain walks
+        // through it at its own rate: its reads are fetched a little ahead.
+        {
+            const int step = g.reverse ? -kPrefetchSamples : kPrefetchSamples;
+            const int aheadL = i + step, aheadR = j + step;
+            if ((unsigned) aheadL < (unsigned) kShatterHistory)
+                _mm_prefetch (reinterpret_cast<const char*> (historyL + aheadL), _MM_HINT_T0);
+            if ((unsigned) aheadR < (unsigned) kShatterHistory)
+                _mm_prefetch (reinterpret_cast<const char*> (historyR + aheadR), _MM_HINT_T0);
+        }
+#endif
+        const float l = (1.0f - frac) * historyL[(size_t) i] + frac * historyL[(size_t) i1];
+        const float r = (1.0f - frac) * historyR[(size_t) j] + frac * historyR[(size_t) j1];
+
+        const float t = (float) g.position / (float) std::max (1, g.length);
+        float e;
+        if (g.flatTop)
+        {
+            const float a = t < 0.14f ? t / 0.14f : (t > 0.86f ? (1.0f - t) / 0.14f : 1.0f);
+            e = a >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (kPiF * std::max (a, 0.0f));
+        }
+        else
+        {
+            e = 0.5f - 0.5f * std::cos (kTwoPiF * t);
+        }
+
+        sumL += e * g.gain * (l * g.gainLeft);
+        sumR += e * g.gain * (r * g.gainRight);
+    }
+
+    // tanhFloat over a stretch in place (a whole number of vectors where SSE2 is available).
+    inline void tanhRun (float* v, int count) noexcept
+    {
+#if defined(__SSE2__)
+        for (int i = 0; i < count; i += 4)
+            _mm_store_ps (v + i, tanh4 (_mm_load_ps (v + i)));
+#else
+        for (int i = 0; i < count; ++i)
+            v[i] = tanhFloat (v[i]);
+#endif
+    }
+
+    // Whether the history places [from, from + length] and the ring's
+    // stretch [writeAt, writeAt + count) share a place (all modulo the ring;
+    // both spans shorter than it).
+    inline bool overlapsWrites (int from, int length, int writeAt, int count) noexcept
+    {
+        return wrapHistory (writeAt - from) <= length || wrapHistory (from - writeAt) < count;
     }
 }
 
@@ -192,53 +269,7 @@ LM_DIFFUSION_HOT Frame ShatterStage::process (Frame x) noexcept
     {
         if (! g.active)
             continue;
-
-        double p = g.reverse ? g.start + (double) (g.length - g.position) * (double) g.rate
-                             : g.start + (double) g.position * (double) g.rate;
-        while (p < 0.0)
-            p += kHistory;
-        while (p >= kHistory)
-            p -= kHistory;
-
-        // p now lies in [0, 480000), so its integer part needs no further
-        // reduction, and truncation is its floor.
-        const int whole = (int) p;
-        const int i = std::min (whole, kShatterHistory - 1);
-        const float frac = (float) (p - (double) whole);
-        int j = i + g.rightOffset;   // within one history length of the range
-        j += j < 0 ? kShatterHistory : (j >= kShatterHistory ? -kShatterHistory : 0);
-        const int i1 = i + 1 < kShatterHistory ? i + 1 : 0;
-        const int j1 = j + 1 < kShatterHistory ? j + 1 : 0;
-#if defined(__SSE2__)
-        // The history is far larger than the caches and each grain walks
-        // through it at its own rate: its reads are fetched a little ahead.
-        {
-            const int step = g.reverse ? -kPrefetchSamples : kPrefetchSamples;
-            const int aheadL = i + step, aheadR = j + step;
-            if ((unsigned) aheadL < (unsigned) kShatterHistory)
-                _mm_prefetch (reinterpret_cast<const char*> (historyL.data() + aheadL), _MM_HINT_T0);
-            if ((unsigned) aheadR < (unsigned) kShatterHistory)
-                _mm_prefetch (reinterpret_cast<const char*> (historyR.data() + aheadR), _MM_HINT_T0);
-        }
-#endif
-        const float l = (1.0f - frac) * historyL[(size_t) i] + frac * historyL[(size_t) i1];
-        const float r = (1.0f - frac) * historyR[(size_t) j] + frac * historyR[(size_t) j1];
-
-        const float t = (float) g.position / (float) std::max (1, g.length);
-        float e;
-        if (g.flatTop)
-        {
-            const float a = t < 0.14f ? t / 0.14f : (t > 0.86f ? (1.0f - t) / 0.14f : 1.0f);
-            e = a >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (kPiF * std::max (a, 0.0f));
-        }
-        else
-        {
-            e = 0.5f - 0.5f * std::cos (kTwoPiF * t);
-        }
-
-        sumL += e * g.gain * (l * g.gainLeft);
-        sumR += e * g.gain * (r * g.gainRight);
-
+        grainSample (g, historyL.data(), historyR.data(), sumL, sumR);
         if (++g.position >= g.length)
             g.active = false;
     }
@@ -259,5 +290,133 @@ LM_DIFFUSION_HOT Frame ShatterStage::process (Frame x) noexcept
 
     shatterOut = { 0.8f * y.l, 0.8f * y.r };
     return shatterOut;
+}
+
+LM_DIFFUSION_HOT void ShatterStage::processRun (float* left, float* right, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples;)
+    {
+        const int n = std::min (kRunLength, numSamples - done);
+        float* const l = left + done;
+        float* const r = right + done;
+        done += n;
+        if (runWhole (l, r, n))
+            continue;
+        for (int t = 0; t < n; ++t)
+        {
+            const Frame y = process ({ l[t], r[t] });
+            l[t] = y.l;
+            r[t] = y.r;
+        }
+    }
+}
+
+LM_DIFFUSION_HOT void ShatterStage::addGrain (Grain& g, int count, float* sumL, float* sumR) noexcept
+{
+    const float* const hl = historyL.data();
+    const float* const hr = historyR.data();
+    for (int t = 0; t < count; ++t)
+    {
+        grainSample (g, hl, hr, sumL[t], sumR[t]);
+        ++g.position;
+    }
+    if (g.position >= g.length)
+        g.active = false;
+}
+
+// The stretch in passes, each sample taking process()'s float steps in the
+// same order: the grains one after another along the stretch (no grain
+// starts inside it, and none reads a history place the stretch writes), then
+// the DC blocker, the saturator and the crusher sample by sample, then the
+// history writes.
+LM_DIFFUSION_HOT bool ShatterStage::runWhole (float* left, float* right, int n) noexcept
+{
+    // A grain event or a crusher event inside the stretch: sample by sample.
+    if (spawnCountdown < n + 1 || crush.countdown < n + 1)
+        return false;
+
+    // Each grain's reads over the stretch (a span of history around its
+    // first and last positions) must miss the places the stretch writes.
+    for (const auto& g : voices)
+    {
+        if (! g.active)
+            continue;
+        const int count = std::min (n, g.length - g.position);
+        const double first = g.reverse ? g.start + (double) (g.length - g.position) * (double) g.rate
+                                       : g.start + (double) g.position * (double) g.rate;
+        const double last = g.reverse ? g.start + (double) (g.length - g.position - (count - 1)) * (double) g.rate
+                                      : g.start + (double) (g.position + count - 1) * (double) g.rate;
+        const double lo = std::floor (std::min (first, last)), hi = std::floor (std::max (first, last));
+        const int from = wrapHistory ((int) lo);
+        const int length = (int) (hi - lo) + 1;   // the place after the last is read too
+        if (overlapsWrites (from, length, writeIndex, n) || overlapsWrites (wrapHistory (from + g.rightOffset), length, writeIndex, n))
+            return false;
+    }
+
+    alignas (16) float sumL[kRunLength] {}, sumR[kRunLength] {};
+    for (auto& g : voices)
+        if (g.active)
+            addGrain (g, std::min (n, g.length - g.position), sumL, sumR);
+    spawnCountdown -= n;
+
+    alignas (16) float dcL[kRunLength], dcR[kRunLength];
+    for (int t = 0; t < n; ++t)
+    {
+        dcOut.l = (dcOut.l + left[t] - dcIn.l) * r30;
+        dcOut.r = (dcOut.r + right[t] - dcIn.r) * r30;
+        dcIn = { left[t], right[t] };
+        dcL[t] = dcOut.l;
+        dcR[t] = dcOut.r;
+    }
+
+    // The pulsing saturator: its curve along the stretch, then the tanh
+    // four samples at a time.
+    alignas (16) float keep[kRunLength], lift[kRunLength], norm[kRunLength];
+    alignas (16) float drivenL[kRunLength] {}, drivenR[kRunLength] {};
+    for (int t = 0; t < n; ++t)
+    {
+        saturationPhase += satStep;
+        if (saturationPhase >= 1.0f)
+            saturationPhase -= 1.0f;
+        const float s = 0.5f + 0.5f * std::sin (kTwoPiF * saturationPhase);
+        const float k = s * s * s;
+        const float drive = 1.0f + 3.5f * k;
+        keep[t] = 1.0f - k;
+        lift[t] = k;
+        norm[t] = 1.0f + 1.6f * k;
+        drivenL[t] = drive * sumL[t];
+        drivenR[t] = drive * sumR[t];
+    }
+    const int padded = (n + 3) & ~3;
+    tanhRun (drivenL, padded);
+    tanhRun (drivenR, padded);
+
+    // The crusher (its hold and level are recursions), sample by sample.
+    Frame last = shatterOut;
+    alignas (16) float fedL[kRunLength] {}, fedR[kRunLength] {};
+    for (int t = 0; t < n; ++t)
+    {
+        // The history write takes the previous sample's output.
+        fedL[t] = last.l * regen + dcL[t];
+        fedR[t] = last.r * regen + dcR[t];
+        Frame y { keep[t] * sumL[t] + lift[t] * drivenL[t] / norm[t], keep[t] * sumR[t] + lift[t] * drivenR[t] / norm[t] };
+        y = runCrusher (y);
+        last = { 0.8f * y.l, 0.8f * y.r };
+        left[t] = last.l;
+        right[t] = last.r;
+    }
+
+    // The history writes.
+    tanhRun (fedL, padded);
+    tanhRun (fedR, padded);
+    for (int t = 0; t < n; ++t)
+    {
+        historyL[(size_t) writeIndex] = fedL[t];
+        historyR[(size_t) writeIndex] = fedR[t];
+        writeIndex = writeIndex + 1 < kShatterHistory ? writeIndex + 1 : 0;
+    }
+    shatterOut = last;
+    filled = std::min (filled + n, kShatterHistory);
+    return true;
 }
 }

@@ -51,6 +51,11 @@ public:
     // One sample: returns the stage output (also kept as `shatterOut`).
     Frame process (Frame x) noexcept;
 
+    // A stretch of samples in place, from the input pairs to the stage's
+    // output pairs: the same samples as `process` sample by sample (and
+    // `shatterOut` left at the last one).
+    void processRun (float* left, float* right, int numSamples) noexcept;
+
     Frame shatterOut;
 
     // Inspection.
@@ -60,7 +65,15 @@ public:
     const Crush& crusher() const noexcept { return crush; }
 
 private:
+    // The longest stretch processRun takes as a whole.
+    static constexpr int kRunLength = 64;
+
     void startGrain() noexcept;
+    // processRun over up to kRunLength samples, when no grain event and no
+    // crusher event falls inside them.
+    bool runWhole (float* left, float* right, int n) noexcept;
+    // Adds one grain's voice over the next `count` samples to the sums.
+    void addGrain (Grain& g, int count, float* sumL, float* sumR) noexcept;
     Frame runCrusher (Frame y) noexcept;
 
     std::vector<float> historyL, historyR;

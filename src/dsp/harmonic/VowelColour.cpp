@@ -1,6 +1,7 @@
 #include "dsp/harmonic/VowelColour.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/harmonic/HarmonicTables.h"
+#include "dsp/harmonic/VowelSine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,8 +116,15 @@ bool VowelFilter::design (Design& out) noexcept
     if (wobble >= 1.0f)
         wobble -= 1.0f;
     const float theta = kTwoPiF * wobble;
+#if defined(__SSE2__)
+    __m128 wobbleSin, wobbleCos;
+    vowelSinCos4 (_mm_setr_ps (theta, 1.37f * theta + 0.8f, 0.0f, 0.0f), wobbleSin, wobbleCos);
+    const float w1 = _mm_cvtss_f32 (wobbleSin);
+    const float w2 = _mm_cvtss_f32 (_mm_shuffle_ps (wobbleSin, wobbleSin, _MM_SHUFFLE (1, 1, 1, 1)));
+#else
     const float w1 = std::sin (theta);
     const float w2 = std::sin (1.37f * theta + 0.8f);
+#endif
 
     const float c1 = f1 + d * w1;
     const float c2 = f2 + 1.5f * d * w2;
@@ -128,8 +136,28 @@ bool VowelFilter::design (Design& out) noexcept
 
     const float qs[3] = { q1 * qScale, q2 * qScale, 8.0f * qScale };
 
-    // The band-pass coefficients: the sines and cosines
-    // one band at a time, the rest across the bands.
+    // The band-pass coefficients, four bands to a vector (the padding lanes
+    // silent: sine and cosine 0, Q 1).
+#if defined(__SSE2__)
+    const __m128 vSr = _mm_set1_ps (sr), twoPi = _mm_set1_ps (kTwoPiF);
+    const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
+    __m128 sinA, cosA, sinB, cosB;
+    vowelSinCos4 (_mm_div_ps (_mm_mul_ps (twoPi, _mm_loadu_ps (centres.data())), vSr), sinA, cosA);
+    vowelSinCos4 (_mm_div_ps (_mm_mul_ps (twoPi, _mm_setr_ps (centres[4], centres[5], 0.0f, 0.0f)), vSr), sinB, cosB);
+    const __m128 bands = _mm_castsi128_ps (_mm_setr_epi32 (-1, -1, 0, 0));
+    sinB = _mm_and_ps (sinB, bands);
+    cosB = _mm_and_ps (cosB, bands);
+    const auto coefficients = [&] (__m128 sinW, __m128 cosW, __m128 q, size_t lane) noexcept
+    {
+        const __m128 alpha = _mm_div_ps (sinW, _mm_mul_ps (two, q));
+        const __m128 a0 = _mm_add_ps (one, alpha);
+        _mm_store_ps (out.b0.data() + lane, _mm_div_ps (_mm_div_ps (sinW, two), a0));
+        _mm_store_ps (out.a1.data() + lane, _mm_div_ps (_mm_mul_ps (_mm_set1_ps (-2.0f), cosW), a0));
+        _mm_store_ps (out.a2.data() + lane, _mm_div_ps (_mm_sub_ps (one, alpha), a0));
+    };
+    coefficients (sinA, cosA, _mm_setr_ps (qs[0], qs[1], qs[2], qs[0]), 0);
+    coefficients (sinB, cosB, _mm_setr_ps (qs[1], qs[2], 1.0f, 1.0f), 4);
+#else
     for (size_t b = 0; b < 6; ++b)
     {
         const float w = kTwoPiF * centres[b] / sr;
@@ -146,6 +174,7 @@ bool VowelFilter::design (Design& out) noexcept
         out.a1[b] = -2.0f * cosW / a0;
         out.a2[b] = (1.0f - alpha) / a0;
     }
+#endif
 
     out.depth = y;
     out.mix = mixNow;

@@ -4,6 +4,7 @@
 // eight-lane stages (where the CPU has them) and with its four-lane ones.
 
 #include "dsp/diffusion/DiffusionEngine.h"
+#include "dsp/diffusion/ShatterStage.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
@@ -161,5 +162,62 @@ TEST (DiffusionRun, StretchesGiveTheSampleBySampleBits)
                 largest = std::max (largest, std::abs (runL[i] - inL[i]));
             EXPECT_GT (largest, 1.0e-3f);
         }
+}
+
+TEST (DiffusionRun, GrainStageStretchesGiveTheSampleBySampleBits)
+{
+    // At a low rate grains start every 1.7 s and last 5.5 s or more, so
+    // several overlap, start and end inside stretches; full chaos makes the
+    // crusher change often. Stretches of every kind: single samples, ones
+    // cut by events, whole ones and ones longer than the stage takes at once.
+    const double rate = 8000.0;
+    const size_t total = 300000;
+    std::vector<float> inL (total), inR (total);
+    makeInput (inL, inR, rate);
+    for (size_t i = 0; i < total; ++i)
+    {
+        inL[i] = std::isfinite (inL[i]) ? inL[i] : 0.0f;
+        inR[i] = std::isfinite (inR[i]) ? inR[i] : 0.0f;
+    }
+
+    for (int stretch : { 1, 5, 64, 200 })
+    {
+        SCOPED_TRACE ("stretch " + std::to_string (stretch));
+        auto bySample = std::make_unique<lm::diffusion::ShatterStage>();
+        auto byRun = std::make_unique<lm::diffusion::ShatterStage>();
+        for (auto* stage : { bySample.get(), byRun.get() })
+        {
+            stage->prepare();
+            stage->reset();
+            stage->setBlockValues (rate, 1.0f, 1.0f);
+        }
+        auto runL = inL, runR = inR;
+        std::vector<float> sampleL (total), sampleR (total);
+        for (size_t i = 0; i < total; ++i)
+        {
+            const lm::Frame y = bySample->process ({ inL[i], inR[i] });
+            sampleL[i] = y.l;
+            sampleR[i] = y.r;
+        }
+        for (size_t done = 0; done < total; done += (size_t) stretch)
+        {
+            const int n = (int) std::min<size_t> ((size_t) stretch, total - done);
+            byRun->processRun (runL.data() + done, runR.data() + done, n);
+        }
+
+        size_t firstDifference = total;
+        for (size_t i = 0; i < total && firstDifference == total; ++i)
+            if (std::memcmp (&sampleL[i], &runL[i], sizeof (float)) != 0 || std::memcmp (&sampleR[i], &runR[i], sizeof (float)) != 0)
+                firstDifference = i;
+        EXPECT_EQ (firstDifference, total);
+        EXPECT_EQ (bySample->historyWriteIndex(), byRun->historyWriteIndex());
+        EXPECT_EQ (bySample->filledSamples(), byRun->filledSamples());
+
+        // The grains really sounded.
+        float largest = 0.0f;
+        for (size_t i = total / 2; i < total; ++i)
+            largest = std::max (largest, std::abs (runL[i]));
+        EXPECT_GT (largest, 1.0e-2f);
+    }
 }
 }

@@ -1,9 +1,11 @@
 #include "dsp/harmonic/HarmonicEngine.h"
 #include "dsp/harmonic/HarmonicTables.h"
 #include "dsp/harmonic/VowelColour.h"
+#include "dsp/harmonic/VowelSine.h"
 #include "support/EngineHarness.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -300,3 +302,35 @@ TEST (HarmonicVowel, FilterStandsStillWhileTheResonatorPathIsSkipped)
     EXPECT_GT (rig.engine->vowelFilter().smoothedY(), 0.5f);
     EXPECT_GT (rig.engine->vowelFilter().wobblePhase(), 0.0f);
 }
+
+#if defined(__SSE2__)
+TEST (HarmonicVowel, SineAndCosineStayWithinTheirBoundOverTheFilterAngles)
+{
+    // The filter feeds the wobble's angles (up to 1.37 turns plus 0.8) and
+    // the bands' (up to pi); the sweep runs well past both, across every
+    // quadrant edge, four different arguments to a vector.
+    double worstSine = 0.0, worstCosine = 0.0;
+    for (int i = 0; i < 1600000; i += 4)
+    {
+        alignas (16) float x[4], s[4], c[4];
+        for (int k = 0; k < 4; ++k)
+            x[k] = (float) (i + k) * 4.0e-5f;   // 0 .. 64
+        __m128 sv, cv;
+        lm::vowelSinCos4 (_mm_load_ps (x), sv, cv);
+        _mm_store_ps (s, sv);
+        _mm_store_ps (c, cv);
+        for (int k = 0; k < 4; ++k)
+        {
+            worstSine = std::max (worstSine, std::abs ((double) s[k] - std::sin ((double) x[k])));
+            worstCosine = std::max (worstCosine, std::abs ((double) c[k] - std::cos ((double) x[k])));
+        }
+    }
+    EXPECT_LE (worstSine, 1.0e-7);
+    EXPECT_LE (worstCosine, 1.0e-7);
+
+    __m128 s0, c0;
+    lm::vowelSinCos4 (_mm_setzero_ps(), s0, c0);
+    EXPECT_EQ (_mm_cvtss_f32 (s0), 0.0f);
+    EXPECT_EQ (_mm_cvtss_f32 (c0), 1.0f);
+}
+#endif
