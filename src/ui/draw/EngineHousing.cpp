@@ -182,9 +182,9 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
     if (! layersLoaded)
     {
         layersLoaded = true;
-        hazeImage = lm::decodeHousingLayer (lm::HousingLayer::haze);
-        grainImage = lm::decodeHousingLayer (lm::HousingLayer::grain);
-        rimImage = lm::decodeHousingLayer (lm::HousingLayer::rim);
+        hazeImage = lm::housingLayer (lm::HousingLayer::haze);
+        grainImage = lm::housingLayer (lm::HousingLayer::grain);
+        rimImage = lm::housingLayer (lm::HousingLayer::rim);
     }
 
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();

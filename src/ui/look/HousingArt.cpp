@@ -1,4 +1,5 @@
 #include "ui/look/HousingArt.h"
+#include "ui/look/SharedUiResources.h"
 
 #include <BinaryData.h>
 
@@ -24,5 +25,27 @@ juce::Image decodeHousingLayer (HousingLayer layer)
     int size = 0;
     const auto* data = BinaryData::getNamedResource (name, size);
     return decodeBase64Png (data, (size_t) juce::jmax (size, 0));
+}
+
+namespace
+{
+juce::Image gHousingLayers[3];
+}
+
+juce::Image housingLayer (HousingLayer layer)
+{
+    auto& image = gHousingLayers[juce::jlimit (0, 2, (int) layer)];
+    if (! image.isValid())
+    {
+        image = decodeHousingLayer (layer);
+        noteSharedUiResourceMade();
+    }
+    return image;
+}
+
+void releaseHousingLayers()
+{
+    for (auto& image : gHousingLayers)
+        image = {};
 }
 }

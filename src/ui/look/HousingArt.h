@@ -16,6 +16,13 @@ namespace lm
     // Decodes one stored image; an invalid image when the data is missing or broken.
     juce::Image decodeHousingLayer (HousingLayer layer);
 
+    // The decoded image, shared by every housing in the process (decoded on
+    // first use, released with the other shared drawing resources when the
+    // last editor closes). Read-only: copy it before drawing into it.
+    // Message thread only.
+    juce::Image housingLayer (HousingLayer layer);
+    void releaseHousingLayers();
+
     // Base64 text (standard alphabet) of a PNG, decoded with the framework's
     // decoder and image reader; an invalid image on failure.
     juce::Image decodeBase64Png (const char* text, size_t length);

@@ -1,6 +1,7 @@
 #include "ui/look/SharedUiResources.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/GlassPopupLookAndFeel.h"
+#include "ui/look/HousingArt.h"
 #include "ui/look/ScaledImageCache.h"
 #include "ui/presets/CategoryArt.h"
 #include "presets/engine/EnginePrefs.h"
@@ -19,6 +20,7 @@ void releaseDrawingResources()
     lm::releaseInterTypefaces();
     lmClearScaledCache();
     lm::releaseCategoryArt();
+    lm::releaseHousingLayers();
 }
 
 struct SharedUiReleaser : public juce::DeletedAtShutdown

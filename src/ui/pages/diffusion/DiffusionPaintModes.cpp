@@ -415,8 +415,8 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
     if (! art.loaded)
     {
         art.loaded = true;
-        art.texture = decodeHousingLayer (HousingLayer::haze);
-        art.frame = decodeHousingLayer (HousingLayer::rim);
+        art.texture = housingLayer (HousingLayer::haze);
+        art.frame = housingLayer (HousingLayer::rim);
     }
     const float q = 0.003f * Wp;
     const R F (q, q, Wp - 2.0f * q, Hp - 2.0f * q);

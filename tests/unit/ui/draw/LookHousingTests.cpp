@@ -6,6 +6,7 @@
 #include "ui/look/HousingArt.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ScaledImageCache.h"
+#include "ui/look/SharedUiResources.h"
 
 namespace
 {
@@ -200,6 +201,26 @@ TEST (LookHousingArt, StoredImagesDecodeAtTheirSizes)
     }
     EXPECT_FALSE (lm::decodeBase64Png ("not base64 of a png", 19).isValid());
     EXPECT_FALSE (lm::decodeBase64Png (nullptr, 0).isValid());
+}
+
+// Every housing in the process draws from one decoded copy of each layer; the
+// last editor closing releases it and the next use decodes it again.
+TEST (LookHousingArt, LayersAreDecodedOnceAndReleasedWithTheSharedResources)
+{
+    lmReleaseSharedUiResources();
+    const auto first = lm::housingLayer (lm::HousingLayer::rim);
+    ASSERT_TRUE (first.isValid());
+    const auto again = lm::housingLayer (lm::HousingLayer::rim);
+    EXPECT_EQ (juce::Image::BitmapData (first, juce::Image::BitmapData::readOnly).data,
+               juce::Image::BitmapData (again, juce::Image::BitmapData::readOnly).data);
+    EXPECT_EQ (first.getReferenceCount(), 3);   // the cache and the two copies
+
+    lmReleaseSharedUiResources();
+    EXPECT_EQ (first.getReferenceCount(), 2);   // only the two copies hold it now
+    const auto fresh = lm::housingLayer (lm::HousingLayer::rim);
+    EXPECT_NE (juce::Image::BitmapData (fresh, juce::Image::BitmapData::readOnly).data,
+               juce::Image::BitmapData (first, juce::Image::BitmapData::readOnly).data);
+    EXPECT_EQ (fresh.getWidth(), 966);
 }
 
 TEST (LookHousingArt, HazeLeansRightAndTheRimIsABandOnTheHousingEdge)
