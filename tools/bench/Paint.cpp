@@ -120,11 +120,18 @@ int runPaintBench()
         for (int i = 0; i < 5; ++i)
             frame (editor, canvas, 1.0f);
 
-        Frames flip;
+        Frames flip, flying, landing;
         editor.openEngineFromSlot (1);
         for (int i = 0; i < 25; ++i)
-            flip.ms.push_back (frame (editor, canvas, 1.0f));
+        {
+            const double ms = frame (editor, canvas, 1.0f);
+            flip.ms.push_back (ms);
+            // The frame the page opens on also paints the page for the first time.
+            (editor.frameState().pageOpen ? landing : flying).ms.push_back (ms);
+        }
         print ("flip frames (opening)", flip);
+        print ("  of which the card flying", flying);
+        print ("  of which the page's first frame", landing);
         // LM_PAINT_FLIP_TRACE prints each flip frame.
         if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
             for (size_t i = 0; i < flip.ms.size(); ++i)
