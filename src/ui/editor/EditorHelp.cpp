@@ -9,6 +9,15 @@ void LarkmoorAudioProcessorEditor::updateTipFromMouse()
     juce::String title, body, hint;
     juce::Component* under = lm::platform().componentUnderMouse();
 
+    // A fresh report stays readable for a while, wherever the mouse is.
+    if (lm::uiMillis() < tipReportUntilMs)
+    {
+        tipBar.phase = frame.animPhase;
+        tipBar.setTip (tipReportTitle, tipReportBody, {});
+        tipBar.stepFade();
+        return;
+    }
+
     // A page's own report, while the mouse stays over that page.
     if (auto* source = hoverTipSource.getComponent())
         if (under == nullptr || ! (source == under || source->isParentOf (under)))
@@ -77,6 +86,19 @@ void LarkmoorAudioProcessorEditor::updateTipFromMouse()
     tipBar.phase = frame.animPhase;
     tipBar.setTip (title, body, hint);
     tipBar.stepFade();
+}
+
+void LarkmoorAudioProcessorEditor::showTipReport (const juce::String& title, const juce::String& body)
+{
+    static constexpr double holdMs = 5000.0;
+    tipReportTitle = title;
+    tipReportBody = body;
+    tipReportUntilMs = lm::uiMillis() + holdMs;
+    tipBar.setTip (title, body, {});
+    // Shown at full strength now: the fade-in only runs while the window has
+    // the focus, and a drop can arrive while it has not.
+    tipBar.fade = 1.0f;
+    tipBar.repaint();
 }
 
 void LarkmoorAudioProcessorEditor::showModal (const juce::String& title, const juce::String& body,

@@ -16,12 +16,12 @@ void LarkmoorAudioProcessorEditor::buildPresetLibrary()
     presetBar.onPresetChanged = [this] { refreshAfterPresetLoad(); };
     presetBar.onLoadFailed = [this] (const juce::String& name)
     {
-        tipBar.setTip ("PRESET NOT LOADED", "\"" + name + "\" could not be read. The current sound is unchanged.", {});
+        showTipReport ("PRESET NOT LOADED", "\"" + name + "\" could not be read. The current sound is unchanged.");
     };
 
     presetBrowser.setLibrary (&library, &processor);
     presetBrowser.onPresetLoaded = [this] { browserPresetLoaded(); };
-    presetBrowser.onNotify = [this] (const juce::String& title, const juce::String& body) { tipBar.setTip (title, body, {}); };
+    presetBrowser.onNotify = [this] (const juce::String& title, const juce::String& body) { showTipReport (title, body); };
     presetBrowser.onAskSave = [this] (const juce::String& title, const juce::String& name, lm::PresetBrowser::NamesCallback done)
     {
         presetNamePanel.onSave = std::move (done);
@@ -147,7 +147,7 @@ void LarkmoorAudioProcessorEditor::performPresetImport (const juce::StringArray&
     if (result.count == 0)
     {
         if (const auto report = importReport (result, false); report.title.isNotEmpty())
-            tipBar.setTip (report.title, report.body, {});
+            showTipReport (report.title, report.body);
         repaint();
         return;
     }
@@ -181,6 +181,6 @@ void LarkmoorAudioProcessorEditor::performPresetImport (const juce::StringArray&
         browserPresetLoaded();
     }
     const auto report = importReport (result, loaded);
-    tipBar.setTip (report.title, report.body, {});
+    showTipReport (report.title, report.body);
     repaint();
 }

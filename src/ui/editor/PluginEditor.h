@@ -153,6 +153,9 @@ public:
     const lm::EditorModal& editorModal() const noexcept { return modal; }
     // Picks the help text for the mouse position and hands it to the tip bar.
     void updateTipFromMouse();
+    // Shows a report (a load that failed, what an import did) in the tip bar
+    // at once, and holds it there for a few seconds over the hover texts.
+    void showTipReport (const juce::String& title, const juce::String& body);
     const lm::TipBar& getTipBar() const noexcept { return tipBar; }
     const lm::MasterStrip& getMasterStrip() const noexcept { return masterStrip; }
     lm::EngineOffOverlay& getEngineOffOverlay() noexcept { return engineOffOverlay; }
@@ -404,6 +407,8 @@ private:
     lm::TipBar tipBar;
 
     juce::String hoverTipTitle, hoverTipBody;
+    juce::String tipReportTitle, tipReportBody;
+    double tipReportUntilMs = 0.0;
     juce::Component::SafePointer<juce::Component> hoverTipSource;
 
     lm::VeilOverlay veil;

@@ -171,6 +171,38 @@ TEST_F (EditorGlue, DroppedFilesAndFolders)
     EXPECT_EQ (processor->presetManager.currentName, "Night (2)");
 }
 
+// The report of a drop stays in the tip bar for a few seconds over the hover
+// texts the ticks show, readable at once even while the window has no focus;
+// then the hover texts come back.
+TEST_F (EditorGlue, ADropReportStaysReadableThenTheHoverTextsReturn)
+{
+    lmtest::ScopedUiClock clock (2'000'000.0);
+    for (bool focused : { true, false })
+    {
+        editor->focused = focused;
+        for (int i = 0; i < 2; ++i)
+            dropFile ("Pack" + juce::String ((int) focused) + "/p" + juce::String (i) + ".lmpreset", "PARAMETERS");
+        editor->filesDropped ({ incoming.getChildFile ("Pack" + juce::String ((int) focused)).getFullPathName() }, 0, 0);
+        auto& tip = editor->getTipBar();
+        EXPECT_EQ (tip.title, "PACK INSTALLED");
+        EXPECT_EQ (tip.fade, 1.0f);
+        for (int i = 0; i < 120; ++i)   // four seconds of ticks
+        {
+            clock.advance (33.0);
+            editor->timerCallback();
+        }
+        EXPECT_EQ (tip.title, "PACK INSTALLED") << focused;
+        EXPECT_GT (tip.fade, 0.9f);
+        editor->focused = true;
+        for (int i = 0; i < 40; ++i)
+        {
+            clock.advance (33.0);
+            editor->timerCallback();
+        }
+        EXPECT_NE (tip.title, "PACK INSTALLED") << focused;
+    }
+}
+
 TEST_F (EditorGlue, AFailedImportWritesNothingAndSaysSo)
 {
     const auto one = dropFile ("Fresh.lmpreset", "PARAMETERS");
