@@ -137,14 +137,17 @@ void runBrowserPaintBench (LarkmoorAudioProcessor& processor)
             paintAsked (editor, *recorder, canvas, 1.0f);
         }
 
+        double showPart = 0.0;
         auto showOnce = [&]
         {
             const double start = nowMs();
             browser.show();
+            showPart = nowMs() - start;
             paintAsked (editor, *recorder, canvas, 1.0f);
             return nowMs() - start;
         };
         report ("show() to first full paint, first time", showOnce(), 150.0);
+        std::printf ("  of which show() itself                      %7.2f ms\n", showPart);
         for (int i = 0; i < 5; ++i)
         {
             editor.timerCallback();
@@ -175,7 +178,9 @@ void runBrowserPaintBench (LarkmoorAudioProcessor& processor)
             paintAsked (editor, *recorder, canvas, 1.0f);
         }
         Frames open;
-        for (int i = 0; i < 150; ++i)
+        // LM_PAINT_BROWSER_TICKS sets how many open frames are timed (150 by default; more for profiling).
+        const int ticks = juce::jmax (10, juce::SystemStats::getEnvironmentVariable ("LM_PAINT_BROWSER_TICKS", "150").getIntValue());
+        for (int i = 0; i < ticks; ++i)
         {
             const double start = nowMs();
             editor.timerCallback();
