@@ -98,6 +98,12 @@ int runPaintBench()
         runGestureBench (processor);
         return 0;
     }
+    // LM_PAINT_BROWSER_ONLY runs the preset browser cases alone.
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_BROWSER_ONLY", {}).isNotEmpty())
+    {
+        runBrowserPaintBench (processor);
+        return 0;
+    }
 
     if (! openingsOnly && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
@@ -190,6 +196,7 @@ int runPaintBench()
         runFramePaintBench (processor);
         runPagePaintBench (processor);
         runGestureBench (processor);
+        runBrowserPaintBench (processor);
     }
 
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_OPENINGS", {}).isNotEmpty())

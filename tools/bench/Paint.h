@@ -21,4 +21,7 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor);
 // The gesture recorders: an editor tick with every lane playing, a page tick
 // while recording, and a stop that commits and stores 57 full lanes.
 void runGestureBench (LarkmoorAudioProcessor& processor);
+// The whole-plugin preset browser over 300 factory and 1,000 user presets:
+// showing it, its repaint, its category pictures, search and engine chips.
+void runBrowserPaintBench (LarkmoorAudioProcessor& processor);
 }

@@ -3,6 +3,16 @@
 #include "ui/editor/FrameLogic.h"
 #include "ui/look/Palette.h"
 
+namespace
+{
+    // True while the preset browser is open, opaque and over the whole editor:
+    // nothing beneath it shows.
+    bool browserCoversEditor (const lm::PresetBrowser& browser, juce::Rectangle<int> editorBounds)
+    {
+        return browser.isVisible() && browser.isOpaque() && browser.getBounds().contains (editorBounds);
+    }
+}
+
 // The editor's 33 ms tick: a fixed sequence of duties. The first half runs on
 // every tick; the second only while the window has a focused peer, so an
 // inactive window freezes the main view.
@@ -97,10 +107,10 @@ void LarkmoorAudioProcessorEditor::timerCallback()
     masterStrip.repaint();
     resizeGrip.phase = frame.animPhase;
     publishPageLooks();
-    if (frame.zoomedEngine < 0)
+    if (frame.zoomedEngine < 0 && ! browserCoversEditor (presetBrowser, getLocalBounds()))
         presetBar.repaint();
     if (presetBrowser.isVisible())
-        presetBrowser.repaint();
+        presetBrowser.animationTick();
     for (auto* button : { &randomButton, &resetButton, &settingsButton })
         if (button->flash > 0.0f)
         {
@@ -263,8 +273,14 @@ void LarkmoorAudioProcessorEditor::repaintHomeMotion()
 {
     // What moves now, and what moved at the last tick (to be painted away).
     juce::RectangleList<int> now;
-    lm::addHomeCardsArea (now, frame);
-    starfield.addMovingArea (now, frame.animPhase);
+    // Under an opaque preset browser nothing of the home screen shows; closing
+    // the browser repaints what it covered.
+    const bool covered = browserCoversEditor (presetBrowser, getLocalBounds());
+    if (! covered)
+    {
+        lm::addHomeCardsArea (now, frame);
+        starfield.addMovingArea (now, frame.animPhase);
+    }
     auto asked = homeMotionAsked;
     asked.add (now);
     homeMotionAsked = std::move (now);
@@ -276,7 +292,8 @@ void LarkmoorAudioProcessorEditor::repaintHomeMotion()
     // The tip's title, the resize grip and the pill buttons pulse with the clock.
     tipBar.repaint (0, 0, tipBar.getWidth(), 22);
     resizeGrip.repaint();
-    for (auto* button : { static_cast<juce::Component*> (&resetButton), static_cast<juce::Component*> (&randomButton),
-                          static_cast<juce::Component*> (&settingsButton) })
-        button->repaint();
+    if (! covered)
+        for (auto* button : { static_cast<juce::Component*> (&resetButton), static_cast<juce::Component*> (&randomButton),
+                              static_cast<juce::Component*> (&settingsButton) })
+            button->repaint();
 }

@@ -195,6 +195,23 @@ void PresetBrowser::selectPreset (const juce::String& folder, const juce::String
     repaint();
 }
 
+namespace
+{
+    // True when no pixel lets more than a rounding step (of the scaled paint's
+    // edges) through.
+    bool isOpaqueImage (const juce::Image& image)
+    {
+        if (! image.isValid())
+            return false;
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+                if (data.getPixelColour (x, y).getAlpha() < 0xfc)
+                    return false;
+        return true;
+    }
+}
+
 void PresetBrowser::show()
 {
     setVisible (true);
@@ -232,10 +249,50 @@ void PresetBrowser::show()
         setVisible (true);
         juce::ImageConvolutionKernel kernel (5);
         kernel.createGaussianBlur (2.2f);
-        backdrop = juce::Image (juce::Image::ARGB, w, h, true);
-        kernel.applyToImage (backdrop, shot, shot.getBounds());
+        juce::Image blurred (juce::Image::ARGB, w, h, true);
+        kernel.applyToImage (blurred, shot, shot.getBounds());
+        if (isOpaqueImage (shot))
+        {
+            // The blur fades out at the picture's edges: laid over the sharp
+            // shot, the backdrop stays opaque and so does the browser.
+            backdrop = juce::Image (juce::Image::RGB, w, h, false);
+            juce::Graphics g (backdrop);
+            g.drawImageAt (shot, 0, 0);
+            g.drawImageAt (blurred, 0, 0);
+        }
+        else
+        {
+            backdrop = blurred;
+        }
     }
+    shadedBackdrop = {};
+    setOpaque (backdrop.isValid() && ! backdrop.hasAlphaChannel());
     repaint();
+}
+
+void PresetBrowser::animationTick()
+{
+    const auto mouse = hoverPosition();
+    const juce::String folder = library != nullptr ? library->currentFolder : juce::String();
+    const juce::String name = library != nullptr ? library->currentName : juce::String();
+    if (mouse != tickMouse || folder != tickFolder || name != tickName)
+    {
+        // Hover cues and the loaded preset's marker follow these.
+        tickMouse = mouse;
+        tickFolder = folder;
+        tickName = name;
+        repaint();
+        return;
+    }
+    // Only these follow the clock: the header's line, the loaded row's marker
+    // and the signal chain's lit chips.
+    repaint (headerLineArea);
+    repaint (chainArea);
+    if (const int i = rowIndexOf (rows, folder, name); i >= 0)
+    {
+        const auto b = rows[(size_t) i].bounds;
+        repaint (b.getX(), b.getY(), 13, b.getHeight());
+    }
 }
 
 void PresetBrowser::loadRow (const juce::String& folder, const juce::String& name)

@@ -72,7 +72,7 @@ public:
     bool catDragging = false, rowDragging = false;
     int catDragStartY = 0, rowDragStartY = 0;
     float catDragStartScroll = 0.0f, rowDragStartScroll = 0.0f;
-    juce::Image backdrop;
+    juce::Image backdrop;   // opaque when it could be made so; the browser is then opaque too
     presetui::BrowserLayout layout;
     juce::Rectangle<int> loadButtonRect, heartRect;   // written by paint
 
@@ -104,6 +104,10 @@ public:
 
     PresetManager* getLibrary() const noexcept { return library; }
 
+    // The editor's tick while the browser shows: asks for what pulses with the
+    // clock, and for the whole browser when the mouse or the loaded preset moved.
+    void animationTick();
+
     // --- component ---------------------------------------------------------------------
     void paint (juce::Graphics& g) override;
     void resized() override;
@@ -124,6 +128,15 @@ private:
     void invalidateListings();
     juce::Point<int> hoverPosition() const;
     void paintDetail (juce::Graphics& g, float pulse, juce::Point<int> mouse);
+    void paintBackdrop (juce::Graphics& g);
+
+    // The backdrop with the shade over it, at the size it is drawn in physical pixels.
+    juce::Image shadedBackdrop;
+    // The signal chain's chips and the header's line (they pulse), written by paint.
+    juce::Rectangle<int> chainArea, headerLineArea;
+    // What the last tick saw: a change asks for the whole browser.
+    juce::Point<int> tickMouse { -1000000, -1000000 };
+    juce::String tickFolder, tickName;
 
     PresetManager* library = nullptr;
     PresetHost* host = nullptr;

@@ -91,75 +91,78 @@ void PresetBrowser::paint (juce::Graphics& g)
     const int W = getWidth();
 
     // 1. Backdrop and shade.
-    if (backdrop.isValid())
-    {
-        g.setOpacity (1.0f);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImage (backdrop, getLocalBounds().toFloat());
-    }
-    g.fillAll (juce::Colour (0xe005070e));
+    paintBackdrop (g);
 
-    // 2. Header.
+    // 2. Header. A repaint of a few small areas (what pulses) skips the parts
+    // it does not reach.
     const auto hr = layout.header;
-    g.setColour (juce::Colour (0xf5ffffff));
-    g.setFont (font (25.96f, true));
-    g.drawText ("PRESETS", hr.getX(), hr.getY(), 260, 34, juce::Justification::centredLeft, true);
-    g.setColour (alphaOf (kSky, 0.25f + 0.12f * pulse));
-    g.drawLine ((float) hr.getX(), (float) hr.getBottom(), (float) hr.getRight(), (float) hr.getBottom(), 1.0f);
-
-    g.setFont (font (13.806f, true));
-    for (size_t i = 0; i < layout.chips.size(); ++i)
-    {
-        const auto c = layout.chips[i].toFloat();
-        const auto colour = Zida::engineColour ((int) i);
-        if (engineFilter[i])
-        {
-            fillRR (g, c, 4.0f, colour.withAlpha ((juce::uint8) 0x4c));
-            strokeRR (g, c, 4.0f, 1.0f, colour);
-            g.setColour (juce::Colours::white);
-        }
-        else
-        {
-            fillRR (g, c, 4.0f, white (0x0d));
-            strokeRR (g, c, 4.0f, 1.0f, white (0x40));
-            g.setColour (white (0x80));
-        }
-        g.drawText (kEngineShort[i], layout.chips[i], juce::Justification::centred, true);
-    }
-
-    const auto sr = layout.search;
-    fillRR (g, sr.toFloat(), 6.0f, white (0x0f));
-    strokeRR (g, sr.toFloat(), 6.0f, 1.0f, white (0x2e));
-    g.setColour (white (0x73));
-    const float smid = (float) sr.getY() + (float) sr.getHeight() / 2.0f;
-    g.drawEllipse ((float) sr.getX() + 8.0f, smid - 4.5f, 8.0f, 8.0f, 1.2f);
-    g.drawLine ((float) sr.getX() + 15.0f, smid + 3.0f, (float) sr.getX() + 18.5f, smid + 6.5f, 1.2f);
-
     const auto fb = layout.folderButton;
     const bool folderHover = fb.contains (mouse);
-    fillRR (g, fb.toFloat(), 6.0f, white (folderHover ? 0x1a : 0x0b));
-    strokeRR (g, fb.toFloat(), 6.0f, 1.0f, white (folderHover ? 0x61 : 0x29));
+    auto headerArea = hr.getUnion (layout.search).getUnion (fb).getUnion (layout.closeButton).expanded (2);
+    for (auto& c : layout.chips)
+        headerArea = headerArea.getUnion (c.expanded (2));
+    headerLineArea = { hr.getX() - 1, hr.getBottom() - 2, hr.getWidth() + 2, 4 };
+    if (g.clipRegionIntersects (headerArea))
     {
-        const float bx = (float) fb.getX(), by = (float) fb.getY();
-        const float iw = (float) std::max (0, fb.getWidth() - 16), ih = (float) std::max (0, fb.getHeight() - 16);
-        juce::Path folder;
-        folder.startNewSubPath (bx + 8, by + 8 + ih);
-        folder.lineTo (bx + 8, by + 13);
-        folder.lineTo (bx + 8 + 0.42f * iw, by + 13);
-        folder.lineTo (bx + 8 + 0.54f * iw, by + 10);
-        folder.lineTo (bx + 8 + iw, by + 10);
-        folder.lineTo (bx + 8 + iw, by + 8 + ih);
-        folder.closeSubPath();
-        g.setColour (white (folderHover ? 0xeb : 0x8c));
-        g.strokePath (folder, thinStroke (1.3f));
+        g.setColour (juce::Colour (0xf5ffffff));
+        g.setFont (font (25.96f, true));
+        g.drawText ("PRESETS", hr.getX(), hr.getY(), 260, 34, juce::Justification::centredLeft, true);
+        g.setColour (alphaOf (kSky, 0.25f + 0.12f * pulse));
+        g.drawLine ((float) hr.getX(), (float) hr.getBottom(), (float) hr.getRight(), (float) hr.getBottom(), 1.0f);
+
+        g.setFont (font (13.806f, true));
+        for (size_t i = 0; i < layout.chips.size(); ++i)
+        {
+            const auto c = layout.chips[i].toFloat();
+            const auto colour = Zida::engineColour ((int) i);
+            if (engineFilter[i])
+            {
+                fillRR (g, c, 4.0f, colour.withAlpha ((juce::uint8) 0x4c));
+                strokeRR (g, c, 4.0f, 1.0f, colour);
+                g.setColour (juce::Colours::white);
+            }
+            else
+            {
+                fillRR (g, c, 4.0f, white (0x0d));
+                strokeRR (g, c, 4.0f, 1.0f, white (0x40));
+                g.setColour (white (0x80));
+            }
+            g.drawText (kEngineShort[i], layout.chips[i], juce::Justification::centred, true);
+        }
+
+        const auto sr = layout.search;
+        fillRR (g, sr.toFloat(), 6.0f, white (0x0f));
+        strokeRR (g, sr.toFloat(), 6.0f, 1.0f, white (0x2e));
+        g.setColour (white (0x73));
+        const float smid = (float) sr.getY() + (float) sr.getHeight() / 2.0f;
+        g.drawEllipse ((float) sr.getX() + 8.0f, smid - 4.5f, 8.0f, 8.0f, 1.2f);
+        g.drawLine ((float) sr.getX() + 15.0f, smid + 3.0f, (float) sr.getX() + 18.5f, smid + 6.5f, 1.2f);
+
+        fillRR (g, fb.toFloat(), 6.0f, white (folderHover ? 0x1a : 0x0b));
+        strokeRR (g, fb.toFloat(), 6.0f, 1.0f, white (folderHover ? 0x61 : 0x29));
+        {
+            const float bx = (float) fb.getX(), by = (float) fb.getY();
+            const float iw = (float) std::max (0, fb.getWidth() - 16), ih = (float) std::max (0, fb.getHeight() - 16);
+            juce::Path folder;
+            folder.startNewSubPath (bx + 8, by + 8 + ih);
+            folder.lineTo (bx + 8, by + 13);
+            folder.lineTo (bx + 8 + 0.42f * iw, by + 13);
+            folder.lineTo (bx + 8 + 0.54f * iw, by + 10);
+            folder.lineTo (bx + 8 + iw, by + 10);
+            folder.lineTo (bx + 8 + iw, by + 8 + ih);
+            folder.closeSubPath();
+            g.setColour (white (folderHover ? 0xeb : 0x8c));
+            g.strokePath (folder, thinStroke (1.3f));
+        }
+
+        const auto cb = layout.closeButton;
+        g.setColour (white (0xa6));
+        g.drawLine ((float) cb.getX() + 8, (float) cb.getY() + 8, (float) cb.getRight() - 8, (float) cb.getBottom() - 8, 1.6f);
+        g.drawLine ((float) cb.getRight() - 8, (float) cb.getY() + 8, (float) cb.getX() + 8, (float) cb.getBottom() - 8, 1.6f);
     }
 
-    const auto cb = layout.closeButton;
-    g.setColour (white (0xa6));
-    g.drawLine ((float) cb.getX() + 8, (float) cb.getY() + 8, (float) cb.getRight() - 8, (float) cb.getBottom() - 8, 1.6f);
-    g.drawLine ((float) cb.getRight() - 8, (float) cb.getY() + 8, (float) cb.getX() + 8, (float) cb.getBottom() - 8, 1.6f);
-
     // 3. Category column.
+    if (g.clipRegionIntersects (layout.catColumn.getUnion (layout.catScrollBar).expanded (2)))
     {
         const auto col = layout.catColumn;
         juce::Graphics::ScopedSaveState save (g);
@@ -168,7 +171,7 @@ void PresetBrowser::paint (juce::Graphics& g)
         {
             const auto& c = cats[i];
             const auto e = catRects[i];
-            if (e.getBottom() < col.getY() || e.getY() > col.getBottom())
+            if (e.getBottom() < col.getY() || e.getY() > col.getBottom() || ! g.clipRegionIntersects (e.withWidth (col.getWidth()).expanded (2)))
                 continue;
             if (c.kind == CatKind::header)
             {
@@ -218,7 +221,7 @@ void PresetBrowser::paint (juce::Graphics& g)
         for (auto& r : rows)
         {
             const auto b = r.bounds;
-            if (b.getBottom() < list.getY() || b.getY() > list.getBottom())
+            if (b.getBottom() < list.getY() || b.getY() > list.getBottom() || ! g.clipRegionIntersects (b.expanded (2)))
                 continue;
             const bool selected = r.folder == selectedFolder && r.name == selectedName;
             const bool loaded = r.folder == curFolder && r.name == curName;
@@ -281,7 +284,8 @@ void PresetBrowser::paint (juce::Graphics& g)
     scrollBar (g, rowsContentHeight, rowScroll, list, layout.listScrollBar);
 
     // 5. Detail panel.
-    paintDetail (g, pulse, mouse);
+    if (g.clipRegionIntersects (layout.detail.expanded (2)))
+        paintDetail (g, pulse, mouse);
 
     // 6. Save button.
     const auto sb = layout.saveButton;
@@ -321,6 +325,32 @@ void PresetBrowser::paint (juce::Graphics& g)
     }
 }
 
+void PresetBrowser::paintBackdrop (juce::Graphics& g)
+{
+    const juce::Colour shade (0xe005070e);
+    if (! backdrop.isValid())
+    {
+        g.fillAll (shade);
+        return;
+    }
+    // The quarter-size picture stretched over the browser with the shade on
+    // top, kept at the size it is drawn in physical pixels: a repaint blits it.
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int w = juce::roundToInt ((float) getWidth() * scale), h = juce::roundToInt ((float) getHeight() * scale);
+    if (shadedBackdrop.getWidth() != w || shadedBackdrop.getHeight() != h)
+    {
+        shadedBackdrop = juce::Image (backdrop.getFormat(), std::max (1, w), std::max (1, h), true);
+        juce::Graphics cg (shadedBackdrop);
+        cg.addTransform (juce::AffineTransform::scale (scale));
+        cg.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        cg.drawImage (backdrop, getLocalBounds().toFloat());
+        cg.fillAll (shade);
+    }
+    g.setOpacity (1.0f);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImage (shadedBackdrop, getLocalBounds().toFloat());
+}
+
 void PresetBrowser::paintDetail (juce::Graphics& g, float pulse, juce::Point<int> mouse)
 {
     const auto dr = layout.detail;
@@ -335,6 +365,7 @@ void PresetBrowser::paintDetail (juce::Graphics& g, float pulse, juce::Point<int
         g.drawText ("Select a preset", dr, juce::Justification::centred, true);
         loadButtonRect = {};
         heartRect = {};
+        chainArea = {};
         return;
     }
 
@@ -395,6 +426,7 @@ void PresetBrowser::paintDetail (juce::Graphics& g, float pulse, juce::Point<int
 
     const auto order = engineOrderOfFile (library->getPresetFile (selectedFolder, selectedName));
     const float q = (pw - 36.0f) / 5.0f;
+    chainArea = juce::Rectangle<float> (px + 16, d + 126, pw - 32, 40).getSmallestIntegerContainer();
     for (int i = 0; i < 5; ++i)
     {
         const int e = order[(size_t) i];
