@@ -495,28 +495,32 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
 
 void MoodXYVisualizer::layOver (const juce::Image& under, const juce::Image& over, bool overColour, juce::Image& out)
 {
-    // Premultiplied "over", as the renderer blends: over + under · (256 − over's alpha) / 256,
-    // or only the darkening when the over image's colour is black.
+    // The renderer's premultiplied blend of the over image onto the under one,
+    // or, without its colour, only the darkening by its alpha (a black tint).
     const juce::Image::BitmapData u (under, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData o (over, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData d (out, juce::Image::BitmapData::writeOnly);
     const int rows = juce::jmin (under.getHeight(), out.getHeight());
-    const int values = 4 * juce::jmin (under.getWidth(), out.getWidth());
-    const int keep = overColour ? 1 : 0;
+    const int width = juce::jmin (under.getWidth(), out.getWidth());
     for (int y = 0; y < rows; ++y)
     {
-        const juce::uint8* ur = u.getLinePointer (y);
-        const juce::uint8* orow = o.getLinePointer (y);
-        juce::uint8* dr = d.getLinePointer (y);
-        for (int i = 0; i < values; i += 4)
-        {
-            const int rest = 256 - (int) orow[i + juce::PixelARGB::indexA];
-            for (int c = 0; c < 4; ++c)
+        const auto* ur = reinterpret_cast<const juce::PixelARGB*> (u.getLinePointer (y));
+        const auto* orow = reinterpret_cast<const juce::PixelARGB*> (o.getLinePointer (y));
+        auto* dr = reinterpret_cast<juce::PixelARGB*> (d.getLinePointer (y));
+        if (overColour)
+            for (int x = 0; x < width; ++x)
             {
-                const int laid = (c == juce::PixelARGB::indexA ? 1 : keep) * (int) orow[i + c] + (((int) ur[i + c] * rest) >> 8);
-                dr[i + c] = (juce::uint8) juce::jmin (laid, 255);
+                auto pixel = ur[x];
+                pixel.blend (orow[x]);
+                dr[x] = pixel;
             }
-        }
+        else
+            for (int x = 0; x < width; ++x)
+            {
+                auto pixel = ur[x];
+                pixel.blend (juce::PixelARGB (orow[x].getAlpha(), 0, 0, 0));
+                dr[x] = pixel;
+            }
     }
 }
 
