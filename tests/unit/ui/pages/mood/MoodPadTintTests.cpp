@@ -5,6 +5,7 @@
 #include "ui/editor/ProcessorBinding.h"
 #include "unit/ui/pages/MoodPageBench.h"
 
+#include <cmath>
 #include <cstdlib>
 
 // The visualiser's cached layers while MODIFY (and with it the tint) moves:
