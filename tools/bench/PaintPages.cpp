@@ -160,8 +160,9 @@ struct PageCase
 // does), or the whole card every tick (as after the window was covered).
 enum class Paints { askedRegion, wholeCard };
 
-void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, Paints paints,
-              bool lanesPlaying = false)
+// Returns the frame's mean cost in ms.
+double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, Paints paints,
+                bool lanesPlaying = false)
 {
     processor.prepareToPlay (kRate, kBlock);
     c.setUp (processor);
@@ -272,6 +273,7 @@ void runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale,
     const double meanArea = areas.empty() ? 0.0 : std::accumulate (areas.begin(), areas.end(), 0.0) / (double) areas.size();
     std::printf ("%-56s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms  (%3.0f %% of the card)\n", label,
                  f.mean(), f.worst(), 100.0 * f.mean() / 33.0, 100.0 * meanArea);
+    return f.mean();
 }
 }
 
@@ -344,12 +346,22 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
         for (const auto& [scale, frames] : { std::pair { 1.0f, 300 }, std::pair { 0.6f, 60 }, std::pair { 1.5f, 60 } })
             if ((onlyScale.isEmpty() || std::abs (onlyScale.getFloatValue() - scale) < 0.01f) && ! (variant && scale != 1.0f))
             {
-                runCase (processor, c, scale, frames, Paints::askedRegion);
-                if (scale == 1.0f && ! variant)
-                {
-                    runCase (processor, c, scale, frames, Paints::askedRegion, true);   // every recorded lane playing
-                    runCase (processor, c, scale, 60, Paints::wholeCard);
-                }
+                // LM_PAINT_LANES=rest or =playing runs only that one of the two
+                // asked-region rows at scale 1.0 (e.g. to profile it).
+                const auto lanes = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_LANES", {});
+                const bool runRest = scale != 1.0f || lanes != "playing";
+                const bool runPlaying = scale == 1.0f && lanes != "rest" && ! variant;
+                const double atRest = runRest ? runCase (processor, c, scale, frames, Paints::askedRegion) : 0.0;
+                if (! runPlaying)
+                    continue;
+                // Every recorded lane playing, painted as the row above (the asked
+                // region, the same audio): the difference is what the played values cost.
+                const double playing = runCase (processor, c, scale, frames, Paints::askedRegion, true);
+                if (! runRest)
+                    continue;
+                std::printf ("page %s, lanes playing minus at rest: %+.2f ms a frame, %+.1f points of a core at 33 ms\n", c.name,
+                             playing - atRest, 100.0 * (playing - atRest) / 33.0);
+                runCase (processor, c, scale, 60, Paints::wholeCard);
             }
     }
     if (only.isEmpty() || juce::String ("MOOD").containsIgnoreCase (only))

@@ -235,6 +235,7 @@ void MoodXYVisualizer::resized()
     renderedFrame = -1;
     hasPainted = false;
     baseImage = {};
+    splitValid = false;
 }
 
 void MoodXYVisualizer::renderFrame (float t, float f)
@@ -400,42 +401,152 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         layerShift = shift;
         staticImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         underImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        splitValid = false;
+        underMixed = false;
     }
     juce::Path outline;
     outline.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 0.045f * (float) getHeight());
 
+    // The ground under them changes only with the size: it is drawn once into
+    // its own image and copied, then the rest drawn over the copy exactly as
+    // over the ground itself.
+    if (! sized || ! baseImage.isValid() || baseScale != scale)
+    {
+        baseImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        baseScale = scale;
+        layerScale = scale;
+        paintLayersOver (baseImage, outline, [this] (juce::Graphics& bg) { paintStaticGround (bg); });
+        splitValid = false;
+    }
+
+    tintStillPaints = key.tint == lastPaintTint ? juce::jmin (tintStillPaints + 1, 1000) : 0;
+    lastPaintTint = key.tint;
+    constexpr int settlePaints = 8;   // about a quarter of a second at the 33 ms tick
+    if (sized && tintStillPaints < settlePaints && (underMixed || key.tint != layerKey.tint))
+    {
+        mixLayersForTint (key, outline, t, f, p);
+        return;
+    }
+
+    layerTint = currentTint();
     const bool staticDue = ! sized || ! (key == layerKey);
     if (staticDue)
     {
-        // The ground under them changes only with the size: it is drawn once
-        // into its own image and copied, then the rest drawn over the copy
-        // exactly as over the ground itself.
-        if (! sized || ! baseImage.isValid() || baseScale != scale)
-        {
-            baseImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-            baseScale = scale;
-            juce::Graphics bg (baseImage);
-            bg.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
-            bg.reduceClipRegion (outline);
-            paintStaticGround (bg);
-        }
         layerKey = key;
         layerScale = scale;
         copyPixels (baseImage, staticImage);
-        juce::Graphics sg (staticImage);
-        sg.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
-        sg.reduceClipRegion (outline);
-        paintStaticLayers (sg, t);
+        paintLayersOver (staticImage, outline, [this, t] (juce::Graphics& sg) { paintStaticLayers (sg, t); });
     }
     const int dynamicFrame = frameCounter / 4;
-    if (! staticDue && dynamicFrame == underFrame)
+    if (! staticDue && dynamicFrame == underFrame && ! underMixed)
         return;
     underFrame = dynamicFrame;
+    underMixed = false;
     copyPixels (staticImage, underImage);
-    juce::Graphics ug (underImage);
-    ug.addTransform (juce::AffineTransform::scale (scale).translated (shift.x, shift.y));
-    ug.reduceClipRegion (outline);
-    paintDynamicLayers (ug, t, f, p);
+    paintLayersOver (underImage, outline, [this, t, f, p] (juce::Graphics& ug) { paintDynamicLayers (ug, t, f, p); });
+}
+
+void MoodXYVisualizer::paintLayersOver (juce::Image& image, const juce::Path& outline,
+                                        const std::function<void (juce::Graphics&)>& painter) const
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (layerScale).translated (layerShift.x, layerShift.y));
+    g.reduceClipRegion (outline);
+    painter (g);
+}
+
+void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& outline, float t, float f, float p)
+{
+    const int w = underImage.getWidth(), h = underImage.getHeight();
+    if (! splitValid || staticDark.getWidth() != w || staticDark.getHeight() != h)
+    {
+        for (auto* image : { &staticDark, &staticLight, &underDark, &underLight, &overImage })
+            *image = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        splitValid = false;
+    }
+    layerScale = key.scale;
+    if (! splitValid || ! splitKey.sameBesidesTint (key))
+    {
+        for (auto [image, tint] : { std::pair { &staticDark, juce::Colours::black }, std::pair { &staticLight, juce::Colours::white } })
+        {
+            layerTint = tint;
+            copyPixels (baseImage, *image);
+            paintLayersOver (*image, outline, [this, t] (juce::Graphics& sg) { paintStaticLayers (sg, t); });
+        }
+        splitKey = key;
+        splitValid = true;
+        splitUnderFrame = -1;
+    }
+    const int dynamicFrame = frameCounter / 4;
+    if (dynamicFrame != splitUnderFrame)
+    {
+        // The slow animated layers drawn once, for a white tint on a clear
+        // ground, then laid over both: for the black tint only their alpha darkens.
+        splitUnderFrame = dynamicFrame;
+        layerTint = juce::Colours::white;
+        overImage.clear (overImage.getBounds());
+        paintLayersOver (overImage, outline, [this, t, f, p] (juce::Graphics& og) { paintDynamicLayers (og, t, f, p); });
+        layOver (staticDark, overImage, false, underDark);
+        layOver (staticLight, overImage, true, underLight);
+    }
+    mixTint (underDark, underLight, juce::Colour (key.tint), underImage);
+    underMixed = true;
+}
+
+void MoodXYVisualizer::layOver (const juce::Image& under, const juce::Image& over, bool overColour, juce::Image& out)
+{
+    // The renderer's premultiplied blend of the over image onto the under one,
+    // or, without its colour, only the darkening by its alpha (a black tint).
+    const juce::Image::BitmapData u (under, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData o (over, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData d (out, juce::Image::BitmapData::writeOnly);
+    const int rows = juce::jmin (under.getHeight(), out.getHeight());
+    const int width = juce::jmin (under.getWidth(), out.getWidth());
+    for (int y = 0; y < rows; ++y)
+    {
+        const auto* ur = reinterpret_cast<const juce::PixelARGB*> (u.getLinePointer (y));
+        const auto* orow = reinterpret_cast<const juce::PixelARGB*> (o.getLinePointer (y));
+        auto* dr = reinterpret_cast<juce::PixelARGB*> (d.getLinePointer (y));
+        if (overColour)
+            for (int x = 0; x < width; ++x)
+            {
+                auto pixel = ur[x];
+                pixel.blend (orow[x]);
+                dr[x] = pixel;
+            }
+        else
+            for (int x = 0; x < width; ++x)
+            {
+                auto pixel = ur[x];
+                pixel.blend (juce::PixelARGB (orow[x].getAlpha(), 0, 0, 0));
+                dr[x] = pixel;
+            }
+    }
+}
+
+void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out)
+{
+    // Each channel of a premultiplied pixel is linear in the same channel of
+    // the tint: dark + (light − dark) · tint / 255. The alpha does not take it.
+    const juce::PixelARGB pattern (0, tint.getRed(), tint.getGreen(), tint.getBlue());
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (&pattern);
+    int k[4];
+    for (int c = 0; c < 4; ++c)
+        k[c] = (int) bytes[c] + ((int) bytes[c] >> 7);   // 0..255 onto 0..256
+    const juce::Image::BitmapData d (dark, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData l (light, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData o (out, juce::Image::BitmapData::writeOnly);
+    const int rows = juce::jmin (dark.getHeight(), out.getHeight());
+    const int values = 4 * juce::jmin (dark.getWidth(), out.getWidth());
+    for (int y = 0; y < rows; ++y)
+    {
+        const juce::uint8* dr = d.getLinePointer (y);
+        const juce::uint8* lr = l.getLinePointer (y);
+        juce::uint8* orow = o.getLinePointer (y);
+        for (int i = 0; i < values; i += 4)
+            for (int c = 0; c < 4; ++c)
+                orow[i + c] = (juce::uint8) ((int) dr[i + c] + ((((int) lr[i + c] - (int) dr[i + c]) * k[c] + 128) >> 8));
+    }
 }
 
 void MoodXYVisualizer::copyPixels (const juce::Image& from, juce::Image& to)
@@ -469,7 +580,7 @@ void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
     // breathing, over the ground (paintStaticGround).
     const float W = (float) getWidth(), H = (float) getHeight();
     const float padTop = 0.075f * H, padH = 0.373f * H;
-    const auto tint = currentTint();
+    const auto tint = layerTint;
     const float f = 0.93f;   // the pad frame at the flicker's middle
 
     const float yf = padTop + 0.86f * padH;
@@ -519,7 +630,7 @@ void MoodXYVisualizer::paintDynamicLayers (juce::Graphics& g, float t, float f, 
     const float W = (float) getWidth(), H = (float) getHeight();
     const float padTop = 0.075f * H, padH = 0.373f * H, cy = 0.2615f * H;
     const float sy = padSmoothed.y;
-    const auto tint = currentTint();
+    const auto tint = layerTint;
     const auto stretch = juce::AffineTransform::scale (2.2f, 1.0f, W / 2.0f, cy);
 
     {
@@ -702,7 +813,7 @@ void MoodXYVisualizer::paintReticle (juce::Graphics& g, float t, float f)
 void MoodXYVisualizer::paintBorderFrame (juce::Graphics& g, float t)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
-    const auto tint = currentTint();
+    const auto tint = layerTint;
     const float b = 0.82f + 0.18f * std::sin (0.9f * t) * std::sin (0.37f * t + 1.2f);
     const float c0 = juce::jmax (0.045f * H - 3.0f, 6.0f);
     const auto light = moodBrighten (tint, 0.25f);   // 255 − 0.8 (255 − c)

@@ -6,6 +6,7 @@
 #include "ui/pages/mood/MoodPageContext.h"
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace lm
@@ -99,14 +100,20 @@ private:
         float scale = 0.0f;
         std::array<float, 12> layout {};
         juce::String captions;
-        bool operator== (const LayerKey& o) const
+        bool sameBesidesTint (const LayerKey& o) const
         {
-            return frame == o.frame && tint == o.tint && scale == o.scale && layout == o.layout && captions == o.captions;
+            return frame == o.frame && scale == o.scale && layout == o.layout && captions == o.captions;
         }
+        bool operator== (const LayerKey& o) const { return tint == o.tint && sameBesidesTint (o); }
     };
     LayerKey currentLayerKey (float scale) const;
     void drawLayerImage (juce::Graphics& g, const juce::Image& image);
     void updateLayerCaches (juce::Graphics& g, float t, float f, float p);
+    // While the tint moves: the layers for a black and a white tint, mixed for the tint.
+    void mixLayersForTint (const LayerKey& key, const juce::Path& outline, float t, float f, float p);
+    void paintLayersOver (juce::Image& image, const juce::Path& outline, const std::function<void (juce::Graphics&)>& painter) const;
+    static void layOver (const juce::Image& under, const juce::Image& over, bool overColour, juce::Image& out);
+    static void mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out);
     static void copyPixels (const juce::Image& from, juce::Image& to);
     void paintStaticGround (juce::Graphics& g);
     void paintStaticLayers (juce::Graphics& g, float t);
@@ -133,6 +140,18 @@ private:
     float layerScale = 1.0f;
     juce::Point<float> layerShift;   // the images' sub-pixel offset on the screen
     LayerKey layerKey;
+    juce::Colour layerTint;   // the tint the cached layers are painted with
+    // A tint that moves (a played or dragged MODIFY) would redraw the layers on
+    // every tick. While it moves, the layers are kept drawn for a black and for
+    // a white tint (each pixel is linear in the tint) and mixed per paint; once
+    // it has held still for a few paints, they are drawn for it exactly again.
+    juce::Image staticDark, staticLight, underDark, underLight, overImage;
+    LayerKey splitKey;
+    bool splitValid = false;
+    int splitUnderFrame = -1;
+    bool underMixed = false;   // underImage holds a mix, not a drawing for the tint
+    juce::uint32 lastPaintTint = 0;
+    int tintStillPaints = 0;
     std::vector<juce::PixelARGB> rowScratch;
     juce::Path scenePath;
     ChopLanePlan lanePlan;
