@@ -1,6 +1,7 @@
 #include "ScratchLibrary.h"
 #include "support/EditorFixture.h"
 #include "support/RenderHarness.h"
+#include "support/RepaintRecorder.h"
 #include "presets/engine/EngineFactoryPresets.h"
 
 using lmtest::ScratchLibrary;
@@ -296,4 +297,47 @@ TEST_F (EditorGlue, ScrolledCategoriesTakeClicks)
     browser.mouseDown (lmtest::mouseEvent (browser, c.x, c.y));
     browser.mouseUp (lmtest::mouseEvent (browser, c.x, c.y));
     EXPECT_EQ (browser.selectedCat, user);
+}
+
+// The open browser asks each tick only for what pulses with the clock, and
+// for itself whole when the mouse or the loaded preset moved: whatever it
+// leaves out must not have changed. Hover over rows, a preset loaded from
+// outside, a row clicked and the search typed, at two interface scales.
+TEST_F (EditorGlue, OpenBrowserLeavesNothingStaleInTheWindow)
+{
+    for (int i = 1; i <= 6; ++i)
+        write ("User Presets", "Stale " + juce::String (i), {});
+    for (float scale : { 1.0f, 1.5f })
+    {
+        lmtest::ScopedUiClock clock (3'000'000.0);
+        auto& browser = editor->getPresetBrowser();
+        juce::Point<int> mouse { -100, -100 };
+        browser.mousePositionSource = [&mouse] { return mouse; };
+        browser.show();
+        browser.selectPreset ("User Presets", "Stale 2");
+        editor->setBounds (0, 0, 900, 750);
+        lmtest::WindowCanvas window (*editor, editor->getLocalBounds(), scale);
+        for (int frame = 0; frame < 90; ++frame)
+        {
+            if (frame % 15 == 5 && ! browser.rows.empty())
+                mouse = browser.rows[(size_t) (frame / 15) % browser.rows.size()].bounds.getCentre();
+            if (frame == 40)
+                ASSERT_TRUE (processor->presetManager.loadPreset ("User Presets", "Stale 4"));
+            if (frame == 55 && browser.rows.size() > 1)
+            {
+                const auto at = browser.rows[1].bounds.getCentre().toFloat();
+                browser.mouseDown (lmtest::mouseEvent (browser, at.x, at.y, juce::ModifierKeys::leftButtonModifier));
+                browser.mouseUp (lmtest::mouseEvent (browser, at.x, at.y));
+            }
+            if (frame == 70)
+                browser.searchField.setText ("stale 5", true);
+            clock.advance (33.0);
+            editor->timerCallback();
+            lmtest::pumpMessages (1);
+            window.frame();
+        }
+        EXPECT_EQ (window.stalePixels(), 0) << "scale " << scale;
+        browser.mousePositionSource = nullptr;
+        browser.setVisible (false);
+    }
 }
