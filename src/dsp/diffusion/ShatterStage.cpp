@@ -22,6 +22,17 @@ namespace
     // How far ahead of a grain's read its history is fetched (samples of history).
     constexpr int kPrefetchSamples = 96;
 
+    // The pulsing saturator (about 16.7 s per pulse): one step of its phase,
+    // and its depth there.
+    LM_DIFFUSION_INLINE float nextSaturationDepth (float& phase, float step) noexcept
+    {
+        phase += step;
+        if (phase >= 1.0f)
+            phase -= 1.0f;
+        const float s = 0.5f + 0.5f * std::sin (kTwoPiF * phase);
+        return s * s * s;
+    }
+
     inline int wrapHistory (int i) noexcept
     {
         i %= kShatterHistory;
@@ -274,12 +285,8 @@ LM_DIFFUSION_HOT Frame ShatterStage::process (Frame x) noexcept
             g.active = false;
     }
 
-    // Pulsing saturator (about 16.7 s per pulse).
-    saturationPhase += satStep;
-    if (saturationPhase >= 1.0f)
-        saturationPhase -= 1.0f;
-    const float s = 0.5f + 0.5f * std::sin (kTwoPiF * saturationPhase);
-    const float k = s * s * s;
+    // Pulsing saturator.
+    const float k = nextSaturationDepth (saturationPhase, satStep);
     const float drive = 1.0f + 3.5f * k;
     const float norm = 1.0f + 1.6f * k;
     float drivenL = drive * sumL, drivenR = drive * sumR;
@@ -375,11 +382,7 @@ LM_DIFFUSION_HOT bool ShatterStage::runWhole (float* left, float* right, int n) 
     alignas (16) float drivenL[kRunLength] {}, drivenR[kRunLength] {};
     for (int t = 0; t < n; ++t)
     {
-        saturationPhase += satStep;
-        if (saturationPhase >= 1.0f)
-            saturationPhase -= 1.0f;
-        const float s = 0.5f + 0.5f * std::sin (kTwoPiF * saturationPhase);
-        const float k = s * s * s;
+        const float k = nextSaturationDepth (saturationPhase, satStep);
         const float drive = 1.0f + 3.5f * k;
         keep[t] = 1.0f - k;
         lift[t] = k;
