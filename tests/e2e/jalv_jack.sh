@@ -250,14 +250,23 @@ jalv_symbol() {
 }
 
 start_xvfb() {
-    # Xvfb picks a free display itself and writes its number once it is ready.
-    : > "$work/display"
-    timeout --kill-after=3 "$SERVER_TIMEOUT" Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 \
-        3> "$work/display" > "$work/xvfb.log" 2>&1 &
+    # A display number of its own, from :141 (the unit tests' private server
+    # takes :91 to :140), never :0: the framework opens :0 in any program
+    # started without DISPLAY, such as the unit tests running beside this one.
+    local n display=""
+    for n in $(seq 141 199); do
+        if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+            display=$n
+            break
+        fi
+    done
+    [ -n "$display" ] || fail "no free X display number"
+    timeout --kill-after=3 "$SERVER_TIMEOUT" Xvfb ":$display" -nolisten tcp -screen 0 1280x800x24 \
+        > "$work/xvfb.log" 2>&1 &
     last_pid=$!
     pids+=("$last_pid")
-    wait_for "$START_TIMEOUT" "$last_pid" "Xvfb" test -s "$work/display"
-    export DISPLAY=":$(tr -dc '0-9' < "$work/display")"
+    wait_for "$START_TIMEOUT" "$last_pid" "Xvfb" test -e "/tmp/.X11-unix/X$display"
+    export DISPLAY=":$display"
     note "Xvfb on $DISPLAY"
 }
 
