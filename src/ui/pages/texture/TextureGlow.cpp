@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm::tex
 {
 namespace
@@ -89,6 +93,8 @@ namespace
         const juce::uint32 a = s >> 24;
         if (a == 255u)
             return s;
+        if (a == 0u)
+            return s + d;   // what the blend below gives for a transparent source
         const juce::uint32 inv = 255u - a;
         juce::uint32 rb = (d & 0x00ff00ffu) * inv + 0x00800080u;
         rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
@@ -124,8 +130,8 @@ size_t LayeredGlow::bytes() const noexcept
     size_t total = bytesOf (under) + bytesOf (top) + bytesOf (out);
     for (size_t r = 0; r < 3; ++r)
         total += transparency[r].size() * sizeof (float) + (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
-    return total + weighted.size() * sizeof (float) + glowPixels.size() * sizeof (juce::uint32)
-           + stillClear.size() + inkInColumn.size() * sizeof (juce::uint16)
+    return total + glowPixels.size() * sizeof (juce::uint32)
+           + stillClear.size() + inkInColumn.size() * sizeof (juce::uint16) + rowInk.size()
            + active.size() + wasActive.size();
 }
 
@@ -169,27 +175,55 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     const juce::uint16* b0 = box[0].data();
     const juce::uint16* b1 = box[1].data();
     const juce::uint16* b2 = box[2].data();
-    float* sum = weighted.data();
-    for (int i = i0; i < i1; ++i)
-        sum[i] = a0 * (float) b0[i] + a1 * (float) b1[i] + a2 * (float) b2[i];
-
+    const float* t0 = transparency[0].data();
+    const float* t1 = transparency[1].data();
+    const float* t2 = transparency[2].data();
     constexpr int ia = juce::PixelARGB::indexA;
+    juce::uint32* glow = glowPixels.data();
+    // A pixel with no neighbour alpha in any ring gets no glow (its colour
+    // sums are zero too, the pixels being premultiplied). The rest: the
+    // opacity-weighted sums of the four channels, scaled to the coverage.
+#if defined(__SSE2__)
+    const __m128 w0 = _mm_set1_ps (a0), w1 = _mm_set1_ps (a1), w2 = _mm_set1_ps (a2), half = _mm_set1_ps (0.5f);
+    const __m128i zero = _mm_setzero_si128();
+    auto lanes = [zero] (const juce::uint16* b)
+    {
+        return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (b)), zero));
+    };
+#endif
     for (int x = x0; x < x1; ++x)
     {
         const int o = 4 * x;
-        const float sa = sum[o + ia];
-        if (sa <= 0.0f)
+        const int n0 = b0[o + ia], n1 = b1[o + ia], n2 = b2[o + ia];
+        if ((n0 | n1 | n2) == 0)
         {
-            glowPixels[(size_t) x] = 0;
+            glow[x] = 0;
             continue;
         }
-        const float cover = 1.0f - transparency[0][b0[o + ia]] * transparency[1][b1[o + ia]] * transparency[2][b2[o + ia]];
-        const float k = cover * 255.0f / sa;
-        const int alpha = juce::jmin (255, (int) (cover * 255.0f + 0.5f));
+        const float cover = 1.0f - t0[n0] * t1[n1] * t2[n2];
+        const float alphaF = (float) juce::jmin (255, (int) (cover * 255.0f + 0.5f));
+#if defined(__SSE2__)
+        const __m128 sum = _mm_add_ps (_mm_add_ps (_mm_mul_ps (w0, lanes (b0 + o)), _mm_mul_ps (w1, lanes (b1 + o))),
+                                       _mm_mul_ps (w2, lanes (b2 + o)));
+        const float sa = _mm_cvtss_f32 (_mm_shuffle_ps (sum, sum, _MM_SHUFFLE (ia, ia, ia, ia)));
+        const __m128 k = _mm_set1_ps (cover * 255.0f / sa);
+        // Truncating min (v, alpha) is the truncated v held to the alpha.
+        __m128 v = _mm_min_ps (_mm_add_ps (_mm_mul_ps (sum, k), half), _mm_set1_ps (alphaF));
+        const __m128i c = _mm_cvttps_epi32 (v);
+        const __m128i packed = _mm_packus_epi16 (_mm_packs_epi32 (c, zero), zero);
+        juce::uint32 px = (juce::uint32) _mm_cvtsi128_si32 (packed);
+        px = (px & ~(0xffu << (8 * ia))) | ((juce::uint32) alphaF << (8 * ia));
+        glow[x] = px;
+#else
+        float sum[4];
+        for (int c = 0; c < 4; ++c)
+            sum[c] = a0 * (float) b0[o + c] + a1 * (float) b1[o + c] + a2 * (float) b2[o + c];
+        const float k = cover * 255.0f / sum[ia];
         juce::uint8 px[4];
         for (int c = 0; c < 4; ++c)
-            px[c] = c == ia ? (juce::uint8) alpha : (juce::uint8) juce::jmin (alpha, (int) (sum[o + c] * k + 0.5f));
-        std::memcpy (&glowPixels[(size_t) x], px, 4);
+            px[c] = c == ia ? (juce::uint8) alphaF : (juce::uint8) juce::jmin ((int) alphaF, (int) (sum[c] * k + 0.5f));
+        std::memcpy (&glow[x], px, 4);
+#endif
     }
 }
 
@@ -210,9 +244,9 @@ void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still,
         vertical[r].assign ((size_t) (4 * w + 8 * dist[r]), 0);
         box[r].assign ((size_t) (4 * w), 0);
     }
-    weighted.assign ((size_t) (4 * w), 0.0f);
     glowPixels.assign ((size_t) w, 0u);
     inkInColumn.assign ((size_t) (w + 3) / 4, 0);
+    rowInk.assign ((size_t) (w + 3) / 4 * (size_t) (2 * margin + 2), 0);
     active.assign ((size_t) (w + 3) / 4 * (size_t) h, 0);
     wasActive = active;
 
@@ -303,17 +337,27 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
     // each block's ink is counted over a window of rows that slides down with
     // y, then spread along the row by the reach in blocks.
     const int blocks = (w + 3) / 4, reach = (margin + 3) / 4 + 1;
+    // Each row's blocks with ink are found once, when the window takes the
+    // row in, and kept (a ring of the window's rows) until it lets it go.
+    const int window = 2 * margin + 2, full = w / 4;
     auto countRow = [&] (int y, int delta)
     {
-        const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
-        for (int b = 0; b < blocks; ++b)
+        juce::uint8* ink = rowInk.data() + (size_t) (y % window) * (size_t) blocks;
+        if (delta > 0)
         {
-            juce::uint32 any = 0;
-            for (int x = 4 * b, end = juce::jmin (w, x + 4); x < end; ++x)
-                any |= line[x];
-            if (any != 0)
-                inkInColumn[(size_t) b] = (juce::uint16) (inkInColumn[(size_t) b] + delta);
+            const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
+            for (int b = 0; b < full; ++b)
+                ink[b] = (line[4 * b] | line[4 * b + 1] | line[4 * b + 2] | line[4 * b + 3]) != 0 ? 1 : 0;
+            if (full < blocks)
+            {
+                juce::uint32 any = 0;
+                for (int x = 4 * full; x < w; ++x)
+                    any |= line[x];
+                ink[full] = any != 0 ? 1 : 0;
+            }
         }
+        for (int b = 0; b < blocks; ++b)
+            inkInColumn[(size_t) b] = (juce::uint16) (inkInColumn[(size_t) b] + (ink[b] != 0 ? delta : 0));
     };
     std::fill (inkInColumn.begin(), inkInColumn.end(), (juce::uint16) 0);
     for (int y = 0; y < juce::jmin (h, margin); ++y)

@@ -67,12 +67,12 @@ private:
     int margin = 0, lastActive = 0;
     bool wholeDirty = true;
     std::vector<juce::uint16> inkInColumn;   // rows with ink per block of four columns, within the reach
+    std::vector<juce::uint8> rowInk;         // per row of the window and block: ink there
     std::vector<juce::uint8> active, wasActive;   // per row and block: worked on this frame / the last
     const juce::Image::BitmapData* underData = nullptr;   // while composing
     const juce::Image::BitmapData* topData = nullptr;
     std::array<std::vector<float>, 3> transparency;   // (1 - opacity)^(k / 255) per ring, k = 0..2040
     std::array<std::vector<juce::uint16>, 3> vertical, box;
-    std::vector<float> weighted;
     std::vector<juce::uint32> glowPixels;   // one row of the glow, premultiplied ARGB
     std::vector<juce::uint8> stillClear;    // 255 - the still layer's alpha, per pixel
 };
