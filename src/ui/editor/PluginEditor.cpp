@@ -363,7 +363,7 @@ lm::HomeScene LarkmoorAudioProcessorEditor::makeScene (lm::EngineSwitches& switc
     scene.height = getHeight();
     scene.presetBarBounds = presetBar.getBounds();
     scene.paintPresetBar = [this] (juce::Graphics& g) { presetBar.paint (g); };
-    scene.drawStarfield = [this] (juce::Graphics& g) { starfield.draw (g, frame.animPhase); };
+    scene.drawStarfield = [this] (juce::Graphics& g) { starfield.draw (g, frame.animPhase, ! frame.flipInProgress); };
     scene.paintCache = &homePaintCache;
     return scene;
 }

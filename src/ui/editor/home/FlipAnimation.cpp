@@ -183,9 +183,11 @@ void drawUnderGlow (juce::Graphics& g, const FlipGeometry& geo, const FlipCurves
     {
         g.setGradientFill (juce::ColourGradient (light.withAlpha (juce::jlimit (0.0f, 1.0f, (curves.eased - 0.2f) * 0.07f)), cx, geo.cy,
                                                  juce::Colours::transparentBlack, cx + w, geo.cy, true));
-        // Clear beyond its radius: only the circle's square needs filling.
-        g.fillRect (juce::Rectangle<float> (cx - w - 1.0f, geo.cy - w - 1.0f, 2.0f * w + 2.0f, 2.0f * w + 2.0f)
-                        .getIntersection ({ 0.0f, 0.0f, 900.0f, 750.0f }));
+        // Clear beyond its radius: only the circle needs filling (the corners
+        // of its square would blend nothing over a fifth of the window).
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (0, 0, 900, 750);
+        g.fillEllipse (cx - w - 1.0f, geo.cy - w - 1.0f, 2.0f * w + 2.0f, 2.0f * w + 2.0f);
     }
 }
 }

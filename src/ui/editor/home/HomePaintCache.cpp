@@ -15,6 +15,37 @@ float layerPixelScale (juce::Graphics& g)
 }
 }
 
+void fillWithImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, bool onWholePixels)
+{
+    if (! image.isValid() || area.isEmpty())
+        return;
+    g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
+    const float density = layerPixelScale (g);
+    const float perUnitX = (float) image.getWidth() / (float) area.getWidth();
+    const float perUnitY = (float) image.getHeight() / (float) area.getHeight();
+    // Bands land where the whole image would only if its pixels meet the
+    // screen's exactly (the framework blits an image that is off by a little
+    // as if it were not, and bands would drift a row from it).
+    const bool oneToOne = std::abs (perUnitX - density) * (float) area.getWidth() < 0.01f
+                          && std::abs (perUnitY - density) * (float) area.getHeight() < 0.01f;
+    if (! onWholePixels || ! oneToOne)
+    {
+        g.drawImage (image, area.toFloat());
+        return;
+    }
+    constexpr int rows = 24;
+    const float x = (float) area.getX(), w = (float) area.getWidth();
+    for (int y0 = 0; y0 < image.getHeight(); y0 += rows)
+    {
+        const int n = juce::jmin (rows, image.getHeight() - y0);
+        const float top = (float) area.getY() + (float) y0 / perUnitY, height = (float) n / perUnitY;
+        if (! g.clipRegionIntersects (juce::Rectangle<float> (x, top, w, height).getSmallestIntegerContainer()))
+            continue;
+        g.drawImageTransformed (image.getClippedImage ({ 0, y0, image.getWidth(), n }),
+                                juce::AffineTransform::scale (1.0f / perUnitX, 1.0f / perUnitY).translated (x, top));
+    }
+}
+
 void HomePaintCache::fillVignette (juce::Graphics& g, int width, int height)
 {
     juce::ColourGradient gradient (juce::Colours::transparentBlack, 450.0f, 337.5f,
@@ -58,8 +89,7 @@ void HomePaintCache::drawVignette (juce::Graphics& g, int width, int height)
     if (width < 1 || height < 1)
         return;
     ensure (vignette, width, height, layerPixelScale (g), [width, height] (juce::Graphics& ig) { fillVignette (ig, width, height); });
-    g.setColour (juce::Colours::black);
-    g.drawImage (vignette.image, juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height));
+    fillWithImage (g, vignette.image, { 0, 0, width, height });
 }
 
 void HomePaintCache::drawFloorGlow (juce::Graphics& g)
@@ -69,7 +99,6 @@ void HomePaintCache::drawFloorGlow (juce::Graphics& g)
         ig.addTransform (juce::AffineTransform::translation (0.0f, (float) -kFloorGlowArea.getY()));
         fillFloorGlow (ig);
     });
-    g.setColour (juce::Colours::black);
-    g.drawImage (floorGlow.image, kFloorGlowArea.toFloat());
+    fillWithImage (g, floorGlow.image, kFloorGlowArea);
 }
 }

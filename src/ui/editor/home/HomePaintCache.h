@@ -6,6 +6,16 @@
 
 namespace lm
 {
+// Draws `image` stretched over `area` as g.drawImage does (opaque, whatever
+// the current colour), for an image that lands on the pixels one to one. It
+// is drawn as bands of rows: under a clip of many small pieces (the home
+// screen's moving parts) the framework cuts each band only against the
+// pieces that cross it, instead of cutting the whole image against every gap
+// between them, which costs more than the blending. Pass `onWholePixels`
+// false where the image lands between pixels (it is then drawn whole: bands
+// resampled on their own would show seams).
+void fillWithImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area, bool onWholePixels = true);
+
 // The home screen's static gradient layers (the window's vignette and the
 // glow on the floor under the cards) kept as images at the screen's pixel
 // density, so a frame blends two images instead of filling four gradients.

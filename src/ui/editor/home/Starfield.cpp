@@ -1,4 +1,5 @@
 #include "ui/editor/home/Starfield.h"
+#include "ui/editor/home/HomePaintCache.h"
 
 #include <cmath>
 
@@ -216,13 +217,12 @@ const juce::Image& Starfield::backdrop (float pixelScale)
     return backdropImage;
 }
 
-void Starfield::draw (juce::Graphics& g, double phase)
+void Starfield::draw (juce::Graphics& g, double phase, bool onWholePixels)
 {
     const float P = (float) phase;
     // Built at the screen's density, so it lands on the pixels one to one
     // (drawn fully opaque whatever colour the context was left with).
-    g.setOpacity (1.0f);
-    g.drawImage (backdrop (g.getInternalContext().getPhysicalPixelScaleFactor()), juce::Rectangle<float> (0.0f, 0.0f, 900.0f, 750.0f));
+    fillWithImage (g, backdrop (g.getInternalContext().getPhysicalPixelScaleFactor()), { 0, 0, 900, 750 }, onWholePixels);
 
     for (int i = 0; i < (int) stars.size(); ++i)
     {

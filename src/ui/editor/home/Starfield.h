@@ -22,7 +22,9 @@ public:
     void step (FrameRandom& random);
 
     // Paints the whole sky in base units at the animation phase.
-    void draw (juce::Graphics& g, double phase);
+    // `onWholePixels` false where the sky is shifted by part of a pixel (the
+    // flip's drift), so its backdrop is resampled in one piece.
+    void draw (juce::Graphics& g, double phase, bool onWholePixels = true);
 
     std::array<Star, 120> stars {};
     std::array<ShootingStar, 4> shootingStars {};

@@ -225,3 +225,57 @@ TEST (TitleGlow, BuiltOnceForTheSameRadii)
     EXPECT_EQ (rig.title.glowBuilds(), 2);
 }
 }
+
+namespace
+{
+// A layer with colour and alpha that change from pixel to pixel, so any row
+// blended twice, left out or shifted shows.
+juce::Image patternedLayer (int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    juce::Random random (7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) ((x * 7 + y) & 255), (juce::uint8) (y & 255),
+                                                  (juce::uint8) random.nextInt (256), (juce::uint8) (40 + random.nextInt (200))));
+    return image;
+}
+}
+
+TEST (HomeLayerImages, BandsUnderAClipOfManyPiecesMatchOneDrawnImage)
+{
+    // The window's clip on the home screen: many small pieces (stars, card
+    // boxes) and a wide band, in the canvas's pixels.
+    juce::RectangleList<int> pieces;
+    juce::Random random (3);
+    for (int i = 0; i < 150; ++i)
+        pieces.add ({ random.nextInt (1300), random.nextInt (1100), 2 + random.nextInt (60), 2 + random.nextInt (40) });
+    pieces.add ({ 0, 500, 1350, 90 });
+
+    struct Case { float scale; juce::Rectangle<int> area; };
+    for (const auto& c : { Case { 1.0f, { 0, 0, 900, 750 } }, Case { 1.5f, { 0, 0, 900, 750 } }, Case { 0.6f, { 0, 0, 900, 750 } },
+                           Case { 1.0f, { 0, 360, 900, 280 } }, Case { 1.5f, { 0, 360, 900, 280 } } })
+    {
+        const auto layer = patternedLayer (juce::roundToInt ((float) c.area.getWidth() * c.scale),
+                                           juce::roundToInt ((float) c.area.getHeight() * c.scale));
+        auto paint = [&] (bool bands)
+        {
+            juce::Image canvas (juce::Image::ARGB, (int) std::ceil (900 * c.scale), (int) std::ceil (750 * c.scale), true);
+            juce::Graphics g (canvas);
+            g.fillAll (juce::Colours::darkslateblue);
+            g.reduceClipRegion (pieces);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setColour (juce::Colours::red.withAlpha (0.3f));   // the layer is drawn opaque whatever the colour
+            if (bands)
+                lm::fillWithImage (g, layer, c.area);
+            else
+            {
+                g.setOpacity (1.0f);
+                g.drawImage (layer, c.area.toFloat());
+            }
+            return canvas;
+        };
+        const auto d = compare (paint (false), paint (true));
+        EXPECT_EQ (d.largest, 0) << "scale " << c.scale << " area " << c.area.toString();
+    }
+}
