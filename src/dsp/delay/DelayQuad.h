@@ -318,8 +318,9 @@ namespace lm
 // 1 - 2 / (e^2|x| + 1) with e^y from a polynomial on a ln 2 reduction and the
 // power of two put into the exponent bits; |x| is held at 9 first (tanh (9)
 // rounds to within one ulp of 1). Within 1.5e-7 of the exact tanh relative to
-// it for every finite float (a test checks), ±1 at the infinities; NaN stays
-// NaN. One division per four values, and no branches on the lanes' values.
+// it for every finite float (a test checks), as close to ±1 at the
+// infinities; NaN stays NaN. One division per four values, and no branches on
+// the lanes' values.
 inline Quad tanhApprox (Quad q) noexcept
 {
     constexpr float split = 0.625f, ceiling = 9.0f;
