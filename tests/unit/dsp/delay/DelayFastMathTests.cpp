@@ -31,8 +31,7 @@ std::vector<float> grid (float lo, float hi, int n)
 }
 }
 
-// The inline tanh must be the library's own result, since the pitch shifters
-// downstream of it turn rounding differences into audible phase changes.
+// The exact inline tanh must be the library's own result.
 TEST (DelayFastMath, TanhMatchesTheLibraryOverTheRangeTheEngineFeedsIt)
 {
     std::vector<float> xs = grid (-30.0f, 30.0f, 600011);
