@@ -38,7 +38,7 @@ struct AnalogCircuit
     static Quad shape (Quad lp, float tanh11) noexcept
     {
         const Quad v = lp + 0.15f * lp * abs (lp);
-        return delayTanh (1.1f * v) / Quad::all (tanh11);
+        return tanhApprox (1.1f * v) / Quad::all (tanh11);
     }
 };
 
@@ -87,7 +87,7 @@ struct TapeCircuit
         const Quad u = lp * gain * 1.6f;
         // Below 0 the curve is 0.77 tanh (1.3 u).
         const Quad positive = u >= Quad::all (0.0f);
-        const Quad t = delayTanh (select (positive, u, 1.3f * u));
+        const Quad t = tanhApprox (select (positive, u, 1.3f * u));
         Quad v = select (positive, t, 0.77f * t);
         v = v + 0.05f * v * v + 0.025f * v * v * v;
         return v * dropoutGain * 0.82f;

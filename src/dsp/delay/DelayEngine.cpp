@@ -371,7 +371,7 @@ Frame DelayEngine::process (Frame x) noexcept
     const float G = feedbackGain;
     const float ping = pingPongRamp.next();
     float straightL, straightR, crossedL, crossedR;
-    delayTanh (Quad::of (G * w.l + in.l, G * w.r + in.r, G * w.r + (in.l + in.r) * 0.5f, G * w.l))
+    tanhApprox (Quad::of (G * w.l + in.l, G * w.r + in.r, G * w.r + (in.l + in.r) * 0.5f, G * w.l))
         .get (straightL, straightR, crossedL, crossedR);
     float writeL = 0.0f, writeR = 0.0f;
     if (ping < 1.0f)

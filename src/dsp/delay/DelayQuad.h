@@ -3,6 +3,7 @@
 #include "dsp/delay/DelayTanh.h"
 #include "dsp/delay/DelayVectorMath.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -305,6 +306,81 @@ inline Quad delayTanh (Quad q) noexcept
     Quad out;
     for (int i = 0; i < 4; ++i)
         out.v[i] = delayTanh (q.v[i]);
+    return out;
+#endif
+}
+}
+
+namespace lm
+{
+// A cheaper tanh for the circuits, the saturation and the write-back, four
+// lanes at a time: below 0.625 in magnitude an odd polynomial in x, above it
+// 1 - 2 / (e^2|x| + 1) with e^y from a polynomial on a ln 2 reduction and the
+// power of two put into the exponent bits; |x| is held at 9 first (tanh (9)
+// rounds to within one ulp of 1). Within 1.5e-7 of the exact tanh relative to
+// it for every finite float (a test checks), as close to ±1 at the
+// infinities; NaN stays NaN. One division per four values, and no branches on
+// the lanes' values.
+inline Quad tanhApprox (Quad q) noexcept
+{
+    constexpr float split = 0.625f, ceiling = 9.0f;
+    constexpr float s1 = -3.33332819422e-1f, s2 = 1.33314422036e-1f, s3 = -5.37397155531e-2f, s4 = 2.06390887954e-2f,
+                    s5 = -5.70498872745e-3f;
+    constexpr float log2e = 1.44269504088896341f, ln2Hi = 0.693359375f, ln2Lo = -2.12194440e-4f;
+    constexpr float e1 = 5.0000001201e-1f, e2 = 1.6666665459e-1f, e3 = 4.1665795894e-2f, e4 = 8.3334519073e-3f,
+                    e5 = 1.3981999507e-3f, e6 = 1.9875691500e-4f;
+#if LM_DELAY_SSE2
+    const __m128 x = q.v;
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    const __m128 ax = _mm_min_ps (_mm_set1_ps (ceiling), _mm_andnot_ps (sign, x));   // NaN stays NaN
+
+    // Small: x + x z (s1 + z (s2 + ...)), z = x².
+    const __m128 z = _mm_mul_ps (x, x);
+    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (s5), z), _mm_set1_ps (s4));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (s3));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (s2));
+    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (s1));
+    const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), x), x);
+
+    // Large: e^y for y = 2|x| in [0, 18], y = n ln 2 + r.
+    const __m128 y = _mm_add_ps (ax, ax);
+    const __m128i n = _mm_cvtps_epi32 (_mm_mul_ps (y, _mm_set1_ps (log2e)));
+    const __m128 fn = _mm_cvtepi32_ps (n);
+    __m128 r = _mm_sub_ps (y, _mm_mul_ps (fn, _mm_set1_ps (ln2Hi)));
+    r = _mm_sub_ps (r, _mm_mul_ps (fn, _mm_set1_ps (ln2Lo)));
+    const __m128 rr = _mm_mul_ps (r, r);
+    __m128 e = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (e6), r), _mm_set1_ps (e5));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (e4));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (e3));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (e2));
+    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (e1));
+    e = _mm_add_ps (_mm_add_ps (_mm_mul_ps (e, rr), r), _mm_set1_ps (1.0f));
+    e = _mm_mul_ps (e, _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (n, _mm_set1_epi32 (127)), 23)));
+    const __m128 large = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (e, _mm_set1_ps (1.0f))));
+    const __m128 signedLarge = _mm_or_ps (large, _mm_and_ps (x, sign));
+
+    // NaN compares false: it keeps the small branch, which gives NaN.
+    return { delaymath::select (_mm_cmpge_ps (ax, _mm_set1_ps (split)), signedLarge, small) };
+#else
+    Quad out;
+    for (int i = 0; i < 4; ++i)
+    {
+        const float x = q.v[i];
+        const float a = std::abs (x);
+        const float ax = a > ceiling ? ceiling : a;
+        if (! (ax >= split))
+        {
+            const float z = x * x;
+            out.v[i] = ((((s5 * z + s4) * z + s3) * z + s2) * z + s1) * z * x + x;
+            continue;
+        }
+        const float y = ax + ax;
+        const float fn = std::nearbyint (y * log2e);
+        const float r = (y - fn * ln2Hi) - fn * ln2Lo;
+        const float e = (((((((e6 * r + e5) * r + e4) * r + e3) * r + e2) * r + e1) * (r * r) + r) + 1.0f)
+                        * delaytanh::fromBits ((uint32_t) ((int) fn + 127) << 23);
+        out.v[i] = std::copysign (1.0f - 2.0f / (e + 1.0f), x);
+    }
     return out;
 #endif
 }

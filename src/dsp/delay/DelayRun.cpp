@@ -470,13 +470,13 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                 float a, b, c, d;
                 if (pj == 0.0f)
                 {
-                    delayTanh (Quad::of (G0 * wL[j] + l0, G0 * wR[j] + r0, G1 * wL[j + 1] + l1, G1 * wR[j + 1] + r1)).get (a, b, c, d);
+                    tanhApprox (Quad::of (G0 * wL[j] + l0, G0 * wR[j] + r0, G1 * wL[j + 1] + l1, G1 * wR[j + 1] + r1)).get (a, b, c, d);
                     store (j, a, b);
                     store (j + 1, c, d);
                 }
                 else
                 {
-                    delayTanh (Quad::of (G0 * wR[j] + (l0 + r0) * 0.5f, G0 * wL[j], G1 * wR[j + 1] + (l1 + r1) * 0.5f, G1 * wL[j + 1]))
+                    tanhApprox (Quad::of (G0 * wR[j] + (l0 + r0) * 0.5f, G0 * wL[j], G1 * wR[j + 1] + (l1 + r1) * 0.5f, G1 * wL[j + 1]))
                         .get (a, b, c, d);
                     store (j, blend (0.0f, a, 1.0f), blend (0.0f, b, 1.0f));
                     store (j + 1, blend (0.0f, c, 1.0f), blend (0.0f, d, 1.0f));
@@ -488,7 +488,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
             const float G = controls[j].feedbackGain;
             const float l = inL[j], r = inR[j];
             float straightL, straightR, crossedL, crossedR;
-            delayTanh (Quad::of (G * wL[j] + l, G * wR[j] + r, G * wR[j] + (l + r) * 0.5f, G * wL[j])).get (straightL, straightR, crossedL, crossedR);
+            tanhApprox (Quad::of (G * wL[j] + l, G * wR[j] + r, G * wR[j] + (l + r) * 0.5f, G * wL[j])).get (straightL, straightR, crossedL, crossedR);
             float writeL = 0.0f, writeR = 0.0f;
             if (pj < 1.0f)
             {

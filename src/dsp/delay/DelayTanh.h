@@ -5,9 +5,11 @@
 
 namespace lm
 {
-// The hyperbolic tangent the DELAY engine's circuits, saturation and
-// write-back use, inline. It gives the very same bits as the platform's
-// single-precision tanh on the reference system (the classic float
+// An exact hyperbolic tangent, inline: the ANALOG circuit's normalisation
+// takes it, and the cheaper four-lane tanh the circuits, saturation and
+// write-back run on (tanhApprox in DelayQuad.h) is held to it. It gives the
+// very same bits as the platform's single-precision tanh on the reference
+// system (the classic float
 // algorithm: tanh from expm1 on a ln 2 reduction with a fifth-order
 // rational correction); a test checks every float against std::tanh there.
 // Inlined it costs a fraction of the two library calls per value.

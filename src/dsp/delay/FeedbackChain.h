@@ -59,10 +59,10 @@ public:
         {
             const Quad u = sat.drive * c;
             const Quad shaped = u + sat.shape * u * abs (u);
-            const Quad t = delayTanh (shaped);
+            const Quad t = tanhApprox (shaped);
             c = clampQuad (t / (1.0f + sat.amount * abs (t)) * sat.makeup, -0.95f, 0.95f);
         }
-        return 0.833f * delayTanh (1.2f * c);
+        return 0.833f * tanhApprox (1.2f * c);
     }
     static Frame saturate (Frame w, const SaturationControls& sat) noexcept;
 
@@ -80,12 +80,12 @@ public:
             const auto pair = [] (float x, float y) { return Quad::of (x, x, y, y); };
             const Quad u = pair (a.drive, b.drive) * c;
             const Quad shaped = u + pair (a.shape, b.shape) * u * abs (u);
-            const Quad t = delayTanh (shaped);
+            const Quad t = tanhApprox (shaped);
             const Quad s = clampQuad (t / (Quad::all (1.0f) + pair (a.amount, b.amount) * abs (t)) * pair (a.makeup, b.makeup), -0.95f, 0.95f);
             const float on = delaytanh::fromBits (0xffffffffu), off = 0.0f;
             c = select (pair (onA ? on : off, onB ? on : off), s, c);
         }
-        return 0.833f * delayTanh (1.2f * c);
+        return 0.833f * tanhApprox (1.2f * c);
     }
 
     // A run of samples at once, for the engine's stretches: `w` holds one

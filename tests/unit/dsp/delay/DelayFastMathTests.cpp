@@ -6,6 +6,7 @@
 #include "dsp/delay/DelayVectorMath.h"
 #include "dsp/delay/FeedbackEq.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -30,8 +31,7 @@ std::vector<float> grid (float lo, float hi, int n)
 }
 }
 
-// The inline tanh must be the library's own result, since the pitch shifters
-// downstream of it turn rounding differences into audible phase changes.
+// The exact inline tanh must be the library's own result.
 TEST (DelayFastMath, TanhMatchesTheLibraryOverTheRangeTheEngineFeedsIt)
 {
     std::vector<float> xs = grid (-30.0f, 30.0f, 600011);
@@ -153,6 +153,69 @@ TEST (DelayFastMath, FourLaneTanhBelowOneGivesTheOneValueBits)
         EXPECT_EQ (bitsOf (q.lane (2)), bitsOf (lm::delayTanh (-0.7f)));
         EXPECT_EQ (bitsOf (q.lane (3)), bitsOf (lm::delayTanh (1.0e-30f)));
     }
+}
+
+// The cheaper tanh the circuits, saturation and write-back use: within its
+// stated 1.5e-7 of the exact tanh, relative, for every float up to 20 in
+// magnitude (one bit pattern in 61, and every pattern around the switch
+// between its two ways at 0.625 and where it holds |x| at 9), odd, never
+// beyond 1, ±1 within the bound at the far ends and NaN for NaN, whichever
+// lane a value takes and whatever the other lanes hold.
+TEST (DelayFastMath, TanhApproximationStaysWithinItsStatedBound)
+{
+    std::vector<float> xs;
+    for (uint32_t u = 0; u < 0x41a00000u; u += 61)
+    {
+        float x;
+        std::memcpy (&x, &u, sizeof x);
+        xs.push_back (x);
+    }
+    for (float edge : { 0.625f, 9.0f })
+    {
+        uint32_t u;
+        std::memcpy (&u, &edge, sizeof u);
+        for (uint32_t d = u - 4000; d <= u + 4000; ++d)
+        {
+            float x;
+            std::memcpy (&x, &d, sizeof x);
+            xs.push_back (x);
+        }
+    }
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.5f);
+
+    double worst = 0.0;
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        const float a = xs[i], b = -xs[i + 1], c = xs[i + 2], d = (i & 8) != 0 ? -xs[i + 3] : xs[i + 3];
+        const lm::Quad q = lm::tanhApprox (lm::Quad::of (a, b, c, d));
+        const lm::Quad swapped = lm::tanhApprox (lm::Quad::of (d, c, -b, a));
+        const float in[4] = { a, b, c, d };
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            const float x = in[lane];
+            const float got = q.lane (lane);
+            const double exact = std::tanh ((double) x);
+            ASSERT_LE (std::abs (got), 1.0f) << "x = " << x;
+            if (x != 0.0f)
+                worst = std::max (worst, std::abs ((double) got - exact) / std::abs (exact));
+            else
+                ASSERT_EQ (got, 0.0f);
+            ASSERT_LE (worst, 1.5e-7) << "x = " << x;
+        }
+        ASSERT_EQ (bitsOf (swapped.lane (0)), bitsOf (q.lane (3)));
+        ASSERT_EQ (bitsOf (swapped.lane (1)), bitsOf (q.lane (2)));
+        ASSERT_EQ (bitsOf (swapped.lane (2)), bitsOf (-q.lane (1)));
+        ASSERT_EQ (bitsOf (swapped.lane (3)), bitsOf (q.lane (0)));
+    }
+    EXPECT_GT (worst, 1.0e-8);   // the sweep reached the approximation's error
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const lm::Quad far = lm::tanhApprox (lm::Quad::of (inf, -inf, 1.0e30f, std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_NEAR (far.lane (0), 1.0f, 1.5e-7f);
+    EXPECT_NEAR (far.lane (1), -1.0f, 1.5e-7f);
+    EXPECT_NEAR (far.lane (2), 1.0f, 1.5e-7f);
+    EXPECT_TRUE (std::isnan (far.lane (3)));
 }
 
 TEST (DelayFastMath, PhaseAndSineCosineStayWithinTheirStatedBounds)
