@@ -82,9 +82,12 @@ void VowelFilter::setBlockTargets (float x, float y, float mix, double sampleRat
     wobbleStep = sampleRate > 0.0 ? (float) (0.3 / sampleRate) : 0.0f;
     // Centres also stay below the Nyquist frequency, where a band-pass would turn unstable.
     maxCentre = sampleRate > 0.0 ? std::min (18000.0f, 0.49f * sr) : 18000.0f;
+#if defined(__SSE2__)
+    wide = __builtin_cpu_supports ("avx2") != 0;
+#endif
 }
 
-bool VowelFilter::design (Design& out) noexcept
+bool VowelFilter::designFront (Design& out) noexcept
 {
     padX += kPadSmoothing * (targetX - padX);
     padY += kPadSmoothing * (targetY - padY);
@@ -134,10 +137,19 @@ bool VowelFilter::design (Design& out) noexcept
     centres = { limit (c1 - spread), limit (c2 - spread), limit (c3 - spread / 2.0f),
                 limit (c1 + spread), limit (c2 + spread), limit (c3 + spread / 2.0f) };
 
-    const float qs[3] = { q1 * qScale, q2 * qScale, 8.0f * qScale };
+    bandQ = { q1 * qScale, q2 * qScale, 8.0f * qScale, q1 * qScale, q2 * qScale, 8.0f * qScale, 1.0f, 1.0f };
+    out.depth = y;
+    out.mix = mixNow;
+    return true;
+}
 
-    // The band-pass coefficients, four bands to a vector (the padding lanes
-    // silent: sine and cosine 0, Q 1).
+// The band-pass coefficients from each lane's angle sine and cosine and Q,
+// four bands to a vector (the padding lanes silent: sine and cosine 0, Q 1).
+bool VowelFilter::design (Design& out) noexcept
+{
+    if (! designFront (out))
+        return false;
+
 #if defined(__SSE2__)
     const __m128 vSr = _mm_set1_ps (sr), twoPi = _mm_set1_ps (kTwoPiF);
     const __m128 one = _mm_set1_ps (1.0f), two = _mm_set1_ps (2.0f);
@@ -155,15 +167,14 @@ bool VowelFilter::design (Design& out) noexcept
         _mm_store_ps (out.a1.data() + lane, _mm_div_ps (_mm_mul_ps (_mm_set1_ps (-2.0f), cosW), a0));
         _mm_store_ps (out.a2.data() + lane, _mm_div_ps (_mm_sub_ps (one, alpha), a0));
     };
-    coefficients (sinA, cosA, _mm_setr_ps (qs[0], qs[1], qs[2], qs[0]), 0);
-    coefficients (sinB, cosB, _mm_setr_ps (qs[1], qs[2], 1.0f, 1.0f), 4);
+    coefficients (sinA, cosA, _mm_load_ps (bandQ.data()), 0);
+    coefficients (sinB, cosB, _mm_load_ps (bandQ.data() + 4), 4);
 #else
-    for (size_t b = 0; b < 6; ++b)
+    for (size_t b = 0; b < kBandLanes; ++b)
     {
-        const float w = kTwoPiF * centres[b] / sr;
-        bandSin[b] = std::sin (w);
-        bandCos[b] = std::cos (w);
-        bandQ[b] = qs[b % 3];
+        const float w = b < 6 ? kTwoPiF * centres[b] / sr : 0.0f;
+        bandSin[b] = b < 6 ? std::sin (w) : 0.0f;
+        bandCos[b] = b < 6 ? std::cos (w) : 0.0f;
     }
     for (size_t b = 0; b < kBandLanes; ++b)
     {
@@ -175,9 +186,6 @@ bool VowelFilter::design (Design& out) noexcept
         out.a2[b] = (1.0f - alpha) / a0;
     }
 #endif
-
-    out.depth = y;
-    out.mix = mixNow;
     return true;
 }
 
@@ -215,6 +223,13 @@ Frame VowelFilter::process (Frame sig) noexcept
 
 void VowelFilter::processRun (float* left, float* right, int m) noexcept
 {
+#if defined(__SSE2__)
+    if (wide)
+    {
+        processRunWide (left, right, m);
+        return;
+    }
+#endif
     Design designs[kMaxRun];
     bool active[kMaxRun];
     bool any = false;
@@ -289,4 +304,75 @@ void VowelFilter::processRun (float* left, float* right, int m) noexcept
     }
 #endif
 }
+
+#if defined(__SSE2__)
+// processRun with the six bands in one eight-lane register: per lane the same
+// operations as design() and the four-lane run, so the same samples.
+__attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left, float* right, int m) noexcept
+{
+    Design designs[kMaxRun];
+    bool active[kMaxRun];
+    bool any = false;
+    const __m256 vSr = _mm256_set1_ps (sr), twoPi = _mm256_set1_ps (kTwoPiF);
+    const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
+    const __m256 bands = _mm256_castsi256_ps (_mm256_setr_epi32 (-1, -1, -1, -1, -1, -1, 0, 0));
+    for (int t = 0; t < m; ++t)
+    {
+        Design& out = designs[t];
+        active[t] = designFront (out);
+        if (! active[t])
+            continue;
+        any = true;
+        const auto& c = centres;
+        __m256 sinW, cosW;
+        vowelSinCos8 (_mm256_div_ps (_mm256_mul_ps (twoPi, _mm256_setr_ps (c[0], c[1], c[2], c[3], c[4], c[5], 0.0f, 0.0f)), vSr),
+                      sinW, cosW);
+        sinW = _mm256_and_ps (sinW, bands);
+        cosW = _mm256_and_ps (cosW, bands);
+        const __m256 alpha = _mm256_div_ps (sinW, _mm256_mul_ps (two, _mm256_load_ps (bandQ.data())));
+        const __m256 a0 = _mm256_add_ps (one, alpha);
+        _mm256_store_ps (out.b0.data(), _mm256_div_ps (_mm256_div_ps (sinW, two), a0));
+        _mm256_store_ps (out.a1.data(), _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (-2.0f), cosW), a0));
+        _mm256_store_ps (out.a2.data(), _mm256_div_ps (_mm256_sub_ps (one, alpha), a0));
+    }
+    if (! any)
+        return;
+
+    __m256 i1 = _mm256_load_ps (in1.data()), i2 = _mm256_load_ps (in2.data());
+    __m256 o1 = _mm256_load_ps (out1.data()), o2 = _mm256_load_ps (out2.data());
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    for (int t = 0; t < m; ++t)
+    {
+        if (! active[t])
+            continue;
+        const Design& d = designs[t];
+        const float sl = left[t], sr_ = right[t];
+        const __m256 in = _mm256_setr_ps (sl, sl, sl, sr_, sr_, sr_, 0.0f, 0.0f);
+        const __m256 b0 = _mm256_load_ps (d.b0.data());
+        const __m256 b2 = _mm256_xor_ps (b0, signBit);
+        const __m256 o = _mm256_sub_ps (_mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (b0, in), _mm256_mul_ps (b2, i2)),
+                                                       _mm256_mul_ps (_mm256_load_ps (d.a1.data()), o1)),
+                                        _mm256_mul_ps (_mm256_load_ps (d.a2.data()), o2));
+        i2 = i1;
+        i1 = in;
+        o2 = o1;
+        o1 = o;
+
+        alignas (32) float v[8];
+        _mm256_store_ps (v, o);
+        const float y = d.depth;
+        const float formantL = v[0] + d.g2 * v[1] + d.g3 * v[2];
+        const float formantR = v[3] + d.g2 * v[4] + d.g3 * v[5];
+        const float vL = (1.0f - y) * sl + 0.85f * y * formantL;
+        const float vR = (1.0f - y) * sr_ + 0.85f * y * formantR;
+        const float mix = d.mix;
+        left[t] = (1.0f - mix) * sl + mix * vL;
+        right[t] = (1.0f - mix) * sr_ + mix * vR;
+    }
+    _mm256_store_ps (in1.data(), i1);
+    _mm256_store_ps (in2.data(), i2);
+    _mm256_store_ps (out1.data(), o1);
+    _mm256_store_ps (out2.data(), o2);
+}
+#endif
 }

@@ -80,13 +80,17 @@ private:
     // which case it returns false) the band coefficients and the blend.
     struct Design
     {
-        alignas (16) Lanes b0, a1, a2;
+        alignas (32) Lanes b0, a1, a2;
         float g2, g3, depth, mix;
     };
+    bool designFront (Design& d) noexcept;
     bool design (Design& d) noexcept;
+#if defined(__SSE2__)
+    void processRunWide (float* left, float* right, int numSamples) noexcept;
+#endif
     Frame runBands (Frame sig, const Design& d) noexcept;
-    alignas (16) Lanes bandSin {}, bandCos {}, bandQ { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
-    alignas (16) Lanes in1 {}, in2 {}, out1 {}, out2 {};
+    alignas (32) Lanes bandSin {}, bandCos {}, bandQ { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    alignas (32) Lanes in1 {}, in2 {}, out1 {}, out2 {};
     alignas (16) Lanes bandIn {}, bandOut {};
 
     float padX = 0.5f, padY = 0.0f, mixNow = 1.0f;
@@ -95,6 +99,7 @@ private:
     float sr = 44100.0f;
     float wobbleStep = 0.0f;
     float maxCentre = 18000.0f;
+    bool wide = false;         // the processor has AVX2
 
     std::array<float, 6> centres {};
 };

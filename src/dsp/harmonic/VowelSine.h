@@ -1,7 +1,7 @@
 #pragma once
 
 #if defined(__SSE2__)
- #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace lm
@@ -38,6 +38,34 @@ inline void vowelSinCos4 (__m128 x, __m128& sine, __m128& cosine) noexcept
     const __m128 cosSign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (_mm_add_epi32 (j, one), two), 30));
     sine = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, c), _mm_andnot_ps (swap, s)), sinSign);
     cosine = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, s), _mm_andnot_ps (swap, c)), cosSign);
+}
+
+// The same on eight arguments (the same operations per lane, so the same
+// bits), for processors with AVX2.
+__attribute__ ((target ("avx2"))) inline void vowelSinCos8 (__m256 x, __m256& sine, __m256& cosine) noexcept
+{
+    const __m256i j = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (x, _mm256_set1_ps (0.636619772367581343f)), _mm256_set1_ps (0.5f)));
+    const __m256 jf = _mm256_cvtepi32_ps (j);
+    __m256 r = _mm256_sub_ps (x, _mm256_mul_ps (jf, _mm256_set1_ps (1.5703125f)));
+    r = _mm256_sub_ps (r, _mm256_mul_ps (jf, _mm256_set1_ps (4.837512969970703125e-4f)));
+    r = _mm256_sub_ps (r, _mm256_mul_ps (jf, _mm256_set1_ps (7.54978995489188216e-8f)));
+    const __m256 z = _mm256_mul_ps (r, r);
+
+    __m256 s = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-1.9515295891e-4f), z), _mm256_set1_ps (8.3321608736e-3f));
+    s = _mm256_add_ps (_mm256_mul_ps (s, z), _mm256_set1_ps (-1.6666654611e-1f));
+    s = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (s, z), r), r);
+
+    __m256 c = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.443315711809948e-5f), z), _mm256_set1_ps (-1.388731625493765e-3f));
+    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (4.166664568298827e-2f));
+    c = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (_mm256_mul_ps (c, z), z), _mm256_mul_ps (_mm256_set1_ps (0.5f), z)),
+                       _mm256_set1_ps (1.0f));
+
+    const __m256i one = _mm256_set1_epi32 (1), two = _mm256_set1_epi32 (2);
+    const __m256 swap = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (j, one), one));
+    const __m256 sinSign = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_and_si256 (j, two), 30));
+    const __m256 cosSign = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_and_si256 (_mm256_add_epi32 (j, one), two), 30));
+    sine = _mm256_xor_ps (_mm256_or_ps (_mm256_and_ps (swap, c), _mm256_andnot_ps (swap, s)), sinSign);
+    cosine = _mm256_xor_ps (_mm256_or_ps (_mm256_and_ps (swap, s), _mm256_andnot_ps (swap, c)), cosSign);
 }
 #endif
 

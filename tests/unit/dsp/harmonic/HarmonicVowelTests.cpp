@@ -334,3 +334,40 @@ TEST (HarmonicVowel, SineAndCosineStayWithinTheirBoundOverTheFilterAngles)
     EXPECT_EQ (_mm_cvtss_f32 (c0), 1.0f);
 }
 #endif
+
+#if defined(__SSE2__)
+namespace
+{
+    __attribute__ ((target ("avx2"))) void sinCos8 (const float* x, float* s, float* c)
+    {
+        __m256 sv, cv;
+        lm::vowelSinCos8 (_mm256_loadu_ps (x), sv, cv);
+        _mm256_storeu_ps (s, sv);
+        _mm256_storeu_ps (c, cv);
+    }
+}
+
+// The eight-lane form (processors with AVX2) gives the four-lane form's very bits,
+// so the filter's two paths make the same samples.
+TEST (HarmonicVowel, EightLaneSineAndCosineMatchTheFourLaneBitForBit)
+{
+    if (! __builtin_cpu_supports ("avx2"))
+        GTEST_SKIP() << "no AVX2 here";
+    for (int i = 0; i < 1600000; i += 8)
+    {
+        alignas (16) float x[8], s8[8], c8[8], s4[8], c4[8];
+        for (int k = 0; k < 8; ++k)
+            x[k] = (float) (i + k) * 4.0e-5f + (k % 3 == 1 ? 1.0e-6f : 0.0f);   // 0 .. 64
+        sinCos8 (x, s8, c8);
+        for (int half = 0; half < 8; half += 4)
+        {
+            __m128 sv, cv;
+            lm::vowelSinCos4 (_mm_load_ps (x + half), sv, cv);
+            _mm_store_ps (s4 + half, sv);
+            _mm_store_ps (c4 + half, cv);
+        }
+        ASSERT_EQ (std::memcmp (s8, s4, sizeof s8), 0) << "at " << x[0];
+        ASSERT_EQ (std::memcmp (c8, c4, sizeof c8), 0) << "at " << x[0];
+    }
+}
+#endif
