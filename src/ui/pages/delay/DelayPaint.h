@@ -75,6 +75,7 @@ struct DelayPieceLayer
 {
     juce::Image image;
     juce::Point<int> origin;               // device pixels of the image's corner (component frame)
+    juce::RectangleList<int> ink;          // pixels of the image: its tiles holding any ink
     juce::Rectangle<float> area;           // design units
     std::uint64_t key = 0;
     float pixelsPerUnit = 0.0f;
@@ -119,6 +120,7 @@ struct DelayPaintMemory
     juce::Image housingLayer;   // the panels' scan lines and the engine housing over the page
     juce::Image modeOverlay;    // the MODE SELECT screen's scan lines and vignette
     juce::Point<int> frontOrigin, bendGlowOrigin, modeOverlayOrigin;   // device pixels of the layers' corners
+    juce::RectangleList<int> frontInk;   // pixels of the front layer: its tiles holding any ink
     float housingBloom = -1.0f;
     int layerWidth = 0, layerHeight = 0;
     float layerPixelScale = 0.0f;
@@ -143,6 +145,7 @@ struct DelayPaintMemory
     {
         backLayer = {};
         frontLayer = {};
+        frontInk.clear();
         bendGlow = {};
         housingLayer = {};
         modeOverlay = {};

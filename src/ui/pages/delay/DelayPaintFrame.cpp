@@ -264,6 +264,7 @@ namespace
             g.setColour (juce::Colour (0xff9a7e68));
             g.drawText ("SPECTRAL SCULPTOR", juce::Rectangle<float> (170, 418, 140, 13), juce::Justification::left, true);
         }
+        m.frontInk = inkedTiles (m.frontLayer);
 
         m.modeOverlayOrigin = { (int) std::floor (404.0f * ups), (int) std::floor ((198.0f - 32.0f) * ups) };
         m.modeOverlay = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (251 * ups) + 2), juce::jmax (1, (int) (151 * ups) + 2), true);
@@ -780,7 +781,7 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
             inUnits (g, s, [&] { drawWetDry (g, v); });
         drawPitchBend (g, v, m, ps);
         drawFeedbackEq (g, v, m, ps);
-        blitAt (g, m.frontLayer, m.frontOrigin, ps);
+        blitAt (g, m.frontLayer, m.frontOrigin, ps, 1.0f, &m.frontInk);
         const bool presetsShown = visible (juce::Rectangle<float> (24, 52, 364, 108));
         const bool buttonsShown = visible (juce::Rectangle<float> (26, 110, 360, 28));
         inUnits (g, s, [&]

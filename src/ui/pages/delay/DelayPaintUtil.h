@@ -78,14 +78,67 @@ inline void disc (juce::Graphics& g, float cx, float cy, float diameter)
 
 // Draws a cached layer whose top-left sits at a whole device pixel. `g` is in
 // the component frame (scaled by the pixel scale ps only), so the renderer
-// copies the image without resampling it.
-inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float ps, float opacity = 1.0f)
+// copies the image without resampling it. With `ink` (pixels of the image)
+// only those parts are drawn: the rest of the image is clear and would blend
+// to the same pixels.
+inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float ps, float opacity = 1.0f,
+                    const juce::RectangleList<int>* ink = nullptr)
 {
     if (! image.isValid() || opacity <= 0.0f)
         return;
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (juce::jmin (1.0f, opacity));
-    g.drawImageTransformed (image, juce::AffineTransform::translation ((float) origin.x, (float) origin.y).scaled (1.0f / ps));
+    if (ink == nullptr)
+    {
+        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) origin.x, (float) origin.y).scaled (1.0f / ps));
+        return;
+    }
+    for (const auto& r : *ink)
+        g.drawImageTransformed (image.getClippedImage (r),
+                                juce::AffineTransform::translation ((float) (origin.x + r.getX()), (float) (origin.y + r.getY()))
+                                    .scaled (1.0f / ps));
+}
+
+// The tiles of an image (squares of `tile` pixels, joined where they touch)
+// that hold a pixel that is not clear.
+inline juce::RectangleList<int> inkedTiles (const juce::Image& image, int tile = 16)
+{
+    juce::RectangleList<int> out;
+    if (! image.isValid())
+        return out;
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    const int w = image.getWidth(), h = image.getHeight();
+    for (int ty = 0; ty < h; ty += tile)
+    {
+        const int rows = juce::jmin (tile, h - ty);
+        int runStart = -1;
+        for (int tx = 0;; tx += tile)
+        {
+            bool inked = false;
+            if (tx < w)
+            {
+                const int cols = juce::jmin (tile, w - tx);
+                for (int y = ty; y < ty + rows && ! inked; ++y)
+                    for (int x = tx; x < tx + cols; ++x)
+                        if (data.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0)
+                        {
+                            inked = true;
+                            break;
+                        }
+            }
+            if (inked && runStart < 0)
+                runStart = tx;
+            else if (! inked && runStart >= 0)
+            {
+                out.addWithoutMerging ({ runStart, ty, juce::jmin (tx, w) - runStart, rows });
+                runStart = -1;
+            }
+            if (tx >= w)
+                break;
+        }
+    }
+    out.consolidate();
+    return out;
 }
 
 // The paint frame: design units scaled by s, shifted up 32 units.
@@ -114,13 +167,9 @@ inline void drawPiece (juce::Graphics& g, const DelayView& v, float ps, DelayPie
         ig.addTransform (juce::AffineTransform::translation ((float) -x0, (float) -y0));
         ig.addTransform (unitFrame (v.s).scaled (ps));
         fill (ig);
+        piece.ink = inkedTiles (piece.image);
     }
-    if (opacity <= 0.0f)
-        return;
-    juce::Graphics::ScopedSaveState state (g);
-    g.setOpacity (juce::jmin (1.0f, opacity));
-    g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.origin.x, (float) piece.origin.y)
-                                             .scaled (1.0f / ps));
+    blitAt (g, piece.image, piece.origin, ps, opacity, &piece.ink);
 }
 
 // Lays a radial glow of the given colour (its alpha is the glow's strength),
