@@ -134,8 +134,9 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
     if (headerLive || headerWas)
         areas.add (l.randomizeButton.getUnion (l.resetButton).getUnion (l.gestureButton).expanded (7.0f));
 
-    for (const auto& r : areas)
-        page.repaint (r.getSmallestIntegerContainer());
+    // One rectangle round them all: they cover most of the page anyway, and a
+    // plain rectangular clip costs every fill far less than a list of them.
+    page.repaint (areas.getBounds().getSmallestIntegerContainer());
 }
 }
 
