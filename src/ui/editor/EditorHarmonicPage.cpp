@@ -5,6 +5,8 @@
 #include "dsp/harmonic/HarmonicTables.h"
 #include "presets/engine/EngineFactoryPresets.h"
 
+#include <limits>
+
 // The editor's side of the HARMONIC page: its context, the note mask brought
 // in line with the key and scale, the preset list position and the hooks.
 
@@ -92,6 +94,12 @@ void LarkmoorAudioProcessorEditor::buildHarmonicPage()
     harmonicPage.refreshHarmUserPresets();
     harmonicPage.harmPresetIndex = lm::findHarmonicPresetIndex (processor.harmPresetName, harmonicPage.harmUserPresets);
     harmonicPage.popupLookAndFeel.accentColour = Zida::engHarmonic;
+
+    // The scene's cubes and orbs are placed from the frame's random source (a
+    // stream of its own, so the frame's sequence stays as it was): with the
+    // renders' fixed seed the page is the same picture every run.
+    lm::FrameRandom sceneRandom;
+    harmonicPage.reseed ((juce::int64) sceneRandom.nextInt (std::numeric_limits<int>::max()));
 
     lm::alignHarmonicMaskOnOpen (processor);
 }

@@ -173,3 +173,29 @@ TEST (RenderGalleryEditor, SettingsAndModal)
     fx.ticks (2);
     fx.write ("editor_modal");
 }
+
+// With the fixed seed every page is the same picture in every run: two editors
+// opened one after the other paint the open page's card alike, pixel for pixel.
+TEST (RenderGalleryEditor, PagesRepeatUnderTheFixedSeed)
+{
+    auto pagePicture = [] (int engine)
+    {
+        FixedEditor fx;
+        fx.ticks (5);
+        fx.editor->reopenLastEngine (engine);
+        fx.ticks (30);
+        return lmtest::renderDrawing (900, 750, 1.0f, juce::Colours::black,
+                                      [&] (juce::Graphics& g) { fx.editor->paintEntireComponent (g, false); });
+    };
+    const juce::Rectangle<int> card (140, 65, 620, 620);   // the open page at scale 1.0
+    for (int e = 0; e < 5; ++e)
+    {
+        const auto first = pagePicture (e), second = pagePicture (e);
+        const juce::Image::BitmapData a (first, juce::Image::BitmapData::readOnly), b (second, juce::Image::BitmapData::readOnly);
+        int differing = 0;
+        for (int y = card.getY(); y < card.getBottom(); ++y)
+            for (int x = card.getX(); x < card.getRight(); ++x)
+                differing += a.getPixelColour (x, y) != b.getPixelColour (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << kPageNames[e];
+    }
+}
