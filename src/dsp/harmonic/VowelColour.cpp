@@ -15,6 +15,17 @@ namespace lm
 namespace
 {
     constexpr float kPadSmoothing = 0.008f;
+
+    // The three formants of each side (band outputs F1, F2, F3 left, then
+    // right) weighted, blended in by the depth, then by the vowel mix.
+    inline Frame blendFormants (const float* bands, float g2, float g3, float depth, float mix, float sl, float sr) noexcept
+    {
+        const float formantL = bands[0] + g2 * bands[1] + g3 * bands[2];
+        const float formantR = bands[3] + g2 * bands[4] + g3 * bands[5];
+        const float vL = (1.0f - depth) * sl + 0.85f * depth * formantL;
+        const float vR = (1.0f - depth) * sr + 0.85f * depth * formantR;
+        return { (1.0f - mix) * sl + mix * vL, (1.0f - mix) * sr + mix * vR };
+    }
 }
 
 //==============================================================================
@@ -205,14 +216,7 @@ Frame VowelFilter::runBands (Frame sig, const Design& d) noexcept
         bandOut[b] = out;
     }
 
-    const float y = d.depth;
-    const float formantL = bandOut[0] + d.g2 * bandOut[1] + d.g3 * bandOut[2];
-    const float formantR = bandOut[3] + d.g2 * bandOut[4] + d.g3 * bandOut[5];
-
-    const float vL = (1.0f - y) * sig.l + 0.85f * y * formantL;
-    const float vR = (1.0f - y) * sig.r + 0.85f * y * formantR;
-    const float mix = d.mix;
-    return { (1.0f - mix) * sig.l + mix * vL, (1.0f - mix) * sig.r + mix * vR };
+    return blendFormants (bandOut.data(), d.g2, d.g3, d.depth, d.mix, sig.l, sig.r);
 }
 
 Frame VowelFilter::process (Frame sig) noexcept
@@ -276,14 +280,9 @@ void VowelFilter::processRun (float* left, float* right, int m) noexcept
         alignas (16) float o[8];
         _mm_store_ps (o, outa);
         _mm_store_ps (o + 4, outb);
-        const float y = d.depth;
-        const float formantL = o[0] + d.g2 * o[1] + d.g3 * o[2];
-        const float formantR = o[3] + d.g2 * o[4] + d.g3 * o[5];
-        const float vL = (1.0f - y) * sl + 0.85f * y * formantL;
-        const float vR = (1.0f - y) * sr_ + 0.85f * y * formantR;
-        const float mix = d.mix;
-        left[t] = (1.0f - mix) * sl + mix * vL;
-        right[t] = (1.0f - mix) * sr_ + mix * vR;
+        const Frame y = blendFormants (o, d.g2, d.g3, d.depth, d.mix, sl, sr_);
+        left[t] = y.l;
+        right[t] = y.r;
     }
     _mm_store_ps (in1.data(), in1a);
     _mm_store_ps (in1.data() + 4, in1b);
@@ -360,14 +359,9 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
 
         alignas (32) float v[8];
         _mm256_store_ps (v, o);
-        const float y = d.depth;
-        const float formantL = v[0] + d.g2 * v[1] + d.g3 * v[2];
-        const float formantR = v[3] + d.g2 * v[4] + d.g3 * v[5];
-        const float vL = (1.0f - y) * sl + 0.85f * y * formantL;
-        const float vR = (1.0f - y) * sr_ + 0.85f * y * formantR;
-        const float mix = d.mix;
-        left[t] = (1.0f - mix) * sl + mix * vL;
-        right[t] = (1.0f - mix) * sr_ + mix * vR;
+        const Frame y = blendFormants (v, d.g2, d.g3, d.depth, d.mix, sl, sr_);
+        left[t] = y.l;
+        right[t] = y.r;
     }
     _mm256_store_ps (in1.data(), i1);
     _mm256_store_ps (in2.data(), i2);
