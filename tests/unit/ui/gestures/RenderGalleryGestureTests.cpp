@@ -25,6 +25,10 @@ struct GestureGallery
     GestureGallery()
     {
         processor.prepareToPlay (48000.0, 1600);
+        // The engines' random sources (DELAY's bends among them) seeded, so the
+        // pages show the same audio in every run.
+        processor.engines.delay.setRandomSeedForTests (7);
+        processor.engines.diffusion.setRandomSeedForTests (11);
         lm::FrameRandom::useFixedSeed (12345u);
         editor = lmtest::openFocusedEditor (processor);
         lm::FrameRandom::useFixedSeed (0);
