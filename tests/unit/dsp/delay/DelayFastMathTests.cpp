@@ -29,6 +29,27 @@ std::vector<float> grid (float lo, float hi, int n)
         v.push_back (lo + (hi - lo) * (float) i / (float) n);
     return v;
 }
+
+// Positive floats below the bit pattern `limit`: one pattern in `step`, and
+// every pattern within `around` of each edge; padded to whole quads.
+std::vector<float> floatSweep (uint32_t limit, uint32_t step, std::initializer_list<float> edges, uint32_t around)
+{
+    std::vector<float> xs;
+    auto add = [&xs] (uint32_t u)
+    {
+        float x;
+        std::memcpy (&x, &u, sizeof x);
+        xs.push_back (x);
+    };
+    for (uint32_t u = 0; u < limit; u += step)
+        add (u);
+    for (float edge : edges)
+        for (uint32_t d = bitsOf (edge) - around; d <= bitsOf (edge) + around && d < limit; ++d)
+            add (d);
+    while (xs.size() % 4 != 0)
+        xs.push_back (0.5f);
+    return xs;
+}
 }
 
 // The exact inline tanh must be the library's own result.
@@ -108,28 +129,9 @@ TEST (DelayFastMath, FourLaneTanhGivesTheSameBitsAsTheOneValueTanh)
 // a lane at 1 or above, or not a number, must send the quad the long way.
 TEST (DelayFastMath, FourLaneTanhBelowOneGivesTheOneValueBits)
 {
-    std::vector<float> xs;
-    for (uint32_t u = 0; u < 0x3f800000u; u += 97)
-    {
-        float x;
-        std::memcpy (&x, &u, sizeof x);
-        xs.push_back (x);
-    }
     // Around |x| = ln 2 / 4 and 0.75 ln 2 (where the reduction changes) and
     // just below 1, every pattern.
-    for (float edge : { 0.1732868f, 0.5198604f, 0.6931472f, 0.9999999f, 3.0e-17f, 2.8e-8f })
-    {
-        uint32_t u;
-        std::memcpy (&u, &edge, sizeof u);
-        for (uint32_t d = u - 2000; d <= u + 2000 && d < 0x3f800000u; ++d)
-        {
-            float x;
-            std::memcpy (&x, &d, sizeof x);
-            xs.push_back (x);
-        }
-    }
-    while (xs.size() % 4 != 0)
-        xs.push_back (0.5f);
+    const auto xs = floatSweep (0x3f800000u, 97, { 0.1732868f, 0.5198604f, 0.6931472f, 0.9999999f, 3.0e-17f, 2.8e-8f }, 2000);
 
     for (size_t i = 0; i < xs.size(); i += 4)
     {
@@ -163,26 +165,7 @@ TEST (DelayFastMath, FourLaneTanhBelowOneGivesTheOneValueBits)
 // lane a value takes and whatever the other lanes hold.
 TEST (DelayFastMath, TanhApproximationStaysWithinItsStatedBound)
 {
-    std::vector<float> xs;
-    for (uint32_t u = 0; u < 0x41a00000u; u += 61)
-    {
-        float x;
-        std::memcpy (&x, &u, sizeof x);
-        xs.push_back (x);
-    }
-    for (float edge : { 0.625f, 9.0f })
-    {
-        uint32_t u;
-        std::memcpy (&u, &edge, sizeof u);
-        for (uint32_t d = u - 4000; d <= u + 4000; ++d)
-        {
-            float x;
-            std::memcpy (&x, &d, sizeof x);
-            xs.push_back (x);
-        }
-    }
-    while (xs.size() % 4 != 0)
-        xs.push_back (0.5f);
+    const auto xs = floatSweep (0x41a00000u, 61, { 0.625f, 9.0f }, 4000);
 
     double worst = 0.0;
     for (size_t i = 0; i < xs.size(); i += 4)
