@@ -96,7 +96,7 @@ int DelayEngine::runChunk (float* left, float* right, int numSamples) noexcept
     int j = 0;
     while (j < numSamples)
     {
-        const int done = runStages (controls + j, left + j, right + j, numSamples - j);
+        const int done = runStages (controls + j, controlsSettled, left + j, right + j, numSamples - j);
         if (done > 0)
         {
             j += done;
@@ -118,11 +118,36 @@ bool DelayEngine::sameKey (const HeardKey& k, float timeMs, const SaturationCont
            && sameBits (k.saturation.shape, s.shape) && sameBits (k.saturation.makeup, s.makeup) && k.saturations == saturations;
 }
 
-int DelayEngine::runStages (const SampleControls* controls, float* left, float* right, int maxSamples) noexcept
+int DelayEngine::runStages (const SampleControls* controls, bool steady, float* left, float* right, int maxSamples) noexcept
 {
     const int L = delayRingLength;
     const int p0 = delayRingPos;
     const bool reverseMode = mode == DelayMode::reverse;
+
+    // With the plain circuit, while the shifters run and the key has held
+    // for a lag, the echo is the heard echo kept from a lag before: only the
+    // heard echo is read and worked out. Whether that holds for every
+    // sample the run may take is known before anything is read.
+    const bool plainCircuit = mode == DelayMode::digital;
+    int saturations = 0;
+    bool ducks = false;
+    const auto keyHolds = [&] (int count)
+    {
+        if (steady)
+            count = 1;   // every sample has the same controls
+        for (int j = 0; j < count; ++j)
+            if (! ((! ducks || controls[j].duckAmount <= 0.001f) && sameKey (heardKey, controls[j].timeMs, controls[j].saturation, saturations)))
+                return false;
+        return true;
+    };
+    bool reuse = false;
+    if (plainCircuit && shiftersRunning)
+    {
+        saturations = chain.saturationEntries();
+        ducks = chain.duckingActs();
+        reuse = heardRunLength >= shifterLag && keyHolds (maxSamples);
+    }
+    const bool readEcho = ! reuse;
 
     alignas (16) float echo[kMaxRun][4];
     float inL[kMaxRun], inR[kMaxRun], pingHeard[kMaxRun], ping[kMaxRun], duck[kMaxRun];
@@ -184,8 +209,8 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                     int p = p0 + n;
                     if (p >= L)
                         p -= L;
-                    __m128 rl, rr, al = _mm_setzero_ps(), ar = _mm_setzero_ps();
-                    bool whole = read4 (lineL.data(), p, readWhole, frRead, rl) && read4 (lineR.data(), p, readWhole, frRead, rr);
+                    __m128 rl = _mm_setzero_ps(), rr = _mm_setzero_ps(), al = _mm_setzero_ps(), ar = _mm_setzero_ps();
+                    bool whole = ! readEcho || (read4 (lineL.data(), p, readWhole, frRead, rl) && read4 (lineR.data(), p, readWhole, frRead, rr));
                     if (together)
                         whole = whole && read4 (lineL.data(), p, aheadWhole, frAhead, al) && read4 (lineR.data(), p, aheadWhole, frAhead, ar);
                     if (whole)
@@ -204,7 +229,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                             int q = p0 + j;
                             if (q >= L)
                                 q -= L;
-                            const Frame read = readLines (readDelay, q);
+                            const Frame read = readEcho ? readLines (readDelay, q) : Frame {};
                             const Frame ahead = together ? readLines (aheadDelay, q) : Frame {};
                             echo[j][0] = read.l;
                             echo[j][1] = read.r;
@@ -287,7 +312,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         }
         else
         {
-            const Frame read = readLines (readDelay, p);
+            const Frame read = readEcho ? readLines (readDelay, p) : Frame {};
             const Frame ahead = together ? readLines (aheadDelay, p) : Frame {};
             echo[n][0] = read.l;
             echo[n][1] = read.r;
@@ -342,20 +367,8 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     // rest), is the echo itself (REVERSE) or was worked out a lag ago, one
     // echo of two lanes goes through it, two samples to a quad.
     float wL[kMaxRun], wR[kMaxRun], hL[kMaxRun], hR[kMaxRun];
-    const bool plainCircuit = mode == DelayMode::digital;
-    bool reuse = false;
-    int saturations = 0;
-    bool ducks = false;
-    if (plainCircuit && shiftersRunning)
-    {
-        saturations = chain.saturationEntries();
-        ducks = chain.duckingActs();
-        reuse = heardRunLength >= shifterLag;
-        for (int j = 0; j < n && reuse; ++j)
-        {
-            reuse = (! ducks || duck[j] <= 0.001f) && sameKey (heardKey, controls[j].timeMs, sat[j], saturations);
-        }
-    }
+    if (plainCircuit && shiftersRunning && ! reuse)
+        reuse = heardRunLength >= shifterLag && keyHolds (n);
 
     const bool twoLanes = ! shiftersRunning || reverseMode || reuse;
     if (twoLanes)
