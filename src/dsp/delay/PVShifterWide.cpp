@@ -9,9 +9,9 @@
 // at preparation). Each butterfly does the operations of the four-lane and
 // one-value transforms, in the same order and without fused multiply-adds,
 // so all three give the same bits: only the grouping of the butterflies into
-// registers differs. Spans 2, 4 and 8 keep four lanes (their halves are too
-// short for eight); spans 16 to 512 go two at a time while a group of four
-// quarter-groups sits in registers; span 1024 is its own.
+// registers differs. Spans 2, 4 and 8 run over sixteen values at a time;
+// spans 16 to 512 go two at a time while a group of four quarter-groups sits
+// in registers; span 1024 is its own.
 namespace lm
 {
 namespace
@@ -106,21 +106,59 @@ __attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse) n
     float* const re = fftRe;
     float* const im = fftIm;
 
-    transformFirstSpans (inverse);
-
-    // Span 8 (half 4): one quad per group.
+    // Spans 2, 4 and 8 over sixteen values at a time, left in registers
+    // between the spans: the lanes are shuffled so that each butterfly's
+    // top and bottom meet, as the four-lane code shuffles them.
     {
-        const __m128 c = _mm_load_ps (spanCos + 4), sn = _mm_load_ps (spanSin + 4);
-        for (int g = 0; g < frameSize; g += 8)
+        const __m256 c2 = _mm256_set1_ps (spanCos[1]), s2 = _mm256_set1_ps (spanSin[1]);
+        const __m256 c4 = _mm256_setr_ps (spanCos[2], spanCos[3], spanCos[2], spanCos[3], spanCos[2], spanCos[3], spanCos[2], spanCos[3]);
+        const __m256 s4 = _mm256_setr_ps (spanSin[2], spanSin[3], spanSin[2], spanSin[3], spanSin[2], spanSin[3], spanSin[2], spanSin[3]);
+        const __m256 c8 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (spanCos + 4));
+        const __m256 s8 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (spanSin + 4));
+        for (int g = 0; g < frameSize; g += 16)
         {
-            const __m128 xr = _mm_load_ps (re + g + 4), xi = _mm_load_ps (im + g + 4);
-            __m128 tr, ti;
-            delaymath::twiddle4 (inverse, xr, xi, c, sn, tr, ti);
-            const __m128 topR = _mm_load_ps (re + g), topI = _mm_load_ps (im + g);
-            _mm_store_ps (re + g + 4, _mm_sub_ps (topR, tr));
-            _mm_store_ps (im + g + 4, _mm_sub_ps (topI, ti));
-            _mm_store_ps (re + g, _mm_add_ps (topR, tr));
-            _mm_store_ps (im + g, _mm_add_ps (topI, ti));
+            __m256 r0 = _mm256_load_ps (re + g), r1 = _mm256_load_ps (re + g + 8);
+            __m256 i0 = _mm256_load_ps (im + g), i1 = _mm256_load_ps (im + g + 8);
+            __m256 tr, ti;
+
+            // Span 2: pairs (0 1) (2 3) ...
+            {
+                const __m256 topR = _mm256_shuffle_ps (r0, r1, _MM_SHUFFLE (2, 0, 2, 0)), botR = _mm256_shuffle_ps (r0, r1, _MM_SHUFFLE (3, 1, 3, 1));
+                const __m256 topI = _mm256_shuffle_ps (i0, i1, _MM_SHUFFLE (2, 0, 2, 0)), botI = _mm256_shuffle_ps (i0, i1, _MM_SHUFFLE (3, 1, 3, 1));
+                twiddle8 (inverse, botR, botI, c2, s2, tr, ti);
+                const __m256 nbR = _mm256_sub_ps (topR, tr), nbI = _mm256_sub_ps (topI, ti);
+                const __m256 ntR = _mm256_add_ps (topR, tr), ntI = _mm256_add_ps (topI, ti);
+                r0 = _mm256_unpacklo_ps (ntR, nbR);
+                r1 = _mm256_unpackhi_ps (ntR, nbR);
+                i0 = _mm256_unpacklo_ps (ntI, nbI);
+                i1 = _mm256_unpackhi_ps (ntI, nbI);
+            }
+
+            // Span 4: groups [t0 t1 b0 b1].
+            {
+                const __m256 topR = _mm256_shuffle_ps (r0, r1, _MM_SHUFFLE (1, 0, 1, 0)), botR = _mm256_shuffle_ps (r0, r1, _MM_SHUFFLE (3, 2, 3, 2));
+                const __m256 topI = _mm256_shuffle_ps (i0, i1, _MM_SHUFFLE (1, 0, 1, 0)), botI = _mm256_shuffle_ps (i0, i1, _MM_SHUFFLE (3, 2, 3, 2));
+                twiddle8 (inverse, botR, botI, c4, s4, tr, ti);
+                const __m256 nbR = _mm256_sub_ps (topR, tr), nbI = _mm256_sub_ps (topI, ti);
+                const __m256 ntR = _mm256_add_ps (topR, tr), ntI = _mm256_add_ps (topI, ti);
+                r0 = _mm256_shuffle_ps (ntR, nbR, _MM_SHUFFLE (1, 0, 1, 0));
+                r1 = _mm256_shuffle_ps (ntR, nbR, _MM_SHUFFLE (3, 2, 3, 2));
+                i0 = _mm256_shuffle_ps (ntI, nbI, _MM_SHUFFLE (1, 0, 1, 0));
+                i1 = _mm256_shuffle_ps (ntI, nbI, _MM_SHUFFLE (3, 2, 3, 2));
+            }
+
+            // Span 8: the low quad of each eight the top, the high quad the bottom.
+            {
+                const __m256 topR = _mm256_permute2f128_ps (r0, r1, 0x20), botR = _mm256_permute2f128_ps (r0, r1, 0x31);
+                const __m256 topI = _mm256_permute2f128_ps (i0, i1, 0x20), botI = _mm256_permute2f128_ps (i0, i1, 0x31);
+                twiddle8 (inverse, botR, botI, c8, s8, tr, ti);
+                const __m256 nbR = _mm256_sub_ps (topR, tr), nbI = _mm256_sub_ps (topI, ti);
+                const __m256 ntR = _mm256_add_ps (topR, tr), ntI = _mm256_add_ps (topI, ti);
+                _mm256_store_ps (re + g, _mm256_permute2f128_ps (ntR, nbR, 0x20));
+                _mm256_store_ps (re + g + 8, _mm256_permute2f128_ps (ntR, nbR, 0x31));
+                _mm256_store_ps (im + g, _mm256_permute2f128_ps (ntI, nbI, 0x20));
+                _mm256_store_ps (im + g + 8, _mm256_permute2f128_ps (ntI, nbI, 0x31));
+            }
         }
     }
 
