@@ -77,7 +77,8 @@ int DelayEngine::runChunk (float* left, float* right, int numSamples) noexcept
 {
     // The controls move on their own: each sample's are worked out first.
     SampleControls controls[kMaxRun];
-    if (controlsSettled)
+    const bool steady = controlsSettled;   // the ticks below may settle them part-way
+    if (steady)
     {
         // tick() has nothing to do until the next block.
         const SampleControls settled = currentControls();
@@ -96,7 +97,7 @@ int DelayEngine::runChunk (float* left, float* right, int numSamples) noexcept
     int j = 0;
     while (j < numSamples)
     {
-        const int done = runStages (controls + j, controlsSettled, left + j, right + j, numSamples - j);
+        const int done = runStages (controls + j, steady, left + j, right + j, numSamples - j);
         if (done > 0)
         {
             j += done;
@@ -170,7 +171,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     {
         const float t = controls[0].timeMs;
         bool still = true;
-        for (int j = 1; j < maxSamples && still; ++j)
+        for (int j = 1; j < maxSamples && still && ! steady; ++j)
             still = sameBits (controls[j].timeMs, t);
         if (still)
         {
@@ -518,8 +519,9 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         }
     }
 
-    // 6-9. Pitch stage, spectrum, EQ and output, sample by sample.
+    // 6-8. Pitch stage, spectrum, EQ and the wet level, sample by sample.
     const bool eqRuns = eq.anyBandRuns();
+    float eL[kMaxRun], eR[kMaxRun];
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -544,7 +546,6 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
 
         published.delaySpectrumRing[(size_t) spectrumWrite].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
         spectrumWrite = (spectrumWrite + 1) & (spectrumSize - 1);
-        published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
         {
             const Frame filtered = eqRuns ? eq.process (e) : e;
@@ -561,13 +562,41 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
             e.r *= blend (1.0f, c.pingGainR, heard);
         }
         blockPeak = std::max (blockPeak, std::max (std::abs (e.l), std::abs (e.r)));
+        eL[j] = e.l;
+        eR[j] = e.r;
+    }
+    published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
+    // 9. Output: the dry input plus the echo, through the output guard (a
+    // frame not finite or beyond 8 in either channel gives the input back),
+    // four samples at a time: the same product and sum per sample.
+    int j = 0;
+#if LM_DELAY_SSE2
+    const __m128 sign = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (8.0f);
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128 dry = steady ? _mm_set1_ps (controls[0].dryGain)
+                                  : _mm_setr_ps (controls[j].dryGain, controls[j + 1].dryGain, controls[j + 2].dryGain, controls[j + 3].dryGain);
+        const __m128 xl = _mm_loadu_ps (left + j), xr = _mm_loadu_ps (right + j);
+        const __m128 yl = _mm_add_ps (_mm_mul_ps (xl, dry), _mm_loadu_ps (eL + j));
+        const __m128 yr = _mm_add_ps (_mm_mul_ps (xr, dry), _mm_loadu_ps (eR + j));
+        // Not NaN, not infinite and at most 8: false for NaN as for the rest.
+        const __m128 good = _mm_and_ps (_mm_cmple_ps (_mm_andnot_ps (sign, yl), limit), _mm_cmple_ps (_mm_andnot_ps (sign, yr), limit));
+        _mm_storeu_ps (left + j, delaymath::select (good, yl, xl));
+        _mm_storeu_ps (right + j, delaymath::select (good, yr, xr));
+    }
+#endif
+    for (; j < n; ++j)
+    {
         const Frame x { left[j], right[j] };
-        const Frame y = guardEngineOutput ({ x.l * c.dryGain + e.l, x.r * c.dryGain + e.r }, x);
+        const float dry = controls[j].dryGain;
+        const Frame y = guardEngineOutput ({ x.l * dry + eL[j], x.r * dry + eR[j] }, x);
         left[j] = y.l;
         right[j] = y.r;
-        stepRing();
     }
+
+    // The line position moves on by the run (nothing above reads it).
+    delayRingPos = p0 + n < L ? p0 + n : p0 + n - L;
     return n;
 }
 }
