@@ -42,7 +42,8 @@ void DelayEngine::processRun (float* left, float* right, int numSamples) noexcep
             continue;
         }
         // Where a silent step may come, process() decides sample by sample.
-        const int loud = samplesBeforeSilence (left + i, right + i, numSamples - i);
+        // A stretch takes at most kMaxRun samples, so no more are looked at.
+        const int loud = samplesBeforeSilence (left + i, right + i, std::min (kMaxRun, numSamples - i));
         if (loud > 0 && runsInStages())
         {
             i += runChunk (left + i, right + i, std::min (kMaxRun, loud));
@@ -150,6 +151,11 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     }
     const bool readEcho = ! reuse;
 
+    // A switch's ramp that stands at its target gives the same weight on
+    // every sample of the run without moving.
+    const bool pingSteady = pingPongRamp.settled();
+    const auto nextPing = [&] { return pingSteady ? pingPongRamp.value : pingPongRamp.next(); };
+
     alignas (16) float echo[kMaxRun][4];
     float inL[kMaxRun], inR[kMaxRun], pingHeard[kMaxRun], ping[kMaxRun], duck[kMaxRun];
     SaturationControls sat[kMaxRun];
@@ -249,7 +255,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
                     if (age < 0)
                         age += L;
                     pingHeard[j] = pingWeightRing[(size_t) age];
-                    ping[j] = pingPongRamp.next();
+                    ping[j] = nextPing();
                     inL[j] = finiteOrZero (left[j]);
                     inR[j] = finiteOrZero (right[j]);
                     sat[j] = controls[j].saturation;
@@ -326,7 +332,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         if (age < 0)
             age += L;
         pingHeard[n] = pingWeightRing[(size_t) age];
-        ping[n] = pingPongRamp.next();
+        ping[n] = nextPing();
         inL[n] = finiteOrZero (left[n]);
         inR[n] = finiteOrZero (right[n]);
         sat[n] = c.saturation;
@@ -521,6 +527,11 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
 
     // 6-8. Pitch stage, spectrum, EQ and the wet level, sample by sample.
     const bool eqRuns = eq.anyBandRuns();
+    const bool eqSteady = eqRamp.settled();
+    // Past the warm-up the bend ramp's target stands for the run.
+    const bool bendSteady = shiftersRunning && shifterWarmUpLeft == 0 && bendRamp.value == (bendWanted ? 1.0f : 0.0f);
+    if (bendSteady)
+        bendRamp.setTarget (bendWanted);
     float eL[kMaxRun], eR[kMaxRun];
     for (int j = 0; j < n; ++j)
     {
@@ -532,10 +543,14 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         if (shiftersRunning)
         {
             const Frame bent = pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
-            if (shifterWarmUpLeft > 0)
-                --shifterWarmUpLeft;
-            bendRamp.setTarget (bendHeard);
-            const float b = bendRamp.next();
+            float b = bendRamp.value;
+            if (! bendSteady)
+            {
+                if (shifterWarmUpLeft > 0)
+                    --shifterWarmUpLeft;
+                bendRamp.setTarget (bendHeard);
+                b = bendRamp.next();
+            }
             e = { blend (w.l, bent.l, b), blend (w.r, bent.r, b) };
         }
         else
@@ -549,7 +564,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
 
         {
             const Frame filtered = eqRuns ? eq.process (e) : e;
-            const float k = eqRamp.next();
+            const float k = eqSteady ? eqRamp.value : eqRamp.next();
             e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
         }
 
