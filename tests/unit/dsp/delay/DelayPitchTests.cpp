@@ -330,7 +330,8 @@ TEST (DelayPitchShifter, RatiosMoveTheFrequency)
 
 // The eight-lane path (where the processor has it) against the four-lane
 // one: the same butterflies and bins in the same order, so the same bits,
-// through ratios that go up, down, rest at 1 and change from frame to frame.
+// through ratios that go up, down, rest at 1 (pulling the phases back, as
+// after a bend) and change from frame to frame.
 TEST (DelayPitchShifter, WidePathGivesTheBitsOfTheFourLanePath)
 {
     auto wide = std::make_unique<lm::PVShifter>();
@@ -345,9 +346,14 @@ TEST (DelayPitchShifter, WidePathGivesTheBitsOfTheFourLanePath)
     const auto tone = sine (24576, 733.0, 0.4f);
     const float ratios[] = { 1.0f, 1.4983071f, 0.5f, 2.0f, 0.74915355f, 1.0f };
     int frame = 0;
-    const auto ratio = [&] { return ratios[(frame++ / 4) % 6] * (1.0f + 0.01f * (float) (frame % 3)); };
+    const auto ratio = [&]
+    {
+        const int f = frame++;
+        return ratios[(f / 4) % 6] * (1.0f + 0.01f * (float) (f % 3));
+    };
     for (size_t i = 0; i < tone.size(); ++i)
     {
+        wide->phasePull = narrow->phasePull = (frame / 4) % 6 == 5 ? 0.5f : 0.0f;
         const float x = tone[i] + 0.2f * (r.nextFloat() - 0.5f);
         float a = 0.0f, b = 0.0f;
         const int before = frame;
