@@ -199,7 +199,8 @@ private:
     // The stretch path (DelayRun.cpp).
     bool runsInStages() const noexcept;
     int runChunk (float* left, float* right, int numSamples) noexcept;
-    int runStages (const SampleControls* controls, float* left, float* right, int maxSamples) noexcept;
+    // `steady`: every sample of the run has the same controls.
+    int runStages (const SampleControls* controls, bool steady, float* left, float* right, int maxSamples) noexcept;
     void plainSample (float& left, float& right) noexcept;
 
     Frame readLines (double delaySamples, int writePos) const noexcept;

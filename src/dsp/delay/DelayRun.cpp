@@ -42,7 +42,8 @@ void DelayEngine::processRun (float* left, float* right, int numSamples) noexcep
             continue;
         }
         // Where a silent step may come, process() decides sample by sample.
-        const int loud = samplesBeforeSilence (left + i, right + i, numSamples - i);
+        // A stretch takes at most kMaxRun samples, so no more are looked at.
+        const int loud = samplesBeforeSilence (left + i, right + i, std::min (kMaxRun, numSamples - i));
         if (loud > 0 && runsInStages())
         {
             i += runChunk (left + i, right + i, std::min (kMaxRun, loud));
@@ -77,7 +78,8 @@ int DelayEngine::runChunk (float* left, float* right, int numSamples) noexcept
 {
     // The controls move on their own: each sample's are worked out first.
     SampleControls controls[kMaxRun];
-    if (controlsSettled)
+    const bool steady = controlsSettled;   // the ticks below may settle them part-way
+    if (steady)
     {
         // tick() has nothing to do until the next block.
         const SampleControls settled = currentControls();
@@ -96,7 +98,7 @@ int DelayEngine::runChunk (float* left, float* right, int numSamples) noexcept
     int j = 0;
     while (j < numSamples)
     {
-        const int done = runStages (controls + j, left + j, right + j, numSamples - j);
+        const int done = runStages (controls + j, steady, left + j, right + j, numSamples - j);
         if (done > 0)
         {
             j += done;
@@ -118,11 +120,41 @@ bool DelayEngine::sameKey (const HeardKey& k, float timeMs, const SaturationCont
            && sameBits (k.saturation.shape, s.shape) && sameBits (k.saturation.makeup, s.makeup) && k.saturations == saturations;
 }
 
-int DelayEngine::runStages (const SampleControls* controls, float* left, float* right, int maxSamples) noexcept
+int DelayEngine::runStages (const SampleControls* controls, bool steady, float* left, float* right, int maxSamples) noexcept
 {
     const int L = delayRingLength;
     const int p0 = delayRingPos;
     const bool reverseMode = mode == DelayMode::reverse;
+
+    // With the plain circuit, while the shifters run and the key has held
+    // for a lag, the echo is the heard echo kept from a lag before: only the
+    // heard echo is read and worked out. Whether that holds for every
+    // sample the run may take is known before anything is read.
+    const bool plainCircuit = mode == DelayMode::digital;
+    int saturations = 0;
+    bool ducks = false;
+    const auto keyHolds = [&] (int count)
+    {
+        if (steady)
+            count = 1;   // every sample has the same controls
+        for (int j = 0; j < count; ++j)
+            if (! ((! ducks || controls[j].duckAmount <= 0.001f) && sameKey (heardKey, controls[j].timeMs, controls[j].saturation, saturations)))
+                return false;
+        return true;
+    };
+    bool reuse = false;
+    if (plainCircuit && shiftersRunning)
+    {
+        saturations = chain.saturationEntries();
+        ducks = chain.duckingActs();
+        reuse = heardRunLength >= shifterLag && keyHolds (maxSamples);
+    }
+    const bool readEcho = ! reuse;
+
+    // A switch's ramp that stands at its target gives the same weight on
+    // every sample of the run without moving.
+    const bool pingSteady = pingPongRamp.settled();
+    const auto nextPing = [&] { return pingSteady ? pingPongRamp.value : pingPongRamp.next(); };
 
     alignas (16) float echo[kMaxRun][4];
     float inL[kMaxRun], inR[kMaxRun], pingHeard[kMaxRun], ping[kMaxRun], duck[kMaxRun];
@@ -145,7 +177,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     {
         const float t = controls[0].timeMs;
         bool still = true;
-        for (int j = 1; j < maxSamples && still; ++j)
+        for (int j = 1; j < maxSamples && still && ! steady; ++j)
             still = sameBits (controls[j].timeMs, t);
         if (still)
         {
@@ -184,8 +216,8 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                     int p = p0 + n;
                     if (p >= L)
                         p -= L;
-                    __m128 rl, rr, al = _mm_setzero_ps(), ar = _mm_setzero_ps();
-                    bool whole = read4 (lineL.data(), p, readWhole, frRead, rl) && read4 (lineR.data(), p, readWhole, frRead, rr);
+                    __m128 rl = _mm_setzero_ps(), rr = _mm_setzero_ps(), al = _mm_setzero_ps(), ar = _mm_setzero_ps();
+                    bool whole = ! readEcho || (read4 (lineL.data(), p, readWhole, frRead, rl) && read4 (lineR.data(), p, readWhole, frRead, rr));
                     if (together)
                         whole = whole && read4 (lineL.data(), p, aheadWhole, frAhead, al) && read4 (lineR.data(), p, aheadWhole, frAhead, ar);
                     if (whole)
@@ -204,7 +236,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                             int q = p0 + j;
                             if (q >= L)
                                 q -= L;
-                            const Frame read = readLines (readDelay, q);
+                            const Frame read = readEcho ? readLines (readDelay, q) : Frame {};
                             const Frame ahead = together ? readLines (aheadDelay, q) : Frame {};
                             echo[j][0] = read.l;
                             echo[j][1] = read.r;
@@ -223,7 +255,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
                     if (age < 0)
                         age += L;
                     pingHeard[j] = pingWeightRing[(size_t) age];
-                    ping[j] = pingPongRamp.next();
+                    ping[j] = nextPing();
                     inL[j] = finiteOrZero (left[j]);
                     inR[j] = finiteOrZero (right[j]);
                     sat[j] = controls[j].saturation;
@@ -287,7 +319,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         }
         else
         {
-            const Frame read = readLines (readDelay, p);
+            const Frame read = readEcho ? readLines (readDelay, p) : Frame {};
             const Frame ahead = together ? readLines (aheadDelay, p) : Frame {};
             echo[n][0] = read.l;
             echo[n][1] = read.r;
@@ -300,7 +332,7 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         if (age < 0)
             age += L;
         pingHeard[n] = pingWeightRing[(size_t) age];
-        ping[n] = pingPongRamp.next();
+        ping[n] = nextPing();
         inL[n] = finiteOrZero (left[n]);
         inR[n] = finiteOrZero (right[n]);
         sat[n] = c.saturation;
@@ -342,20 +374,8 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
     // rest), is the echo itself (REVERSE) or was worked out a lag ago, one
     // echo of two lanes goes through it, two samples to a quad.
     float wL[kMaxRun], wR[kMaxRun], hL[kMaxRun], hR[kMaxRun];
-    const bool plainCircuit = mode == DelayMode::digital;
-    bool reuse = false;
-    int saturations = 0;
-    bool ducks = false;
-    if (plainCircuit && shiftersRunning)
-    {
-        saturations = chain.saturationEntries();
-        ducks = chain.duckingActs();
-        reuse = heardRunLength >= shifterLag;
-        for (int j = 0; j < n && reuse; ++j)
-        {
-            reuse = (! ducks || duck[j] <= 0.001f) && sameKey (heardKey, controls[j].timeMs, sat[j], saturations);
-        }
-    }
+    if (plainCircuit && shiftersRunning && ! reuse)
+        reuse = heardRunLength >= shifterLag && keyHolds (n);
 
     const bool twoLanes = ! shiftersRunning || reverseMode || reuse;
     if (twoLanes)
@@ -505,8 +525,14 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         }
     }
 
-    // 6-9. Pitch stage, spectrum, EQ and output, sample by sample.
+    // 6-8. Pitch stage, spectrum, EQ and the wet level, sample by sample.
     const bool eqRuns = eq.anyBandRuns();
+    const bool eqSteady = eqRamp.settled();
+    // Past the warm-up the bend ramp's target stands for the run.
+    const bool bendSteady = shiftersRunning && shifterWarmUpLeft == 0 && bendRamp.value == (bendWanted ? 1.0f : 0.0f);
+    if (bendSteady)
+        bendRamp.setTarget (bendWanted);
+    float eL[kMaxRun], eR[kMaxRun];
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -517,10 +543,14 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
         if (shiftersRunning)
         {
             const Frame bent = pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
-            if (shifterWarmUpLeft > 0)
-                --shifterWarmUpLeft;
-            bendRamp.setTarget (bendHeard);
-            const float b = bendRamp.next();
+            float b = bendRamp.value;
+            if (! bendSteady)
+            {
+                if (shifterWarmUpLeft > 0)
+                    --shifterWarmUpLeft;
+                bendRamp.setTarget (bendHeard);
+                b = bendRamp.next();
+            }
             e = { blend (w.l, bent.l, b), blend (w.r, bent.r, b) };
         }
         else
@@ -531,11 +561,10 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
 
         published.delaySpectrumRing[(size_t) spectrumWrite].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
         spectrumWrite = (spectrumWrite + 1) & (spectrumSize - 1);
-        published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
         {
             const Frame filtered = eqRuns ? eq.process (e) : e;
-            const float k = eqRamp.next();
+            const float k = eqSteady ? eqRamp.value : eqRamp.next();
             e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
         }
 
@@ -548,13 +577,41 @@ int DelayEngine::runStages (const SampleControls* controls, float* left, float* 
             e.r *= blend (1.0f, c.pingGainR, heard);
         }
         blockPeak = std::max (blockPeak, std::max (std::abs (e.l), std::abs (e.r)));
+        eL[j] = e.l;
+        eR[j] = e.r;
+    }
+    published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
+    // 9. Output: the dry input plus the echo, through the output guard (a
+    // frame not finite or beyond 8 in either channel gives the input back),
+    // four samples at a time: the same product and sum per sample.
+    int j = 0;
+#if LM_DELAY_SSE2
+    const __m128 sign = _mm_set1_ps (-0.0f), limit = _mm_set1_ps (8.0f);
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128 dry = steady ? _mm_set1_ps (controls[0].dryGain)
+                                  : _mm_setr_ps (controls[j].dryGain, controls[j + 1].dryGain, controls[j + 2].dryGain, controls[j + 3].dryGain);
+        const __m128 xl = _mm_loadu_ps (left + j), xr = _mm_loadu_ps (right + j);
+        const __m128 yl = _mm_add_ps (_mm_mul_ps (xl, dry), _mm_loadu_ps (eL + j));
+        const __m128 yr = _mm_add_ps (_mm_mul_ps (xr, dry), _mm_loadu_ps (eR + j));
+        // Not NaN, not infinite and at most 8: false for NaN as for the rest.
+        const __m128 good = _mm_and_ps (_mm_cmple_ps (_mm_andnot_ps (sign, yl), limit), _mm_cmple_ps (_mm_andnot_ps (sign, yr), limit));
+        _mm_storeu_ps (left + j, delaymath::select (good, yl, xl));
+        _mm_storeu_ps (right + j, delaymath::select (good, yr, xr));
+    }
+#endif
+    for (; j < n; ++j)
+    {
         const Frame x { left[j], right[j] };
-        const Frame y = guardEngineOutput ({ x.l * c.dryGain + e.l, x.r * c.dryGain + e.r }, x);
+        const float dry = controls[j].dryGain;
+        const Frame y = guardEngineOutput ({ x.l * dry + eL[j], x.r * dry + eR[j] }, x);
         left[j] = y.l;
         right[j] = y.r;
-        stepRing();
     }
+
+    // The line position moves on by the run (nothing above reads it).
+    delayRingPos = p0 + n < L ? p0 + n : p0 + n - L;
     return n;
 }
 }

@@ -67,6 +67,22 @@ inline __m128 select (__m128 mask, __m128 a, __m128 b) noexcept
     return _mm_or_ps (_mm_and_ps (mask, a), _mm_andnot_ps (mask, b));
 }
 
+// One butterfly's twiddle product t = x × w (x × conj (w) for the inverse)
+// on four lanes, each product and sum rounded on its own.
+inline void twiddle4 (bool inverse, __m128 xr, __m128 xi, __m128 c, __m128 s, __m128& tr, __m128& ti) noexcept
+{
+    if (inverse)
+    {
+        tr = _mm_add_ps (_mm_mul_ps (xr, c), _mm_mul_ps (xi, s));
+        ti = _mm_sub_ps (_mm_mul_ps (xi, c), _mm_mul_ps (xr, s));
+    }
+    else
+    {
+        tr = _mm_sub_ps (_mm_mul_ps (xr, c), _mm_mul_ps (xi, s));
+        ti = _mm_add_ps (_mm_mul_ps (xr, s), _mm_mul_ps (xi, c));
+    }
+}
+
 inline __m128 atanSmall4 (__m128 t) noexcept
 {
     const __m128 z = _mm_mul_ps (t, t);

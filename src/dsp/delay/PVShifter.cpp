@@ -68,30 +68,18 @@ void PVShifter::prepare() noexcept
     std::fill (std::begin (outputFifo), std::end (outputFifo), 0.0f);
     inputPos = hopCounter = 0;
     fifoRead = fifoWrite = fifoCount = 0;
+#if LM_DELAY_SSE2
+    wide = __builtin_cpu_supports ("avx2") != 0;
+#endif
 }
 
-// Radix-2 butterflies over data already in bit-reversed order, spans 2 to
-// 1024; the inverse uses the conjugate twiddle. The vector path does the very
-// same operations on each value in the same order, so both paths give the
-// same bits.
-void PVShifter::transform (bool inverse) noexcept
+#if LM_DELAY_SSE2
+void PVShifter::transformFirstSpans (bool inverse) noexcept
 {
     float* const re = fftRe;
     float* const im = fftIm;
-#if LM_DELAY_SSE2
     const auto twiddle = [inverse] (__m128 xr, __m128 xi, __m128 c, __m128 s, __m128& tr, __m128& ti)
-    {
-        if (inverse)
-        {
-            tr = _mm_add_ps (_mm_mul_ps (xr, c), _mm_mul_ps (xi, s));
-            ti = _mm_sub_ps (_mm_mul_ps (xi, c), _mm_mul_ps (xr, s));
-        }
-        else
-        {
-            tr = _mm_sub_ps (_mm_mul_ps (xr, c), _mm_mul_ps (xi, s));
-            ti = _mm_add_ps (_mm_mul_ps (xr, s), _mm_mul_ps (xi, c));
-        }
-    };
+    { delaymath::twiddle4 (inverse, xr, xi, c, s, tr, ti); };
 
     // Span 2: pairs (0 1) (2 3) ..., four pairs at a time.
     {
@@ -133,6 +121,27 @@ void PVShifter::transform (bool inverse) noexcept
             _mm_store_ps (im + g + 4, _mm_shuffle_ps (ntI, nbI, _MM_SHUFFLE (3, 2, 3, 2)));
         }
     }
+}
+#endif
+
+// Radix-2 butterflies over data already in bit-reversed order, spans 2 to
+// 1024; the inverse uses the conjugate twiddle. The vector path does the very
+// same operations on each value in the same order, so both paths give the
+// same bits.
+void PVShifter::transform (bool inverse) noexcept
+{
+    float* const re = fftRe;
+    float* const im = fftIm;
+#if LM_DELAY_SSE2
+    if (wide)
+    {
+        transformWide (inverse);
+        return;
+    }
+    const auto twiddle = [inverse] (__m128 xr, __m128 xi, __m128 c, __m128 s, __m128& tr, __m128& ti)
+    { delaymath::twiddle4 (inverse, xr, xi, c, s, tr, ti); };
+
+    transformFirstSpans (inverse);
 
     // Spans of 8 and more, two at a time where they can be: the spans of
     // 2 × half and 4 × half run over each group of four quarter-groups while
@@ -251,6 +260,13 @@ void PVShifter::transform (bool inverse) noexcept
 // sinusoid advances by k × pi/2 over one hop.
 void PVShifter::analyse() noexcept
 {
+#if LM_DELAY_SSE2
+    if (wide)
+    {
+        analyseWide();
+        return;
+    }
+#endif
     float phase alignas (16)[paddedBins];
     delaymath::atan2Block (fftIm, fftRe, phase, paddedBins);
 #if LM_DELAY_SSE2
@@ -288,9 +304,13 @@ void PVShifter::analyse() noexcept
 // their mirror images) in bit-reversed order, ready for the inverse transform.
 void PVShifter::synthesise() noexcept
 {
-    float sine alignas (16)[paddedBins];
-    float cosine alignas (16)[paddedBins];
+    float sine alignas (32)[paddedBins];
+    float cosine alignas (32)[paddedBins];
 #if LM_DELAY_SSE2
+    if (wide)
+        advancePhasesWide();
+    else
+    {
     const __m128 pi = _mm_set1_ps (kPiF), twoPi = _mm_set1_ps (kTwoPiF), minusPi = _mm_set1_ps (-kPiF);
     const __m128 halfPi = _mm_set1_ps (kHalfPi), one = _mm_set1_ps (1.0f);
     for (int j = 0; j < paddedBins; j += 4)
@@ -307,6 +327,7 @@ void PVShifter::synthesise() noexcept
         x = _mm_add_ps (x, _mm_and_ps (_mm_cmplt_ps (x, minusPi), twoPi));
         _mm_store_ps (sumPhase + j, x);
     }
+    }
 #else
     for (int j = 0; j < paddedBins; ++j)
         sumPhase[j] = wrapPhase (sumPhase[j] + quarterTurns (synFrequency[j]));
@@ -317,7 +338,12 @@ void PVShifter::synthesise() noexcept
         for (int j = 0; j < paddedBins; ++j)
             sumPhase[j] -= phasePull * wrapPhase (sumPhase[j] - lastPhase[j]);
     }
-    delaymath::sinCosBlock (sumPhase, sine, cosine, paddedBins);
+#if LM_DELAY_SSE2
+    if (wide)
+        sinCosWide (sine, cosine);
+    else
+#endif
+        delaymath::sinCosBlock (sumPhase, sine, cosine, paddedBins);
 
     for (int j = 0; j < numBins; ++j)
     {

@@ -21,7 +21,7 @@ public:
     static constexpr int frameSize = 1024;
     static constexpr int hopSize = 256;
     static constexpr int numBins = frameSize / 2 + 1;
-    static constexpr int paddedBins = numBins + 3;   // the per-bin arrays, to a multiple of four
+    static constexpr int paddedBins = (numBins + 7) & ~7;   // the per-bin arrays, to a multiple of eight
     // Inputs kept: a frame, plus the frames still overlapping the output when
     // a stopped shifter starts again.
     static constexpr int historySize = 2 * frameSize;
@@ -84,6 +84,10 @@ public:
 
     int queuedSamples() const noexcept { return fifoCount; }
 
+    // Whether the transforms take eight values to a register (set by
+    // prepare() where the processor has AVX2; the same bits either way).
+    bool wide = false;
+
     // While above 0, each frame pulls the running phases this fraction of
     // the way toward the analysed ones (meant for a ratio of exactly 1 only):
     // a shifter leaving a bend comes back in phase with its input.
@@ -95,23 +99,23 @@ public:
     float sinTable[frameSize / 2] {};
     // The same twiddles laid out per butterfly span: entry half + i is the
     // twiddle of butterfly i in the spans of 2 × half.
-    alignas (16) float spanCos[frameSize] {};
-    alignas (16) float spanSin[frameSize] {};
-    alignas (16) float binTurns[paddedBins] {};   // k × pi/2 modulo 2 pi, per bin
+    alignas (32) float spanCos[frameSize] {};
+    alignas (32) float spanSin[frameSize] {};
+    alignas (32) float binTurns[paddedBins] {};   // k × pi/2 modulo 2 pi, per bin
 
     alignas (16) float inputRing[historySize] {};
     int inputPos = 0;
     int hopCounter = 0;
 
-    alignas (16) float fftRe[frameSize] {};
-    alignas (16) float fftIm[frameSize] {};
+    alignas (32) float fftRe[frameSize] {};
+    alignas (32) float fftIm[frameSize] {};
 
-    alignas (16) float lastPhase[paddedBins] {};
-    alignas (16) float sumPhase[paddedBins] {};
-    alignas (16) float anaMagnitude[paddedBins] {};
-    alignas (16) float anaFrequency[paddedBins] {};
-    alignas (16) float synMagnitude[paddedBins] {};
-    alignas (16) float synFrequency[paddedBins] {};
+    alignas (32) float lastPhase[paddedBins] {};
+    alignas (32) float sumPhase[paddedBins] {};
+    alignas (32) float anaMagnitude[paddedBins] {};
+    alignas (32) float anaFrequency[paddedBins] {};
+    alignas (32) float synMagnitude[paddedBins] {};
+    alignas (32) float synFrequency[paddedBins] {};
 
     alignas (16) float outputAccum[frameSize] {};
     float outputFifo[frameSize] {};
@@ -130,6 +134,12 @@ private:
     // buffers, in bit-reversed order.
     void loadFrame (int hopsBack) noexcept;
     void transform (bool inverse) noexcept;
+    void transformFirstSpans (bool inverse) noexcept;   // spans 2 and 4, four lanes
+    // The eight-lane paths (PVShifterWide.cpp).
+    void transformWide (bool inverse) noexcept;
+    void analyseWide() noexcept;
+    void advancePhasesWide() noexcept;
+    void sinCosWide (float* sine, float* cosine) const noexcept;
     void analyse() noexcept;
     void synthesise() noexcept;
 };

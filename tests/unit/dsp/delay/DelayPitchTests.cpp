@@ -4,6 +4,7 @@
 #include "dsp/delay/PVShifter.h"
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -325,6 +326,44 @@ TEST (DelayPitchShifter, RatiosMoveTheFrequency)
         EXPECT_NEAR (found, c.outHz, 2.0) << "ratio " << c.ratio;
         EXPECT_GT (rmsOf (out, 8192, 24576), 0.1);
     }
+}
+
+// The eight-lane path (where the processor has it) against the four-lane
+// one: the same butterflies and bins in the same order, so the same bits,
+// through ratios that go up, down, rest at 1 (pulling the phases back, as
+// after a bend) and change from frame to frame.
+TEST (DelayPitchShifter, WidePathGivesTheBitsOfTheFourLanePath)
+{
+    auto wide = std::make_unique<lm::PVShifter>();
+    wide->prepare();
+    if (! wide->wide)
+        GTEST_SKIP() << "no eight-lane path on this processor";
+    auto narrow = std::make_unique<lm::PVShifter>();
+    narrow->prepare();
+    narrow->wide = false;
+
+    juce::Random r (21);
+    const auto tone = sine (24576, 733.0, 0.4f);
+    const float ratios[] = { 1.0f, 1.4983071f, 0.5f, 2.0f, 0.74915355f, 1.0f };
+    int frame = 0;
+    const auto ratio = [&]
+    {
+        const int f = frame++;
+        return ratios[(f / 4) % 6] * (1.0f + 0.01f * (float) (f % 3));
+    };
+    for (size_t i = 0; i < tone.size(); ++i)
+    {
+        wide->phasePull = narrow->phasePull = (frame / 4) % 6 == 5 ? 0.5f : 0.0f;
+        const float x = tone[i] + 0.2f * (r.nextFloat() - 0.5f);
+        float a = 0.0f, b = 0.0f;
+        const int before = frame;
+        const float oldA = wide->pushSample (x, a, ratio);
+        frame = before;
+        const float oldB = narrow->pushSample (x, b, ratio);
+        ASSERT_EQ (oldA, oldB);
+        ASSERT_EQ (std::memcmp (&a, &b, sizeof a), 0) << "sample " << i;
+    }
+    EXPECT_GT (frame, 80);
 }
 
 TEST (DelayPitchShifter, DropsWhatLandsAboveTheTopBinAndStaysSilentOnSilence)
