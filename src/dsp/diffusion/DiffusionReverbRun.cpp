@@ -248,6 +248,139 @@ __attribute__ ((target ("avx2"))) void DiffusionReverb::runFeedbackWide (int s, 
 }
 #endif
 
+// The per-sample controls processRun's tank stages take, at sample i of a chunk.
+inline void DiffusionReverb::storeRunControls (int i, const DiffControls& c) noexcept
+{
+    auto& w = run;
+    if (c.damp != lastDamp)
+        updateDampCoefficient (c.damp);
+    w.dampA[i] = dampCoefficient;
+    w.damp[i] = c.damp;
+    w.shape[i] = c.shape;
+    w.shapeKeep[i] = 1.0f - c.shape;
+    w.g2[i] = 0.55f + 0.25f * c.diffusion;
+    w.fb[i] = std::min (0.965f, 0.965f * std::sqrt (std::max (c.decay, 0.0f)));
+    w.k3[i] = 0.15f * c.damp;
+}
+
+#if LM_DIFFUSION_WIDE
+namespace
+{
+    // Eight lines' pairs (line j's ring at `first` + j × stride, read at
+    // idx[j] and idx[j] + 1): the newer samples to `b`, the older to `a`.
+    __attribute__ ((target ("avx2"))) inline void readPairs8 (const float* first, size_t stride, const int* idx, __m256& b, __m256& a) noexcept
+    {
+        const auto pair = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
+        const __m128 lo0 = _mm_unpacklo_ps (pair (first + idx[0]), pair (first + stride + idx[1]));
+        const __m128 hi0 = _mm_unpacklo_ps (pair (first + 2 * stride + idx[2]), pair (first + 3 * stride + idx[3]));
+        const float* const next = first + 4 * stride;
+        const __m128 lo1 = _mm_unpacklo_ps (pair (next + idx[4]), pair (next + stride + idx[5]));
+        const __m128 hi1 = _mm_unpacklo_ps (pair (next + 2 * stride + idx[6]), pair (next + 3 * stride + idx[7]));
+        b = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (lo0, hi0)), _mm_movelh_ps (lo1, hi1), 1);
+        a = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movehl_ps (hi0, lo0)), _mm_movehl_ps (hi1, lo1), 1);
+    }
+}
+
+// The tank's delays and weights over a chunk, each side's eight lines in one
+// vector (the four-lane steps lane by lane: the same bits).
+__attribute__ ((target ("avx2"))) void DiffusionReverb::runDelaysWide (const DiffControls* cs, int n) noexcept
+{
+    auto& w = run;
+    const __m256 signMask = _mm256_set1_ps (-0.0f);
+    const __m256 vMax = _mm256_set1_ps (tankMax);
+    TankGlideConstants8 glideK { _mm256_setzero_ps(), _mm256_set1_ps (tankMin), vMax, _mm256_set1_ps (crossfadeSpan),
+                                 _mm256_set1_ps (1.0f), _mm256_set1_ps (maxReadSlew), _mm256_set1_ps (jumpFadeStep),
+                                 _mm256_set1_ps (glide), signMask };
+    for (int i = 0; i < n; ++i)
+    {
+        const auto& c = cs[i];
+        storeRunControls (i, c);
+        const float sizeScale = 2.1f * c.size + 0.16f;
+        const float depth = depthScale * c.modDepth;
+
+        tankLfo.advance();
+        static_assert (kTankPairs == 8, "one vector of pairs");
+        // The sines are read back as they were just stored, two at a time
+        // (a wider load of narrower stores would wait for them to retire).
+        const auto fourSines = [] (const double* v) { return _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (v)), _mm_cvtpd_ps (_mm_load_pd (v + 2))); };
+        const __m256 sines = _mm256_insertf128_ps (_mm256_castps128_ps256 (fourSines (tankLfo.s)), fourSines (tankLfo.s + 4), 1);
+        const __m256 swing = _mm256_mul_ps (_mm256_set1_ps (depth), sines);
+        glideK.scale = _mm256_set1_ps (sizeScale);
+        const auto left = tankGlideStep8 (&lineLength[0], &lineOffset[0], &glided[0], &lastTarget[0], &targetWeight[0],
+                                          &glidedRead[0], swing, glideK);
+        const auto right = tankGlideStep8 (&lineLength[kTankPairs], &lineOffset[kTankPairs], &glided[kTankPairs],
+                                           &lastTarget[kTankPairs], &targetWeight[kTankPairs], &glidedRead[kTankPairs],
+                                           _mm256_xor_ps (swing, signMask), glideK);
+        _mm256_storeu_ps (&w.target[i][0], left.target);
+        _mm256_storeu_ps (&w.readC[i][0], left.readC);
+        _mm256_storeu_ps (&w.weight[i][0], left.weight);
+        _mm256_storeu_ps (&w.target[i][kTankPairs], right.target);
+        _mm256_storeu_ps (&w.readC[i][kTankPairs], right.readC);
+        _mm256_storeu_ps (&w.weight[i][kTankPairs], right.weight);
+        const __m256 both = _mm256_min_ps (_mm256_min_ps (left.target, left.readC), _mm256_min_ps (right.target, right.readC));
+        __m128 nearest = _mm_min_ps (_mm_min_ps (_mm256_castps256_ps128 (vMax), _mm256_castps256_ps128 (both)), _mm256_extractf128_ps (both, 1));
+        nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (1, 0, 3, 2)));
+        nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (2, 3, 0, 1)));
+        w.nearest[i] = _mm_cvttss_si32 (nearest);
+    }
+}
+
+// A sub-run's reads and damping, sample by sample, each side's eight lines
+// in one vector (the four-lane steps lane by lane: the same bits).
+__attribute__ ((target ("avx2"))) void DiffusionReverb::runReadsWide (int s, int len) noexcept
+{
+    auto& w = run;
+    const float* const lines = tankBuffers.data();
+    const size_t stride = (size_t) tankStride;
+    const __m256i vMask = _mm256_set1_epi32 (tankMask);
+    const __m256 vOne = _mm256_set1_ps (1.0f);
+    __m256 ds[2] = { _mm256_loadu_ps (&dampState[0]), _mm256_loadu_ps (&dampState[kTankPairs]) };
+    for (int k = 0; k < len; ++k)
+    {
+        const int i = s + k;
+        const int writeAt = tankWriteIndex + k;
+        {
+            const int turn = writeAt & (kTankLines - 1);
+            const float* ring = lines + (size_t) turn * stride;
+            const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
+            _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead - (int) w.readC[i][turn]) & tankMask)), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead) & tankMask)), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+            _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
+        }
+        const __m256 vDampA = _mm256_set1_ps (w.dampA[i]), vDamp = _mm256_set1_ps (w.damp[i]), vKeep = _mm256_set1_ps (1.0f - w.damp[i]);
+        const __m256i vWrite = _mm256_set1_epi32 (writeAt - 1);
+        const float* lineStart = lines;
+        for (int g = 0; g < 2; ++g, lineStart += kTankPairs * stride)
+        {
+            const size_t line = (size_t) (kTankPairs * g);
+            const __m256 target = _mm256_loadu_ps (&w.target[i][line]);
+            const __m256 readC = _mm256_loadu_ps (&w.readC[i][line]);
+            const __m256 f = _mm256_loadu_ps (&w.weight[i][line]);
+            const __m256i iT = _mm256_cvttps_epi32 (target), iC = _mm256_cvttps_epi32 (readC);
+            const __m256 fT = _mm256_sub_ps (target, _mm256_cvtepi32_ps (iT));
+            const __m256 fC = _mm256_sub_ps (readC, _mm256_cvtepi32_ps (iC));
+            alignas (32) int at[16];
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_and_si256 (_mm256_sub_epi32 (vWrite, iT), vMask));
+            _mm256_store_si256 (reinterpret_cast<__m256i*> (at + 8), _mm256_and_si256 (_mm256_sub_epi32 (vWrite, iC), vMask));
+            // The offsets are taken back from memory, one load each, rather
+            // than picked out of the vectors lane by lane.
+            asm volatile ("" : "+m" (at));
+            __m256 bT, aT, bC, aC;
+            readPairs8 (lineStart, stride, at, bT, aT);
+            readPairs8 (lineStart, stride, at + 8, bC, aC);
+            const __m256 atTarget = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (vOne, fT), aT), _mm256_mul_ps (fT, bT));
+            const __m256 atGlided = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (vOne, fC), aC), _mm256_mul_ps (fC, bC));
+            const __m256 raw = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (vOne, f), atGlided), _mm256_mul_ps (f, atTarget));
+            ds[g] = _mm256_add_ps (ds[g], _mm256_mul_ps (_mm256_sub_ps (raw, ds[g]), vDampA));
+            _mm256_storeu_ps (&w.tap[k][line], _mm256_add_ps (_mm256_mul_ps (vKeep, raw), _mm256_mul_ps (vDamp, ds[g])));
+        }
+    }
+    _mm256_storeu_ps (&dampState[0], ds[0]);
+    _mm256_storeu_ps (&dampState[kTankPairs], ds[1]);
+}
+#endif
+
 // The stretch goes in chunks: the front (pre-delay, DC blocker, diffuser)
 // runs sample by sample over the chunk, then the tank's delays and weights
 // (they follow the controls and the modulation only), then the tank in
@@ -285,6 +418,11 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
         runFrontChunk (l, r, n, cs);
 
         // The tank's delays and the target's weight, as runTank takes them.
+#if LM_DIFFUSION_WIDE
+        if (wideFeedback)
+            runDelaysWide (cs, n);
+        else
+#endif
         {
             const __m128 vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
             const __m128 vSpan = _mm_set1_ps (crossfadeSpan), vSlew = _mm_set1_ps (maxReadSlew);
@@ -292,17 +430,9 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
             for (int i = 0; i < n; ++i)
             {
                 const auto& c = cs[i];
-                if (c.damp != lastDamp)
-                    updateDampCoefficient (c.damp);
+                storeRunControls (i, c);
                 const float sizeScale = 2.1f * c.size + 0.16f;
                 const float depth = depthScale * c.modDepth;
-                w.dampA[i] = dampCoefficient;
-                w.damp[i] = c.damp;
-                w.shape[i] = c.shape;
-                w.shapeKeep[i] = 1.0f - c.shape;
-                w.g2[i] = 0.55f + 0.25f * c.diffusion;
-                w.fb[i] = std::min (0.965f, 0.965f * std::sqrt (std::max (c.decay, 0.0f)));
-                w.k3[i] = 0.15f * c.damp;
 
                 tankLfo.advance();
                 const __m128 vDepth = _mm_set1_ps (depth);
@@ -348,6 +478,11 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
             const int padded = (len + 3) & ~3;
 
             // Reads and damping, sample by sample.
+#if LM_DIFFUSION_WIDE
+            if (wideFeedback)
+                runReadsWide (s, len);
+            else
+#endif
             {
                 const float* const lines = tankBuffers.data();
                 const size_t stride = (size_t) tankStride;
