@@ -24,6 +24,121 @@ namespace
     constexpr int kRunPrefetchAhead = 48;
 }
 
+#if LM_DIFFUSION_WIDE
+namespace
+{
+    // tanh4's steps on eight lanes (each lane gives tanhFloat's bits).
+    __attribute__ ((target ("avx2"))) inline __m256 tanh8 (__m256 x) noexcept
+    {
+        using namespace tanhconst;
+        const __m256 signMask = _mm256_set1_ps (-0.0f);
+        const __m256 ax = _mm256_andnot_ps (signMask, x);
+
+        const __m256 z = _mm256_mul_ps (x, x);
+        const __m256 isSmall = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_LT_OS);
+        __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (odd[0]), z), _mm256_set1_ps (odd[1]));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[2]));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[3]));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[4]));
+        const __m256 small = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), x), x);
+
+        if (_mm256_movemask_ps (isSmall) == 0xFF)
+            return small;
+
+        const __m256 t = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (ax, _mm256_set1_ps (largest)));
+        const __m256i fxi = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (log2e)),
+                                                                _mm256_set1_ps (0.5f)));
+        const __m256 fx = _mm256_cvtepi32_ps (fxi);
+        __m256 r = _mm256_sub_ps (t, _mm256_mul_ps (fx, _mm256_set1_ps (ln2High)));
+        r = _mm256_sub_ps (r, _mm256_mul_ps (fx, _mm256_set1_ps (ln2Low)));
+        __m256 e = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (expo[0]), r), _mm256_set1_ps (expo[1]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[2]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[3]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[4]));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[5]));
+        e = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (e, _mm256_mul_ps (r, r)), r), _mm256_set1_ps (1.0f));
+        const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (fxi, _mm256_set1_epi32 (127)), 23));
+        const __m256 big = _mm256_sub_ps (_mm256_set1_ps (1.0f),
+                                          _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (_mm256_mul_ps (e, scale), _mm256_set1_ps (1.0f))));
+        const __m256 bigSigned = _mm256_or_ps (_mm256_andnot_ps (signMask, big), _mm256_and_ps (signMask, x));
+
+        const __m256 isBig = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_GE_OS);
+        const __m256 neither = _mm256_andnot_ps (_mm256_or_ps (isSmall, isBig), x);
+        return _mm256_or_ps (_mm256_or_ps (_mm256_and_ps (isSmall, small), _mm256_and_ps (isBig, bigSigned)), neither);
+    }
+
+    __attribute__ ((target ("avx2"))) inline __m256 bothSides (const float* left, const float* right) noexcept
+    {
+        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left)), _mm_loadu_ps (right), 1);
+    }
+
+    // The diffuser's chain over a chunk (see runFrontChunk) with both sides
+    // in one vector: the left side's four samples in the low half, the right
+    // side's in the high half. Every lane takes the four-lane steps, so both
+    // give the same bits.
+    template <typename Scratch>
+    __attribute__ ((target ("avx2"))) void diffuserChainWide (Scratch& w, float* rings, size_t stride, int n, int padded,
+                                                              int writeIndex, int mask, int size) noexcept
+    {
+        const __m256 signMask = _mm256_set1_ps (-0.0f);
+        const __m256 vLargest = _mm256_set1_ps (std::numeric_limits<float>::max());
+        const __m256 one = _mm256_set1_ps (1.0f);
+        const auto pair = [] (const float* q) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q))); };
+        for (int i = 0; i < padded; i += 4)
+        {
+            __m128 fL[4] = { _mm_load_ps (w.diffuserFracL[i]), _mm_load_ps (w.diffuserFracL[i + 1]), _mm_load_ps (w.diffuserFracL[i + 2]), _mm_load_ps (w.diffuserFracL[i + 3]) };
+            __m128 fR[4] = { _mm_load_ps (w.diffuserFracR[i]), _mm_load_ps (w.diffuserFracR[i + 1]), _mm_load_ps (w.diffuserFracR[i + 2]), _mm_load_ps (w.diffuserFracR[i + 3]) };
+            _MM_TRANSPOSE4_PS (fL[0], fL[1], fL[2], fL[3]);
+            _MM_TRANSPOSE4_PS (fR[0], fR[1], fR[2], fR[3]);
+            const __m256 g1 = bothSides (w.g1 + i, w.g1 + i);
+            __m256 u = bothSides (w.uL + i, w.uR + i);
+            const int writeAt = (writeIndex + i) & mask;
+            const bool straight = i + 4 <= n && writeAt + 4 <= size && writeAt != 0;
+            for (int k = 0; k < 4; ++k)
+            {
+                float* const ringL = rings + (size_t) (2 * k) * stride;
+                float* const ringR = ringL + stride;
+                const __m128 pL01 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i][k]), pair (ringL + w.diffuserAtL[i + 1][k]));
+                const __m128 pL23 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i + 2][k]), pair (ringL + w.diffuserAtL[i + 3][k]));
+                const __m128 pR01 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i][k]), pair (ringR + w.diffuserAtR[i + 1][k]));
+                const __m128 pR23 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i + 2][k]), pair (ringR + w.diffuserAtR[i + 3][k]));
+                const __m256 b = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (pL01, pL23)), _mm_movelh_ps (pR01, pR23), 1);
+                const __m256 a = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movehl_ps (pL23, pL01)), _mm_movehl_ps (pR23, pR01), 1);
+                const __m256 f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fL[k]), fR[k], 1);
+                const __m256 read = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), a), _mm256_mul_ps (f, b));
+                const __m256 y = _mm256_sub_ps (read, _mm256_mul_ps (g1, u));
+                const __m256 back = tanh8 (_mm256_add_ps (u, _mm256_mul_ps (g1, y)));
+                const __m256 to = _mm256_and_ps (back, _mm256_cmp_ps (_mm256_andnot_ps (signMask, back), vLargest, _CMP_LE_OS));   // NaN to 0
+                u = y;
+                if (straight)
+                {
+                    _mm_storeu_ps (ringL + writeAt, _mm256_castps256_ps128 (to));
+                    _mm_storeu_ps (ringR + writeAt, _mm256_extractf128_ps (to, 1));
+                }
+                else
+                {
+                    alignas (32) float out[8];
+                    _mm256_store_ps (out, to);
+                    for (int j = 0; j < 4 && i + j < n; ++j)
+                    {
+                        const int at = (writeAt + j) & mask;
+                        ringL[at] = out[j];
+                        ringR[at] = out[4 + j];
+                        if (at == 0)
+                        {
+                            ringL[size] = ringL[0];
+                            ringR[size] = ringR[0];
+                        }
+                    }
+                }
+            }
+            _mm_store_ps (w.uL + i, _mm256_castps256_ps128 (u));
+            _mm_store_ps (w.uR + i, _mm256_extractf128_ps (u, 1));
+        }
+    }
+}
+#endif
+
 // runFront's steps over a chunk: the pre-delay, the DC blocker and the
 // diffuser's delays sample by sample, then the diffuser's chain four samples
 // to a vector, the groups of four in order. Its shortest delay is longer than
@@ -89,6 +204,14 @@ LM_DIFFUSION_HOT void DiffusionReverb::runFrontChunk (const float* left, const f
 
     float* const rings = diffuserBuffers.data();
     const size_t stride = (size_t) diffuserStride;
+#if LM_DIFFUSION_WIDE
+    if (wideFeedback)
+    {
+        diffuserChainWide (w, rings, stride, n, padded, diffuserWriteIndex, diffuserMask, diffuserSize);
+        diffuserWriteIndex = (diffuserWriteIndex + n) & diffuserMask;
+        return;
+    }
+#endif
     const auto pair = [] (const float* q) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q))); };
     for (int i = 0; i < padded; i += 4)
     {
@@ -151,53 +274,6 @@ LM_DIFFUSION_HOT void DiffusionReverb::runFrontChunk (const float* left, const f
 }
 
 #if LM_DIFFUSION_WIDE
-namespace
-{
-    // tanh4's steps on eight lanes (each lane gives tanhFloat's bits).
-    __attribute__ ((target ("avx2"))) inline __m256 tanh8 (__m256 x) noexcept
-    {
-        using namespace tanhconst;
-        const __m256 signMask = _mm256_set1_ps (-0.0f);
-        const __m256 ax = _mm256_andnot_ps (signMask, x);
-
-        const __m256 z = _mm256_mul_ps (x, x);
-        const __m256 isSmall = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_LT_OS);
-        __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (odd[0]), z), _mm256_set1_ps (odd[1]));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[2]));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[3]));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[4]));
-        const __m256 small = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), x), x);
-
-        if (_mm256_movemask_ps (isSmall) == 0xFF)
-            return small;
-
-        const __m256 t = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (ax, _mm256_set1_ps (largest)));
-        const __m256i fxi = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (log2e)),
-                                                                _mm256_set1_ps (0.5f)));
-        const __m256 fx = _mm256_cvtepi32_ps (fxi);
-        __m256 r = _mm256_sub_ps (t, _mm256_mul_ps (fx, _mm256_set1_ps (ln2High)));
-        r = _mm256_sub_ps (r, _mm256_mul_ps (fx, _mm256_set1_ps (ln2Low)));
-        __m256 e = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (expo[0]), r), _mm256_set1_ps (expo[1]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[2]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[3]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[4]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[5]));
-        e = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (e, _mm256_mul_ps (r, r)), r), _mm256_set1_ps (1.0f));
-        const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (fxi, _mm256_set1_epi32 (127)), 23));
-        const __m256 big = _mm256_sub_ps (_mm256_set1_ps (1.0f),
-                                          _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (_mm256_mul_ps (e, scale), _mm256_set1_ps (1.0f))));
-        const __m256 bigSigned = _mm256_or_ps (_mm256_andnot_ps (signMask, big), _mm256_and_ps (signMask, x));
-
-        const __m256 isBig = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_GE_OS);
-        const __m256 neither = _mm256_andnot_ps (_mm256_or_ps (isSmall, isBig), x);
-        return _mm256_or_ps (_mm256_or_ps (_mm256_and_ps (isSmall, small), _mm256_and_ps (isBig, bigSigned)), neither);
-    }
-
-    __attribute__ ((target ("avx2"))) inline __m256 bothSides (const float* left, const float* right) noexcept
-    {
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left)), _mm_loadu_ps (right), 1);
-    }
-}
 
 // The feedback stage of a sub-run with both sides in one vector: line k of
 // the left side in the low half, line 8 + k of the right side in the high
