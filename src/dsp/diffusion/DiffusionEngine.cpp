@@ -339,6 +339,8 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
 
         reverb.processRun (sourceL, sourceR, n, reverbControls);
 
+        // The peak is held in a register across the chunk (nothing below reads it).
+        float peak = blockPeak;
         for (int i = 0; i < n; ++i)
         {
             const Frame x { l[i], r[i] };
@@ -359,12 +361,12 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
                                                  diffControls.fieldLevel, colour, published.diffDropCounter);
             const float g = diffControls.fieldLevel * diffControls.fieldMix;
             const Frame out { mixed.l + g * field.l, mixed.r + g * field.r };
-            blockPeak = std::max (blockPeak, std::max (std::abs (out.l), std::abs (out.r))
-                                                 * std::max (diffControls.fieldLevel, mixAt[i]));
+            peak = std::max (peak, std::max (std::abs (out.l), std::abs (out.r)) * std::max (diffControls.fieldLevel, mixAt[i]));
             const Frame y = guardEngineOutput (out, x);
             l[i] = y.l;
             r[i] = y.r;
         }
+        blockPeak = peak;
     }
 }
 
