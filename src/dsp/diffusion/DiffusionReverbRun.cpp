@@ -342,6 +342,34 @@ inline void DiffusionReverb::storeRunControls (int i, const DiffControls& c) noe
 #if LM_DIFFUSION_WIDE
 namespace
 {
+    // SineBank::advance four oscillators to a vector (the same steps lane by
+    // lane, so the same bits).
+    template <int N>
+    __attribute__ ((target ("avx2"))) inline void advanceSinesWide (SineBank<N>& bank) noexcept
+    {
+        static_assert (N % 4 == 0, "whole vectors only");
+        const __m256d one = _mm256_set1_pd (1.0);
+        int wrapped = 0;
+        for (int i = 0; i < N; i += 4)
+        {
+            const __m256d ph = _mm256_add_pd (_mm256_loadu_pd (bank.phase + i), _mm256_loadu_pd (bank.increment + i));
+            _mm256_storeu_pd (bank.phase + i, ph);
+            const __m256d si = _mm256_loadu_pd (bank.s + i), ci = _mm256_loadu_pd (bank.c + i);
+            const __m256d rsi = _mm256_loadu_pd (bank.rs + i), rci = _mm256_loadu_pd (bank.rc + i);
+            _mm256_storeu_pd (bank.s + i, _mm256_add_pd (_mm256_mul_pd (si, rci), _mm256_mul_pd (ci, rsi)));
+            _mm256_storeu_pd (bank.c + i, _mm256_sub_pd (_mm256_mul_pd (ci, rci), _mm256_mul_pd (si, rsi)));
+            wrapped |= _mm256_movemask_pd (_mm256_cmp_pd (ph, one, _CMP_GE_OS));
+        }
+        if (wrapped == 0)
+            return;
+        for (int i = 0; i < N; ++i)
+            if (bank.phase[i] >= 1.0)
+            {
+                bank.phase[i] -= 1.0;
+                bank.resync (i);
+            }
+    }
+
     // Eight lines' pairs (line j's ring at `first` + j × stride, read at
     // idx[j] and idx[j] + 1): the newer samples to `b`, the older to `a`.
     __attribute__ ((target ("avx2"))) inline void readPairs8 (const float* first, size_t stride, const int* idx, __m256& b, __m256& a) noexcept
@@ -374,7 +402,7 @@ __attribute__ ((target ("avx2"))) void DiffusionReverb::runDelaysWide (const Dif
         const float sizeScale = 2.1f * c.size + 0.16f;
         const float depth = depthScale * c.modDepth;
 
-        tankLfo.advance();
+        advanceSinesWide (tankLfo);
         static_assert (kTankPairs == 8, "one vector of pairs");
         // The sines are read back as they were just stored, two at a time
         // (a wider load of narrower stores would wait for them to retire).
