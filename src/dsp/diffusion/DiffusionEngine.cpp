@@ -101,13 +101,12 @@ void DiffusionEngine::blockCoefficients (const BlockContext& ctx)
 
 void DiffusionEngine::advanceControls() noexcept
 {
-    advanceReverbControls();
+    advanceReverbControls (diffControls);
     advanceToneControls();
 }
 
-inline void DiffusionEngine::advanceReverbControls() noexcept
+inline void DiffusionEngine::advanceReverbControls (DiffControls& c) const noexcept
 {
-    auto& c = diffControls;
     constexpr float k = kControlCoefficient;
     c.size += (sizeTarget - c.size) * k;
     c.diffusion += (kConstantDiffusion - c.diffusion) * k;
@@ -315,6 +314,10 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
         float* const r = right + done;
         done += n;
 
+        // The reverb's controls move in a local copy, so each sample's set
+        // is stored from registers rather than read back from the stores
+        // that just moved it.
+        DiffControls moving = diffControls;
         for (int i = 0; i < n; ++i)
         {
             tick();
@@ -323,9 +326,10 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
             mixAt[i] = mixLevel;
             sourceL[i] = finiteOrZero (l[i]);
             sourceR[i] = finiteOrZero (r[i]);
-            advanceReverbControls();
-            reverbControls[i] = diffControls;
+            advanceReverbControls (moving);
+            reverbControls[i] = moving;
         }
+        diffControls = moving;
         if (mode == diffShatter)
         {
             shatter.processRun (sourceL, sourceR, n);
@@ -335,6 +339,8 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
 
         reverb.processRun (sourceL, sourceR, n, reverbControls);
 
+        // The peak is held in a register across the chunk (nothing below reads it).
+        float peak = blockPeak;
         for (int i = 0; i < n; ++i)
         {
             const Frame x { l[i], r[i] };
@@ -355,12 +361,12 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
                                                  diffControls.fieldLevel, colour, published.diffDropCounter);
             const float g = diffControls.fieldLevel * diffControls.fieldMix;
             const Frame out { mixed.l + g * field.l, mixed.r + g * field.r };
-            blockPeak = std::max (blockPeak, std::max (std::abs (out.l), std::abs (out.r))
-                                                 * std::max (diffControls.fieldLevel, mixAt[i]));
+            peak = std::max (peak, std::max (std::abs (out.l), std::abs (out.r)) * std::max (diffControls.fieldLevel, mixAt[i]));
             const Frame y = guardEngineOutput (out, x);
             l[i] = y.l;
             r[i] = y.r;
         }
+        blockPeak = peak;
     }
 }
 

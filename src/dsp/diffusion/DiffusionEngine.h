@@ -85,9 +85,9 @@ public:
 
 private:
     void advanceControls() noexcept;
-    // The two halves of advanceControls: the reverb's controls, and those of
+    // The two halves of advanceControls: the reverb's controls (those in `c`), and those of
     // the tone stage and the field (the latter follows the capture's state).
-    void advanceReverbControls() noexcept;
+    void advanceReverbControls (diffusion::DiffControls& c) const noexcept;
     void advanceToneControls() noexcept;
     void beginModeChange() noexcept;
     Frame applyTone (Frame wet, float inPeak) noexcept;

@@ -67,7 +67,13 @@ private:
     Frame runTank (float uL, float uR, const DiffControls& c) noexcept;
     Frame tankOutput (const float* tap, const DiffControls& c) noexcept;
     void updateDampCoefficient (float damp) noexcept;
+    // processRun's per-sample controls for the tank at sample i of a chunk.
+    void storeRunControls (int i, const DiffControls& c) noexcept;
 #if LM_DIFFUSION_WIDE
+    // processRun's tank delays and weights over a chunk, and its reads and
+    // damping over a sub-run, eight lines to a vector (AVX2; the same bits).
+    void runDelaysWide (const DiffControls* cs, int n) noexcept;
+    void runReadsWide (int s, int len) noexcept;
     // processRun's feedback stage for one sub-run, both sides to a vector
     // (AVX2; the same bits as the four-lane code).
     void runFeedbackWide (int s, int len, int padded, const float* const* allpassFrom, float* const* allpassTo,
