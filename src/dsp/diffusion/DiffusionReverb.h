@@ -52,8 +52,9 @@ public:
     // before it starts and its feedback stages run across time.
     void processRun (float* left, float* right, int numSamples, const DiffControls* controls) noexcept;
 
-    // Tests turn the eight-lane feedback stage off to check the four-lane
-    // one (it is on after preparation wherever the CPU has AVX2).
+    // Tests turn the eight-lane stages (feedback, tank, diffuser chain,
+    // oscillators) off to check the four-lane ones (they are on after
+    // preparation wherever the CPU has AVX2).
     void setWideFeedbackForTests (bool on) noexcept;
 
 private:
@@ -145,7 +146,8 @@ private:
     // Whether the diffuser's shortest delay exceeds a vector of four samples
     // (at any rate above about 1 kHz; below, processRun goes sample by sample).
     bool frontVectorFits = false;
-    // Whether the CPU runs the feedback stage eight lanes wide.
+    // Whether the CPU runs the eight-lane stages (feedback, tank, diffuser
+    // chain, oscillators).
     bool wideFeedback = false;
 
     // Working space of processRun, per chunk of up to kRunChunk samples:
