@@ -149,19 +149,24 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     const auto inner = box.reduced (2.0f);
     const std::array<juce::Rectangle<float>, 4> corners { juce::Rectangle<float> (X, Y, 16.0f, 16.0f), { X + W - 16.0f, Y, 16.0f, 16.0f },
                                                           { X, Y + Hb - 16.0f, 16.0f, 16.0f }, { X + W - 16.0f, Y + Hb - 16.0f, 16.0f, 16.0f } };
+    //
+    // Each shape is also drawn through a clip not much larger than itself:
+    // the renderer builds a shape's coverage over the whole height of the
+    // clip, so under the box-sized clip a small face, line or disc costs as
+    // much as a large one. The clip reaches two screen pixels past the
+    // shape's bounds, so no pixel the shape covers changes.
     auto clipped = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage, auto&& draw)
     {
         const auto r = bounds.transformedBy (toPage);
         bool rounded = ! inner.contains (r);
         for (const auto& c : corners)
             rounded = rounded || c.intersects (r);
-        if (! rounded)
-        {
-            draw();
-            return;
-        }
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (boxPath, toPage.inverted());
+        const float margin = 2.0f / juce::jmax (0.05f, screen * toPage.getScaleFactor()) + 1.0f;
+        if (! g.reduceClipRegion (bounds.expanded (margin).getSmallestIntegerContainer()))
+            return;
+        if (rounded)
+            g.reduceClipRegion (boxPath, toPage.inverted());
         draw();
     };
     const juce::AffineTransform pageUnits;   // drawing in page units already
