@@ -162,7 +162,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         for (const auto& c : corners)
             rounded = rounded || c.intersects (r);
         juce::Graphics::ScopedSaveState state (g);
-        const float margin = 2.0f / juce::jmax (0.05f, screen * toPage.getScaleFactor()) + 1.0f;
+        const float margin = 2.0f / juce::jmax (0.05f, screen * std::sqrt (std::abs (toPage.getDeterminant()))) + 1.0f;
         if (! g.reduceClipRegion (bounds.expanded (margin).getSmallestIntegerContainer()))
             return;
         if (rounded)
