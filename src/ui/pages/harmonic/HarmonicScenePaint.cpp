@@ -209,8 +209,6 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         const auto zoom = juce::AffineTransform::scale (z, z, cx, cy);
         g.addTransform (zoom);
         const float ox = cx - 34.0f;
-        // A stroke's bounds: the outline's, grown by far more than a mitred corner reaches.
-        auto strokeBounds = [] (const juce::Path& p, float width) { return p.getBounds().expanded (4.0f * width + 1.0f); };
         const auto mask = noteMask();
 
         auto project = [&] (const HarmResonatorCube& c, float Rc, float A, float B, float theta, float u, float v, float wl,
@@ -287,14 +285,19 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             cc = col (cc);
             const float base = juce::jmin (0.65f, c.brightness * dfA * (0.3f + 0.25f * lum) * (1.0f + 0.6f * easedAmount)
                                                       * (1.0f + 1.5f * easedMix));
-            for (const auto& [depth, f] : order)
+            // The six faces under one clip around the whole cube, grown by
+            // far more than a mitred corner of their strokes reaches (a face
+            // the rounded outline does not reach sees the outline's clip
+            // at full strength, which leaves its pixels as they were).
+            const auto cubeBounds = juce::Rectangle<float>::findAreaContainingPoints (pts.data(), (int) pts.size());
+            clipped (cubeBounds.expanded (4.0f * 2.0f + 1.0f), zoom, [&]
             {
-                juce::ignoreUnused (depth);
-                juce::Path face;
-                addCubeFace (face, pts, kHarmCubeFaces[f]);
-                g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
-                clipped (strokeBounds (face, 2.0f), zoom, [&]
+                for (const auto& [depth, f] : order)
                 {
+                    juce::ignoreUnused (depth);
+                    juce::Path face;
+                    addCubeFace (face, pts, kHarmCubeFaces[f]);
+                    g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
                     g.fillPath (face);
                     if (df > 0.15f)
                     {
@@ -303,8 +306,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     }
                     g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
                     g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
-                });
-            }
+                }
+            });
             if (j >= 8)
                 continue;
 
@@ -315,11 +318,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 g.setColour (col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
                                                  * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer)))));
                 const float width = 0.5f + 1.5f * easedShimmer;
-                for (const auto& e : edges)
+                clipped (cubeBounds.expanded (width), zoom, [&]
                 {
-                    const juce::Line<float> edge (pts[(size_t) e[0]], pts[(size_t) e[1]]);
-                    clipped (juce::Rectangle<float> (edge.getStart(), edge.getEnd()).expanded (width), zoom, [&] { g.drawLine (edge, width); });
-                }
+                    for (const auto& e : edges)
+                        g.drawLine ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, width);
+                });
             }
             {
                 const float L = lum + 0.1f * easedDecay;
