@@ -149,7 +149,6 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     const auto inner = box.reduced (2.0f);
     const std::array<juce::Rectangle<float>, 4> corners { juce::Rectangle<float> (X, Y, 16.0f, 16.0f), { X + W - 16.0f, Y, 16.0f, 16.0f },
                                                           { X, Y + Hb - 16.0f, 16.0f, 16.0f }, { X + W - 16.0f, Y + Hb - 16.0f, 16.0f, 16.0f } };
-    //
     // Each shape is also drawn through a clip not much larger than itself:
     // the renderer builds a shape's coverage over the whole height of the
     // clip, so under the box-sized clip a small face, line or disc costs as
