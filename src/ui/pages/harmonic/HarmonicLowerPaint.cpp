@@ -80,6 +80,10 @@ void lmDrawMotionGlyph (juce::Graphics& g, int shape, float cx, float cy, float 
 void HarmonicPS2Panel::harmDrawVowelKnob (juce::Graphics& g, float cx, float value, int lane)
 {
     const float cy = (float) getHeight() - 119.0f;
+    // A clip of the knob's size: the renderer builds each shape's coverage
+    // over the whole height of the clip.
+    juce::Graphics::ScopedSaveState knobClip (g);
+    g.reduceClipRegion (juce::Rectangle<float> (cx - 20.0f, cy - 20.0f, 40.0f, 40.0f).getSmallestIntegerContainer());
     g.setColour (col (0xe6141030u));
     g.fillEllipse (cx - 10.5f, cy - 10.5f, 21.0f, 21.0f);
     g.setColour (col (0x669682ffu));
@@ -295,6 +299,10 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
         }
     }
 
+    // The pad's frame, names and grid under a clip of their band (the
+    // renderer builds each shape's coverage over the whole clip's height).
+    g.saveState();
+    g.reduceClipRegion (juce::Rectangle<float> (0.0f, H - 264.0f, W, 174.0f).getSmallestIntegerContainer());
     g.setColour (col (0x267864e6u));
     g.drawRoundedRectangle (14.0f, H - 254.0f, W - 28.0f, 150.0f, 5.0f, 0.6f);
     g.setColour (col (0x739682ffu));
@@ -333,6 +341,7 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
         g.drawLine (14.0f + (W - 28.0f) * fx, H - 240.0f, 14.0f + (W - 28.0f) * fx, H - 148.0f, 0.3f);
     g.drawLine (18.0f, H - 252.0f + 38.28f, W - 18.0f, H - 252.0f + 38.28f, 0.3f);
     g.drawLine (18.0f, H - 252.0f + 76.56f, W - 18.0f, H - 252.0f + 76.56f, 0.3f);
+    g.restoreState();
 
     const float theta = pub().engine != nullptr ? pub().engine->vowelMotionRotation.load (std::memory_order_relaxed) : 0.0f;
     const float phi = pub().engine != nullptr ? pub().engine->vowelMotionPhase.load (std::memory_order_relaxed) : 0.0f;
@@ -437,8 +446,11 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
         handle (hd.width, 0, dirOf (hd.width));
     }
 
-    // The vowel point with its trail.
+    // The vowel point with its trail, under a clip of the band its halo can
+    // reach (the point stays on the pad, the halo is at most 38 across).
     {
+        juce::Graphics::ScopedSaveState pointClip (g);
+        g.reduceClipRegion (juce::Rectangle<float> (-50.0f, H - 300.0f, W + 100.0f, 214.0f).getSmallestIntegerContainer());
         const auto& tr = harmVowelTrail;
         for (int n = 0; n < 12 && tr.filled; ++n)
         {

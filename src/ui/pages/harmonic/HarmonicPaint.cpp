@@ -154,6 +154,11 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
 
     for (int i = 0; i < 8; ++i)
     {
+        // The row under a clip of its own, with room to spare: the renderer
+        // builds each shape's coverage over the whole height of the clip, so
+        // its small shapes would cost as much as large ones under the page's.
+        juce::Graphics::ScopedSaveState rowClip (g);
+        g.reduceClipRegion (0, 62 + i * rh, 200, rh + 56);
         const auto& row = kSliderRows[(size_t) i];
         const auto c = col (juce::Colour (row.colour));
         const float p = 0.5f + 0.5f * std::sin (2.0f * t - 0.4f * (float) i);

@@ -149,19 +149,23 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     const auto inner = box.reduced (2.0f);
     const std::array<juce::Rectangle<float>, 4> corners { juce::Rectangle<float> (X, Y, 16.0f, 16.0f), { X + W - 16.0f, Y, 16.0f, 16.0f },
                                                           { X, Y + Hb - 16.0f, 16.0f, 16.0f }, { X + W - 16.0f, Y + Hb - 16.0f, 16.0f, 16.0f } };
+    // Each shape is also drawn through a clip not much larger than itself:
+    // the renderer builds a shape's coverage over the whole height of the
+    // clip, so under the box-sized clip a small face, line or disc costs as
+    // much as a large one. The clip reaches two screen pixels past the
+    // shape's bounds, so no pixel the shape covers changes.
     auto clipped = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage, auto&& draw)
     {
         const auto r = bounds.transformedBy (toPage);
         bool rounded = ! inner.contains (r);
         for (const auto& c : corners)
             rounded = rounded || c.intersects (r);
-        if (! rounded)
-        {
-            draw();
-            return;
-        }
         juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (boxPath, toPage.inverted());
+        const float margin = 2.0f / juce::jmax (0.05f, screen * std::sqrt (std::abs (toPage.getDeterminant()))) + 1.0f;
+        if (! g.reduceClipRegion (bounds.expanded (margin).getSmallestIntegerContainer()))
+            return;
+        if (rounded)
+            g.reduceClipRegion (boxPath, toPage.inverted());
         draw();
     };
     const juce::AffineTransform pageUnits;   // drawing in page units already
@@ -204,8 +208,6 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         const auto zoom = juce::AffineTransform::scale (z, z, cx, cy);
         g.addTransform (zoom);
         const float ox = cx - 34.0f;
-        // A stroke's bounds: the outline's, grown by far more than a mitred corner reaches.
-        auto strokeBounds = [] (const juce::Path& p, float width) { return p.getBounds().expanded (4.0f * width + 1.0f); };
         const auto mask = noteMask();
 
         auto project = [&] (const HarmResonatorCube& c, float Rc, float A, float B, float theta, float u, float v, float wl,
@@ -282,14 +284,19 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             cc = col (cc);
             const float base = juce::jmin (0.65f, c.brightness * dfA * (0.3f + 0.25f * lum) * (1.0f + 0.6f * easedAmount)
                                                       * (1.0f + 1.5f * easedMix));
-            for (const auto& [depth, f] : order)
+            // The six faces under one clip around the whole cube, grown by
+            // far more than a mitred corner of their strokes reaches (a face
+            // the rounded outline does not reach sees the outline's clip
+            // at full strength, which leaves its pixels as they were).
+            const auto cubeBounds = juce::Rectangle<float>::findAreaContainingPoints (pts.data(), (int) pts.size());
+            clipped (cubeBounds.expanded (4.0f * 2.0f + 1.0f), zoom, [&]
             {
-                juce::ignoreUnused (depth);
-                juce::Path face;
-                addCubeFace (face, pts, kHarmCubeFaces[f]);
-                g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
-                clipped (strokeBounds (face, 2.0f), zoom, [&]
+                for (const auto& [depth, f] : order)
                 {
+                    juce::ignoreUnused (depth);
+                    juce::Path face;
+                    addCubeFace (face, pts, kHarmCubeFaces[f]);
+                    g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
                     g.fillPath (face);
                     if (df > 0.15f)
                     {
@@ -298,8 +305,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     }
                     g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
                     g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
-                });
-            }
+                }
+            });
             if (j >= 8)
                 continue;
 
@@ -310,11 +317,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 g.setColour (col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
                                                  * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer)))));
                 const float width = 0.5f + 1.5f * easedShimmer;
-                for (const auto& e : edges)
+                clipped (cubeBounds.expanded (width), zoom, [&]
                 {
-                    const juce::Line<float> edge (pts[(size_t) e[0]], pts[(size_t) e[1]]);
-                    clipped (juce::Rectangle<float> (edge.getStart(), edge.getEnd()).expanded (width), zoom, [&] { g.drawLine (edge, width); });
-                }
+                    for (const auto& e : edges)
+                        g.drawLine ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, width);
+                });
             }
             {
                 const float L = lum + 0.1f * easedDecay;
