@@ -237,6 +237,53 @@ inline double harmSin (double x) noexcept
     }
 }
 
+// A phase in cycles (0..1) stepped on, wrapping at 1.
+inline void harmAdvancePhase (double& phase, double increment) noexcept
+{
+    phase += increment;
+    if (phase >= 1.0)
+        phase -= 1.0;
+}
+
+// The sine of 2 pi times a stepped phase, for the output stages' slow sweeps,
+// without a sine per sample: sine and cosine are turned on by the rotation of
+// the phase step (worked out again only when the step changes). resync() sets
+// them from the phase itself; between two resyncs the rounding of the
+// rotations builds up by about 1e-16 a step (a sweep resyncs every block).
+class HarmSweep
+{
+public:
+    double phase() const noexcept { return sweepPhase; }
+
+    void resync() noexcept
+    {
+        const double angle = 2.0 * 3.14159265358979323846 * sweepPhase;
+        sine = harmSin (angle);
+        cosine = harmSin (angle + 3.14159265358979323846 / 2.0);
+    }
+
+    // Advances the phase by `increment` cycles and returns the new sine.
+    double next (double increment) noexcept
+    {
+        if (increment != step)
+        {
+            step = increment;
+            stepSine = std::sin (2.0 * 3.14159265358979323846 * increment);
+            stepCosine = std::cos (2.0 * 3.14159265358979323846 * increment);
+        }
+        harmAdvancePhase (sweepPhase, increment);
+        const double s = sine * stepCosine + cosine * stepSine;
+        cosine = cosine * stepCosine - sine * stepSine;
+        sine = s;
+        return s;
+    }
+
+private:
+    double sweepPhase = 0.0;
+    double sine = 0.0, cosine = 1.0;
+    double step = -1.0, stepSine = 0.0, stepCosine = 1.0;
+};
+
 #if defined(__SSE2__)
 // harmSin on the two lanes of an SSE register, bit for bit, for arguments from
 // 0 up to 10^9 (the sweeps' phases are never negative): the same double

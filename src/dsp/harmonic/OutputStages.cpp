@@ -28,17 +28,13 @@ namespace
             pos += (float) OutputStages::kRingSize;
         return pos;
     }
-
-    inline void advancePhase (double& phase, double increment) noexcept
-    {
-        phase += increment;
-        if (phase >= 1.0)
-            phase -= 1.0;
-    }
 }
 
 void OutputStages::setBlock (float mix, double sampleRate) noexcept
 {
+    movementSweep.resync();
+    thickenSweep.resync();
+
     sr = sampleRate;
     float d = 1.0f - 0.4f * mix;
     float w = 1.15f * mix;
@@ -70,10 +66,10 @@ Frame OutputStages::colour (Frame x, float movement, float density, float distan
 
 Frame OutputStages::movementStage (Frame x, float mv) noexcept
 {
-    advancePhase (movementPhase, (0.08 + 0.65 * (double) mv) / sr);
-    const float lfo = (float) (0.5 + 0.5 * harmSin (kTwoPi * movementPhase));
+    const float lfo = (float) (0.5 + 0.5 * movementSweep.next ((0.08 + 0.65 * (double) mv) / sr));
     const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
-    const float f = (float) (2.0 * harmSin (kPi * (double) fc / sr));
+    // The angle stays below 0.18 pi (fc is at most 0.18 sr), where harmSin is its sine kernel.
+    const float f = (float) (2.0 * harmmath::sinKernel (kPi * (double) fc / sr));
 
     float* ch[2] = { &x.l, &x.r };
     for (size_t c = 0; c < 2; ++c)
@@ -93,8 +89,7 @@ Frame OutputStages::thickenStage (Frame x, float d) noexcept
     thickenLeft[(size_t) w] = x.l;
     thickenRight[(size_t) w] = x.r;
 
-    advancePhase (thickenPhase, 0.55 / sr);
-    const float s = (float) (260.0 * harmSin (kTwoPi * thickenPhase) + 420.0);
+    const float s = (float) (260.0 * thickenSweep.next (0.55 / sr) + 420.0);
 
     // At 48 kHz the left delay sweeps 160..680 samples while the right sweeps
     // 740..220 (3.3..14.2 ms against 15.4..4.6 ms), at every rate the same times.
@@ -122,7 +117,7 @@ Frame OutputStages::distanceStage (Frame x, float distance) noexcept
     distanceLeft[(size_t) w] = distanceLp[0];
     distanceRight[(size_t) w] = distanceLp[1];
 
-    advancePhase (distancePhase, (0.4 + 0.7 * (double) nd) / sr);
+    harmAdvancePhase (distancePhase, (0.4 + 0.7 * (double) nd) / sr);
     const double theta = kTwoPi * distancePhase;
     const float wob = (float) (harmSin (theta) + 0.3 * harmSin (2.3 * theta + 1.1));
 
@@ -158,51 +153,38 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
     if (! (sr > 0.0))
         return;
 
-    // MOVEMENT: the sweep's coefficient for every sample first (only the phase
-    // carries from one to the next), then the filter.
+    // MOVEMENT: the sweep's coefficient for every sample first, its sines two
+    // samples a register, then the filter.
     alignas (16) float coeff[kMaxRun];
-    bool anyMovement = false, allMovement = true;
+    bool anyMovement = false;
     for (int t = 0; t < m; ++t)
-    {
         anyMovement = anyMovement || movement[t] > 0.001f;
-        allMovement = allMovement && movement[t] > 0.001f;
-    }
-#if defined(__SSE2__)
-    if (allMovement)
+    if (anyMovement)
     {
-        // The sines two samples a register (only the phase runs from sample to sample).
-        alignas (16) double arg[kMaxRun + 2], value[kMaxRun + 2];
-        for (int t = 0; t < m; ++t)
-        {
-            advancePhase (movementPhase, (0.08 + 0.65 * (double) movement[t]) / sr);
-            arg[t] = kTwoPi * movementPhase;
-        }
-        arg[m] = 0.0;
-        for (int t = 0; t < m; t += 2)
-            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        alignas (16) double arg[kMaxRun + 2];
         for (int t = 0; t < m; ++t)
         {
             const float mv = movement[t];
-            const float lfo = (float) (0.5 + 0.5 * value[t]);
+            arg[t] = 0.0;
+            if (! (mv > 0.001f))
+                continue;
+            const float lfo = (float) (0.5 + 0.5 * movementSweep.next ((0.08 + 0.65 * (double) mv) / sr));
             const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
             arg[t] = kPi * (double) fc / sr;
         }
+        arg[m] = 0.0;
+#if defined(__SSE2__)
         for (int t = 0; t < m; t += 2)
-            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
+        {
+            alignas (16) double value[2];
+            _mm_store_pd (value, _mm_mul_pd (_mm_set1_pd (2.0), harmmath::sinKernel2 (_mm_load_pd (arg + t))));
+            coeff[t] = (float) value[0];
+            coeff[t + 1] = (float) value[1];
+        }
+#else
         for (int t = 0; t < m; ++t)
-            coeff[t] = (float) (2.0 * value[t]);
-    }
-    else
+            coeff[t] = (float) (2.0 * harmmath::sinKernel (arg[t]));
 #endif
-    for (int t = 0; t < m; ++t)
-    {
-        const float mv = movement[t];
-        if (! (mv > 0.001f))
-            continue;
-        advancePhase (movementPhase, (0.08 + 0.65 * (double) mv) / sr);
-        const float lfo = (float) (0.5 + 0.5 * harmSin (kTwoPi * movementPhase));
-        const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
-        coeff[t] = (float) (2.0 * harmSin (kPi * (double) fc / sr));
     }
     if (anyMovement)
     {
@@ -230,35 +212,13 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
 
     // THICKEN: the sweep first, then the ring.
     alignas (16) float sweep[kMaxRun];
-    bool anyThicken = false, allThicken = true;
-    for (int t = 0; t < m; ++t)
-    {
-        anyThicken = anyThicken || density[t] > 0.001f;
-        allThicken = allThicken && density[t] > 0.001f;
-    }
-#if defined(__SSE2__)
-    if (allThicken)
-    {
-        alignas (16) double arg[kMaxRun + 2], value[kMaxRun + 2];
-        for (int t = 0; t < m; ++t)
-        {
-            advancePhase (thickenPhase, 0.55 / sr);
-            arg[t] = kTwoPi * thickenPhase;
-        }
-        arg[m] = 0.0;
-        for (int t = 0; t < m; t += 2)
-            _mm_store_pd (value + t, harmSin2 (_mm_load_pd (arg + t)));
-        for (int t = 0; t < m; ++t)
-            sweep[t] = (float) (260.0 * value[t] + 420.0);
-    }
-    else
-#endif
+    bool anyThicken = false;
     for (int t = 0; t < m; ++t)
     {
         if (! (density[t] > 0.001f))
             continue;
-        advancePhase (thickenPhase, 0.55 / sr);
-        sweep[t] = (float) (260.0 * harmSin (kTwoPi * thickenPhase) + 420.0);
+        anyThicken = true;
+        sweep[t] = (float) (260.0 * thickenSweep.next (0.55 / sr) + 420.0);
     }
     if (anyThicken)
     {

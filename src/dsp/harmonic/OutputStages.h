@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/common/Frame.h"
+#include "dsp/harmonic/HarmonicMath.h"
 
 #include <array>
 #include <cstddef>
@@ -55,13 +56,13 @@ private:
     float rateScale = 1.0f;   // sample rate / 48 kHz, at most kMaxRateScale
 
     // MOVEMENT
-    double movementPhase = 0.0;
+    HarmSweep movementSweep;
     std::array<float, 2> svfLow {}, svfBand {};
 
     // THICKEN
     std::array<float, kRingSize> thickenLeft {}, thickenRight {};
     int thickenWrite = 0;
-    double thickenPhase = 0.0;
+    HarmSweep thickenSweep;
 
     // DISTANCE
     std::array<float, 2> distanceLp {};

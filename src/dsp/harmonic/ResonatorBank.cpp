@@ -370,18 +370,34 @@ Frame ResonatorBank::finishSample (float sumL, float sumR, float shimmerAmount) 
 Frame ResonatorBank::runShimmer (Frame y, float shimmerAmount) noexcept
 {
     const int w = shimmerWrite;
-    shimmerRing[(size_t) (2 * w)] = y.l;
-    shimmerRing[(size_t) (2 * w + 1)] = y.r;
+    writeShimmer (w, y.l, y.r);
     shimmerVoices (w);
     shimmerWrite = (w + 1) & (kShimmerSize - 1);
 
     return { harmTanh (0.084f * shimmerAmount * shimmerLp[0]), harmTanh (0.084f * shimmerAmount * shimmerLp[1]) };
 }
 
+void ResonatorBank::writeShimmer (int w, float left, float right) noexcept
+{
+    shimmerRing[(size_t) (2 * w)] = left;
+    shimmerRing[(size_t) (2 * w + 1)] = right;
+    if (w == 0)
+    {
+        shimmerRing[(size_t) (2 * kShimmerSize)] = left;
+        shimmerRing[(size_t) (2 * kShimmerSize + 1)] = right;
+    }
+}
+
 void ResonatorBank::shimmerVoices (int w) noexcept
 {
     // Two read heads half a window apart, each faded in and out by its window.
-    auto voice = [this, w] (float& phase, float step) noexcept
+    // Their positions are whole or half samples: each head reads its two
+    // neighbouring frames and takes the point between them (linear interpolation).
+    struct Heads
+    {
+        float posA, posB, wA, wB;
+    };
+    auto heads = [this, w] (float& phase, float step) noexcept
     {
         phase += step;
         if (phase >= 4096.0f)
@@ -392,26 +408,51 @@ void ResonatorBank::shimmerVoices (int w) noexcept
         if (p2 >= 1.0f)
             p2 -= 1.0f;
 
-        float posA = (float) w - 4096.0f * (1.0f - p);
-        float posB = (float) w - 4096.0f * (1.0f - p2);
-        while (posA < 0.0f)
-            posA += (float) kShimmerSize;
-        while (posB < 0.0f)
-            posB += (float) kShimmerSize;
+        Heads h;
+        h.posA = (float) w - 4096.0f * (1.0f - p);
+        h.posB = (float) w - 4096.0f * (1.0f - p2);
+        while (h.posA < 0.0f)
+            h.posA += (float) kShimmerSize;
+        while (h.posB < 0.0f)
+            h.posB += (float) kShimmerSize;
 
         const int k = (int) (phase * 2.0f) & (kShimmerSize - 1);
-        const float wA = shimmerWindow[(size_t) k];
-        const float wB = shimmerWindow[(size_t) ((k + kShimmerSize / 2) & (kShimmerSize - 1))];
-        const Frame a = readStereoRing (shimmerRing.data(), kShimmerSize, posA);
-        const Frame b = readStereoRing (shimmerRing.data(), kShimmerSize, posB);
-        return Frame { wA * a.l + wB * b.l, wA * a.r + wB * b.r };
+        h.wA = shimmerWindow[(size_t) k];
+        h.wB = shimmerWindow[(size_t) ((k + kShimmerSize / 2) & (kShimmerSize - 1))];
+        return h;
     };
 
-    const Frame octave = voice (octavePhase, 1.0f);
-    const Frame fifth = voice (fifthPhase, 0.5f);
+    const Heads octave = heads (octavePhase, 1.0f);
+    const Heads fifth = heads (fifthPhase, 0.5f);
 
-    shimmerLp[0] += shimmerLpCoeff * ((octave.l + 0.8f * fifth.l) - shimmerLp[0]);
-    shimmerLp[1] += shimmerLpCoeff * ((octave.r + 0.8f * fifth.r) - shimmerLp[1]);
+#if defined(__SSE2__)
+    // Left and right side by side in the two low lanes: the same operations per lane.
+    const float* ring = shimmerRing.data();
+    auto read = [ring] (float pos) noexcept
+    {
+        const int i0 = (int) pos;
+        const __m128 frames = _mm_loadu_ps (ring + 2 * i0);   // left, right at i0, then at i0 + 1
+        const __m128 next = _mm_movehl_ps (frames, frames);
+        return _mm_add_ps (frames, _mm_mul_ps (_mm_set1_ps (pos - (float) i0), _mm_sub_ps (next, frames)));
+    };
+    auto voice = [&read] (const Heads& h) noexcept
+    { return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (h.wA), read (h.posA)), _mm_mul_ps (_mm_set1_ps (h.wB), read (h.posB))); };
+
+    const __m128 mixed = _mm_add_ps (voice (octave), _mm_mul_ps (_mm_set1_ps (0.8f), voice (fifth)));
+    __m128 lp = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shimmerLp.data())));
+    lp = _mm_add_ps (lp, _mm_mul_ps (_mm_set1_ps (shimmerLpCoeff), _mm_sub_ps (mixed, lp)));
+    _mm_store_sd (reinterpret_cast<double*> (shimmerLp.data()), _mm_castps_pd (lp));
+#else
+    auto voice = [this] (const Heads& h) noexcept
+    {
+        const Frame a = readStereoRing (shimmerRing.data(), kShimmerSize, h.posA);
+        const Frame b = readStereoRing (shimmerRing.data(), kShimmerSize, h.posB);
+        return Frame { h.wA * a.l + h.wB * b.l, h.wA * a.r + h.wB * b.r };
+    };
+    const Frame o = voice (octave), f = voice (fifth);
+    shimmerLp[0] += shimmerLpCoeff * ((o.l + 0.8f * f.l) - shimmerLp[0]);
+    shimmerLp[1] += shimmerLpCoeff * ((o.r + 0.8f * f.r) - shimmerLp[1]);
+#endif
 }
 
 void ResonatorBank::processRun (const float* driveLeft, const float* driveRight, const float* decay, const float* glideAmount,
@@ -521,9 +562,7 @@ void ResonatorBank::processRun (const float* driveLeft, const float* driveRight,
         const int w0 = shimmerWrite;
         for (int t = 0; t < m; ++t)
         {
-            const auto at = (size_t) (2 * ((w0 + t) & (kShimmerSize - 1)));
-            shimmerRing[at] = tilted[2 * t];
-            shimmerRing[at + 1] = tilted[2 * t + 1];
+            writeShimmer ((w0 + t) & (kShimmerSize - 1), tilted[2 * t], tilted[2 * t + 1]);
         }
         for (int t = 0; t < m; ++t)
         {

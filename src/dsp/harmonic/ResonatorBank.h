@@ -111,6 +111,7 @@ private:
     void clearLine (int i) noexcept;
     Frame runShimmer (Frame y, float shimmerAmount) noexcept;
     void shimmerVoices (int w) noexcept;   // both heads read at write position w, then the low-pass
+    void writeShimmer (int w, float left, float right) noexcept;
     // After the bank's sum: normalisation, tilt, shimmer and widening.
     Frame finishSample (float sumL, float sumR, float shimmerAmount) noexcept;
     void writeLine (int i, int w, float left, float right) noexcept;
@@ -173,7 +174,9 @@ private:
 
     // Shimmer
     // Left and right interleaved: each read head fetches both from the same place.
-    std::array<float, 2 * kShimmerSize> shimmerRing {};
+    // The first frame is kept a second time past the end, so that a head reads
+    // its two neighbouring frames as four floats in a row wherever it is.
+    std::array<float, 2 * kShimmerSize + 2> shimmerRing {};
     int shimmerWrite = 0;
     float octavePhase = 0.0f, fifthPhase = 0.0f;   // samples, 0..4096
     std::array<float, 2> shimmerLp {};

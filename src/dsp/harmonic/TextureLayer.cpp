@@ -56,13 +56,12 @@ void TextureLayer::beginBlock (int harmTexture, double sr) noexcept
         step = 0.0;
 }
 
-Frame TextureLayer::loopSample() noexcept
+namespace
 {
-    float left = 0.0f, right = 0.0f;
-
-    if (srcLeft != nullptr)
+    // One frame of the loop at position p (then stepped on), and the mean
+    // square taking it in.
+    inline Frame readLoop (const float* srcLeft, const float* srcRight, int frames, double step, double& p) noexcept
     {
-        auto& p = harmTexturePos[(size_t) (selected - 1)];
         if (! (p >= 0.0 && p < (double) frames))
             p = 0.0;
 
@@ -74,8 +73,8 @@ Frame TextureLayer::loopSample() noexcept
             j = 0;   // the loop runs into its first frame
         const float f = (float) (p - i);
 
-        left = sanitiseLoopSample ((1.0f - f) * srcLeft[i] + f * srcLeft[j]);
-        right = sanitiseLoopSample ((1.0f - f) * srcRight[i] + f * srcRight[j]);
+        const float left = sanitiseLoopSample ((1.0f - f) * srcLeft[i] + f * srcLeft[j]);
+        const float right = sanitiseLoopSample ((1.0f - f) * srcRight[i] + f * srcRight[j]);
 
         p += step;
         if (p >= (double) frames)
@@ -84,10 +83,22 @@ Frame TextureLayer::loopSample() noexcept
             if (p >= (double) frames)
                 p = std::fmod (p, (double) frames);
         }
+        return { left, right };
     }
 
-    harmTextureMeanSquare += ((left * left + right * right) / 2.0f - harmTextureMeanSquare) * 0.0008f;
-    return { left, right };
+    inline void takeIn (float& meanSquare, Frame x) noexcept
+    {
+        meanSquare += ((x.l * x.l + x.r * x.r) / 2.0f - meanSquare) * 0.0008f;
+    }
+}
+
+Frame TextureLayer::loopSample() noexcept
+{
+    Frame x {};
+    if (srcLeft != nullptr)
+        x = readLoop (srcLeft, srcRight, frames, step, harmTexturePos[(size_t) (selected - 1)]);
+    takeIn (harmTextureMeanSquare, x);
+    return x;
 }
 
 void TextureLayer::updateTone (float distance) noexcept
@@ -119,13 +130,32 @@ Frame TextureLayer::process (float volume, float distance) noexcept
 void TextureLayer::processRun (const float* volume, const float* distance, float* outLeft, float* outRight, int m) noexcept
 {
     alignas (16) float level[kMaxRun + 4], gain[kMaxRun + 4];
-    for (int t = 0; t < m; ++t)
+    // loopSample() along the stretch, the position and the mean square held locally.
+    float ms = harmTextureMeanSquare;
+    if (srcLeft != nullptr)
     {
-        const Frame x = loopSample();
-        outLeft[t] = x.l;
-        outRight[t] = x.r;
-        level[t] = harmTextureMeanSquare;
+        auto& pos = harmTexturePos[(size_t) (selected - 1)];
+        double p = pos;
+        for (int t = 0; t < m; ++t)
+        {
+            const Frame x = readLoop (srcLeft, srcRight, frames, step, p);
+            takeIn (ms, x);
+            outLeft[t] = x.l;
+            outRight[t] = x.r;
+            level[t] = ms;
+        }
+        pos = p;
     }
+    else
+    {
+        for (int t = 0; t < m; ++t)
+        {
+            takeIn (ms, {});
+            outLeft[t] = outRight[t] = 0.0f;
+            level[t] = ms;
+        }
+    }
+    harmTextureMeanSquare = ms;
 
 #if defined(__SSE2__)
     // The gain for four samples a register: the same square root, division and limits.

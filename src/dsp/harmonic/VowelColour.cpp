@@ -305,37 +305,161 @@ void VowelFilter::processRun (float* left, float* right, int m) noexcept
 }
 
 #if defined(__SSE2__)
-// processRun with the six bands in one eight-lane register: per lane the same
-// operations as design() and the four-lane run, so the same samples.
+namespace
+{
+    // Helpers of the eight-sample design (lambdas would not take the target).
+    __attribute__ ((target ("avx2"))) inline __m256 tableLanes (const std::array<float, 5>& v) noexcept
+    {
+        return _mm256_setr_ps (v[0], v[1], v[2], v[3], v[4], v[4], v[4], v[4]);
+    }
+
+    // interpolate()'s blend with a position per lane.
+    __attribute__ ((target ("avx2"))) inline __m256 blendLanes (__m256 tab, __m256i at, __m256i next, __m256 rest, __m256 sm) noexcept
+    {
+        return _mm256_add_ps (_mm256_mul_ps (_mm256_permutevar8x32_ps (tab, at), rest), _mm256_mul_ps (_mm256_permutevar8x32_ps (tab, next), sm));
+    }
+
+    // std::min (std::max (c, low), high), NaN passing as there.
+    __attribute__ ((target ("avx2"))) inline __m256 limitLanes (__m256 c, __m256 low, __m256 high) noexcept
+    {
+        return _mm256_min_ps (high, _mm256_max_ps (low, c));
+    }
+
+    __attribute__ ((target ("avx2"))) inline void transpose8 (__m256* r) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (1, 0, 1, 0)), s1 = _mm256_shuffle_ps (t0, t2, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s2 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (1, 0, 1, 0)), s3 = _mm256_shuffle_ps (t1, t3, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s4 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (1, 0, 1, 0)), s5 = _mm256_shuffle_ps (t4, t6, _MM_SHUFFLE (3, 2, 3, 2));
+        const __m256 s6 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (1, 0, 1, 0)), s7 = _mm256_shuffle_ps (t5, t7, _MM_SHUFFLE (3, 2, 3, 2));
+        r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+        r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+        r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+        r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+        r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+        r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+        r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+        r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+    }
+}
+#endif
+
+#if defined(__SSE2__)
+// processRun with the designs worked out eight samples at a time (a lane per
+// sample, the same operations per lane as design() and the pad glide and
+// wobble sample after sample as designFront()), turned to one eight-lane
+// register of bands per sample for the run: the same samples.
 __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left, float* right, int m) noexcept
 {
-    Design designs[kMaxRun];
+    constexpr int kPadded = kMaxRun + 8;
+    alignas (32) float xs[kPadded], ys[kPadded], wobbles[kPadded], mixes[kPadded];
     bool active[kMaxRun];
     bool any = false;
-    const __m256 vSr = _mm256_set1_ps (sr), twoPi = _mm256_set1_ps (kTwoPiF);
-    const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f);
-    const __m256 bands = _mm256_castsi256_ps (_mm256_setr_epi32 (-1, -1, -1, -1, -1, -1, 0, 0));
+    int last = -1;
     for (int t = 0; t < m; ++t)
     {
-        Design& out = designs[t];
-        active[t] = designFront (out);
-        if (! active[t])
-            continue;
-        any = true;
-        const auto& c = centres;
-        __m256 sinW, cosW;
-        vowelSinCos8 (_mm256_div_ps (_mm256_mul_ps (twoPi, _mm256_setr_ps (c[0], c[1], c[2], c[3], c[4], c[5], 0.0f, 0.0f)), vSr),
-                      sinW, cosW);
-        sinW = _mm256_and_ps (sinW, bands);
-        cosW = _mm256_and_ps (cosW, bands);
-        const __m256 alpha = _mm256_div_ps (sinW, _mm256_mul_ps (two, _mm256_load_ps (bandQ.data())));
-        const __m256 a0 = _mm256_add_ps (one, alpha);
-        _mm256_store_ps (out.b0.data(), _mm256_div_ps (_mm256_div_ps (sinW, two), a0));
-        _mm256_store_ps (out.a1.data(), _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (-2.0f), cosW), a0));
-        _mm256_store_ps (out.a2.data(), _mm256_div_ps (_mm256_sub_ps (one, alpha), a0));
+        padX += kPadSmoothing * (targetX - padX);
+        padY += kPadSmoothing * (targetY - padY);
+        mixNow += kPadSmoothing * (targetMix - mixNow);
+        active[t] = padY > 0.01f && sr > 0.0f;
+        if (active[t])
+        {
+            wobble += wobbleStep;
+            if (wobble >= 1.0f)
+                wobble -= 1.0f;
+            any = true;
+            last = t;
+        }
+        xs[t] = padX;
+        ys[t] = padY;
+        wobbles[t] = wobble;
+        mixes[t] = mixNow;
     }
     if (! any)
         return;
+    const int groups = (m + 7) / 8;
+    for (int t = m; t < 8 * groups; ++t)
+    {
+        xs[t] = ys[t] = 0.5f;
+        wobbles[t] = 0.0f;
+    }
+
+    Design designs[kMaxRun];
+    alignas (32) float g2s[kPadded], g3s[kPadded], lastCentres[6][8];
+    const auto& T = kHarmFormants;
+    const __m256 tF1 = tableLanes (T.fmtF1), tF2 = tableLanes (T.fmtF2), tF3 = tableLanes (T.fmtF3), tQ1 = tableLanes (T.fmtQ1),
+                 tQ2 = tableLanes (T.fmtQ2), tG2 = tableLanes (T.fmtG2), tG3 = tableLanes (T.fmtG3);
+    const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f), half = _mm256_set1_ps (0.5f);
+    const __m256 vSr = _mm256_set1_ps (sr), twoPi = _mm256_set1_ps (kTwoPiF);
+    const __m256 low = _mm256_set1_ps (80.0f), high = _mm256_set1_ps (maxCentre);
+    for (int g = 0; g < groups; ++g)
+    {
+        const int t0 = 8 * g;
+        const __m256 x = _mm256_load_ps (xs + t0), y = _mm256_load_ps (ys + t0);
+        const __m256 tt = _mm256_mul_ps (_mm256_set1_ps (4.0f), x);
+        const __m256i at = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_cvttps_epi32 (tt), _mm256_setzero_si256()), _mm256_set1_epi32 (3));
+        const __m256i next = _mm256_add_epi32 (at, _mm256_set1_epi32 (1));
+        const __m256 frac = _mm256_sub_ps (tt, _mm256_cvtepi32_ps (at));
+        const __m256 sm = _mm256_mul_ps (_mm256_mul_ps (frac, frac), _mm256_sub_ps (_mm256_set1_ps (3.0f), _mm256_mul_ps (two, frac)));
+        const __m256 rest = _mm256_sub_ps (one, sm);
+        const __m256 f1 = blendLanes (tF1, at, next, rest, sm), f2 = blendLanes (tF2, at, next, rest, sm),
+                     f3 = blendLanes (tF3, at, next, rest, sm), q1 = blendLanes (tQ1, at, next, rest, sm),
+                     q2 = blendLanes (tQ2, at, next, rest, sm);
+        _mm256_store_ps (g2s + t0, blendLanes (tG2, at, next, rest, sm));
+        _mm256_store_ps (g3s + t0, blendLanes (tG3, at, next, rest, sm));
+
+        const __m256 qScale = _mm256_add_ps (_mm256_set1_ps (0.45f), _mm256_mul_ps (_mm256_set1_ps (0.85f), y));
+        const __m256 spread = _mm256_add_ps (_mm256_set1_ps (8.0f), _mm256_mul_ps (_mm256_set1_ps (12.0f), y));
+        const __m256 d = _mm256_add_ps (_mm256_set1_ps (15.0f), _mm256_mul_ps (_mm256_set1_ps (25.0f), y));
+
+        const __m256 theta = _mm256_mul_ps (twoPi, _mm256_load_ps (wobbles + t0));
+        __m256 w1, w2, unused;
+        vowelSinCos8 (theta, w1, unused);
+        vowelSinCos8 (_mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (1.37f), theta), _mm256_set1_ps (0.8f)), w2, unused);
+
+        const __m256 c1 = _mm256_add_ps (f1, _mm256_mul_ps (d, w1));
+        const __m256 c2 = _mm256_add_ps (f2, _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (1.5f), d), w2));
+        const __m256 c3 = _mm256_add_ps (f3, _mm256_mul_ps (_mm256_mul_ps (half, d), w1));
+        const __m256 halfSpread = _mm256_div_ps (spread, two);
+        const __m256 centre[6] = { limitLanes (_mm256_sub_ps (c1, spread), low, high), limitLanes (_mm256_sub_ps (c2, spread), low, high),
+                                   limitLanes (_mm256_sub_ps (c3, halfSpread), low, high), limitLanes (_mm256_add_ps (c1, spread), low, high),
+                                   limitLanes (_mm256_add_ps (c2, spread), low, high), limitLanes (_mm256_add_ps (c3, halfSpread), low, high) };
+        const __m256 q[3] = { _mm256_mul_ps (q1, qScale), _mm256_mul_ps (q2, qScale), _mm256_mul_ps (_mm256_set1_ps (8.0f), qScale) };
+
+        // Band by band, a sample per lane; then turned to a sample's bands per register.
+        __m256 b0[8], a1[8], a2[8];
+        for (int b = 0; b < 6; ++b)
+        {
+            if (last >= t0 && last < t0 + 8)
+                _mm256_store_ps (lastCentres[b], centre[b]);
+            __m256 sinW, cosW;
+            vowelSinCos8 (_mm256_div_ps (_mm256_mul_ps (twoPi, centre[b]), vSr), sinW, cosW);
+            const __m256 alpha = _mm256_div_ps (sinW, _mm256_mul_ps (two, q[b % 3]));
+            const __m256 a0 = _mm256_add_ps (one, alpha);
+            b0[b] = _mm256_div_ps (_mm256_div_ps (sinW, two), a0);
+            a1[b] = _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (-2.0f), cosW), a0);
+            a2[b] = _mm256_div_ps (_mm256_sub_ps (one, alpha), a0);
+        }
+        b0[6] = b0[7] = _mm256_setzero_ps();
+        a1[6] = a1[7] = _mm256_set1_ps (-0.0f);
+        a2[6] = a2[7] = one;
+
+        transpose8 (b0);
+        transpose8 (a1);
+        transpose8 (a2);
+        for (int k = 0; k < 8 && t0 + k < m; ++k)
+        {
+            Design& out = designs[t0 + k];
+            _mm256_store_ps (out.b0.data(), b0[k]);
+            _mm256_store_ps (out.a1.data(), a1[k]);
+            _mm256_store_ps (out.a2.data(), a2[k]);
+        }
+    }
+    for (size_t b = 0; b < 6; ++b)
+        centres[b] = lastCentres[b][last % 8];
 
     __m256 i1 = _mm256_load_ps (in1.data()), i2 = _mm256_load_ps (in2.data());
     __m256 o1 = _mm256_load_ps (out1.data()), o2 = _mm256_load_ps (out2.data());
@@ -359,7 +483,7 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
 
         alignas (32) float v[8];
         _mm256_store_ps (v, o);
-        const Frame y = blendFormants (v, d.g2, d.g3, d.depth, d.mix, sl, sr_);
+        const Frame y = blendFormants (v, g2s[t], g3s[t], ys[t], mixes[t], sl, sr_);
         left[t] = y.l;
         right[t] = y.r;
     }

@@ -704,3 +704,52 @@ TEST (HarmonicMath, SineStaysWithinOneUlpOfTheLibraryOverTheSweepArguments)
     EXPECT_LE (worst, 1.0);
     EXPECT_EQ (lm::harmSin (0.0), 0.0);
 }
+
+TEST (HarmonicMath, SweepSineFollowsItsPhase)
+{
+    // The stages' sweep steps: the movement's at its two ends and the
+    // thicken's, at 44.1 and 192 kHz, and a step that changes every sample
+    // (a movement ramp). Resynced every 256 samples as the blocks do, the
+    // rotated sine stays within 1e-13 of the sine of its phase over a minute
+    // at 44.1 kHz; left alone for 2^20 steps, within 1e-9.
+    auto worstOver = [] (int steps, int resyncEvery, auto stepAt)
+    {
+        lm::HarmSweep sweep;
+        sweep.resync();
+        double worst = 0.0;
+        for (int i = 0; i < steps; ++i)
+        {
+            if (resyncEvery > 0 && i % resyncEvery == 0)
+                sweep.resync();
+            const double s = sweep.next (stepAt (i));
+            worst = std::max (worst, std::abs (s - std::sin (2.0 * lm::kPi * sweep.phase())));
+        }
+        return worst;
+    };
+    for (double rate : { 44100.0, 192000.0 })
+        for (double hz : { 0.08, 0.55, 0.73 })
+        {
+            auto fixed = [=] (int) { return hz / rate; };
+            EXPECT_LE (worstOver (44100 * 60, 256, fixed), 1.0e-13) << hz << " Hz at " << rate;
+            EXPECT_LE (worstOver (1 << 20, 0, fixed), 1.0e-9) << hz << " Hz at " << rate;
+        }
+    auto ramp = [] (int i) { return (0.08 + 0.65 * (double) (i % 1440) / 1440.0) / 48000.0; };
+    EXPECT_LE (worstOver (48000 * 20, 256, ramp), 1.0e-13);
+}
+
+TEST (HarmonicMath, SineKernelIsTheSineBelowAQuarterTurn)
+{
+    // The movement's coefficient angle, pi fc / sr with fc at most 0.18 sr,
+    // takes the sine kernel without the reduction: the same bits as harmSin.
+    for (int i = 0; i <= 200000; ++i)
+    {
+        const double x = 0.18 * lm::kPi * (double) i / 200000.0;
+        const double kernel = lm::harmmath::sinKernel (x), full = lm::harmSin (x);
+        ASSERT_EQ (std::memcmp (&kernel, &full, sizeof (double)), 0) << x;
+#if defined(__SSE2__)
+        alignas (16) double lanes[2];
+        _mm_store_pd (lanes, lm::harmmath::sinKernel2 (_mm_set1_pd (x)));
+        ASSERT_EQ (std::memcmp (&lanes[0], &full, sizeof (double)), 0) << x;
+#endif
+    }
+}
