@@ -206,6 +206,11 @@ struct FaceLayers
         const auto area = box.getIntersection (lit);
         if (area.isEmpty())
             return;
+        if (gradient.isRadial)
+        {
+            fillRadial (g, std::move (gradient), area, false);
+            return;
+        }
         g.setGradientFill (std::move (gradient));
         g.fillRect (area);
     }
