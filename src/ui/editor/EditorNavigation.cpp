@@ -2,6 +2,8 @@
 #include "core/PluginProcessor.h"
 #include "ui/draw/EngineOffLabel.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/editor/home/FlatCardPicture.h"
+#include "ui/look/HousingArt.h"
 
 // Between the home screen and the engine pages: the flip into a page and back,
 // the slide from page to page, and which widgets each page shows.
@@ -11,6 +13,30 @@ namespace
     juce::Rectangle<int> truncated (juce::Rectangle<float> r)
     {
         return { (int) r.getX(), (int) r.getY(), (int) r.getWidth(), (int) r.getHeight() };
+    }
+
+    // Readies what the page a flip opens would otherwise build on the frame
+    // it first shows: the shared housing pictures its frame is drawn from,
+    // decoded one on each of the flip's second to fourth frames (the first
+    // pictures the home screen, the fifth the flat card). `frameIndex` counts
+    // the flip's frames from 0.
+    void prepareFlipPage (int engine, int frameIndex)
+    {
+        using Layer = lm::HousingLayer;
+        // DELAY, TEXTURE and HARMONIC draw the whole housing, DIFFUSION its
+        // haze and rim; MOOD none of it.
+        const Layer all[] = { Layer::haze, Layer::grain, Layer::rim };
+        const Layer diffusion[] = { Layer::haze, Layer::rim };
+        const int index = frameIndex - 1;
+        if (engine == 1)
+        {
+            if (index >= 0 && index < 2)
+                lm::housingLayer (diffusion[index]);
+        }
+        else if (engine >= 0 && engine < 4 && index >= 0 && index < 3)
+        {
+            lm::housingLayer (all[index]);
+        }
     }
 }
 
@@ -68,6 +94,7 @@ void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)
     frame.flipClosing = false;
     frame.flipTargetEngine = engine;
     frame.flipProgress = 0.0f;
+    lm::releaseFlatCardPictures (cardArt);
     // The card flies from where it was last drawn (its resting place before any paint).
     auto from = frame.cardSlotRects[(size_t) slot];
     if (from.isEmpty())
@@ -129,6 +156,7 @@ void LarkmoorAudioProcessorEditor::exitZoom()
         if (auto* page = pageComponent (e))
             page->setTransform ({});
     frame.flipClosing = true;
+    lm::releaseFlatCardPictures (cardArt);
 
     frame.veilAlpha = 1.0f;
     veil.setBounds (truncated (frame.flipToRect));
@@ -203,6 +231,7 @@ void LarkmoorAudioProcessorEditor::navigationStep()
 {
     if (frame.flipInProgress && frame.flipOpening)
     {
+        prepareFlipPage (frame.flipTargetEngine, juce::roundToInt (frame.flipProgress / 0.04f));
         frame.flipProgress += 0.04f;
         if (frame.flipProgress >= 0.82f && frame.pageFlash <= 0.0f)
             frame.pageFlash = 1.4f;

@@ -37,8 +37,7 @@ void drawDiffusionTexture (juce::Graphics& g, const CardScene& scene, juce::Rect
         juce::ColourGradient glow (at (inner, 0.6f * p), c, at (outer, 0.0f), c + juce::Point<float> (R, 0.0f), true);
         glow.addColour (0.35, at (inner, 0.35f * p));
         glow.addColour (0.65, at (outer, 0.12f * p));
-        g.setGradientFill (glow);
-        g.fillEllipse (c.x - R, c.y - R, 2.0f * R, 2.0f * R);
+        fillRadial (g, glow, { c.x - R, c.y - R, 2.0f * R, 2.0f * R }, true);
 
         g.setColour (at (core, 0.3f * p));
         const float r = R * 0.25f;

@@ -27,6 +27,31 @@ inline juce::Colour mixWhite (juce::Colour c, float k) noexcept
     return juce::Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()));
 }
 
+// Fills `area` (an ellipse inscribed in it when `ellipse` is set) with a
+// radial `gradient`, both in the current coordinates. The framework renders a
+// radial gradient by a cheaper path when the context only shifts; under the
+// editor's interface scale the fill is therefore made in pixels, through the
+// inverse of that scale, with the same gradient and area mapped to them.
+inline void fillRadial (juce::Graphics& g, juce::ColourGradient gradient, juce::Rectangle<float> area, bool ellipse)
+{
+    const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const bool scaled = std::isfinite (density) && density > 0.0f && std::abs (density - 1.0f) > 1.0e-4f;
+    juce::Graphics::ScopedSaveState state (g);
+    if (scaled)
+    {
+        const auto toPixels = juce::AffineTransform::scale (density);
+        gradient.point1 = gradient.point1.transformedBy (toPixels);
+        gradient.point2 = gradient.point2.transformedBy (toPixels);
+        area = area.transformedBy (toPixels);
+        g.addTransform (toPixels.inverted());
+    }
+    g.setGradientFill (std::move (gradient));
+    if (ellipse)
+        g.fillEllipse (area);
+    else
+        g.fillRect (area);
+}
+
 inline float fsin (double x) noexcept { return (float) std::sin (x); }
 inline float fcos (double x) noexcept { return (float) std::cos (x); }
 

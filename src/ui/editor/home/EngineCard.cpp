@@ -206,6 +206,11 @@ struct FaceLayers
         const auto area = box.getIntersection (lit);
         if (area.isEmpty())
             return;
+        if (gradient.isRadial)
+        {
+            fillRadial (g, std::move (gradient), area, false);
+            return;
+        }
         g.setGradientFill (std::move (gradient));
         g.fillRect (area);
     }
@@ -228,37 +233,48 @@ FaceLayers faceLayers (juce::Graphics& g, const CardPaintLook& L)
 // The layers of the front face that hold still while the card turns: the
 // body (F1..F5), the inner bevel (F10) and the rim lines (F11..F15). They read
 // only the face's corners, its colours and its fade.
-void drawFrontFaceStill (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+
+// The body: smooth gradients over the face's bounding box (the caller clips
+// them to the face).
+void drawFrontFaceBody (juce::Graphics& g, const CardPaintLook& L)
 {
     const float A = L.A;
     const auto& F = L.box;
     const auto c = L.c, h = L.h;
     const auto black = juce::Colours::black, white = juce::Colours::white, clear = juce::Colours::transparentBlack;
 
-    {
-        // All inside the front face: clip to it once.
-        juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (front);
-        const auto layers = faceLayers (g, L);
-        {   // F1: the face's body, dark top-left to light bottom-right
-            juce::ColourGradient body (at (c.darker (0.05f), 0.75f * A), L.v (0), at (h.brighter (0.2f), 0.95f * A), L.v (2), false);
-            body.addColour (0.5, at (c.brighter (0.1f), 0.85f * A));
-            layers.fill (body, layers.box);
-        }
-        layers.fill (juce::ColourGradient (clear, F.cx, F.cy, at (black, 0.12f * A), F.cx + 0.55f * F.w, F.cy, true), layers.box);  // F2
-        layers.fill (juce::ColourGradient (at (black, 0.1f * A), F.cx, F.t, clear, F.cx, F.cy, false), layers.rows (F.t - 1.0f, F.cy)); // F3
-        layers.fill (juce::ColourGradient (at (h.brighter (0.4f), 0.25f * A), F.cx, F.b, at (h, 0.0f), F.cx, F.cy - 0.15f * F.h, false),
-                     layers.rows (F.cy - 0.15f * F.h, F.b + 1.0f));                                                                  // F4
-        layers.fill (juce::ColourGradient (at (white, 0.1f * A), F.cx, F.b, at (white, 0.0f), F.cx, F.b - 0.12f * F.h, false),
-                     layers.rows (F.b - 0.12f * F.h, F.b + 1.0f));                                                                   // F5
-        {   // F10: inner bevel
-            const auto a = L.v (0) + CardPt (2.0f, 2.0f), b = L.v (1) + CardPt (-2.0f, 2.0f), cc = L.v (2) + CardPt (-2.0f, -2.0f), d = L.v (3) + CardPt (2.0f, -2.0f);
-            strokeCardLine (g, a, b, at (c.darker (0.3f), 0.1f * A), 0.8f);
-            strokeCardLine (g, a, d, at (white, 0.06f * A), 0.8f);
-            strokeCardLine (g, d, cc, at (white, 0.16f * A), 0.8f);
-            strokeCardLine (g, b, cc, at (white, 0.06f * A), 0.8f);
-        }
+    const auto layers = faceLayers (g, L);
+    {   // F1: the face's body, dark top-left to light bottom-right
+        juce::ColourGradient body (at (c.darker (0.05f), 0.75f * A), L.v (0), at (h.brighter (0.2f), 0.95f * A), L.v (2), false);
+        body.addColour (0.5, at (c.brighter (0.1f), 0.85f * A));
+        layers.fill (body, layers.box);
     }
+    layers.fill (juce::ColourGradient (clear, F.cx, F.cy, at (black, 0.12f * A), F.cx + 0.55f * F.w, F.cy, true), layers.box);  // F2
+    layers.fill (juce::ColourGradient (at (black, 0.1f * A), F.cx, F.t, clear, F.cx, F.cy, false), layers.rows (F.t - 1.0f, F.cy)); // F3
+    layers.fill (juce::ColourGradient (at (h.brighter (0.4f), 0.25f * A), F.cx, F.b, at (h, 0.0f), F.cx, F.cy - 0.15f * F.h, false),
+                 layers.rows (F.cy - 0.15f * F.h, F.b + 1.0f));                                                                  // F4
+    layers.fill (juce::ColourGradient (at (white, 0.1f * A), F.cx, F.b, at (white, 0.0f), F.cx, F.b - 0.12f * F.h, false),
+                 layers.rows (F.b - 0.12f * F.h, F.b + 1.0f));                                                                   // F5
+}
+
+// F10: the inner bevel, drawn under the face's clip.
+void drawFrontFaceBevel (juce::Graphics& g, const CardPaintLook& L)
+{
+    const float A = L.A;
+    const auto white = juce::Colours::white;
+    const auto a = L.v (0) + CardPt (2.0f, 2.0f), b = L.v (1) + CardPt (-2.0f, 2.0f), cc = L.v (2) + CardPt (-2.0f, -2.0f), d = L.v (3) + CardPt (2.0f, -2.0f);
+    strokeCardLine (g, a, b, at (L.c.darker (0.3f), 0.1f * A), 0.8f);
+    strokeCardLine (g, a, d, at (white, 0.06f * A), 0.8f);
+    strokeCardLine (g, d, cc, at (white, 0.16f * A), 0.8f);
+    strokeCardLine (g, b, cc, at (white, 0.06f * A), 0.8f);
+}
+
+// F11..F15: the rim lines over the face's edge.
+void drawFrontFaceRim (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+{
+    const float A = L.A;
+    const auto c = L.c, h = L.h;
+    const auto black = juce::Colours::black, white = juce::Colours::white;
     g.setColour (at (c, 0.4f * A));                                                                                                // F11
     g.strokePath (front, juce::PathStrokeType (1.0f));
     strokeCardLine (g, L.v (0), L.v (1), at (c.darker (0.2f), 0.12f * A), 0.8f);                                                      // F12
@@ -267,6 +283,18 @@ void drawFrontFaceStill (juce::Graphics& g, const CardPaintLook& L, const juce::
     const auto a = L.v (3) + u * 5.0f, b = L.v (2) - u * 5.0f;
     strokeCardLine (g, a, b, at (black, 0.3f * A), 1.5f);                                                                              // F14
     strokeCardLine (g, a - CardPt (0.0f, 1.0f), b - CardPt (0.0f, 1.0f), at (h.brighter (0.3f), 0.15f * A), 0.8f);                               // F15
+}
+
+void drawFrontFaceStill (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+{
+    {
+        // All inside the front face: clip to it once.
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (front);
+        drawFrontFaceBody (g, L);
+        drawFrontFaceBevel (g, L);
+    }
+    drawFrontFaceRim (g, L, front);
 }
 
 // The lights that move over the front face with the hover and the clock:
@@ -354,9 +382,11 @@ void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLo
         const int side = entry.facePixels + 2 * entry.padding;
         entry.image = juce::Image (juce::Image::ARGB, side, side, true);
         {
+            // Only the body: the face's outline comes from the clip it is
+            // drawn under, its thin lines are drawn live.
             juce::Graphics ig (entry.image);
             ig.addTransform (faceFromImage (L, entry.facePixels, entry.padding).inverted());
-            drawFrontFaceStill (ig, L, front);
+            drawFrontFaceBody (ig, L);
         }
         entry.colour = L.c;
         entry.alpha = L.A;
@@ -365,8 +395,17 @@ void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLo
         ++scene.art.faceImageBuilds;
     }
 
-    g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
-    g.drawImageTransformed (entry.image, faceFromImage (L, entry.facePixels, entry.padding));
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (front);
+        g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
+        // The body is smooth gradients: its nearest pixel differs from a
+        // blend of four by a level at most, for a third of the work.
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (entry.image, faceFromImage (L, entry.facePixels, entry.padding));
+        drawFrontFaceBevel (g, L);
+    }
+    drawFrontFaceRim (g, L, front);
     drawFrontFaceLights (g, L, front);
 }
 

@@ -1,7 +1,10 @@
 #include "ui/editor/home/FlipAnimation.h"
+#include "ui/editor/home/FlatCardPicture.h"
 #include "ui/editor/home/HomeScreen.h"
 
+#include <array>
 #include <cmath>
+#include <functional>
 
 namespace lm
 {
@@ -134,6 +137,71 @@ void drawSideBand (juce::Graphics& g, const FlipScene& scene, const FlipGeometry
     g.endTransparencyLayer();
 }
 
+// The pixels per unit a context draws at, or 1 when it cannot tell.
+float flipContextDensity (juce::Graphics& g)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return std::isfinite (s) && s > 0.0f ? juce::jlimit (0.25f, 4.0f, s) : 1.0f;
+}
+
+// The flying card's two faces (front, back), each drawn once it lies flat,
+// at the largest size the flip shows it, and mapped onto the turning card on
+// every flip frame after. One flip flies at a time on the message thread, so
+// one set is kept for the process, tagged with the flip it belongs to; it is
+// let go as soon as that flip stops flying.
+struct FlatCardPicture
+{
+    juce::Image image;
+    const CardArtState* owner = nullptr;
+    int engine = -1;
+    bool opening = false;
+    float pixelsPerUnit = 0.0f;     // of the card's own units
+    juce::Rectangle<int> card;      // the card rectangle it was drawn for
+    double phase = 0.0;             // the clock when it was last drawn on screen
+};
+// A flip's frames follow each other a tick apart: a clock further off than
+// this from the picture's last use belongs to another flip.
+constexpr double kFlatCardPhaseReach = 0.25;
+// Made on first use, after the framework's first image, so they are let go
+// before its count of live images is checked at exit.
+std::array<FlatCardPicture, 2>& flatCardPictures()
+{
+    static std::array<FlatCardPicture, 2> pictures;
+    return pictures;
+}
+int flatCardPictureBuildCount = 0;
+
+const FlatCardPicture& flatCardPicture (juce::Graphics& g, FlipScene& scene, juce::Rectangle<int> card, bool backFace,
+                                        const std::function<void (juce::Graphics&)>& paint)
+{
+    const auto& f = scene.frame;
+    auto& picture = flatCardPictures()[backFace ? 1u : 0u];
+    // The card grows to the page's size: drawn at that size it is only ever
+    // scaled down, and its scan lines and writing stay sharp at the end.
+    const float growth = juce::jmax (1.0f, f.flipToRect.getWidth() / (float) card.getWidth(),
+                                     f.flipToRect.getHeight() / (float) card.getHeight());
+    const float perUnit = juce::jlimit (0.25f, 8.0f, flipContextDensity (g) * growth);
+    if (! picture.image.isValid() || picture.owner != &scene.cards.art || picture.engine != f.flipTargetEngine
+        || picture.opening != f.flipOpening || picture.pixelsPerUnit != perUnit || picture.card != card
+        || std::abs (f.animPhase - picture.phase) > kFlatCardPhaseReach)
+    {
+        picture = {};
+        picture.image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) card.getWidth() * perUnit)),
+                                     juce::jmax (1, (int) std::ceil ((float) card.getHeight() * perUnit)), true);
+        picture.owner = &scene.cards.art;
+        picture.engine = f.flipTargetEngine;
+        picture.opening = f.flipOpening;
+        picture.pixelsPerUnit = perUnit;
+        picture.card = card;
+        juce::Graphics pg (picture.image);
+        pg.addTransform (juce::AffineTransform::scale (perUnit));
+        paint (pg);
+        ++flatCardPictureBuildCount;
+    }
+    picture.phase = f.animPhase;
+    return picture;
+}
+
 void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo, const FlipCurves& curves,
                    juce::Rectangle<float> from)
 {
@@ -148,15 +216,54 @@ void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo,
 
     const float fw = from.getWidth(), fh = from.getHeight();
     const float mirror = geo.backFace ? -1.0f : 1.0f;
+    const auto toScreen = juce::AffineTransform::translation (-fw / 2.0f, -fh / 2.0f)
+                              .scaled (geo.scaleX * geo.squeeze * mirror, geo.scaleY)
+                              .translated (geo.cx, geo.cy);
+    const juce::Rectangle<int> card (0, 0, (int) fw, (int) fh);
+    auto paintCard = [&] (juce::Graphics& cg)
+    {
+        f.cardTilt = curves.tilt;
+        f.cardBackFace = geo.backFace;
+        drawEngineSquare (cg, scene.cards, f.flipTargetEngine, card, slot, false);
+        f.cardTilt = 1.0f;
+        f.cardBackFace = false;
+    };
+
+    // Once the flying card lies flat it only turns and grows: it is drawn
+    // from its picture (its artwork holds still for the rest of the flip).
+    // Under an open page it is drawn live, as it is seldom painted there.
+    const bool flying = f.flipOpening || f.flipClosing;
+    if (flying && curves.tilt <= 0.0f && ! card.isEmpty() && ! f.flipToRect.isEmpty())
+    {
+        const auto& picture = flatCardPicture (g, scene, card, geo.backFace, paintCard);
+        g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
+        g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / picture.pixelsPerUnit).followedBy (toScreen));
+        return;
+    }
+
     juce::Graphics::ScopedSaveState state (g);
-    g.addTransform (juce::AffineTransform::translation (-fw / 2.0f, -fh / 2.0f)
-                        .scaled (geo.scaleX * geo.squeeze * mirror, geo.scaleY)
-                        .translated (geo.cx, geo.cy));
-    f.cardTilt = curves.tilt;
-    f.cardBackFace = geo.backFace;
-    drawEngineSquare (g, scene.cards, f.flipTargetEngine, juce::Rectangle<int> (0, 0, (int) fw, (int) fh), slot, false);
-    f.cardTilt = 1.0f;
-    f.cardBackFace = false;
+    g.addTransform (toScreen);
+    paintCard (g);
+}
+
+// The wide glow under the flying card at full strength: `light` fading to
+// clear at the picture's edge circle. One kept for the last colour asked.
+const juce::Image& wideGlowPicture (juce::Colour light)
+{
+    static juce::Image picture;
+    static juce::Colour pictureColour;
+    constexpr int size = 256;
+    if (! picture.isValid() || pictureColour != light)
+    {
+        picture = juce::Image (juce::Image::ARGB, size, size, true);
+        pictureColour = light;
+        juce::Graphics pg (picture);
+        constexpr float centre = size / 2.0f;
+        pg.setGradientFill (juce::ColourGradient (light.withAlpha (1.0f), centre, centre, juce::Colours::transparentBlack,
+                                                  (float) size, centre, true));
+        pg.fillAll();
+    }
+    return picture;
 }
 
 void drawUnderGlow (juce::Graphics& g, const FlipGeometry& geo, const FlipCurves& curves, juce::Colour s)
@@ -181,13 +288,21 @@ void drawUnderGlow (juce::Graphics& g, const FlipGeometry& geo, const FlipCurves
 
     if (curves.eased > 0.2f && w > 0.0f)
     {
-        g.setGradientFill (juce::ColourGradient (light.withAlpha (juce::jlimit (0.0f, 1.0f, (curves.eased - 0.2f) * 0.07f)), cx, geo.cy,
-                                                 juce::Colours::transparentBlack, cx + w, geo.cy, true));
-        // Clear beyond its radius: only the circle needs filling (the corners
-        // of its square would blend nothing over a fifth of the window).
+        // A faint wide glow (a few levels over most of the window): drawn from
+        // one small picture of it, stretched with its nearest pixels, since
+        // it changes by a twentieth of a level from one pixel to the next.
+        const auto& glow = wideGlowPicture (light);
+        const float scale = 2.0f * w / (float) glow.getWidth();
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (0, 0, 900, 750);
-        g.fillEllipse (cx - w - 1.0f, geo.cy - w - 1.0f, 2.0f * w + 2.0f, 2.0f * w + 2.0f);
+        // Clear beyond its radius: only the circle needs filling (the corners
+        // of its square would blend nothing over a fifth of the window).
+        juce::Path circle;
+        circle.addEllipse (cx - w - 1.0f, geo.cy - w - 1.0f, 2.0f * w + 2.0f, 2.0f * w + 2.0f);
+        g.reduceClipRegion (circle);
+        g.setOpacity (juce::jlimit (0.0f, 1.0f, (curves.eased - 0.2f) * 0.07f));
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (glow, juce::AffineTransform::scale (scale).translated (cx - w, geo.cy - w));
     }
 }
 }
@@ -249,6 +364,18 @@ float flipBandWeight (float eased, float angle, int engine) noexcept
     if (engine == 4)
         weight *= 1.0f - flipSmoothstep (juce::jlimit (0.0f, 1.0f, (eased - 0.8f) / 0.15f));
     return weight;
+}
+
+void releaseFlatCardPictures (const CardArtState& owner)
+{
+    for (auto& picture : flatCardPictures())
+        if (picture.owner == &owner)
+            picture = {};
+}
+
+int flatCardPictureBuilds() noexcept
+{
+    return flatCardPictureBuildCount;
 }
 
 void drawFlipAnimation (juce::Graphics& g, FlipScene& scene)

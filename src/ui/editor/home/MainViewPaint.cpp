@@ -2,6 +2,7 @@
 // page: the slide between two pages, the page arrows, the row of engine dots
 // with the hovered engine's name, and the two hint lines.
 #include "ui/editor/home/HomeScreen.h"
+#include "ui/editor/home/FlatCardPicture.h"
 #include "ui/look/Fonts.h"
 
 #include <cmath>
@@ -252,6 +253,8 @@ void paintMainView (juce::Graphics& g, HomeScene& scene)
     const bool useFlipSnapshot = flipFlying && scene.paintCache != nullptr && scene.drawStarfield != nullptr;
     if (scene.paintCache != nullptr && ! useFlipSnapshot)
         scene.paintCache->flipSnapshot = {};
+    if (! flipFlying)
+        releaseFlatCardPictures (scene.cards.art);
 
     if (f.pageReveal < 0.999f || ! f.homeCacheValid)
     {

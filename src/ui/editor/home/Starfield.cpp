@@ -222,7 +222,15 @@ void Starfield::draw (juce::Graphics& g, double phase, bool onWholePixels)
     const float P = (float) phase;
     // Built at the screen's density, so it lands on the pixels one to one
     // (drawn fully opaque whatever colour the context was left with).
-    fillWithImage (g, backdrop (g.getInternalContext().getPhysicalPixelScaleFactor()), { 0, 0, 900, 750 }, onWholePixels);
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        // Shifted by part of a pixel, the backdrop (gradients, soft glows and
+        // faint dust) takes its nearest pixel: within a level or two of a
+        // blend of four, for a third of the work over the whole window.
+        if (! onWholePixels)
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        fillWithImage (g, backdrop (g.getInternalContext().getPhysicalPixelScaleFactor()), { 0, 0, 900, 750 }, onWholePixels);
+    }
 
     for (int i = 0; i < (int) stars.size(); ++i)
     {

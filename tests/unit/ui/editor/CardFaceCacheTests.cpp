@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HomeSceneRig.h"
+#include "ui/editor/home/FlatCardPicture.h"
 #include "support/RenderHarness.h"
 #include "ui/look/Fonts.h"
 
@@ -133,21 +134,42 @@ TEST (CardFaceCache, DraggedGhostsAndTheBlurredPictureKeepTheCache)
     EXPECT_EQ (rig.art.faceImageBuilds, faces + 4);
 }
 
-TEST (CardFaceCache, FlipDrawsItsCardLiveAndKeepsTheRest)
+TEST (CardFaceCache, FlipDrawsItsCardFromOnePicturePerFaceAndKeepsTheRest)
 {
     HomeSceneRig rig;
     settle (rig, 7.0);
     rig.paint (1.0f);
     const int faces = rig.art.faceImageBuilds;
     lm::buildHomeScreenCache (rig.scene);
-    for (float t = 0.0f; t <= 1.0f; t += 1.0f / 24.0f)
+    auto flyOnce = [&rig] (bool opening)
     {
-        rig.startFlip (1, t, true);
-        rig.paint (1.0f);
-    }
-    // The flying card grows every frame: no picture is made of it, and the
-    // cards left on the home screen keep theirs.
+        const int before = lm::flatCardPictureBuilds();
+        for (int frame = 0; frame <= 24; ++frame)
+        {
+            const float t = (float) frame / 24.0f;
+            rig.startFlip (1, opening ? t : 1.0f - t, opening);
+            rig.frame.animPhase += 0.05;
+            rig.paint (1.0f);
+        }
+        return lm::flatCardPictureBuilds() - before;
+    };
+    // Tilted, the card is drawn live; once flat, its front and then its back
+    // are each pictured once and mapped onto the growing card.
+    EXPECT_EQ (flyOnce (true), 2);
+    // The cards left on the home screen keep their face pictures.
     EXPECT_EQ (rig.art.faceImageBuilds, faces);
+
+    // A flip that has stopped flying lets its pictures go, and the card
+    // under the open page is drawn live: the way back pictures the card as
+    // it is then.
+    rig.frame.flipOpening = false;
+    rig.frame.flipClosing = false;
+    rig.frame.pageOpen = true;
+    const int landed = lm::flatCardPictureBuilds();
+    rig.paint (1.0f);
+    EXPECT_EQ (lm::flatCardPictureBuilds(), landed);
+    rig.frame.pageOpen = false;
+    EXPECT_EQ (flyOnce (false), 2);
 }
 
 TEST (CardFaceCache, CachedCardsMatchTheLiveOnes)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "ui/editor/home/CardArt.h"
+
+namespace lm
+{
+// Once the card a flip carries lies flat, each of its faces (front, back) is
+// drawn once, at the size the page shows it, and that picture is mapped onto
+// the turning, growing card on the flip's later frames. The pictures belong
+// to the flip that drew them (its card state, engine and direction); message
+// thread only.
+
+// Lets go of the pictures drawn for `owner`'s flip (called once it stops flying).
+void releaseFlatCardPictures (const CardArtState& owner);
+
+// How many face pictures have been drawn in this process (for tests).
+int flatCardPictureBuilds() noexcept;
+}
