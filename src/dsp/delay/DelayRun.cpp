@@ -559,7 +559,11 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     const bool bendSteady = shiftersRunning && shifterWarmUpLeft == 0 && bendRamp.value == (bendWanted ? 1.0f : 0.0f);
     if (bendSteady)
         bendRamp.setTarget (bendWanted);
+    // The shifters stopped at a rest: the delayed echoes of the whole run at once.
     float eL[kMaxRun], eR[kMaxRun];
+    const bool restRun = shiftersRunning && pitch.restsOver (true, pitchBendPilot.bendSemitones);
+    if (restRun)
+        pitch.processResting (hL, hR, eL, eR, n);
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -569,7 +573,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         Frame e = w;
         if (shiftersRunning)
         {
-            const Frame bent = pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
+            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
             float b = bendRamp.value;
             if (! bendSteady)
             {
