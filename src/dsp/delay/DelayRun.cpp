@@ -1,6 +1,7 @@
 #include "dsp/delay/DelayEngine.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayTanh.h"
+#include "dsp/delay/DelayWideTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -480,6 +481,32 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
                 p = 0;
         };
         int j = 0;
+        // Only the straight or only the crossed pair over the whole run: every
+        // sample's two tanh arguments in a row, eight at a time.
+        bool onlyStraight = true, onlyCrossed = true;
+        for (int k = 0; k < n; ++k)
+        {
+            onlyStraight = onlyStraight && ping[k] == 0.0f;
+            onlyCrossed = onlyCrossed && ping[k] == 1.0f;
+        }
+        if (onlyStraight || onlyCrossed)
+        {
+            float args[2 * kMaxRun];
+            for (int k = 0; k < n; ++k)
+            {
+                const float G = controls[k].feedbackGain, l = inL[k], r = inR[k];
+                args[2 * k] = onlyStraight ? G * wL[k] + l : G * wR[k] + (l + r) * 0.5f;
+                args[2 * k + 1] = onlyStraight ? G * wR[k] + r : G * wL[k];
+            }
+            delaywide::tanhInPlace (args, 2 * n);
+            if (onlyStraight)
+                for (int k = 0; k < n; ++k)
+                    store (k, args[2 * k], args[2 * k + 1]);
+            else
+                for (int k = 0; k < n; ++k)
+                    store (k, blend (0.0f, args[2 * k], 1.0f), blend (0.0f, args[2 * k + 1], 1.0f));
+            j = n;
+        }
         while (j < n)
         {
             const float pj = ping[j];
@@ -532,7 +559,11 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     const bool bendSteady = shiftersRunning && shifterWarmUpLeft == 0 && bendRamp.value == (bendWanted ? 1.0f : 0.0f);
     if (bendSteady)
         bendRamp.setTarget (bendWanted);
+    // The shifters stopped at a rest: the delayed echoes of the whole run at once.
     float eL[kMaxRun], eR[kMaxRun];
+    const bool restRun = shiftersRunning && pitch.restsOver (true, pitchBendPilot.bendSemitones);
+    if (restRun)
+        pitch.processResting (hL, hR, eL, eR, n);
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -542,7 +573,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         Frame e = w;
         if (shiftersRunning)
         {
-            const Frame bent = pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
+            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
             float b = bendRamp.value;
             if (! bendSteady)
             {

@@ -1,11 +1,26 @@
 #include "dsp/delay/FeedbackChain.h"
 #include "dsp/delay/DelayTanh.h"
+#include "dsp/delay/DelayWideTanh.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace lm
 {
+namespace
+{
+    // Whether every sample of the run has the very controls of the first.
+    bool sameControls (const SaturationControls* sat, int n) noexcept
+    {
+        const auto same = [] (float x, float y) { return delaytanh::bits (x) == delaytanh::bits (y); };
+        for (int j = 1; j < n; ++j)
+            if (! (same (sat[j].amount, sat[0].amount) && same (sat[j].drive, sat[0].drive) && same (sat[j].shape, sat[0].shape)
+                   && same (sat[j].makeup, sat[0].makeup)))
+                return false;
+        return true;
+    }
+}
+
 void FeedbackChain::prepare (double sampleRate) noexcept
 {
     duckEnvelope = 0.0f;
@@ -180,11 +195,33 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
 
     if (a.count == 1 && a.kinds[0] == stageSaturation)
     {
+        // Steady controls: every lane of the run alike, eight at a time.
+        if (sameControls (sat, n))
+        {
+            delaywide::saturateInPlace (reinterpret_cast<float*> (w), 4 * n, sat[0]);
+            return;
+        }
         for (int j = 0; j < n; ++j)
             w[j] = saturate (w[j], sat[j]);
         return;
     }
 
+    // Steady saturation controls: stage by stage over the whole run, each
+    // sample still meeting the stages in order.
+    if (sameControls (sat, n))
+    {
+        for (int k = 0; k < a.count; ++k)
+        {
+            if (a.kinds[k] == stageSaturation)
+            {
+                delaywide::saturateInPlace (reinterpret_cast<float*> (w), 4 * n, sat[0]);
+                continue;
+            }
+            for (int j = 0; j < n; ++j)
+                w[j] = w[j] * gains[k][j];
+        }
+        return;
+    }
     for (int j = 0; j < n; ++j)
     {
         Quad v = w[j];
@@ -208,6 +245,11 @@ void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float*
 
     if (a.count == 1 && a.kinds[0] == stageSaturation)
     {
+        if (sameControls (sat, n))
+        {
+            delaywide::saturateInPlace (reinterpret_cast<float*> (w), 4 * ((n + 1) / 2), sat[0]);
+            return;
+        }
         for (int j = 0; j < n; j += 2)
         {
             const int j1 = j + 1 < n ? j + 1 : j;
@@ -216,6 +258,23 @@ void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float*
         return;
     }
 
+    if (sameControls (sat, n))
+    {
+        for (int k = 0; k < a.count; ++k)
+        {
+            if (a.kinds[k] == stageSaturation)
+            {
+                delaywide::saturateInPlace (reinterpret_cast<float*> (w), 4 * ((n + 1) / 2), sat[0]);
+                continue;
+            }
+            for (int j = 0; j < n; j += 2)
+            {
+                const int j1 = j + 1 < n ? j + 1 : j;
+                w[j / 2] = w[j / 2] * Quad::of (gains[k][j], gains[k][j], gains[k][j1], gains[k][j1]);
+            }
+        }
+        return;
+    }
     for (int j = 0; j < n; j += 2)
     {
         const int j1 = j + 1 < n ? j + 1 : j;

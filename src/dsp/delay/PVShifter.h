@@ -75,6 +75,18 @@ public:
         return false;
     }
 
+    // pushResting over `n` samples (at most a frame), none of them starting
+    // the shifter again: `old` takes the inputs of 1024 samples before.
+    void pushRestingRun (const float* input, float* old, int n) noexcept
+    {
+        for (int j = 0; j < n; ++j)
+            old[j] = inputRing[(inputPos + frameSize + j) & (historySize - 1)];
+        for (int j = 0; j < n; ++j)
+            inputRing[(inputPos + j) & (historySize - 1)] = input[j];
+        inputPos = (inputPos + n) & (historySize - 1);
+        hopCounter = (hopCounter + n) % hopSize;
+    }
+
     // Called where pushResting returned true, before processFrame: empties the
     // output queue and sets the overlap-add sums and the phases to what a
     // shifter running at ratio 1 from a fresh state would hold now. At ratio 1

@@ -120,6 +120,22 @@ public:
         return { (1.0f - mix) * oldL + mix * sL, (1.0f - mix) * oldR + mix * sR };
     }
 
+    // Whether process() over a run of samples with this `bend` would only
+    // hand back the delayed echo: the shifters stopped, and the bend resting
+    // at exactly 0 throughout (so no hop restarts them).
+    bool restsOver (bool enabled, float bend) const noexcept
+    {
+        return enabled && stopAtRest && shifterWeight <= 0.0f && pitchBendSemitones == 0.0f && bend == 0.0f;
+    }
+
+    // process() over `n` samples (at most a frame) where restsOver() holds:
+    // the echoes go into the history and the delayed ones come out.
+    void processResting (const float* wL, const float* wR, float* outL, float* outR, int n) noexcept
+    {
+        pvShifterL.pushRestingRun (wL, outL, n);
+        pvShifterR.pushRestingRun (wR, outR, n);
+    }
+
     // `n` samples of a silent echo (the shifters' history silent as well):
     // the applied bend glides on as in process(), and running shifters stop
     // and only keep their input history and hop count; sounding again, they

@@ -4,6 +4,8 @@
 #include "dsp/delay/DelayQuad.h"
 #include "dsp/delay/DelayTanh.h"
 #include "dsp/delay/DelayVectorMath.h"
+#include "dsp/delay/DelayWideTanh.h"
+#include "dsp/delay/FeedbackChain.h"
 #include "dsp/delay/FeedbackEq.h"
 
 #include <algorithm>
@@ -289,5 +291,51 @@ TEST (DelayFastMath, ZeroDecibelBandsPassUnchangedAndRingOutAfterAChange)
         s1 = c.b1 * 0.0f - c.a1 * y + s2;
         s2 = c.b2 * 0.0f - c.a2 * y;
         ASSERT_EQ (eq.process ({ 0.0f, 0.0f }).l, y) << "sample " << i;
+    }
+}
+
+// The run-wide tanh and saturation (eight lanes where the processor has
+// them) give the four-lane results bit for bit, for values of either sign
+// across the range, the far ends and NaN, whatever the run's length leaves
+// over for the tail, and with the saturation's shaping on and off.
+TEST (DelayFastMath, RunWideTanhAndSaturationMatchTheFourLaneOnes)
+{
+    std::vector<float> xs = floatSweep (0x41a00000u, 9973, { 0.625f, 9.0f }, 40);
+    for (size_t i = 0; i < xs.size(); i += 3)
+        xs[i] = -xs[i];
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float x : { 0.0f, -0.0f, inf, -inf, 1.0e30f, -1.0e30f, std::numeric_limits<float>::quiet_NaN() })
+        xs.insert (xs.begin() + 5, x);
+
+    const auto same = [] (float got, float want) { return std::isnan (want) ? std::isnan (got) : bitsOf (got) == bitsOf (want); };
+    const auto quadwise = [] (std::vector<float> v, auto&& fn)
+    {
+        v.resize ((v.size() + 3) / 4 * 4, 0.0f);
+        for (size_t i = 0; i < v.size(); i += 4)
+            fn (lm::Quad::load (v.data() + i)).store (v.data() + i);
+        return v;
+    };
+
+    for (int count : { 1, 3, 4, 7, 8, 13, 64, (int) xs.size() })
+    {
+        SCOPED_TRACE (count);
+        const std::vector<float> in (xs.begin(), xs.begin() + count);
+
+        std::vector<float> got = in;
+        lm::delaywide::tanhInPlace (got.data(), count);
+        const auto want = quadwise (in, [] (lm::Quad q) { return lm::tanhApprox (q); });
+        for (int i = 0; i < count; ++i)
+            ASSERT_TRUE (same (got[(size_t) i], want[(size_t) i])) << "x = " << in[(size_t) i];
+
+        for (float amount : { 0.0f, 0.0009f, 0.35f, 1.0f })
+        {
+            lm::SaturationControls sat;
+            sat.set (amount);
+            std::vector<float> saturated = in;
+            lm::delaywide::saturateInPlace (saturated.data(), count, sat);
+            const auto expected = quadwise (in, [&sat] (lm::Quad q) { return lm::FeedbackChain::saturate (q, sat); });
+            for (int i = 0; i < count; ++i)
+                ASSERT_TRUE (same (saturated[(size_t) i], expected[(size_t) i])) << "amount " << amount << ", x = " << in[(size_t) i];
+        }
     }
 }

@@ -1,0 +1,138 @@
+#include "dsp/delay/DelayWideTanh.h"
+#include "dsp/delay/DelayQuad.h"
+#include "dsp/delay/FeedbackChain.h"
+
+#include <algorithm>
+
+#if LM_DELAY_SSE2
+ #include <immintrin.h>
+#endif
+
+namespace lm::delaywide
+{
+namespace
+{
+    // The four-lane ways, the tail of a run padded to four lanes.
+    template <typename Fn>
+    inline void byQuads (float* x, int from, int count, Fn&& fn) noexcept
+    {
+        int i = from;
+        for (; i + 4 <= count; i += 4)
+            fn (Quad::load (x + i)).store (x + i);
+        if (i < count)
+        {
+            float pad[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            std::copy (x + i, x + count, pad);
+            fn (Quad::load (pad)).store (pad);
+            std::copy (pad, pad + (count - i), x + i);
+        }
+    }
+
+#if LM_DELAY_SSE2
+    // tanhApprox's SSE2 lanes, eight at a time.
+    __attribute__ ((target ("avx2"))) inline __m256 tanh8 (__m256 x) noexcept
+    {
+        constexpr float split = 0.625f, ceiling = 9.0f;
+        constexpr float s1 = -3.33332819422e-1f, s2 = 1.33314422036e-1f, s3 = -5.37397155531e-2f, s4 = 2.06390887954e-2f,
+                        s5 = -5.70498872745e-3f;
+        constexpr float log2e = 1.44269504088896341f, ln2Hi = 0.693359375f, ln2Lo = -2.12194440e-4f;
+        constexpr float e1 = 5.0000001201e-1f, e2 = 1.6666665459e-1f, e3 = 4.1665795894e-2f, e4 = 8.3334519073e-3f,
+                        e5 = 1.3981999507e-3f, e6 = 1.9875691500e-4f;
+        const __m256 sign = _mm256_set1_ps (-0.0f);
+        const __m256 ax = _mm256_min_ps (_mm256_set1_ps (ceiling), _mm256_andnot_ps (sign, x));
+
+        const __m256 z = _mm256_mul_ps (x, x);
+        __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (s5), z), _mm256_set1_ps (s4));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (s3));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (s2));
+        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (s1));
+        const __m256 small = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), x), x);
+
+        const __m256 y = _mm256_add_ps (ax, ax);
+        const __m256i n = _mm256_cvtps_epi32 (_mm256_mul_ps (y, _mm256_set1_ps (log2e)));
+        const __m256 fn = _mm256_cvtepi32_ps (n);
+        __m256 r = _mm256_sub_ps (y, _mm256_mul_ps (fn, _mm256_set1_ps (ln2Hi)));
+        r = _mm256_sub_ps (r, _mm256_mul_ps (fn, _mm256_set1_ps (ln2Lo)));
+        const __m256 rr = _mm256_mul_ps (r, r);
+        __m256 e = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (e6), r), _mm256_set1_ps (e5));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (e4));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (e3));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (e2));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (e1));
+        e = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (e, rr), r), _mm256_set1_ps (1.0f));
+        e = _mm256_mul_ps (e, _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (n, _mm256_set1_epi32 (127)), 23)));
+        const __m256 large = _mm256_sub_ps (_mm256_set1_ps (1.0f), _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (e, _mm256_set1_ps (1.0f))));
+        const __m256 signedLarge = _mm256_or_ps (large, _mm256_and_ps (x, sign));
+
+        const __m256 mask = _mm256_cmp_ps (ax, _mm256_set1_ps (split), _CMP_GE_OQ);
+        return _mm256_or_ps (_mm256_and_ps (mask, signedLarge), _mm256_andnot_ps (mask, small));
+    }
+
+    __attribute__ ((target ("avx2"))) int tanhEight (float* x, int count) noexcept
+    {
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+            _mm256_storeu_ps (x + i, tanh8 (_mm256_loadu_ps (x + i)));
+        return i;
+    }
+
+    __attribute__ ((target ("avx2"))) int saturateEight (float* x, int count, float amount, float drive, float shape, float makeup) noexcept
+    {
+        const bool on = amount > 0.001f;
+        const __m256 sign = _mm256_set1_ps (-0.0f);
+        int i = 0;
+        for (; i + 8 <= count; i += 8)
+        {
+            __m256 c = _mm256_loadu_ps (x + i);
+            if (on)
+            {
+                const __m256 u = _mm256_mul_ps (_mm256_set1_ps (drive), c);
+                const __m256 shaped = _mm256_add_ps (u, _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (shape), u), _mm256_andnot_ps (sign, u)));
+                const __m256 t = tanh8 (shaped);
+                const __m256 d = _mm256_add_ps (_mm256_set1_ps (1.0f), _mm256_mul_ps (_mm256_set1_ps (amount), _mm256_andnot_ps (sign, t)));
+                const __m256 s = _mm256_mul_ps (_mm256_div_ps (t, d), _mm256_set1_ps (makeup));
+                c = _mm256_min_ps (_mm256_max_ps (s, _mm256_set1_ps (-0.95f)), _mm256_set1_ps (0.95f));
+            }
+            _mm256_storeu_ps (x + i, _mm256_mul_ps (_mm256_set1_ps (0.833f), tanh8 (_mm256_mul_ps (_mm256_set1_ps (1.2f), c))));
+        }
+        return i;
+    }
+
+    bool detectEightLanes() noexcept
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+    }
+#endif
+}
+
+bool eightLanes() noexcept
+{
+#if LM_DELAY_SSE2
+    static const bool has = detectEightLanes();
+    return has;
+#else
+    return false;
+#endif
+}
+
+void tanhInPlace (float* x, int count) noexcept
+{
+    int done = 0;
+#if LM_DELAY_SSE2
+    if (eightLanes())
+        done = tanhEight (x, count);
+#endif
+    byQuads (x, done, count, [] (Quad q) { return tanhApprox (q); });
+}
+
+void saturateInPlace (float* x, int count, const SaturationControls& sat) noexcept
+{
+    int done = 0;
+#if LM_DELAY_SSE2
+    if (eightLanes())
+        done = saturateEight (x, count, sat.amount, sat.drive, sat.shape, sat.makeup);
+#endif
+    byQuads (x, done, count, [&sat] (Quad q) { return FeedbackChain::saturate (q, sat); });
+}
+}
