@@ -193,19 +193,6 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
     if (a.ducks > 0)
         duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 
-    if (a.count == 1 && a.kinds[0] == stageSaturation)
-    {
-        // Steady controls: every lane of the run alike, eight at a time.
-        if (sameControls (sat, n))
-        {
-            delaywide::saturateInPlace (reinterpret_cast<float*> (w), 4 * n, sat[0]);
-            return;
-        }
-        for (int j = 0; j < n; ++j)
-            w[j] = saturate (w[j], sat[j]);
-        return;
-    }
-
     // Steady saturation controls: stage by stage over the whole run, each
     // sample still meeting the stages in order.
     if (sameControls (sat, n))
@@ -220,6 +207,13 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
             for (int j = 0; j < n; ++j)
                 w[j] = w[j] * gains[k][j];
         }
+        return;
+    }
+
+    if (a.count == 1 && a.kinds[0] == stageSaturation)
+    {
+        for (int j = 0; j < n; ++j)
+            w[j] = saturate (w[j], sat[j]);
         return;
     }
     for (int j = 0; j < n; ++j)
@@ -243,21 +237,7 @@ void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float*
     if (a.ducks > 0)
         duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 
-    if (a.count == 1 && a.kinds[0] == stageSaturation)
-    {
-        if (sameControls (sat, n))
-        {
-            delaywide::saturateInPlace (reinterpret_cast<float*> (w), 4 * ((n + 1) / 2), sat[0]);
-            return;
-        }
-        for (int j = 0; j < n; j += 2)
-        {
-            const int j1 = j + 1 < n ? j + 1 : j;
-            w[j / 2] = saturatePair (w[j / 2], sat[j], sat[j1]);
-        }
-        return;
-    }
-
+    // Steady saturation controls: as in processRun.
     if (sameControls (sat, n))
     {
         for (int k = 0; k < a.count; ++k)
@@ -272,6 +252,16 @@ void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float*
                 const int j1 = j + 1 < n ? j + 1 : j;
                 w[j / 2] = w[j / 2] * Quad::of (gains[k][j], gains[k][j], gains[k][j1], gains[k][j1]);
             }
+        }
+        return;
+    }
+
+    if (a.count == 1 && a.kinds[0] == stageSaturation)
+    {
+        for (int j = 0; j < n; j += 2)
+        {
+            const int j1 = j + 1 < n ? j + 1 : j;
+            w[j / 2] = saturatePair (w[j / 2], sat[j], sat[j1]);
         }
         return;
     }
