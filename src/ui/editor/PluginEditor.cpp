@@ -4,6 +4,7 @@
 #include "presets/engine/EnginePrefs.h"
 #include "ui/binding/KnobFactory.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/editor/home/FlatCardPicture.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/Palette.h"
 #include "ui/look/SharedUiResources.h"
@@ -158,6 +159,8 @@ LarkmoorAudioProcessorEditor::LarkmoorAudioProcessorEditor (LarkmoorAudioProcess
 LarkmoorAudioProcessorEditor::~LarkmoorAudioProcessorEditor()
 {
     stopTimer();
+    // A flip cut short by closing the editor leaves its card pictures behind.
+    lm::releaseFlatCardPictures (cardArt);
     setLookAndFeel (nullptr);
 }
 
