@@ -439,9 +439,10 @@ void ResonatorBank::shimmerVoices (int w) noexcept
     { return _mm_add_ps (_mm_mul_ps (_mm_set1_ps (h.wA), read (h.posA)), _mm_mul_ps (_mm_set1_ps (h.wB), read (h.posB))); };
 
     const __m128 mixed = _mm_add_ps (voice (octave), _mm_mul_ps (_mm_set1_ps (0.8f), voice (fifth)));
-    __m128 lp = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shimmerLp.data())));
+    // The two floats move as one 64-bit value (they need not sit on an 8-byte boundary).
+    __m128 lp = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (shimmerLp.data())));
     lp = _mm_add_ps (lp, _mm_mul_ps (_mm_set1_ps (shimmerLpCoeff), _mm_sub_ps (mixed, lp)));
-    _mm_store_sd (reinterpret_cast<double*> (shimmerLp.data()), _mm_castps_pd (lp));
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (shimmerLp.data()), _mm_castps_si128 (lp));
 #else
     auto voice = [this] (const Heads& h) noexcept
     {
