@@ -473,9 +473,15 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         if (x < -1000.0f)
             continue;
         // All of a tile, its halo, lock and solo mark lie within 30 units of its body.
-        if (! g.clipRegionIntersects (juce::Rectangle<float> (x - 30, y - 30, W + 60, H + 60).transformedBy (unitTransform (v.s))
-                                          .getSmallestIntegerContainer()))
+        const auto reach = juce::Rectangle<float> (x - 30, y - 30, W + 60, H + 60).transformedBy (unitTransform (v.s))
+                               .getSmallestIntegerContainer();
+        if (! g.clipRegionIntersects (reach))
             continue;
+        // The framework builds each shape's coverage over every row of the
+        // clip: clipped to the tile's reach, a stroke or rounded fill of the
+        // tile costs its own rows, not the page's (the same pixels).
+        juce::Graphics::ScopedSaveState tileClip (g);
+        g.reduceClipRegion (reach.expanded (2));
         const juce::Colour C (stageColour (kind));
         const bool off = v.disabled[(size_t) kind];
         const bool locked = v.locked[(size_t) kind];

@@ -335,6 +335,11 @@ void drawDucking (juce::Graphics& g, const DelayView& v)
 
     if (v.duckHistory != nullptr && v.duckHistoryCount >= 3)
     {
+        // The graph's lines (up to 8 units wide) and its end discs (10 units across)
+        // stay within this box: clipped to it, each of its 240 strokes builds
+        // its coverage over the graph's rows only (the same pixels).
+        juce::Graphics::ScopedSaveState graphClip (g);
+        g.reduceClipRegion (juce::Rectangle<int> (520, 352, 152, 82));
         const int n = juce::jmin (v.duckHistoryCount, 120);
         std::array<float, 120> gs {};
         for (int i = 0; i < n; ++i)
