@@ -322,7 +322,9 @@ TEST_F (EditorGlue, OpenBrowserLeavesNothingStaleInTheWindow)
             if (frame % 15 == 5 && ! browser.rows.empty())
                 mouse = browser.rows[(size_t) (frame / 15) % browser.rows.size()].bounds.getCentre();
             if (frame == 40)
+            {
                 ASSERT_TRUE (processor->presetManager.loadPreset ("User Presets", "Stale 4"));
+            }
             if (frame == 55 && browser.rows.size() > 1)
             {
                 const auto at = browser.rows[1].bounds.getCentre().toFloat();
