@@ -101,14 +101,22 @@ namespace
 #endif
 }
 
+namespace
+{
+    // The lane width, decided once while the program starts, so the audio
+    // thread reads a plain flag (no guarded first use). Read before that (from
+    // another file's start-up code) it is still false: the four-lane way,
+    // which gives the same bits.
+#if LM_DELAY_SSE2
+    const bool eightLaneProcessor = detectEightLanes();
+#else
+    constexpr bool eightLaneProcessor = false;
+#endif
+}
+
 bool eightLanes() noexcept
 {
-#if LM_DELAY_SSE2
-    static const bool has = detectEightLanes();
-    return has;
-#else
-    return false;
-#endif
+    return eightLaneProcessor;
 }
 
 void tanhInPlace (float* x, int count) noexcept
