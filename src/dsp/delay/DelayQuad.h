@@ -313,6 +313,22 @@ inline Quad delayTanh (Quad q) noexcept
 
 namespace lm
 {
+// tanhApprox's constants, the one table its four-lane form and the eight-lane
+// form (DelayWideTanh.cpp) both read, so that the two cannot drift apart.
+namespace tanhapprox
+{
+    // The small branch below `split`; |x| held at `ceiling`.
+    constexpr float split = 0.625f, ceiling = 9.0f;
+    // tanh (x) = x + x z (s1 + z (s2 + ...)), z = x², below the split.
+    constexpr float s1 = -3.33332819422e-1f, s2 = 1.33314422036e-1f, s3 = -5.37397155531e-2f, s4 = 2.06390887954e-2f,
+                    s5 = -5.70498872745e-3f;
+    // e^y = 2^n e^r, y = n ln 2 + r, ln 2 split in two for the reduction.
+    constexpr float log2e = 1.44269504088896341f, ln2Hi = 0.693359375f, ln2Lo = -2.12194440e-4f;
+    // e^r = 1 + r + r² (e1 + r (e2 + ...)).
+    constexpr float e1 = 5.0000001201e-1f, e2 = 1.6666665459e-1f, e3 = 4.1665795894e-2f, e4 = 8.3334519073e-3f,
+                    e5 = 1.3981999507e-3f, e6 = 1.9875691500e-4f;
+}
+
 // A cheaper tanh for the circuits, the saturation and the write-back, four
 // lanes at a time: below 0.625 in magnitude an odd polynomial in x, above it
 // 1 - 2 / (e^2|x| + 1) with e^y from a polynomial on a ln 2 reduction and the
@@ -323,12 +339,7 @@ namespace lm
 // the lanes' values.
 inline Quad tanhApprox (Quad q) noexcept
 {
-    constexpr float split = 0.625f, ceiling = 9.0f;
-    constexpr float s1 = -3.33332819422e-1f, s2 = 1.33314422036e-1f, s3 = -5.37397155531e-2f, s4 = 2.06390887954e-2f,
-                    s5 = -5.70498872745e-3f;
-    constexpr float log2e = 1.44269504088896341f, ln2Hi = 0.693359375f, ln2Lo = -2.12194440e-4f;
-    constexpr float e1 = 5.0000001201e-1f, e2 = 1.6666665459e-1f, e3 = 4.1665795894e-2f, e4 = 8.3334519073e-3f,
-                    e5 = 1.3981999507e-3f, e6 = 1.9875691500e-4f;
+    using namespace tanhapprox;
 #if LM_DELAY_SSE2
     const __m128 x = q.v;
     const __m128 sign = _mm_set1_ps (-0.0f);

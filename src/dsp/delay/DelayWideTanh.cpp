@@ -29,15 +29,10 @@ namespace
     }
 
 #if LM_DELAY_SSE2
-    // tanhApprox's SSE2 lanes, eight at a time.
+    // tanhApprox's SSE2 lanes, eight at a time, on its constants.
     __attribute__ ((target ("avx2"))) inline __m256 tanh8 (__m256 x) noexcept
     {
-        constexpr float split = 0.625f, ceiling = 9.0f;
-        constexpr float s1 = -3.33332819422e-1f, s2 = 1.33314422036e-1f, s3 = -5.37397155531e-2f, s4 = 2.06390887954e-2f,
-                        s5 = -5.70498872745e-3f;
-        constexpr float log2e = 1.44269504088896341f, ln2Hi = 0.693359375f, ln2Lo = -2.12194440e-4f;
-        constexpr float e1 = 5.0000001201e-1f, e2 = 1.6666665459e-1f, e3 = 4.1665795894e-2f, e4 = 8.3334519073e-3f,
-                        e5 = 1.3981999507e-3f, e6 = 1.9875691500e-4f;
+        using namespace tanhapprox;
         const __m256 sign = _mm256_set1_ps (-0.0f);
         const __m256 ax = _mm256_min_ps (_mm256_set1_ps (ceiling), _mm256_andnot_ps (sign, x));
 
@@ -106,14 +101,22 @@ namespace
 #endif
 }
 
+namespace
+{
+    // The lane width, decided once while the program starts, so the audio
+    // thread reads a plain flag (no guarded first use). Read before that (from
+    // another file's start-up code) it is still false: the four-lane way,
+    // which gives the same bits.
+#if LM_DELAY_SSE2
+    const bool eightLaneProcessor = detectEightLanes();
+#else
+    constexpr bool eightLaneProcessor = false;
+#endif
+}
+
 bool eightLanes() noexcept
 {
-#if LM_DELAY_SSE2
-    static const bool has = detectEightLanes();
-    return has;
-#else
-    return false;
-#endif
+    return eightLaneProcessor;
 }
 
 void tanhInPlace (float* x, int count) noexcept

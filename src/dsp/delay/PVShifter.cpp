@@ -1,6 +1,7 @@
 #include "dsp/delay/PVShifter.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayVectorMath.h"
+#include "dsp/delay/PVShifterLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,48 +151,7 @@ void PVShifter::transform (bool inverse) noexcept
     int half = 4;
     const int pairedEnd = inverse ? frameSize / 4 : frameSize;   // the inverse's last span is its own
     for (; 4 * half <= pairedEnd; half <<= 2)
-    {
-        const float* const c1 = spanCos + half;
-        const float* const s1 = spanSin + half;
-        const float* const c2 = spanCos + 2 * half;
-        const float* const s2 = spanSin + 2 * half;
-        for (int g = 0; g < frameSize; g += 4 * half)
-        {
-            float* const r = re + g;
-            float* const m = im + g;
-            for (int i = 0; i < half; i += 4)
-            {
-                __m128 r0 = _mm_load_ps (r + i), r1 = _mm_load_ps (r + i + half), r2 = _mm_load_ps (r + i + 2 * half),
-                       r3 = _mm_load_ps (r + i + 3 * half);
-                __m128 m0 = _mm_load_ps (m + i), m1 = _mm_load_ps (m + i + half), m2 = _mm_load_ps (m + i + 2 * half),
-                       m3 = _mm_load_ps (m + i + 3 * half);
-                __m128 tr, ti;
-                {
-                    const __m128 c = _mm_load_ps (c1 + i), sn = _mm_load_ps (s1 + i);
-                    twiddle (r1, m1, c, sn, tr, ti);
-                    r1 = _mm_sub_ps (r0, tr);
-                    m1 = _mm_sub_ps (m0, ti);
-                    r0 = _mm_add_ps (r0, tr);
-                    m0 = _mm_add_ps (m0, ti);
-                    twiddle (r3, m3, c, sn, tr, ti);
-                    r3 = _mm_sub_ps (r2, tr);
-                    m3 = _mm_sub_ps (m2, ti);
-                    r2 = _mm_add_ps (r2, tr);
-                    m2 = _mm_add_ps (m2, ti);
-                }
-                twiddle (r2, m2, _mm_load_ps (c2 + i), _mm_load_ps (s2 + i), tr, ti);
-                _mm_store_ps (r + i + 2 * half, _mm_sub_ps (r0, tr));
-                _mm_store_ps (m + i + 2 * half, _mm_sub_ps (m0, ti));
-                _mm_store_ps (r + i, _mm_add_ps (r0, tr));
-                _mm_store_ps (m + i, _mm_add_ps (m0, ti));
-                twiddle (r3, m3, _mm_load_ps (c2 + half + i), _mm_load_ps (s2 + half + i), tr, ti);
-                _mm_store_ps (r + i + 3 * half, _mm_sub_ps (r1, tr));
-                _mm_store_ps (m + i + 3 * half, _mm_sub_ps (m1, ti));
-                _mm_store_ps (r + i + half, _mm_add_ps (r1, tr));
-                _mm_store_ps (m + i + half, _mm_add_ps (m1, ti));
-            }
-        }
-    }
+        pvlanes::spanPair<4> (re, im, spanCos, spanSin, half, frameSize, inverse);
 
     for (; half < frameSize; half <<= 1)
     {
@@ -310,24 +270,7 @@ void PVShifter::synthesise() noexcept
     if (wide)
         advancePhasesWide();
     else
-    {
-    const __m128 pi = _mm_set1_ps (kPiF), twoPi = _mm_set1_ps (kTwoPiF), minusPi = _mm_set1_ps (-kPiF);
-    const __m128 halfPi = _mm_set1_ps (kHalfPi), one = _mm_set1_ps (1.0f);
-    for (int j = 0; j < paddedBins; j += 4)
-    {
-        const __m128 v = _mm_load_ps (synFrequency + j);
-        const __m128 q = _mm_mul_ps (v, _mm_set1_ps (0.25f));
-        __m128 fl = _mm_cvtepi32_ps (_mm_cvttps_epi32 (q));
-        fl = _mm_sub_ps (fl, _mm_and_ps (_mm_cmpgt_ps (fl, q), one));   // floor
-        const __m128 turns = _mm_mul_ps (_mm_sub_ps (v, _mm_mul_ps (_mm_set1_ps (4.0f), fl)), halfPi);
-        __m128 x = _mm_add_ps (_mm_load_ps (sumPhase + j), turns);
-        x = _mm_sub_ps (x, _mm_and_ps (_mm_cmpgt_ps (x, pi), twoPi));
-        x = _mm_sub_ps (x, _mm_and_ps (_mm_cmpgt_ps (x, pi), twoPi));
-        x = _mm_add_ps (x, _mm_and_ps (_mm_cmplt_ps (x, minusPi), twoPi));
-        x = _mm_add_ps (x, _mm_and_ps (_mm_cmplt_ps (x, minusPi), twoPi));
-        _mm_store_ps (sumPhase + j, x);
-    }
-    }
+        pvlanes::advancePhases<4> (synFrequency, sumPhase, paddedBins, kHalfPi, kPiF, kTwoPiF);
 #else
     for (int j = 0; j < paddedBins; ++j)
         sumPhase[j] = wrapPhase (sumPhase[j] + quarterTurns (synFrequency[j]));

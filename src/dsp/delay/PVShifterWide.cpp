@@ -1,6 +1,7 @@
 #include "dsp/delay/PVShifter.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayVectorMath.h"
+#include "dsp/delay/PVShifterLanes.h"
 
 #if LM_DELAY_SSE2
  #include <immintrin.h>
@@ -164,48 +165,7 @@ __attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse) n
 
     // Spans 16 and 32, 64 and 128, 256 and 512.
     for (int half = 8; 4 * half <= frameSize; half <<= 2)
-    {
-        const float* const c1 = spanCos + half;
-        const float* const s1 = spanSin + half;
-        const float* const c2 = spanCos + 2 * half;
-        const float* const s2 = spanSin + 2 * half;
-        for (int g = 0; g < frameSize; g += 4 * half)
-        {
-            float* const r = re + g;
-            float* const m = im + g;
-            for (int i = 0; i < half; i += 8)
-            {
-                __m256 r0 = _mm256_load_ps (r + i), r1 = _mm256_load_ps (r + i + half), r2 = _mm256_load_ps (r + i + 2 * half),
-                       r3 = _mm256_load_ps (r + i + 3 * half);
-                __m256 m0 = _mm256_load_ps (m + i), m1 = _mm256_load_ps (m + i + half), m2 = _mm256_load_ps (m + i + 2 * half),
-                       m3 = _mm256_load_ps (m + i + 3 * half);
-                __m256 tr, ti;
-                {
-                    const __m256 c = _mm256_load_ps (c1 + i), sn = _mm256_load_ps (s1 + i);
-                    twiddle8 (inverse, r1, m1, c, sn, tr, ti);
-                    r1 = _mm256_sub_ps (r0, tr);
-                    m1 = _mm256_sub_ps (m0, ti);
-                    r0 = _mm256_add_ps (r0, tr);
-                    m0 = _mm256_add_ps (m0, ti);
-                    twiddle8 (inverse, r3, m3, c, sn, tr, ti);
-                    r3 = _mm256_sub_ps (r2, tr);
-                    m3 = _mm256_sub_ps (m2, ti);
-                    r2 = _mm256_add_ps (r2, tr);
-                    m2 = _mm256_add_ps (m2, ti);
-                }
-                twiddle8 (inverse, r2, m2, _mm256_load_ps (c2 + i), _mm256_load_ps (s2 + i), tr, ti);
-                _mm256_store_ps (r + i + 2 * half, _mm256_sub_ps (r0, tr));
-                _mm256_store_ps (m + i + 2 * half, _mm256_sub_ps (m0, ti));
-                _mm256_store_ps (r + i, _mm256_add_ps (r0, tr));
-                _mm256_store_ps (m + i, _mm256_add_ps (m0, ti));
-                twiddle8 (inverse, r3, m3, _mm256_load_ps (c2 + half + i), _mm256_load_ps (s2 + half + i), tr, ti);
-                _mm256_store_ps (r + i + 3 * half, _mm256_sub_ps (r1, tr));
-                _mm256_store_ps (m + i + 3 * half, _mm256_sub_ps (m1, ti));
-                _mm256_store_ps (r + i + half, _mm256_add_ps (r1, tr));
-                _mm256_store_ps (m + i + half, _mm256_add_ps (m1, ti));
-            }
-        }
-    }
+        pvlanes::spanPair<8> (re, im, spanCos, spanSin, half, frameSize, inverse);
 
     // Span 1024. The inverse keeps only the real outputs (the resynthesised
     // frame is real).
@@ -256,16 +216,7 @@ __attribute__ ((target ("avx2"))) void PVShifter::analyseWide() noexcept
 // moves it.
 __attribute__ ((target ("avx2"))) void PVShifter::advancePhasesWide() noexcept
 {
-    const __m256 halfPi = _mm256_set1_ps (kHalfPiWide), one = _mm256_set1_ps (1.0f);
-    for (int j = 0; j < paddedBins; j += 8)
-    {
-        const __m256 v = _mm256_load_ps (synFrequency + j);
-        const __m256 q = _mm256_mul_ps (v, _mm256_set1_ps (0.25f));
-        __m256 fl = _mm256_cvtepi32_ps (_mm256_cvttps_epi32 (q));
-        fl = _mm256_sub_ps (fl, _mm256_and_ps (greater8 (fl, q), one));   // floor
-        const __m256 turns = _mm256_mul_ps (_mm256_sub_ps (v, _mm256_mul_ps (_mm256_set1_ps (4.0f), fl)), halfPi);
-        _mm256_store_ps (sumPhase + j, wrapTwice8 (_mm256_add_ps (_mm256_load_ps (sumPhase + j), turns)));
-    }
+    pvlanes::advancePhases<8> (synFrequency, sumPhase, paddedBins, kHalfPiWide, lm::kPiF, lm::kTwoPiF);
 }
 
 __attribute__ ((target ("avx2"))) void PVShifter::sinCosWide (float* sine, float* cosine) const noexcept
