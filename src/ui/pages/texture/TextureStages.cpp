@@ -263,7 +263,8 @@ void drawRailRow (const FacePainter& p, TextureHitRecords& rec, float x, float y
 
     if (shown && isAutomated (p.view, paramId))
     {
-        const ReachClip clip (p.g, juce::Rectangle<float> (x - 3.0f, y - 2.0f, w + 6.0f, 36.0f).getSmallestIntegerContainer().expanded (kGlowReach));
+        const ReachClip clip (p.g, juce::Rectangle<float> (x - 3.0f, y - 2.0f, w + 6.0f, 36.0f)
+                                       .getSmallestIntegerContainer().expanded (kGlowReach));
         const float pulse = 0.5f + 0.5f * std::sin (2.2f * p.view.phase);
         p.g.setColour (alpha (juce::Colours::white, 0.7f + 0.28f * pulse));
         p.g.drawRoundedRectangle (x - 3.0f, y - 2.0f, w + 6.0f, 36.0f, 4.0f, 1.0f);

@@ -40,7 +40,8 @@ namespace
     {
         if (! p.view.automated[(size_t) which])
             return;
-        const ReachClip clip (p.g, juce::Rectangle<float> (x - 4.0f, y - 4.0f, 8.0f, 8.0f).getSmallestIntegerContainer().expanded (kGlowReach));
+        const ReachClip clip (p.g, juce::Rectangle<float> (x - 4.0f, y - 4.0f, 8.0f, 8.0f)
+                                       .getSmallestIntegerContainer().expanded (kGlowReach));
         const float pulse = 0.5f + 0.5f * std::sin (2.2f * p.view.phase);
         p.g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, 0.3f * pulse)));
         p.g.fillEllipse (x - 4.0f, y - 4.0f, 8.0f, 8.0f);
@@ -125,7 +126,7 @@ void paintTransport (const FacePainter& p)
                                  yb + A * std::sin (1.25f * a + wavePhase + phi) + 0.45f * A * std::sin (0.45f * a - 0.6f * wavePhase + phi) });
             }
             reachStroke (g, pts, t, magenta, juce::jlimit (0.0f, 1.0f, 0.075f + 0.035f * hash (3.3f * (float) i)), 1.0f,
-                       200.0f + 5.0f * (float) i, 0.0f, 0.93f, 1.0f);
+                         200.0f + 5.0f * (float) i, 0.0f, 0.93f, 1.0f);
         }
         static constexpr float offsets[] = { 0.0f, 0.623046875f, 0.1953125f, 0.7109375f, 0.51171875f };
         for (int k = 0; k < 5; ++k)
@@ -150,7 +151,7 @@ void paintTransport (const FacePainter& p)
         {
             const float th = angle + spokes[s];
             reachLine (g, cx + 15.0f * std::cos (th), kReelY + 15.0f * std::sin (th), cx + 31.0f * std::cos (th),
-                     kReelY + 31.0f * std::sin (th), t, magenta, 0.6f, 1.0f, 41.0f + 11.0f * fi + (float) s, 0.0f, 4, 0.93f, 1.3f);
+                       kReelY + 31.0f * std::sin (th), t, magenta, 0.6f, 1.0f, 41.0f + 11.0f * fi + (float) s, 0.0f, 4, 0.93f, 1.3f);
         }
         g.setColour (texcolours::cream.withAlpha (juce::jlimit (0.0f, 1.0f, 0.75f + 0.2f * std::sin (1.4f * P + cx))));
         g.fillRect (cx - 1.5f, 288.5f, 3.0f, 3.0f);
