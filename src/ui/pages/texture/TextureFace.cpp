@@ -36,14 +36,50 @@ bool sameShownState (const TextureFaceView& a, const TextureFaceView& b) noexcep
            && a.activeTransport == b.activeTransport && a.hoverTransport == b.hoverTransport;
 }
 
+namespace
+{
+    // The integer rectangle holding a stroke's ink: its points, the wander of
+    // the jitter, the chroma pass's offset and the widths, with room for the
+    // smoothing of a pixel at the smallest scale.
+    juce::Rectangle<int> strokeReach (juce::Rectangle<float> points, float width, float chroma, float jitter)
+    {
+        const float margin = jitter + width + 1.0f + 3.0f;
+        return points.withWidth (points.getWidth() + juce::jmax (0.0f, chroma)).expanded (margin).getSmallestIntegerContainer();
+    }
+}
+
+void reachStroke (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float time, juce::Colour colour,
+                  float alpha, float width, float seed, float chroma, float keep, float jitter)
+{
+    if (points.size() < 2)
+        return;
+    const auto reach = strokeReach (juce::Rectangle<float>::findAreaContainingPoints (points.data(), (int) points.size()),
+                                    width, chroma, jitter);
+    if (! g.clipRegionIntersects (reach))
+        return;
+    const ReachClip clip (g, reach);
+    lmhStroke (g, points, time, colour, alpha, width, seed, chroma, keep, jitter);
+}
+
+void reachLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float time, juce::Colour colour,
+                float alpha, float width, float seed, float chroma, int segments, float keep, float jitter)
+{
+    const auto reach = strokeReach (juce::Rectangle<float> (juce::Point<float> (x1, y1), juce::Point<float> (x2, y2)), width,
+                                    chroma, jitter);
+    if (! g.clipRegionIntersects (reach))
+        return;
+    const ReachClip clip (g, reach);
+    lmhLine (g, x1, y1, x2, y2, time, colour, alpha, width, seed, chroma, segments, keep, jitter);
+}
+
 void FacePainter::frame (float x1, float y1, float x2, float y2, juce::Colour c, float alpha, float thickness,
                          float seed, float jitter) const
 {
     const float t = view.t;
-    lmhLine (g, x1, y1, x2, y1, t, c, alpha, thickness, seed, 0.0f, 7, 1.0f, jitter);
-    lmhLine (g, x1, y2, x2, y2, t, c, alpha, thickness, seed + 1.0f, 0.0f, 7, 1.0f, jitter);
-    lmhLine (g, x1, y1, x1, y2, t, c, alpha, thickness, seed + 2.0f, 0.0f, 4, 1.0f, jitter);
-    lmhLine (g, x2, y1, x2, y2, t, c, alpha, thickness, seed + 3.0f, 0.0f, 4, 1.0f, jitter);
+    reachLine (g, x1, y1, x2, y1, t, c, alpha, thickness, seed, 0.0f, 7, 1.0f, jitter);
+    reachLine (g, x1, y2, x2, y2, t, c, alpha, thickness, seed + 1.0f, 0.0f, 7, 1.0f, jitter);
+    reachLine (g, x1, y1, x1, y2, t, c, alpha, thickness, seed + 2.0f, 0.0f, 4, 1.0f, jitter);
+    reachLine (g, x2, y1, x2, y2, t, c, alpha, thickness, seed + 3.0f, 0.0f, 4, 1.0f, jitter);
 }
 
 void FacePainter::text (const juce::String& s, const juce::Font& font, juce::Colour c, juce::Rectangle<float> box,
@@ -213,6 +249,7 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     rec.valueBoxes[kMixSlot] = { kMixBox, kParamIds[mix], texKindPercent };
     if (mixShown && v.automated[mix])
     {
+        const ReachClip clip (g, kMovingBoxes[1].expanded (kGlowReach));
         g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, 0.7f + 0.28f * pulse)));
         g.drawRoundedRectangle (346.0f, 86.0f, 250.0f, 42.0f, 4.0f, 1.0f);
     }
@@ -226,7 +263,7 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     if (still)
         p.text ("CHARACTER", f13b, juce::Colour (0xe6ffb9e2), { 352.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
     if (character)
-        lmhLine (g, 352.0f, 164.0f, 590.0f, 164.0f, v.t, violet, 0.4f, 1.0f, 65.0f, 0.0f, 7, 1.0f, 0.8f);
+        reachLine (g, 352.0f, 164.0f, 590.0f, 164.0f, v.t, violet, 0.4f, 1.0f, 65.0f, 0.0f, 7, 1.0f, 0.8f);
 
     drawStageTile (p, rec, 0, 352, 174, "SWELL", kParamIds[swell], val[swell], pctText (val[swell]) + "%");
     drawStageTile (p, rec, 1, 475, 174, "CRUNCH", kParamIds[crunch], val[crunch], pctText (val[crunch]) + "%");
@@ -244,7 +281,7 @@ void paintFace (juce::Graphics& g, const TextureFaceView& v, TextureHitRecords& 
     if (still)
         p.text ("MODULATION", f13b, juce::Colour (0xe6ffb9e2), { 30.0f, 425.0f, 460.0f, 15.0f }, bottomLeft);
     if (modulation)
-        lmhLine (g, 30.0f, 446.0f, 590.0f, 446.0f, v.t, violet, 0.4f, 1.0f, 69.0f, 0.0f, 9, 1.0f, 0.8f);
+        reachLine (g, 30.0f, 446.0f, 590.0f, 446.0f, v.t, violet, 0.4f, 1.0f, 69.0f, 0.0f, 9, 1.0f, 0.8f);
 
     drawRailRow (p, rec, 30.0f, 460.0f, 270.0f, "MANUAL", pctText (val[manual]) + "%", val[manual] / 100.0f, 5,
                  kParamIds[manual], true, pink, magenta);

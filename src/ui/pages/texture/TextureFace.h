@@ -5,6 +5,7 @@
 #include "ui/pages/texture/TextureLayout.h"
 
 #include <array>
+#include <vector>
 
 namespace lm
 {
@@ -78,6 +79,24 @@ namespace tex
     // True when two frames show the same values, flags and highlights (their
     // clocks and the OUT reading aside).
     bool sameShownState (const TextureFaceView& a, const TextureFaceView& b) noexcept;
+
+    // Narrows the clip to a part's reach (page units, in the coordinates in
+    // force) for its scope. The renderer builds a shape's coverage over every
+    // row of the clip: under a page-wide clip a small stroke costs the page's
+    // rows, under its own reach only its own (the pixels are the same, as
+    // nothing is drawn outside the reach).
+    struct ReachClip
+    {
+        ReachClip (juce::Graphics& g, juce::Rectangle<int> reach) : state (g) { g.reduceClipRegion (reach); }
+        juce::Graphics::ScopedSaveState state;
+    };
+
+    // The hologram stroke and line, each drawn under a clip of its own reach
+    // (points, jitter, width and chroma pass), and skipped when that misses the clip.
+    void reachStroke (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float time, juce::Colour colour,
+                      float alpha, float width, float seed, float chroma, float keep, float jitter);
+    void reachLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float time, juce::Colour colour,
+                    float alpha, float width, float seed, float chroma, int segments, float keep, float jitter);
 
     // Shared drawing helpers of the face, its tiles and its transport.
     struct FacePainter

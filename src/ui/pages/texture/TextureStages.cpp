@@ -70,7 +70,7 @@ namespace
         area.closeSubPath();
         g.setColour (alpha (Cc, 0.1f + 0.3f * v));
         g.fillPath (area);
-        lmhStroke (g, pts, p.view.t, Cc, (float) 0xfa / 255.0f, 1.5f, r, 0.0f, 0.93f, 1.1f);
+        reachStroke (g, pts, p.view.t, Cc, (float) 0xfa / 255.0f, 1.5f, r, 0.0f, 0.93f, 1.1f);
         const int sparks = (int) (22.0f * std::pow (v, 1.4f));
         for (int j = 0; j < sparks; ++j)
         {
@@ -109,7 +109,7 @@ namespace
         area.closeSubPath();
         g.setGradientFill (juce::ColourGradient (alpha (C, 0.08f + 0.34f * c), P, y + 24.0f, alpha (C, 0.05f), P, y + 74.0f, false));
         g.fillPath (area);
-        lmhStroke (g, pts, p.view.t, C, juce::jlimit (0.0f, 1.0f, 0.35f + 0.63f * c), 1.3f, r + 2.0f, 0.0f, 0.93f, 1.1f);
+        reachStroke (g, pts, p.view.t, C, juce::jlimit (0.0f, 1.0f, 0.35f + 0.63f * c), 1.3f, r + 2.0f, 0.0f, 0.93f, 1.1f);
         const int motes = (int) (14.0f * dk);
         for (int j = 0; j < motes; ++j)
         {
@@ -167,7 +167,7 @@ namespace
                 const float u = (float) i / 40.0f;
                 pts.push_back ({ P + 95.0f * u, Y (k, u, 0.0f) });
             }
-            lmhStroke (g, pts, p.view.t, C, juce::jlimit (0.0f, 1.0f, 0.95f * ak), 1.3f, r + 4.0f * (float) k, 0.0f, 0.93f, 1.1f);
+            reachStroke (g, pts, p.view.t, C, juce::jlimit (0.0f, 1.0f, 0.95f * ak), 1.3f, r + 4.0f * (float) k, 0.0f, 0.93f, 1.1f);
         }
         const int sparkles = (int) (10.0f * v);
         for (int j = 0; j < sparkles; ++j)
@@ -191,13 +191,16 @@ void drawStageTile (const FacePainter& p, TextureHitRecords& rec, int stage, int
     // The tile is live as a whole: its label's size follows its value.
     rec.rails[(size_t) stage] = { tileRail (xi, yi), paramId };
     rec.valueBoxes[(size_t) stage] = { tileBox (xi, yi), paramId, texKindPercent };
-    if (! p.live() || ! p.visible ({ xi - 2, yi - 2, 119, 92 }))
+    const juce::Rectangle<int> tile { xi - 2, yi - 2, 119, 92 };
+    if (! p.live() || ! p.visible (tile))
         return;
+    // All of the tile's ink (its pictures' fills and lines too) lies within it.
+    const ReachClip clip (g, tile.expanded (kGlowReach));
 
-    lmhLine (g, x, y, x + 115.0f, y, t, C, 0.55f, 1.0f, q, 0.0f, 7, 1.0f, 1.2f);
-    lmhLine (g, x, y + 88.0f, x + 115.0f, y + 88.0f, t, C, 0.55f, 1.0f, q + 1.0f, 0.0f, 7, 1.0f, 1.2f);
-    lmhLine (g, x, y, x, y + 88.0f, t, C, 0.55f, 1.0f, q + 2.0f, 0.0f, 4, 1.0f, 1.2f);
-    lmhLine (g, x + 115.0f, y, x + 115.0f, y + 88.0f, t, C, 0.55f, 1.0f, q + 3.0f, 0.0f, 4, 1.0f, 1.2f);
+    reachLine (g, x, y, x + 115.0f, y, t, C, 0.55f, 1.0f, q, 0.0f, 7, 1.0f, 1.2f);
+    reachLine (g, x, y + 88.0f, x + 115.0f, y + 88.0f, t, C, 0.55f, 1.0f, q + 1.0f, 0.0f, 7, 1.0f, 1.2f);
+    reachLine (g, x, y, x, y + 88.0f, t, C, 0.55f, 1.0f, q + 2.0f, 0.0f, 4, 1.0f, 1.2f);
+    reachLine (g, x + 115.0f, y, x + 115.0f, y + 88.0f, t, C, 0.55f, 1.0f, q + 3.0f, 0.0f, 4, 1.0f, 1.2f);
 
     // The largest nominal size at which label and value fit side by side.
     float n = 8.5f;
@@ -260,6 +263,8 @@ void drawRailRow (const FacePainter& p, TextureHitRecords& rec, float x, float y
 
     if (shown && isAutomated (p.view, paramId))
     {
+        const ReachClip clip (p.g, juce::Rectangle<float> (x - 3.0f, y - 2.0f, w + 6.0f, 36.0f)
+                                       .getSmallestIntegerContainer().expanded (kGlowReach));
         const float pulse = 0.5f + 0.5f * std::sin (2.2f * p.view.phase);
         p.g.setColour (alpha (juce::Colours::white, 0.7f + 0.28f * pulse));
         p.g.drawRoundedRectangle (x - 3.0f, y - 2.0f, w + 6.0f, 36.0f, 4.0f, 1.0f);

@@ -23,7 +23,7 @@ namespace
             const float a = 0.13f * (float) k;
             pts.push_back ({ cx + r * std::cos (a), kReelY + r * std::sin (a) });
         }
-        lmhStroke (p.g, pts, p.view.t, c, juce::jlimit (0.0f, 1.0f, alpha), thickness, seed, 0.0f, 0.93f, 1.3f);
+        reachStroke (p.g, pts, p.view.t, c, juce::jlimit (0.0f, 1.0f, alpha), thickness, seed, 0.0f, 0.93f, 1.3f);
     }
 
     void addSegmentPoints (std::vector<juce::Point<float>>& pts, float x1, float y1, float x2, float y2, float offset)
@@ -40,6 +40,8 @@ namespace
     {
         if (! p.view.automated[(size_t) which])
             return;
+        const ReachClip clip (p.g, juce::Rectangle<float> (x - 4.0f, y - 4.0f, 8.0f, 8.0f)
+                                       .getSmallestIntegerContainer().expanded (kGlowReach));
         const float pulse = 0.5f + 0.5f * std::sin (2.2f * p.view.phase);
         p.g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, 0.3f * pulse)));
         p.g.fillEllipse (x - 4.0f, y - 4.0f, 8.0f, 8.0f);
@@ -94,12 +96,14 @@ void paintTransport (const FacePainter& p)
     }
     if (! live || ! p.visible (kMovingBoxes[2]))
         return;
+    // Everything live of the box lies within it.
+    const ReachClip clip (g, kMovingBoxes[2].expanded (kGlowReach));
 
     // Frame and titles.
-    lmhLine (g, 22.0f, 142.0f, 332.0f, 142.0f, t, violet, 0.5f, 1.0f, 61.0f, 0.0f, 7, 1.0f, 1.2f);
-    lmhLine (g, 22.0f, 412.0f, 332.0f, 412.0f, t, violet, 0.5f, 1.0f, 62.0f, 0.0f, 7, 1.0f, 1.2f);
-    lmhLine (g, 22.0f, 142.0f, 22.0f, 412.0f, t, violet, 0.5f, 1.0f, 63.0f, 0.0f, 4, 1.0f, 1.2f);
-    lmhLine (g, 332.0f, 142.0f, 332.0f, 412.0f, t, violet, 0.5f, 1.0f, 64.0f, 0.0f, 4, 1.0f, 1.2f);
+    reachLine (g, 22.0f, 142.0f, 332.0f, 142.0f, t, violet, 0.5f, 1.0f, 61.0f, 0.0f, 7, 1.0f, 1.2f);
+    reachLine (g, 22.0f, 412.0f, 332.0f, 412.0f, t, violet, 0.5f, 1.0f, 62.0f, 0.0f, 7, 1.0f, 1.2f);
+    reachLine (g, 22.0f, 142.0f, 22.0f, 412.0f, t, violet, 0.5f, 1.0f, 63.0f, 0.0f, 4, 1.0f, 1.2f);
+    reachLine (g, 332.0f, 142.0f, 332.0f, 412.0f, t, violet, 0.5f, 1.0f, 64.0f, 0.0f, 4, 1.0f, 1.2f);
 
     p.text ("// LIVE", texFont (13.0f / 1.23f, false), magenta.withAlpha ((juce::uint8) (std::sin (3.0f * P) > 0.0f ? 0xd9 : 0x80)),
             { 104.0f, 143.0f, 460.0f, 15.0f }, bottomLeft);
@@ -121,8 +125,8 @@ void paintTransport (const FacePainter& p)
                 pts.push_back ({ 22.0f + 310.0f * u,
                                  yb + A * std::sin (1.25f * a + wavePhase + phi) + 0.45f * A * std::sin (0.45f * a - 0.6f * wavePhase + phi) });
             }
-            lmhStroke (g, pts, t, magenta, juce::jlimit (0.0f, 1.0f, 0.075f + 0.035f * hash (3.3f * (float) i)), 1.0f,
-                       200.0f + 5.0f * (float) i, 0.0f, 0.93f, 1.0f);
+            reachStroke (g, pts, t, magenta, juce::jlimit (0.0f, 1.0f, 0.075f + 0.035f * hash (3.3f * (float) i)), 1.0f,
+                         200.0f + 5.0f * (float) i, 0.0f, 0.93f, 1.0f);
         }
         static constexpr float offsets[] = { 0.0f, 0.623046875f, 0.1953125f, 0.7109375f, 0.51171875f };
         for (int k = 0; k < 5; ++k)
@@ -146,8 +150,8 @@ void paintTransport (const FacePainter& p)
         for (int s = 0; s < 6; ++s)
         {
             const float th = angle + spokes[s];
-            lmhLine (g, cx + 15.0f * std::cos (th), kReelY + 15.0f * std::sin (th), cx + 31.0f * std::cos (th),
-                     kReelY + 31.0f * std::sin (th), t, magenta, 0.6f, 1.0f, 41.0f + 11.0f * fi + (float) s, 0.0f, 4, 0.93f, 1.3f);
+            reachLine (g, cx + 15.0f * std::cos (th), kReelY + 15.0f * std::sin (th), cx + 31.0f * std::cos (th),
+                       kReelY + 31.0f * std::sin (th), t, magenta, 0.6f, 1.0f, 41.0f + 11.0f * fi + (float) s, 0.0f, 4, 0.93f, 1.3f);
         }
         g.setColour (texcolours::cream.withAlpha (juce::jlimit (0.0f, 1.0f, 0.75f + 0.2f * std::sin (1.4f * P + cx))));
         g.fillRect (cx - 1.5f, 288.5f, 3.0f, 3.0f);
@@ -162,19 +166,19 @@ void paintTransport (const FacePainter& p)
         addSegmentPoints (pts, 147.0f, tapeY, 207.0f, tapeY, offset);
         addSegmentPoints (pts, 207.0f, tapeY, 255.0f, 240.0f, offset);
         if (pass == 0)
-            lmhStroke (g, pts, t, pink, 0.95f, 1.3f, 71.0f, 0.0f, 0.93f, 1.2f);
+            reachStroke (g, pts, t, pink, 0.95f, 1.3f, 71.0f, 0.0f, 0.93f, 1.2f);
         else
-            lmhStroke (g, pts, t, magenta, 0.5f, 1.0f, 73.0f, 0.0f, 0.93f, 1.2f);
+            reachStroke (g, pts, t, magenta, 0.5f, 1.0f, 73.0f, 0.0f, 0.93f, 1.2f);
     }
 
     // Head stack.
     for (int k = 0; k < 3; ++k)
     {
         const float x0 = 159.0f + 18.0f * (float) k, fk = (float) k;
-        lmhLine (g, x0, 196.0f, x0 + 10.0f, 196.0f, t, pink, 0.8f, 1.0f, 81.0f + fk, 0.0f, 7, 1.0f, 1.2f);
-        lmhLine (g, x0, 210.0f, x0 + 10.0f, 210.0f, t, pink, 0.8f, 1.0f, 82.0f + fk, 0.0f, 7, 1.0f, 1.2f);
-        lmhLine (g, x0, 196.0f, x0, 210.0f, t, pink, 0.8f, 1.0f, 83.0f + fk, 0.0f, 4, 1.0f, 1.2f);
-        lmhLine (g, x0 + 10.0f, 196.0f, x0 + 10.0f, 210.0f, t, pink, 0.8f, 1.0f, 84.0f + fk, 0.0f, 4, 1.0f, 1.2f);
+        reachLine (g, x0, 196.0f, x0 + 10.0f, 196.0f, t, pink, 0.8f, 1.0f, 81.0f + fk, 0.0f, 7, 1.0f, 1.2f);
+        reachLine (g, x0, 210.0f, x0 + 10.0f, 210.0f, t, pink, 0.8f, 1.0f, 82.0f + fk, 0.0f, 7, 1.0f, 1.2f);
+        reachLine (g, x0, 196.0f, x0, 210.0f, t, pink, 0.8f, 1.0f, 83.0f + fk, 0.0f, 4, 1.0f, 1.2f);
+        reachLine (g, x0 + 10.0f, 196.0f, x0 + 10.0f, 210.0f, t, pink, 0.8f, 1.0f, 84.0f + fk, 0.0f, 4, 1.0f, 1.2f);
         const bool lit = k == 2 ? headIndex >= 2 : headIndex == k;
         g.setColour (lit ? texcolours::cream.withAlpha (0.45f + 0.25f * (lfo + 1.0f)) : magenta.withAlpha (0.4f));
         g.fillRect (x0 + 3.0f, 199.0f, 4.0f, 8.0f);
@@ -212,6 +216,7 @@ void paintTransport (const FacePainter& p)
             const float rr = 58.0f + 1.2f * std::sin (4.0f * P), cx = shown == transportLeftReel ? 99.0f : 255.0f;
             outline.addEllipse (cx - rr, kReelY - rr, 2.0f * rr, 2.0f * rr);
         }
+        const ReachClip clip (g, outline.getBounds().getSmallestIntegerContainer().expanded (kGlowReach));
         const float dashes[] = { 3.0f, 3.0f };
         juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createDashedStroke (dashed, outline, dashes, 2);
