@@ -251,6 +251,11 @@ namespace
 void drawModeEmblem (juce::Graphics& g, int mode, float cx, float cy, float size, float alphaValue, double clock, EmblemPass pass)
 {
     mode = juce::jlimit (0, 3, mode);
+    // Every emblem's ink lies within 76 of its units of the centre: drawn
+    // under a clip of that reach, each of its shapes costs its own rows.
+    juce::Graphics::ScopedSaveState reach (g);
+    if (! util::clipToReach (g, { cx - 76 * size, cy - 76 * size, 152 * size, 152 * size }))
+        return;
     const Emblem e { g, cx, cy, size, alphaValue, juce::Colour (delaypage::kModeColours[(size_t) mode]), pass };
     const float t = (float) std::fmod (clock, 10000.0);
     switch (mode)

@@ -62,19 +62,23 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     const float yScale = yScaleRaw < 1.0f ? 100.0f : yScaleRaw;
     auto yOf = [&] (float gv) { return juce::jlimit (460 + px (v, 2), 508 - px (v, 2), 484 - gv / yScale * 48 * 0.4f); };
     {
-        // Three drifting glows in the screen.
+        // Three drifting glows in the screen. The screen's box first: the
+        // rounded outline's coverage is then built over its rows only.
         juce::Graphics::ScopedSaveState state (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (screen, 6);
-        clip.applyTransform (unitFrame (v.s));
-        g.reduceClipRegion (clip);
-        const float cs[3] = { 0.3f, 0.5f, 0.7f };
-        const juce::Colour cols[3] = { acc.withAlpha ((juce::uint8) 0x21), juce::Colour (0x21ff6e28), acc.withAlpha ((juce::uint8) 0x21) };
-        for (int k = 0; k < 3; ++k)
+        if (clipToReach (g, screen.transformedBy (unitFrame (v.s))))
         {
-            const float cx = 410 + cs[k] * 238 + 0.14f * 238 * (float) std::sin (0.5 * T + k);
-            const float cy = 484 + 0.3f * 48 * (float) std::cos (0.4 * T + k);
-            drawGlow (g, v, ps, m.bendGlows[k == 1 ? 1u : 0u], cx, cy, 0.3f * 238, cols[k]);
+            juce::Path clip;
+            clip.addRoundedRectangle (screen, 6);
+            clip.applyTransform (unitFrame (v.s));
+            g.reduceClipRegion (clip);
+            const float cs[3] = { 0.3f, 0.5f, 0.7f };
+            const juce::Colour cols[3] = { acc.withAlpha ((juce::uint8) 0x21), juce::Colour (0x21ff6e28), acc.withAlpha ((juce::uint8) 0x21) };
+            for (int k = 0; k < 3; ++k)
+            {
+                const float cx = 410 + cs[k] * 238 + 0.14f * 238 * (float) std::sin (0.5 * T + k);
+                const float cy = 484 + 0.3f * 48 * (float) std::cos (0.4 * T + k);
+                drawGlow (g, v, ps, m.bendGlows[k == 1 ? 1u : 0u], cx, cy, 0.3f * 238, cols[k]);
+            }
         }
     }
 
@@ -95,8 +99,10 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     });
 
     inUnits (g, v.s, [&] {
+    // The screen, the readout and each dial are drawn under a clip of their
+    // own reach (the screen's box before its rounded outline).
+    if (juce::Graphics::ScopedSaveState state (g); clipToReach (g, screen))
     {
-        juce::Graphics::ScopedSaveState state (g);
         juce::Path clip;
         clip.addRoundedRectangle (screen, 6);
         g.reduceClipRegion (clip);
@@ -138,14 +144,18 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     const juce::String readout = delaypage::bendReadout (v.bendNow);
     g.setFont (font (11, true));
     const float W = g.getCurrentFont().getStringWidthFloat (readout) + 12;
-    g.setColour (juce::Colour (0xd90a0704));
-    g.fillRoundedRectangle (645 - W, 463, W, 18, 3);
-    g.setColour (acc.withAlpha ((juce::uint8) 0x4c));
-    g.drawRoundedRectangle (645 - W, 463, W, 18, 3, px (v, 0.8f));
-    g.setColour (acc.withAlpha ((juce::uint8) 0xfa));
-    text (g, readout, 645 - W, 463, W, 18);
+    if (juce::Graphics::ScopedSaveState state (g); clipToReach (g, { 645 - W, 463, W, 18 }))
+    {
+        g.setColour (juce::Colour (0xd90a0704));
+        g.fillRoundedRectangle (645 - W, 463, W, 18, 3);
+        g.setColour (acc.withAlpha ((juce::uint8) 0x4c));
+        g.drawRoundedRectangle (645 - W, 463, W, 18, 3, px (v, 0.8f));
+        g.setColour (acc.withAlpha ((juce::uint8) 0xfa));
+        text (g, readout, 645 - W, 463, W, 18);
+    }
 
-    // RANGE.
+    // RANGE: bars at most 20 units from the middle, the ball 7 units across them.
+    if (juce::Graphics::ScopedSaveState state (g); clipToReach (g, { 418, 526, 64, 56 }))
     {
         const float L = juce::jmax (v.rangeDisp, 0.04f) * 20;
         g.setColour (whiteB (0x26));
@@ -167,7 +177,8 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
         ball (g, 450, 554 - c);
     }
 
-    // RATE.
+    // RATE: rings out to 30 units from the middle.
+    if (juce::Graphics::ScopedSaveState state (g); clipToReach (g, { 497, 522, 64, 64 }))
     {
         const double f = T / ((1 - v.rateDisp) * 0.9 + 0.16);
         for (int k = 0; k < 3; ++k)
@@ -186,7 +197,8 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
         disc (g, 529, 554, 0.7f * rd);
     }
 
-    // SNAP.
+    // SNAP: the curve between 534 and 574, the tick 14 units past it, the ring 19.
+    if (juce::Graphics::ScopedSaveState state (g); clipToReach (g, { 562, 514, 92, 80 }))
     {
         const float gs = v.snapDisp;
         auto F = [gs] (float u)

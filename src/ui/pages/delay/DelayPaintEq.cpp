@@ -58,8 +58,11 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
     const float pxu = px (v, 1.0f);
 
     const juce::Rectangle<float> screen (42, 438, 330, 162);
+    // The screen's box before its rounded outline: the outline's coverage is
+    // then built over the screen's rows only.
     auto clipToScreen = [&screen] (juce::Graphics& sg)
     {
+        clipToReach (sg, screen);
         juce::Path clip;
         clip.addRoundedRectangle (screen, 11);
         sg.reduceClipRegion (clip);
@@ -99,6 +102,10 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             fill.lineTo (366, 594);
             fill.lineTo (48, 594);
             fill.closeSubPath();
+            // The strokes (the widest 7 pixels) reach no further than the
+            // rows the spectrum spans: clipped to them, each stroke's coverage
+            // is built over those rows only.
+            clipToReach (g, fill.getBounds().getUnion (peak.getBounds()).expanded (4 * pxu));
             juce::ColourGradient grad (bright (orange, 2.2f).withAlpha ((juce::uint8) 0xe6), 0, 444,
                                        bright (orange, 0.5f).withAlpha ((juce::uint8) 0x08), 0, 594, false);
             grad.addColour (0.32, bright (orange, 1.3f).withAlpha ((juce::uint8) 0x99));
@@ -187,12 +194,16 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
         {
             juce::Graphics::ScopedSaveState state (g);
             clipToScreen (g);
+            // The sweep dot and each node are drawn under a clip of their own reach.
             const float sx = 48 + 318 * (float) fractD (0.16 * T);
             const float sy = gr.yOf (drawnResponse (v, gr.freqAt (sx)));
-            g.setColour (juce::Colour (0x42ff8c3a));
-            disc (g, sx, sy, 11);
-            g.setColour (whiteB (0xc7));
-            disc (g, sx, sy, 3.2f);
+            if (juce::Graphics::ScopedSaveState dot (g); clipToReach (g, { sx - 6, sy - 6, 12, 12 }))
+            {
+                g.setColour (juce::Colour (0x42ff8c3a));
+                disc (g, sx, sy, 11);
+                g.setColour (whiteB (0xc7));
+                disc (g, sx, sy, 3.2f);
+            }
 
             auto drawNode = [&] (int i)
             {
@@ -201,6 +212,10 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                 const bool sel = i == v.eqSelected;
                 const float nx = gr.xOf (b.freqHz), ny = gr.yOf (delayeq::nodeGain (b));
                 const float R = sel ? 8.0f : 6.0f;
+                // The node's halo, ring and number lie within R + 8 units of its centre.
+                juce::Graphics::ScopedSaveState node (g);
+                if (! clipToReach (g, { nx - (R + 8), ny - (R + 8), 2 * (R + 8), 2 * (R + 8) }))
+                    return;
                 g.setColour (alpha (C, (b.enabled ? 1.0f : 0.55f) * (sel ? 0.3f : 0.2f) * (b.enabled ? 1.0f : 0.35f)));
                 disc (g, nx, ny, 2 * (R + 8));
                 if (b.enabled)
@@ -239,6 +254,8 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             const float nx = gr.xOf (b.freqHz), ny = gr.yOf (delayeq::nodeGain (b));
             const float left = juce::jlimit (48.0f, 308.0f, nx - 29);
             const float top = ny - 23 < 446 ? ny + 13 : ny - 23;
+            juce::Graphics::ScopedSaveState tag (g);
+            clipToReach (g, { left, top, 58, 16 });
             g.setColour (juce::Colour (0xf00a0705));
             g.fillRoundedRectangle (left, top, 58, 16, 4);
             g.setColour (juce::Colour (delayeq::kNodeColours[(size_t) tagBand]).withAlpha ((juce::uint8) 0xe6));
@@ -249,6 +266,7 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
         }
 
         // EQ RESET.
+        if (juce::Graphics::ScopedSaveState button (g); clipToReach (g, { 344, 448, 18, 18 }))
         {
             g.setColour (juce::Colour (v.eqResetHover ? 0xf20a0705 : 0xa80a0705));
             g.fillRoundedRectangle (344, 448, 18, 18, 4);

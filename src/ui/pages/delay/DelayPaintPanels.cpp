@@ -63,41 +63,53 @@ void drawTimePanel (juce::Graphics& g, const DelayView& v)
     for (int i = 0; i < 24; ++i)
         g.fillRect (545.0f + 4.0f * (float) i, 141.5f, 2.0f, 1.0f);
 
-    const float phase = std::fmod (0.5f * t, 1.0f);
-    for (int i = 0; i < 8; ++i)
+    // The pulses (at most 15 units across) stay in their row, the LOOP rings
+    // and their caption in the box around them: each group drawn under a clip
+    // of its own reach.
     {
-        const float a = i == 0 ? 1.0f : std::pow (v.fb, 0.4f * (float) i);
-        if (a < 0.04f)
-            break;
-        const float u = (float) i / 7.0f;
-        float d = u - phase;
-        if (d < 0) d += 1.0f;
-        const float pulse = 0.7f + 0.3f * juce::square (0.5f + 0.5f * std::cos (juce::MathConstants<float>::twoPi * d));
-        const float r = (1.2f + 2.5f * a) * pulse, q = 0.8f * a * pulse;
-        const float cx = 545.0f + 97.0f * u;
-        g.setColour (alpha (F, 0.22f * q));
-        disc (g, cx, 142, 4 * r);
-        g.setColour (alpha (F, q));
-        disc (g, cx, 142, 2 * r);
-        if (a > 0.3f)
+        juce::Graphics::ScopedSaveState reach (g);
+        if (clipToReach (g, { 536, 133, 116, 18 }))
         {
-            g.setColour (white (0.4f * a * pulse));
-            disc (g, cx, 142, 0.6f * r);
+            const float phase = std::fmod (0.5f * t, 1.0f);
+            for (int i = 0; i < 8; ++i)
+            {
+                const float a = i == 0 ? 1.0f : std::pow (v.fb, 0.4f * (float) i);
+                if (a < 0.04f)
+                    break;
+                const float u = (float) i / 7.0f;
+                float d = u - phase;
+                if (d < 0) d += 1.0f;
+                const float pulse = 0.7f + 0.3f * juce::square (0.5f + 0.5f * std::cos (juce::MathConstants<float>::twoPi * d));
+                const float r = (1.2f + 2.5f * a) * pulse, q = 0.8f * a * pulse;
+                const float cx = 545.0f + 97.0f * u;
+                g.setColour (alpha (F, 0.22f * q));
+                disc (g, cx, 142, 4 * r);
+                g.setColour (alpha (F, q));
+                disc (g, cx, 142, 2 * r);
+                if (a > 0.3f)
+                {
+                    g.setColour (white (0.4f * a * pulse));
+                    disc (g, cx, 142, 0.6f * r);
+                }
+            }
         }
     }
-
     if (delaypage::feedbackLoops (v.fbReal))
     {
-        const float w2 = std::sin (2.5f * t), qq = 0.5f + 0.5f * w2, gl = 0.006f + 0.005f * qq;
-        for (int k = 1; k <= 5; ++k)
+        juce::Graphics::ScopedSaveState reach (g);
+        if (clipToReach (g, { 548, 114, 92, 56 }))
         {
-            const float R = (15.0f - 3.0f * (float) k) + 29.1f + 4.0f * qq;
-            g.setColour (white ((float) k * gl / 5.0f));
-            g.fillEllipse (593.5f - R, 142.0f - 0.6f * R, 2 * R, 1.2f * R);
+            const float w2 = std::sin (2.5f * t), qq = 0.5f + 0.5f * w2, gl = 0.006f + 0.005f * qq;
+            for (int k = 1; k <= 5; ++k)
+            {
+                const float R = (15.0f - 3.0f * (float) k) + 29.1f + 4.0f * qq;
+                g.setColour (white ((float) k * gl / 5.0f));
+                g.fillEllipse (593.5f - R, 142.0f - 0.6f * R, 2 * R, 1.2f * R);
+            }
+            g.setFont (font (6, false));
+            g.setColour (white (0.4f + 0.4f * w2));
+            text (g, "LOOP", 579.5f, 152, 28, 8);
         }
-        g.setFont (font (6, false));
-        g.setColour (white (0.4f + 0.4f * w2));
-        text (g, "LOOP", 579.5f, 152, 28, 8);
     }
 
     drawSwitch (g, v, 408, 162, v.syncOn, 0.5f + 0.5f * std::sin (3.5f * t), "SYNC");
@@ -207,6 +219,8 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             const float tw = f.getStringWidthFloat (delaypage::kModeNames[(size_t) v.hoverTab]);
             const float cx = 441.25f + 58.5f * (float) v.hoverTab;
             const juce::Rectangle<float> pill (cx - (tw + 12) / 2, 283, tw + 12, 13);
+            juce::Graphics::ScopedSaveState pillReach (g);
+            clipToReach (g, pill);
             g.setColour (juce::Colour (0xff0e0b12));
             g.fillRoundedRectangle (pill, 2.5f);
             g.setColour (K.withAlpha ((juce::uint8) 0x99));
@@ -291,6 +305,12 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         return p;
     };
     const auto A = pathOf (m.satTrails[0]), B = pathOf (m.satTrails[1]), C = pathOf (m.satTrails[2]);
+
+    // The scope, its strokes (at most 6.5 units wide) and the value stay in
+    // the panel: drawn under a clip of its reach.
+    juce::Graphics::ScopedSaveState reach (g);
+    if (! clipToReach (g, { 404, 355, 122, 70 }))
+        return;
 
     g.setColour (whiteB (0x0d));
     line (g, 410, 395, 520, 395, px (v, 0.6f));
@@ -448,10 +468,14 @@ void drawPresetBar (juce::Graphics& g, const DelayView& v)
     text (g, "PRESETS", 32, 57, 348, 12, juce::Justification::topLeft);
     g.setColour (accentB (0x2e));
     line (g, 32, 71, 380, 71, px (v, 1));
-    g.setColour (accentB (0x0d));
-    g.fillRoundedRectangle (31, 76, 350, 30, 5);
-    g.setColour (accentB (0x47));
-    g.drawRoundedRectangle (31, 76, 350, 30, 5, px (v, 1));
+    {
+        juce::Graphics::ScopedSaveState field (g);
+        clipToReach (g, { 31, 76, 350, 30 });
+        g.setColour (accentB (0x0d));
+        g.fillRoundedRectangle (31, 76, 350, 30, 5);
+        g.setColour (accentB (0x47));
+        g.drawRoundedRectangle (31, 76, 350, 30, 5, px (v, 1));
+    }
     g.setFont (font (18, false));
     g.setColour (whiteB (0xcc));
     text (g, "<", 35, 76, 22, 30);
@@ -473,6 +497,10 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
     for (int k = 0; k < 3; ++k)
     {
         const float x = 29.0f + (float) k * (bw + 4), y = 113, h = 22;
+        // Each button's ink stays in its box: drawn under a clip of its reach.
+        juce::Graphics::ScopedSaveState reach (g);
+        if (! clipToReach (g, { x, y, bw, h }))
+            continue;
         const float flash = v.buttonFlash[(size_t) k];
         enum { idle, recording, playing, loaded } state = idle;
         if (k == 2)

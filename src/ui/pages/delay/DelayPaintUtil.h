@@ -196,6 +196,17 @@ inline void drawGlow (juce::Graphics& g, const DelayView& v, float ps, DelayGlow
     blitAt (g, sprite.image, { dx - sprite.centre, dy - sprite.centre }, ps, colour.getFloatAlpha());
 }
 
+// Narrows the clip to an area of the current user space (grown by two units)
+// and tells whether any of it is left to paint. The renderer builds each
+// shape's coverage over every row of the clip: inside a clip of their own
+// reach, a group of small shapes costs their own rows, not the page's. The
+// pixels stay the same as long as all the group's ink lies within the area.
+// Call it under a ScopedSaveState.
+inline bool clipToReach (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    return g.reduceClipRegion (area.getSmallestIntegerContainer().expanded (2));
+}
+
 // Runs `paint` in the paint frame and returns to the component frame.
 template <typename Paint>
 inline void inUnits (juce::Graphics& g, float s, Paint&& paint)
@@ -245,6 +256,9 @@ inline void pillOff (juce::Graphics& g, const DelayView& v, float x, float y, fl
 // The recorded-gesture mark at the top-right of a panel.
 inline void gestureDot (juce::Graphics& g, float cx, float cy)
 {
+    juce::Graphics::ScopedSaveState reach (g);
+    if (! clipToReach (g, { cx - 4, cy - 4, 8, 8 }))
+        return;
     g.setColour (whiteB (0x59));
     disc (g, cx, cy, 8.0f);
     g.setColour (juce::Colours::white);
