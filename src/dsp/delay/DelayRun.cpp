@@ -444,6 +444,33 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
             heardRingPos = (heardRingPos + 1) & (shifterLag - 1);
         }
     }
+    else if (plainCircuit && shiftersRunning && steady)
+    {
+        // Every sample of the run has the same controls: the key is looked at
+        // once, and the count moves on by the run.
+        if (ducks && duck[0] > 0.001f)
+        {
+            heardRunLength = 0;
+        }
+        else
+        {
+            int held = n;
+            if (! sameKey (heardKey, controls[0].timeMs, sat[0], saturations))
+            {
+                heardKey = { controls[0].timeMs, sat[0], saturations };
+                heardRunLength = 1;
+                held = n - 1;
+            }
+            if (heardRunLength < shifterLag)
+                heardRunLength = std::min (shifterLag, heardRunLength + held);
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            heardRing[heardRingPos][0] = hL[j];
+            heardRing[heardRingPos][1] = hR[j];
+            heardRingPos = (heardRingPos + 1) & (shifterLag - 1);
+        }
+    }
     else if (plainCircuit && shiftersRunning)
     {
         for (int j = 0; j < n; ++j)
