@@ -591,6 +591,10 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     const bool restRun = shiftersRunning && pitch.restsOver (true, pitchBendPilot.bendSemitones);
     if (restRun)
         pitch.processResting (hL, hR, eL, eR, n);
+    // The peak and the spectrum ring's position stay in locals over the run
+    // (stores through the engine would have to be made again every sample).
+    float peak = blockPeak;
+    int spectrumAt = spectrumWrite;
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -617,8 +621,8 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
             bendRamp.snap (false);
         }
 
-        published.delaySpectrumRing[(size_t) spectrumWrite].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
-        spectrumWrite = (spectrumWrite + 1) & (spectrumSize - 1);
+        published.delaySpectrumRing[(size_t) spectrumAt].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
+        spectrumAt = (spectrumAt + 1) & (spectrumSize - 1);
 
         {
             const Frame filtered = eqRuns ? eq.process (e) : e;
@@ -634,10 +638,12 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
             e.l *= blend (1.0f, c.pingGainL, heard);
             e.r *= blend (1.0f, c.pingGainR, heard);
         }
-        blockPeak = std::max (blockPeak, std::max (std::abs (e.l), std::abs (e.r)));
+        peak = std::max (peak, std::max (std::abs (e.l), std::abs (e.r)));
         eL[j] = e.l;
         eR[j] = e.r;
     }
+    blockPeak = peak;
+    spectrumWrite = spectrumAt;
     published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
     // 9. Output: the dry input plus the echo, through the output guard (a
