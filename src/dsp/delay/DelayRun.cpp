@@ -155,7 +155,8 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     // A switch's ramp that stands at its target gives the same weight on
     // every sample of the run without moving.
     const bool pingSteady = pingPongRamp.settled();
-    const auto nextPing = [&] { return pingSteady ? pingPongRamp.value : pingPongRamp.next(); };
+    const float pingValue = pingPongRamp.value;
+    const auto nextPing = [&] { return pingSteady ? pingValue : pingPongRamp.next(); };
 
     alignas (16) float echo[kMaxRun][4];
     float inL[kMaxRun], inR[kMaxRun], pingHeard[kMaxRun], ping[kMaxRun], duck[kMaxRun];
@@ -595,6 +596,10 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     // (stores through the engine would have to be made again every sample).
     float peak = blockPeak;
     int spectrumAt = spectrumWrite;
+    // So are the values that stand over the run: the bend and its mix, and
+    // the ramps' weights where they stand.
+    const float bend = pitchBendPilot.bendSemitones, bendMix = pitchBendMix;
+    const float steadyBend = bendRamp.value, steadyEq = eqRamp.value;
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -604,8 +609,8 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         Frame e = w;
         if (shiftersRunning)
         {
-            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
-            float b = bendRamp.value;
+            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, bend, bendMix);
+            float b = steadyBend;
             if (! bendSteady)
             {
                 if (shifterWarmUpLeft > 0)
@@ -617,7 +622,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         }
         else
         {
-            pitch.process (w, false, pitchBendPilot.bendSemitones, pitchBendMix);
+            pitch.process (w, false, bend, bendMix);
             bendRamp.snap (false);
         }
 
@@ -626,7 +631,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
 
         {
             const Frame filtered = eqRuns ? eq.process (e) : e;
-            const float k = eqSteady ? eqRamp.value : eqRamp.next();
+            const float k = eqSteady ? steadyEq : eqRamp.next();
             e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
         }
 
