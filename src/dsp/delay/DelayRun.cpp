@@ -511,12 +511,14 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         int j = 0;
         // Only the straight or only the crossed pair over the whole run: every
         // sample's two tanh arguments in a row, eight at a time.
-        bool onlyStraight = true, onlyCrossed = true;
-        for (int k = 0; k < n; ++k)
-        {
-            onlyStraight = onlyStraight && ping[k] == 0.0f;
-            onlyCrossed = onlyCrossed && ping[k] == 1.0f;
-        }
+        // A settled ramp gave every sample the same weight.
+        bool onlyStraight = pingSteady ? pingValue == 0.0f : true, onlyCrossed = pingSteady ? pingValue == 1.0f : true;
+        if (! pingSteady)
+            for (int k = 0; k < n; ++k)
+            {
+                onlyStraight = onlyStraight && ping[k] == 0.0f;
+                onlyCrossed = onlyCrossed && ping[k] == 1.0f;
+            }
         if (onlyStraight || onlyCrossed)
         {
             float args[2 * kMaxRun];
