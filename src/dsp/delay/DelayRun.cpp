@@ -155,7 +155,8 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     // A switch's ramp that stands at its target gives the same weight on
     // every sample of the run without moving.
     const bool pingSteady = pingPongRamp.settled();
-    const auto nextPing = [&] { return pingSteady ? pingPongRamp.value : pingPongRamp.next(); };
+    const float pingValue = pingPongRamp.value;
+    const auto nextPing = [&] { return pingSteady ? pingValue : pingPongRamp.next(); };
 
     alignas (16) float echo[kMaxRun][4];
     float inL[kMaxRun], inR[kMaxRun], pingHeard[kMaxRun], ping[kMaxRun], duck[kMaxRun];
@@ -444,6 +445,33 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
             heardRingPos = (heardRingPos + 1) & (shifterLag - 1);
         }
     }
+    else if (plainCircuit && shiftersRunning && steady)
+    {
+        // Every sample of the run has the same controls: the key is looked at
+        // once, and the count moves on by the run.
+        if (ducks && duck[0] > 0.001f)
+        {
+            heardRunLength = 0;
+        }
+        else
+        {
+            int held = n;
+            if (! sameKey (heardKey, controls[0].timeMs, sat[0], saturations))
+            {
+                heardKey = { controls[0].timeMs, sat[0], saturations };
+                heardRunLength = 1;
+                held = n - 1;
+            }
+            if (heardRunLength < shifterLag)
+                heardRunLength = std::min (shifterLag, heardRunLength + held);
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            heardRing[heardRingPos][0] = hL[j];
+            heardRing[heardRingPos][1] = hR[j];
+            heardRingPos = (heardRingPos + 1) & (shifterLag - 1);
+        }
+    }
     else if (plainCircuit && shiftersRunning)
     {
         for (int j = 0; j < n; ++j)
@@ -483,12 +511,14 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         int j = 0;
         // Only the straight or only the crossed pair over the whole run: every
         // sample's two tanh arguments in a row, eight at a time.
-        bool onlyStraight = true, onlyCrossed = true;
-        for (int k = 0; k < n; ++k)
-        {
-            onlyStraight = onlyStraight && ping[k] == 0.0f;
-            onlyCrossed = onlyCrossed && ping[k] == 1.0f;
-        }
+        // A settled ramp gave every sample the same weight.
+        bool onlyStraight = pingSteady ? pingValue == 0.0f : true, onlyCrossed = pingSteady ? pingValue == 1.0f : true;
+        if (! pingSteady)
+            for (int k = 0; k < n; ++k)
+            {
+                onlyStraight = onlyStraight && ping[k] == 0.0f;
+                onlyCrossed = onlyCrossed && ping[k] == 1.0f;
+            }
         if (onlyStraight || onlyCrossed)
         {
             float args[2 * kMaxRun];
@@ -564,6 +594,14 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     const bool restRun = shiftersRunning && pitch.restsOver (true, pitchBendPilot.bendSemitones);
     if (restRun)
         pitch.processResting (hL, hR, eL, eR, n);
+    // The peak and the spectrum ring's position stay in locals over the run
+    // (stores through the engine would have to be made again every sample).
+    float peak = blockPeak;
+    int spectrumAt = spectrumWrite;
+    // So are the values that stand over the run: the bend and its mix, and
+    // the ramps' weights where they stand.
+    const float bend = pitchBendPilot.bendSemitones, bendMix = pitchBendMix;
+    const float steadyBend = bendRamp.value, steadyEq = eqRamp.value;
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
@@ -573,8 +611,8 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         Frame e = w;
         if (shiftersRunning)
         {
-            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, pitchBendPilot.bendSemitones, pitchBendMix);
-            float b = bendRamp.value;
+            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, bend, bendMix);
+            float b = steadyBend;
             if (! bendSteady)
             {
                 if (shifterWarmUpLeft > 0)
@@ -586,16 +624,16 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         }
         else
         {
-            pitch.process (w, false, pitchBendPilot.bendSemitones, pitchBendMix);
+            pitch.process (w, false, bend, bendMix);
             bendRamp.snap (false);
         }
 
-        published.delaySpectrumRing[(size_t) spectrumWrite].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
-        spectrumWrite = (spectrumWrite + 1) & (spectrumSize - 1);
+        published.delaySpectrumRing[(size_t) spectrumAt].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
+        spectrumAt = (spectrumAt + 1) & (spectrumSize - 1);
 
         {
             const Frame filtered = eqRuns ? eq.process (e) : e;
-            const float k = eqSteady ? eqRamp.value : eqRamp.next();
+            const float k = eqSteady ? steadyEq : eqRamp.next();
             e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
         }
 
@@ -607,10 +645,12 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
             e.l *= blend (1.0f, c.pingGainL, heard);
             e.r *= blend (1.0f, c.pingGainR, heard);
         }
-        blockPeak = std::max (blockPeak, std::max (std::abs (e.l), std::abs (e.r)));
+        peak = std::max (peak, std::max (std::abs (e.l), std::abs (e.r)));
         eL[j] = e.l;
         eR[j] = e.r;
     }
+    blockPeak = peak;
+    spectrumWrite = spectrumAt;
     published.delaySpectrumPos.store (spectrumWrite, std::memory_order_relaxed);
 
     // 9. Output: the dry input plus the echo, through the output guard (a
