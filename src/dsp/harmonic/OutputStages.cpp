@@ -161,29 +161,39 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
         anyMovement = anyMovement || movement[t] > 0.001f;
     if (anyMovement)
     {
+        // The sweep's step is worked out again only when the control moves (the
+        // same division, so the same value); the angles' divisions go two a register.
         alignas (16) double arg[kMaxRun + 2];
+        float stepFor = -1.0f;
+        double sweepStep = 0.0;
         for (int t = 0; t < m; ++t)
         {
             const float mv = movement[t];
             arg[t] = 0.0;
             if (! (mv > 0.001f))
                 continue;
-            const float lfo = (float) (0.5 + 0.5 * movementSweep.next ((0.08 + 0.65 * (double) mv) / sr));
+            if (mv != stepFor)
+            {
+                sweepStep = (0.08 + 0.65 * (double) mv) / sr;
+                stepFor = mv;
+            }
+            const float lfo = (float) (0.5 + 0.5 * movementSweep.next (sweepStep));
             const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
-            arg[t] = kPi * (double) fc / sr;
+            arg[t] = kPi * (double) fc;   // divided by the rate below
         }
         arg[m] = 0.0;
 #if defined(__SSE2__)
+        const __m128d rate = _mm_set1_pd (sr);
         for (int t = 0; t < m; t += 2)
         {
             alignas (16) double value[2];
-            _mm_store_pd (value, _mm_mul_pd (_mm_set1_pd (2.0), harmmath::sinKernel2 (_mm_load_pd (arg + t))));
+            _mm_store_pd (value, _mm_mul_pd (_mm_set1_pd (2.0), harmmath::sinKernel2 (_mm_div_pd (_mm_load_pd (arg + t), rate))));
             coeff[t] = (float) value[0];
             coeff[t + 1] = (float) value[1];
         }
 #else
         for (int t = 0; t < m; ++t)
-            coeff[t] = (float) (2.0 * harmmath::sinKernel (arg[t]));
+            coeff[t] = (float) (2.0 * harmmath::sinKernel (arg[t] / sr));
 #endif
     }
     if (anyMovement)
@@ -213,12 +223,13 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
     // THICKEN: the sweep first, then the ring.
     alignas (16) float sweep[kMaxRun];
     bool anyThicken = false;
+    const double thickenStep = 0.55 / sr;
     for (int t = 0; t < m; ++t)
     {
         if (! (density[t] > 0.001f))
             continue;
         anyThicken = true;
-        sweep[t] = (float) (260.0 * thickenSweep.next (0.55 / sr) + 420.0);
+        sweep[t] = (float) (260.0 * thickenSweep.next (thickenStep) + 420.0);
     }
     if (anyThicken)
     {
