@@ -153,90 +153,98 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
     if (! (sr > 0.0))
         return;
 
-    // MOVEMENT: the sweep's coefficient for every sample first, its sines two
-    // samples a register, then the filter.
+    // MOVEMENT and THICKEN side by side (each stage keeps its own state, so
+    // the samples are the same as stage after stage, and the two sweeps' and
+    // the two stages' chains of dependent steps overlap): first both sweeps,
+    // the movement coefficient's sines two samples a register, then per sample
+    // the filter and the ring.
+    //
+    // The movement sweep's step is worked out again only when the control
+    // moves (the same division, so the same value); the angles' divisions go
+    // two a register.
     alignas (16) float coeff[kMaxRun];
-    bool anyMovement = false;
+    alignas (16) double arg[kMaxRun + 2];
+    alignas (16) float sweep[kMaxRun];
+    bool anyMovement = false, anyThicken = false;
+    float stepFor = -1.0f;
+    double sweepStep = 0.0;
+    const double thickenStep = 0.55 / sr;
     for (int t = 0; t < m; ++t)
-        anyMovement = anyMovement || movement[t] > 0.001f;
+    {
+        const float mv = movement[t];
+        arg[t] = 0.0;
+        if (mv > 0.001f)
+        {
+            anyMovement = true;
+            if (mv != stepFor)
+            {
+                sweepStep = (0.08 + 0.65 * (double) mv) / sr;
+                stepFor = mv;
+            }
+            const float lfo = (float) (0.5 + 0.5 * movementSweep.next (sweepStep));
+            const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
+            arg[t] = kPi * (double) fc;   // divided by the rate below
+        }
+        if (density[t] > 0.001f)
+        {
+            anyThicken = true;
+            sweep[t] = (float) (260.0 * thickenSweep.next (thickenStep) + 420.0);
+        }
+    }
+    arg[m] = 0.0;
     if (anyMovement)
     {
-        alignas (16) double arg[kMaxRun + 2];
-        for (int t = 0; t < m; ++t)
-        {
-            const float mv = movement[t];
-            arg[t] = 0.0;
-            if (! (mv > 0.001f))
-                continue;
-            const float lfo = (float) (0.5 + 0.5 * movementSweep.next ((0.08 + 0.65 * (double) mv) / sr));
-            const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
-            arg[t] = kPi * (double) fc / sr;
-        }
-        arg[m] = 0.0;
 #if defined(__SSE2__)
+        const __m128d rate = _mm_set1_pd (sr);
         for (int t = 0; t < m; t += 2)
         {
             alignas (16) double value[2];
-            _mm_store_pd (value, _mm_mul_pd (_mm_set1_pd (2.0), harmmath::sinKernel2 (_mm_load_pd (arg + t))));
+            _mm_store_pd (value, _mm_mul_pd (_mm_set1_pd (2.0), harmmath::sinKernel2 (_mm_div_pd (_mm_load_pd (arg + t), rate))));
             coeff[t] = (float) value[0];
             coeff[t + 1] = (float) value[1];
         }
 #else
         for (int t = 0; t < m; ++t)
-            coeff[t] = (float) (2.0 * harmmath::sinKernel (arg[t]));
+            coeff[t] = (float) (2.0 * harmmath::sinKernel (arg[t] / sr));
 #endif
     }
-    if (anyMovement)
+    if (anyMovement || anyThicken)
     {
         // The filter states stay in registers along the stretch.
         float lowL = svfLow[0], lowR = svfLow[1], bandL = svfBand[0], bandR = svfBand[1];
         for (int t = 0; t < m; ++t)
         {
             const float mv = movement[t];
-            if (! (mv > 0.001f))
-                continue;
-            const float f = coeff[t];
-            const float inL = left[t], inR = right[t];
-            const float highL = inL - lowL - 0.42f * bandL;
-            const float highR = inR - lowR - 0.42f * bandR;
-            bandL += f * highL;
-            bandR += f * highR;
-            lowL += f * bandL;
-            lowR += f * bandR;
-            left[t] = (1.0f - 0.9f * mv) * inL + 0.9f * mv * lowL;
-            right[t] = (1.0f - 0.9f * mv) * inR + 0.9f * mv * lowR;
+            if (mv > 0.001f)
+            {
+                const float f = coeff[t];
+                const float inL = left[t], inR = right[t];
+                const float highL = inL - lowL - 0.42f * bandL;
+                const float highR = inR - lowR - 0.42f * bandR;
+                bandL += f * highL;
+                bandR += f * highR;
+                lowL += f * bandL;
+                lowR += f * bandR;
+                left[t] = (1.0f - 0.9f * mv) * inL + 0.9f * mv * lowL;
+                right[t] = (1.0f - 0.9f * mv) * inR + 0.9f * mv * lowR;
+            }
+
+            const float d = density[t];
+            if (d > 0.001f)
+            {
+                const int w = thickenWrite;
+                thickenLeft[(size_t) w] = left[t];
+                thickenRight[(size_t) w] = right[t];
+                const float sw = sweep[t];
+                const float tapL = readRing (thickenLeft, ringPosition (w, sw * rateScale));
+                const float tapR = readRing (thickenRight, ringPosition (w, (900.0f - sw) * rateScale));
+                thickenWrite = (w + 1) & (kRingSize - 1);
+                left[t] = (1.0f - 0.45f * d) * left[t] + 0.45f * d * tapL;
+                right[t] = (1.0f - 0.45f * d) * right[t] + 0.45f * d * tapR;
+            }
         }
         svfLow = { lowL, lowR };
         svfBand = { bandL, bandR };
-    }
-
-    // THICKEN: the sweep first, then the ring.
-    alignas (16) float sweep[kMaxRun];
-    bool anyThicken = false;
-    for (int t = 0; t < m; ++t)
-    {
-        if (! (density[t] > 0.001f))
-            continue;
-        anyThicken = true;
-        sweep[t] = (float) (260.0 * thickenSweep.next (0.55 / sr) + 420.0);
-    }
-    if (anyThicken)
-    {
-        for (int t = 0; t < m; ++t)
-        {
-            const float d = density[t];
-            if (! (d > 0.001f))
-                continue;
-            const int w = thickenWrite;
-            thickenLeft[(size_t) w] = left[t];
-            thickenRight[(size_t) w] = right[t];
-            const float s = sweep[t];
-            const float tapL = readRing (thickenLeft, ringPosition (w, s * rateScale));
-            const float tapR = readRing (thickenRight, ringPosition (w, (900.0f - s) * rateScale));
-            thickenWrite = (w + 1) & (kRingSize - 1);
-            left[t] = (1.0f - 0.45f * d) * left[t] + 0.45f * d * tapL;
-            right[t] = (1.0f - 0.45f * d) * right[t] + 0.45f * d * tapR;
-        }
     }
 
     for (int t = 0; t < m; ++t)

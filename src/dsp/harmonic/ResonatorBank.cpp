@@ -456,6 +456,106 @@ void ResonatorBank::shimmerVoices (int w) noexcept
 #endif
 }
 
+#if defined(__SSE2__)
+void ResonatorBank::shimmerVoicesRun (int w0, int m, float* lpLeft, float* lpRight) noexcept
+{
+    // Four samples a register. Both phases move by whole or half samples and
+    // wrap at most once in a stretch, so the phase of sample t is the start
+    // phase plus t + 1 steps, less one turn where it passed it: the very values
+    // the step-by-step sums reach (every one of them exact). The heads' places,
+    // fractions and window slots follow lane by lane with the operations of
+    // shimmerVoices(); then each head's frames are fetched sample by sample and
+    // turned so that a register holds one channel of four samples.
+    constexpr int kRun = kMaxRun + 4;
+    constexpr int kHeads = 4;   // octave A, octave B, fifth A, fifth B
+    alignas (16) int32_t offset[kHeads][kRun];
+    alignas (16) int32_t slot[kHeads][kRun];
+    alignas (16) float frac[kHeads][kRun], weight[kHeads][kRun];
+
+    const int groups = (m + 3) / 4;
+    const __m128 full = _mm_set1_ps (4096.0f), ring = _mm_set1_ps ((float) kShimmerSize);
+    const __m128 one = _mm_set1_ps (1.0f), halfTurn = _mm_set1_ps (0.5f), zero = _mm_setzero_ps();
+    const __m128i ringMask = _mm_set1_epi32 (kShimmerSize - 1), halfRing = _mm_set1_epi32 (kShimmerSize / 2);
+    const float startPhase[2] = { octavePhase, fifthPhase };
+    const float phaseStep[2] = { 1.0f, 0.5f };
+    for (int g = 0; g < groups; ++g)
+    {
+        const int t = 4 * g;
+        const __m128 steps = _mm_add_ps (_mm_set1_ps ((float) (t + 1)), _mm_setr_ps (0.0f, 1.0f, 2.0f, 3.0f));
+        const __m128 w = _mm_cvtepi32_ps (_mm_and_si128 (_mm_add_epi32 (_mm_set1_epi32 (w0 + t), _mm_setr_epi32 (0, 1, 2, 3)), ringMask));
+        for (int v = 0; v < 2; ++v)
+        {
+            __m128 phase = _mm_add_ps (_mm_set1_ps (startPhase[v]), _mm_mul_ps (_mm_set1_ps (phaseStep[v]), steps));
+            phase = _mm_sub_ps (phase, _mm_and_ps (_mm_cmpge_ps (phase, full), full));
+
+            const __m128 p = _mm_div_ps (phase, full);
+            __m128 p2 = _mm_add_ps (p, halfTurn);
+            p2 = _mm_sub_ps (p2, _mm_and_ps (_mm_cmpge_ps (p2, one), one));
+
+            const __m128 pos[2] = { _mm_sub_ps (w, _mm_mul_ps (full, _mm_sub_ps (one, p))),
+                                    _mm_sub_ps (w, _mm_mul_ps (full, _mm_sub_ps (one, p2))) };
+            const __m128i k = _mm_and_si128 (_mm_cvttps_epi32 (_mm_add_ps (phase, phase)), ringMask);
+            const __m128i slots[2] = { k, _mm_and_si128 (_mm_add_epi32 (k, halfRing), ringMask) };
+            for (int h = 0; h < 2; ++h)
+            {
+                const __m128 at = _mm_add_ps (pos[h], _mm_and_ps (_mm_cmplt_ps (pos[h], zero), ring));
+                const __m128i i0 = _mm_cvttps_epi32 (at);
+                _mm_store_si128 (reinterpret_cast<__m128i*> (offset[2 * v + h] + t), _mm_add_epi32 (i0, i0));
+                _mm_store_ps (frac[2 * v + h] + t, _mm_sub_ps (at, _mm_cvtepi32_ps (i0)));
+                _mm_store_si128 (reinterpret_cast<__m128i*> (slot[2 * v + h] + t), slots[h]);
+            }
+        }
+    }
+    // The phases after the last sample of the stretch.
+    octavePhase = startPhase[0] + (float) m;
+    if (octavePhase >= 4096.0f)
+        octavePhase -= 4096.0f;
+    fifthPhase = startPhase[1] + 0.5f * (float) m;
+    if (fifthPhase >= 4096.0f)
+        fifthPhase -= 4096.0f;
+
+    for (int h = 0; h < kHeads; ++h)
+        for (int t = 0; t < 4 * groups; ++t)
+            weight[h][t] = shimmerWindow[(size_t) slot[h][t]];
+
+    // Each head's read (left and right) for four samples, then the voices' mix.
+    alignas (16) float mixedLeft[kRun], mixedRight[kRun];
+    const float* ringData = shimmerRing.data();
+    for (int g = 0; g < groups; ++g)
+    {
+        const int t = 4 * g;
+        __m128 left[kHeads], right[kHeads];
+        for (int h = 0; h < kHeads; ++h)
+        {
+            __m128 r0 = _mm_loadu_ps (ringData + offset[h][t]);
+            __m128 r1 = _mm_loadu_ps (ringData + offset[h][t + 1]);
+            __m128 r2 = _mm_loadu_ps (ringData + offset[h][t + 2]);
+            __m128 r3 = _mm_loadu_ps (ringData + offset[h][t + 3]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);   // left at i0, right at i0, left at i0 + 1, right at i0 + 1
+            const __m128 f = _mm_load_ps (frac[h] + t);
+            const __m128 wt = _mm_load_ps (weight[h] + t);
+            left[h] = _mm_mul_ps (wt, _mm_add_ps (r0, _mm_mul_ps (f, _mm_sub_ps (r2, r0))));
+            right[h] = _mm_mul_ps (wt, _mm_add_ps (r1, _mm_mul_ps (f, _mm_sub_ps (r3, r1))));
+        }
+        const __m128 share = _mm_set1_ps (0.8f);
+        _mm_store_ps (mixedLeft + t, _mm_add_ps (_mm_add_ps (left[0], left[1]), _mm_mul_ps (share, _mm_add_ps (left[2], left[3]))));
+        _mm_store_ps (mixedRight + t, _mm_add_ps (_mm_add_ps (right[0], right[1]), _mm_mul_ps (share, _mm_add_ps (right[2], right[3]))));
+    }
+
+    // The low-pass, sample after sample.
+    float lpL = shimmerLp[0], lpR = shimmerLp[1];
+    const float c = shimmerLpCoeff;
+    for (int t = 0; t < m; ++t)
+    {
+        lpL += c * (mixedLeft[t] - lpL);
+        lpR += c * (mixedRight[t] - lpR);
+        lpLeft[t] = lpL;
+        lpRight[t] = lpR;
+    }
+    shimmerLp = { lpL, lpR };
+}
+#endif
+
 void ResonatorBank::processRun (const float* driveLeft, const float* driveRight, const float* decay, const float* glideAmount,
                                 const float* shimmerAmount, float* outLeft, float* outRight, int numSamples) noexcept
 {
@@ -565,11 +665,12 @@ void ResonatorBank::processRun (const float* driveLeft, const float* driveRight,
         {
             writeShimmer ((w0 + t) & (kShimmerSize - 1), tilted[2 * t], tilted[2 * t + 1]);
         }
+        alignas (16) float lpLeft[kMaxRun + 4], lpRight[kMaxRun + 4];
+        shimmerVoicesRun (w0, m, lpLeft, lpRight);
         for (int t = 0; t < m; ++t)
         {
-            shimmerVoices ((w0 + t) & (kShimmerSize - 1));
-            shimmered[2 * t] = 0.084f * shimmerAmount[t] * shimmerLp[0];
-            shimmered[2 * t + 1] = 0.084f * shimmerAmount[t] * shimmerLp[1];
+            shimmered[2 * t] = 0.084f * shimmerAmount[t] * lpLeft[t];
+            shimmered[2 * t + 1] = 0.084f * shimmerAmount[t] * lpRight[t];
         }
         shimmerWrite = (w0 + m) & (kShimmerSize - 1);
         shimmered[2 * m] = shimmered[2 * m + 1] = shimmered[2 * m + 2] = 0.0f;

@@ -111,6 +111,9 @@ private:
     void clearLine (int i) noexcept;
     Frame runShimmer (Frame y, float shimmerAmount) noexcept;
     void shimmerVoices (int w) noexcept;   // both heads read at write position w, then the low-pass
+    // shimmerVoices() for the write positions w0 .. w0 + m - 1 in turn (the ring
+    // already holding them): the low-pass after each sample into lpLeft, lpRight.
+    void shimmerVoicesRun (int w0, int m, float* lpLeft, float* lpRight) noexcept;
     void writeShimmer (int w, float left, float right) noexcept;
     // After the bank's sum: normalisation, tilt, shimmer and widening.
     Frame finishSample (float sumL, float sumR, float shimmerAmount) noexcept;

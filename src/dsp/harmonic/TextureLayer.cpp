@@ -4,10 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
-#endif
-
 namespace lm
 {
 namespace
@@ -129,65 +125,33 @@ Frame TextureLayer::process (float volume, float distance) noexcept
 
 void TextureLayer::processRun (const float* volume, const float* distance, float* outLeft, float* outRight, int m) noexcept
 {
-    alignas (16) float level[kMaxRun + 4], gain[kMaxRun + 4];
-    // loopSample() along the stretch, the position and the mean square held locally.
+    // loopSample(), the automatic gain and the tone in one pass, the position,
+    // the mean square and the tone states held locally: the mean square's and
+    // the tone's chains of dependent steps overlap. (The square root and the
+    // division round as the four-lane ones did: the same values.)
     float ms = harmTextureMeanSquare;
-    if (srcLeft != nullptr)
-    {
-        auto& pos = harmTexturePos[(size_t) (selected - 1)];
-        double p = pos;
-        for (int t = 0; t < m; ++t)
-        {
-            const Frame x = readLoop (srcLeft, srcRight, frames, step, p);
-            takeIn (ms, x);
-            outLeft[t] = x.l;
-            outRight[t] = x.r;
-            level[t] = ms;
-        }
-        pos = p;
-    }
-    else
-    {
-        for (int t = 0; t < m; ++t)
-        {
-            takeIn (ms, {});
-            outLeft[t] = outRight[t] = 0.0f;
-            level[t] = ms;
-        }
-    }
-    harmTextureMeanSquare = ms;
-
-#if defined(__SSE2__)
-    // The gain for four samples a register: the same square root, division and limits.
-    for (int t = m; t < m + 4; ++t)
-        level[t] = 1.0f;
-    for (int t = 0; t < m; t += 4)
-    {
-        const __m128 ms = _mm_load_ps (level + t);
-        const __m128 lifted = _mm_div_ps (_mm_set1_ps (0.16f), _mm_sqrt_ps (ms));
-        const __m128 loud = _mm_cmpgt_ps (ms, _mm_set1_ps (1e-7f));
-        const __m128 g = _mm_or_ps (_mm_and_ps (loud, lifted), _mm_andnot_ps (loud, _mm_set1_ps (1.0f)));
-        _mm_store_ps (gain + t, _mm_min_ps (_mm_max_ps (g, _mm_set1_ps (0.15f)), _mm_set1_ps (5.0f)));
-    }
-#else
-    for (int t = 0; t < m; ++t)
-    {
-        const float g = level[t] > 1e-7f ? 0.16f / std::sqrt (level[t]) : 1.0f;
-        gain[t] = std::clamp (g, 0.15f, 5.0f);
-    }
-#endif
-
     float toneL = tone[0], toneR = tone[1];
+    const bool playing = srcLeft != nullptr;
+    auto& pos = harmTexturePos[(size_t) std::max (selected - 1, 0)];
+    double p = playing ? pos : 0.0;
     for (int t = 0; t < m; ++t)
     {
-        const float g = gain[t];
+        const Frame x = playing ? readLoop (srcLeft, srcRight, frames, step, p) : Frame {};
+        takeIn (ms, x);
+
+        float g = ms > 1e-7f ? 0.16f / std::sqrt (ms) : 1.0f;
+        g = std::clamp (g, 0.15f, 5.0f);
+
         const float vol = 0.32f * volume[t];
         updateTone (distance[t]);
-        toneL += toneCoeff * (outLeft[t] * g * vol - toneL);
-        toneR += toneCoeff * (outRight[t] * g * vol - toneR);
+        toneL += toneCoeff * (x.l * g * vol - toneL);
+        toneR += toneCoeff * (x.r * g * vol - toneR);
         outLeft[t] = std::clamp (toneL, -1.0f, 1.0f);
         outRight[t] = std::clamp (toneR, -1.0f, 1.0f);
     }
+    if (playing)
+        pos = p;
+    harmTextureMeanSquare = ms;
     tone = { toneL, toneR };
 }
 }

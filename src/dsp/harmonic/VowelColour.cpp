@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -225,6 +226,70 @@ Frame VowelFilter::process (Frame sig) noexcept
     return design (d) ? runBands (sig, d) : sig;
 }
 
+#if defined(__SSE2__)
+// runBands along a stretch: the same operations per lane, the states kept in
+// registers. Always inlined, so each register width is built for its caller's
+// instruction set.
+template <typename V, typename Blend>
+__attribute__ ((always_inline)) inline void VowelFilter::runBandsAlong (float* left, float* right, const Design* designs,
+                                                                        const bool* active, int m, Blend blend) noexcept
+{
+    constexpr size_t kLanes = sizeof (V) / sizeof (float);
+    constexpr size_t kRegisters = kBandLanes / kLanes;
+    static_assert (kRegisters * kLanes == kBandLanes, "whole registers of bands");
+
+    V i1[kRegisters], i2[kRegisters], o1[kRegisters], o2[kRegisters];
+    for (size_t k = 0; k < kRegisters; ++k)
+    {
+        std::memcpy (&i1[k], in1.data() + k * kLanes, sizeof (V));
+        std::memcpy (&i2[k], in2.data() + k * kLanes, sizeof (V));
+        std::memcpy (&o1[k], out1.data() + k * kLanes, sizeof (V));
+        std::memcpy (&o2[k], out2.data() + k * kLanes, sizeof (V));
+    }
+    for (int t = 0; t < m; ++t)
+    {
+        if (! active[t])
+            continue;
+        const Design& d = designs[t];
+        const float sl = left[t], sr_ = right[t];
+        // The input lanes (F1, F2, F3 left, then right, then two silent) built in registers.
+        V in[kRegisters];
+        if constexpr (kRegisters == 1)
+            in[0] = V { sl, sl, sl, sr_, sr_, sr_, 0.0f, 0.0f };
+        else
+        {
+            in[0] = V { sl, sl, sl, sr_ };
+            in[1] = V { sr_, sr_, 0.0f, 0.0f };
+        }
+        alignas (32) float bands[kBandLanes];
+        for (size_t k = 0; k < kRegisters; ++k)
+        {
+            V b0, a1, a2;
+            std::memcpy (&b0, d.b0.data() + k * kLanes, sizeof (V));
+            std::memcpy (&a1, d.a1.data() + k * kLanes, sizeof (V));
+            std::memcpy (&a2, d.a2.data() + k * kLanes, sizeof (V));
+            const V b2 = -b0;   // b1 is always 0 for these band-passes
+            const V out = b0 * in[k] + b2 * i2[k] - a1 * o1[k] - a2 * o2[k];
+            i2[k] = i1[k];
+            i1[k] = in[k];
+            o2[k] = o1[k];
+            o1[k] = out;
+            std::memcpy (bands + k * kLanes, &out, sizeof (V));
+        }
+        const Frame y = blend (bands, t, sl, sr_);
+        left[t] = y.l;
+        right[t] = y.r;
+    }
+    for (size_t k = 0; k < kRegisters; ++k)
+    {
+        std::memcpy (in1.data() + k * kLanes, &i1[k], sizeof (V));
+        std::memcpy (in2.data() + k * kLanes, &i2[k], sizeof (V));
+        std::memcpy (out1.data() + k * kLanes, &o1[k], sizeof (V));
+        std::memcpy (out2.data() + k * kLanes, &o2[k], sizeof (V));
+    }
+}
+#endif
+
 void VowelFilter::processRun (float* left, float* right, int m) noexcept
 {
 #if defined(__SSE2__)
@@ -246,52 +311,10 @@ void VowelFilter::processRun (float* left, float* right, int m) noexcept
         return;
 
 #if defined(__SSE2__)
-    // runBands with the band states in registers along the stretch: the same
-    // operations per lane.
-    __m128 in1a = _mm_load_ps (in1.data()), in1b = _mm_load_ps (in1.data() + 4);
-    __m128 in2a = _mm_load_ps (in2.data()), in2b = _mm_load_ps (in2.data() + 4);
-    __m128 out1a = _mm_load_ps (out1.data()), out1b = _mm_load_ps (out1.data() + 4);
-    __m128 out2a = _mm_load_ps (out2.data()), out2b = _mm_load_ps (out2.data() + 4);
-    const __m128 signBit = _mm_set1_ps (-0.0f);
-    for (int t = 0; t < m; ++t)
-    {
-        if (! active[t])
-            continue;
+    runBandsAlong<__m128> (left, right, designs, active, m, [&designs] (const float* bands, int t, float sl, float sr_) noexcept {
         const Design& d = designs[t];
-        const float sl = left[t], sr_ = right[t];
-        const __m128 ina = _mm_setr_ps (sl, sl, sl, sr_), inb = _mm_setr_ps (sr_, sr_, 0.0f, 0.0f);
-        const __m128 b0a = _mm_load_ps (d.b0.data()), b0b = _mm_load_ps (d.b0.data() + 4);
-        const __m128 b2a = _mm_xor_ps (b0a, signBit), b2b = _mm_xor_ps (b0b, signBit);
-        const __m128 outa = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0a, ina), _mm_mul_ps (b2a, in2a)),
-                                                    _mm_mul_ps (_mm_load_ps (d.a1.data()), out1a)),
-                                        _mm_mul_ps (_mm_load_ps (d.a2.data()), out2a));
-        const __m128 outb = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_mul_ps (b0b, inb), _mm_mul_ps (b2b, in2b)),
-                                                    _mm_mul_ps (_mm_load_ps (d.a1.data() + 4), out1b)),
-                                        _mm_mul_ps (_mm_load_ps (d.a2.data() + 4), out2b));
-        in2a = in1a;
-        in2b = in1b;
-        in1a = ina;
-        in1b = inb;
-        out2a = out1a;
-        out2b = out1b;
-        out1a = outa;
-        out1b = outb;
-
-        alignas (16) float o[8];
-        _mm_store_ps (o, outa);
-        _mm_store_ps (o + 4, outb);
-        const Frame y = blendFormants (o, d.g2, d.g3, d.depth, d.mix, sl, sr_);
-        left[t] = y.l;
-        right[t] = y.r;
-    }
-    _mm_store_ps (in1.data(), in1a);
-    _mm_store_ps (in1.data() + 4, in1b);
-    _mm_store_ps (in2.data(), in2a);
-    _mm_store_ps (in2.data() + 4, in2b);
-    _mm_store_ps (out1.data(), out1a);
-    _mm_store_ps (out1.data() + 4, out1b);
-    _mm_store_ps (out2.data(), out2a);
-    _mm_store_ps (out2.data() + 4, out2b);
+        return blendFormants (bands, d.g2, d.g3, d.depth, d.mix, sl, sr_);
+    });
 #else
     for (int t = 0; t < m; ++t)
     {
@@ -461,36 +484,10 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
     for (size_t b = 0; b < 6; ++b)
         centres[b] = lastCentres[b][last % 8];
 
-    __m256 i1 = _mm256_load_ps (in1.data()), i2 = _mm256_load_ps (in2.data());
-    __m256 o1 = _mm256_load_ps (out1.data()), o2 = _mm256_load_ps (out2.data());
-    const __m256 signBit = _mm256_set1_ps (-0.0f);
-    for (int t = 0; t < m; ++t)
-    {
-        if (! active[t])
-            continue;
-        const Design& d = designs[t];
-        const float sl = left[t], sr_ = right[t];
-        const __m256 in = _mm256_setr_ps (sl, sl, sl, sr_, sr_, sr_, 0.0f, 0.0f);
-        const __m256 b0 = _mm256_load_ps (d.b0.data());
-        const __m256 b2 = _mm256_xor_ps (b0, signBit);
-        const __m256 o = _mm256_sub_ps (_mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (b0, in), _mm256_mul_ps (b2, i2)),
-                                                       _mm256_mul_ps (_mm256_load_ps (d.a1.data()), o1)),
-                                        _mm256_mul_ps (_mm256_load_ps (d.a2.data()), o2));
-        i2 = i1;
-        i1 = in;
-        o2 = o1;
-        o1 = o;
-
-        alignas (32) float v[8];
-        _mm256_store_ps (v, o);
-        const Frame y = blendFormants (v, g2s[t], g3s[t], ys[t], mixes[t], sl, sr_);
-        left[t] = y.l;
-        right[t] = y.r;
-    }
-    _mm256_store_ps (in1.data(), i1);
-    _mm256_store_ps (in2.data(), i2);
-    _mm256_store_ps (out1.data(), o1);
-    _mm256_store_ps (out2.data(), o2);
+    // The blend takes the pad's values of each sample (scalar work: the lambda needs no target).
+    runBandsAlong<__m256> (left, right, designs, active, m, [&] (const float* bands, int t, float sl, float sr_) noexcept {
+        return blendFormants (bands, g2s[t], g3s[t], ys[t], mixes[t], sl, sr_);
+    });
 }
 #endif
 }

@@ -87,6 +87,11 @@ private:
     bool design (Design& d) noexcept;
 #if defined(__SSE2__)
     void processRunWide (float* left, float* right, int numSamples) noexcept;
+    // The bands along a stretch with their states held in registers of type V
+    // (__m128 or __m256: the eight lanes as two registers or one).
+    // `blend` turns a sample's band outputs into its frame: (bands, t, left, right).
+    template <typename V, typename Blend>
+    void runBandsAlong (float* left, float* right, const Design* designs, const bool* active, int numSamples, Blend blend) noexcept;
 #endif
     Frame runBands (Frame sig, const Design& d) noexcept;
     alignas (32) Lanes bandSin {}, bandCos {}, bandQ { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };

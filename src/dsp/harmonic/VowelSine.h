@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #if defined(__SSE2__)
  #include <immintrin.h>
 #endif
@@ -14,58 +16,55 @@ namespace lm
 // [-pi/4, pi/4] and the quadrant's swap and signs. (Without SSE2 the vowel
 // filter calls the C library's functions.)
 #if defined(__SSE2__)
-inline void vowelSinCos4 (__m128 x, __m128& sine, __m128& cosine) noexcept
+namespace vowellanes
 {
-    const __m128i j = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (x, _mm_set1_ps (0.636619772367581343f)), _mm_set1_ps (0.5f)));
-    const __m128 jf = _mm_cvtepi32_ps (j);
-    __m128 r = _mm_sub_ps (x, _mm_mul_ps (jf, _mm_set1_ps (1.5703125f)));
-    r = _mm_sub_ps (r, _mm_mul_ps (jf, _mm_set1_ps (4.837512969970703125e-4f)));
-    r = _mm_sub_ps (r, _mm_mul_ps (jf, _mm_set1_ps (7.54978995489188216e-8f)));
-    const __m128 z = _mm_mul_ps (r, r);
+    using Int4 = int32_t __attribute__ ((vector_size (16)));
+    using Bits4 = uint32_t __attribute__ ((vector_size (16)));
+    using Int8 = int32_t __attribute__ ((vector_size (32)));
+    using Bits8 = uint32_t __attribute__ ((vector_size (32)));
+}
 
-    __m128 s = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (-1.9515295891e-4f), z), _mm_set1_ps (8.3321608736e-3f));
-    s = _mm_add_ps (_mm_mul_ps (s, z), _mm_set1_ps (-1.6666654611e-1f));
-    s = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (s, z), r), r);
+// The lanes' arithmetic once for any register width: V is __m128 or __m256,
+// I and B the signed and unsigned 32-bit lanes of its size. Always inlined,
+// so each width is built for its caller's instruction set.
+template <typename V, typename I, typename B>
+__attribute__ ((always_inline)) inline void vowelSinCosLanes (const V& x, V& sine, V& cosine) noexcept
+{
+    const I j = __builtin_convertvector (x * 0.636619772367581343f + 0.5f, I);   // truncated
+    const V jf = __builtin_convertvector (j, V);
+    V r = x - jf * 1.5703125f;
+    r = r - jf * 4.837512969970703125e-4f;
+    r = r - jf * 7.54978995489188216e-8f;
+    const V z = r * r;
 
-    __m128 c = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (2.443315711809948e-5f), z), _mm_set1_ps (-1.388731625493765e-3f));
-    c = _mm_add_ps (_mm_mul_ps (c, z), _mm_set1_ps (4.166664568298827e-2f));
-    c = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_mul_ps (c, z), z), _mm_mul_ps (_mm_set1_ps (0.5f), z)), _mm_set1_ps (1.0f));
+    V s = -1.9515295891e-4f * z + 8.3321608736e-3f;
+    s = s * z + -1.6666654611e-1f;
+    s = s * z * r + r;
+
+    V c = 2.443315711809948e-5f * z + -1.388731625493765e-3f;
+    c = c * z + 4.166664568298827e-2f;
+    c = c * z * z - 0.5f * z + 1.0f;
 
     // Odd quadrants swap the two; quadrants 2 and 3 negate the sine, 1 and 2 the cosine.
-    const __m128i one = _mm_set1_epi32 (1), two = _mm_set1_epi32 (2);
-    const __m128 swap = _mm_castsi128_ps (_mm_cmpeq_epi32 (_mm_and_si128 (j, one), one));
-    const __m128 sinSign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (j, two), 30));
-    const __m128 cosSign = _mm_castsi128_ps (_mm_slli_epi32 (_mm_and_si128 (_mm_add_epi32 (j, one), two), 30));
-    sine = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, c), _mm_andnot_ps (swap, s)), sinSign);
-    cosine = _mm_xor_ps (_mm_or_ps (_mm_and_ps (swap, s), _mm_andnot_ps (swap, c)), cosSign);
+    const B q = (B) j;
+    const B swap = (B) ((q & 1u) == 1u);
+    const B sinSign = (q & 2u) << 30;
+    const B cosSign = ((q + 1u) & 2u) << 30;
+    const B sb = (B) s, cb = (B) c;
+    sine = (V) (((cb & swap) | (sb & ~swap)) ^ sinSign);
+    cosine = (V) (((sb & swap) | (cb & ~swap)) ^ cosSign);
+}
+
+inline void vowelSinCos4 (__m128 x, __m128& sine, __m128& cosine) noexcept
+{
+    vowelSinCosLanes<__m128, vowellanes::Int4, vowellanes::Bits4> (x, sine, cosine);
 }
 
 // The same on eight arguments (the same operations per lane, so the same
 // bits), for processors with AVX2.
 __attribute__ ((target ("avx2"))) inline void vowelSinCos8 (__m256 x, __m256& sine, __m256& cosine) noexcept
 {
-    const __m256i j = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (x, _mm256_set1_ps (0.636619772367581343f)), _mm256_set1_ps (0.5f)));
-    const __m256 jf = _mm256_cvtepi32_ps (j);
-    __m256 r = _mm256_sub_ps (x, _mm256_mul_ps (jf, _mm256_set1_ps (1.5703125f)));
-    r = _mm256_sub_ps (r, _mm256_mul_ps (jf, _mm256_set1_ps (4.837512969970703125e-4f)));
-    r = _mm256_sub_ps (r, _mm256_mul_ps (jf, _mm256_set1_ps (7.54978995489188216e-8f)));
-    const __m256 z = _mm256_mul_ps (r, r);
-
-    __m256 s = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (-1.9515295891e-4f), z), _mm256_set1_ps (8.3321608736e-3f));
-    s = _mm256_add_ps (_mm256_mul_ps (s, z), _mm256_set1_ps (-1.6666654611e-1f));
-    s = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (s, z), r), r);
-
-    __m256 c = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (2.443315711809948e-5f), z), _mm256_set1_ps (-1.388731625493765e-3f));
-    c = _mm256_add_ps (_mm256_mul_ps (c, z), _mm256_set1_ps (4.166664568298827e-2f));
-    c = _mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (_mm256_mul_ps (c, z), z), _mm256_mul_ps (_mm256_set1_ps (0.5f), z)),
-                       _mm256_set1_ps (1.0f));
-
-    const __m256i one = _mm256_set1_epi32 (1), two = _mm256_set1_epi32 (2);
-    const __m256 swap = _mm256_castsi256_ps (_mm256_cmpeq_epi32 (_mm256_and_si256 (j, one), one));
-    const __m256 sinSign = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_and_si256 (j, two), 30));
-    const __m256 cosSign = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_and_si256 (_mm256_add_epi32 (j, one), two), 30));
-    sine = _mm256_xor_ps (_mm256_or_ps (_mm256_and_ps (swap, c), _mm256_andnot_ps (swap, s)), sinSign);
-    cosine = _mm256_xor_ps (_mm256_or_ps (_mm256_and_ps (swap, s), _mm256_andnot_ps (swap, c)), cosSign);
+    vowelSinCosLanes<__m256, vowellanes::Int8, vowellanes::Bits8> (x, sine, cosine);
 }
 #endif
 
