@@ -32,8 +32,8 @@ public:
     Frame process (float volume, float distance) noexcept;
 
     // process() over a stretch: per sample the smoothed volume and distance in,
-    // the layer's left and right out. The loop, the level and the tone run
-    // sample after sample, the automatic gain for all the samples at once.
+    // the layer's left and right out. The loop, the automatic gain and the
+    // tone run together, sample after sample.
     static constexpr int kMaxRun = 64;
     void processRun (const float* volume, const float* distance, float* outLeft, float* outRight, int numSamples) noexcept;
 
