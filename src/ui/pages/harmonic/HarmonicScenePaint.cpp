@@ -317,14 +317,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 g.setColour (col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
                                                  * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer)))));
                 const float width = 0.5f + 1.5f * easedShimmer;
-                // Each edge under a clip of its own: most edges span only part
-                // of the cube's height.
-                for (const auto& e : edges)
+                clipped (cubeBounds.expanded (width), zoom, [&]
                 {
-                    const juce::Line<float> edge (pts[(size_t) e[0]], pts[(size_t) e[1]]);
-                    clipped (juce::Rectangle<float> (edge.getStart(), edge.getEnd()).expanded (width), zoom,
-                             [&] { g.drawLine (edge, width); });
-                }
+                    for (const auto& e : edges)
+                        g.drawLine ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, width);
+                });
             }
             {
                 const float L = lum + 0.1f * easedDecay;
