@@ -186,6 +186,11 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
         g.drawText (juce::String ((int) (v * 100.0f + 1.0e-4f)) + "%", juce::Rectangle<float> (109, y, 72, 16),
                     juce::Justification::centredRight, false);
 
+        // The track and its marks under a clip of their own band (every
+        // shape below lies within three pixels of the track, above and below).
+        juce::Graphics::ScopedSaveState trackClip (g);
+        g.reduceClipRegion (0, (int) tr - 6, 200, 28);
+
         // Track outline (its shadow and body are in the picture above).
         g.setColour (c.withAlpha (active ? clamp01 (0.3f * b) : clamp01 (0.18f + 0.03f * p)));
         g.drawRoundedRectangle (14.0f, tr, 169.0f, 15.0f, 3.0f, 1.0f);
@@ -292,6 +297,9 @@ void HarmonicPS2Panel::paintButtons (juce::Graphics& g)
         {
             const float cx = r.getX() + 6.0f, cy = r.getY() + 12.0f;
             const float u = 0.5f + 0.5f * std::sin (6.0f * t);
+            // The record / play glyph reaches at most 8 from its centre.
+            juce::Graphics::ScopedSaveState glyphClip (g);
+            g.reduceClipRegion (juce::Rectangle<float> (cx - 12.0f, cy - 12.0f, 24.0f, 24.0f).getSmallestIntegerContainer());
             if (harmRecording)
             {
                 g.setColour (a.withAlpha (clamp01 (0.25f + 0.2f * u)));

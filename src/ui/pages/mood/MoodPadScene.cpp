@@ -98,6 +98,14 @@ void renderSphere (juce::Graphics& g, juce::Path& path, float x, float cy, float
                 base[(size_t) i] = { p.x + U * jx, p.y + U * jy };
                 kept[(size_t) i] = hash (step5 + 3.7f * fi + s) <= threshold;
             }
+            // The ring's passes (shifted by their offsets, stroked with mitred
+            // joints) and its glints all lie near its points: drawn under a clip
+            // of that reach, each shape's coverage is built over the ring's rows
+            // rather than the whole picture's.
+            juce::Graphics::ScopedSaveState ringClip (g);
+            g.reduceClipRegion (juce::Rectangle<float>::findAreaContainingPoints (base.data(), points)
+                                    .expanded (3.4f * U + 4.0f * (D + 3.4f) + 2.0f)
+                                    .getSmallestIntegerContainer());
             for (int k = 0; k < passCount; ++k)
             {
                 const auto& pass = passes[(size_t) k];

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm
 {
 namespace
@@ -538,12 +542,37 @@ void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& ligh
     juce::Image::BitmapData o (out, juce::Image::BitmapData::writeOnly);
     const int rows = juce::jmin (dark.getHeight(), out.getHeight());
     const int values = 4 * juce::jmin (dark.getWidth(), out.getWidth());
+#if defined(__SSE2__)
+    // Four pixels at a time: each (light − dark, 1) pair of 16-bit values times
+    // (k, 128) gives (light − dark) · k + 128 as one 32-bit sum, shifted down
+    // as the loop below does (the same bytes).
+    const __m128i weights = _mm_setr_epi16 ((short) k[0], 128, (short) k[1], 128, (short) k[2], 128, (short) k[3], 128);
+    const __m128i ones = _mm_set1_epi16 (1), zero = _mm_setzero_si128();
+    auto mixHalf = [&] (__m128i dark16, __m128i light16)
+    {
+        const __m128i diff = _mm_sub_epi16 (light16, dark16);
+        const __m128i lo = _mm_srai_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi16 (diff, ones), weights), 8);
+        const __m128i hi = _mm_srai_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (diff, ones), weights), 8);
+        return _mm_add_epi16 (dark16, _mm_packs_epi32 (lo, hi));
+    };
+#endif
     for (int y = 0; y < rows; ++y)
     {
         const juce::uint8* dr = d.getLinePointer (y);
         const juce::uint8* lr = l.getLinePointer (y);
         juce::uint8* orow = o.getLinePointer (y);
-        for (int i = 0; i < values; i += 4)
+        int i = 0;
+#if defined(__SSE2__)
+        for (; i + 16 <= values; i += 16)
+        {
+            const __m128i dark = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + i));
+            const __m128i light = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + i));
+            const __m128i first = mixHalf (_mm_unpacklo_epi8 (dark, zero), _mm_unpacklo_epi8 (light, zero));
+            const __m128i second = mixHalf (_mm_unpackhi_epi8 (dark, zero), _mm_unpackhi_epi8 (light, zero));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (orow + i), _mm_packus_epi16 (first, second));
+        }
+#endif
+        for (; i < values; i += 4)
             for (int c = 0; c < 4; ++c)
                 orow[i + c] = (juce::uint8) ((int) dr[i + c] + ((((int) lr[i + c] - (int) dr[i + c]) * k[c] + 128) >> 8));
     }
