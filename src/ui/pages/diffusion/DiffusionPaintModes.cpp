@@ -278,7 +278,7 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
     if (w < 24.0f || h < 12.0f)
         return;
-    // All the meter draws lies within its box and the box's edge.
+    // Everything the meter draws lies within its box and the box's edge.
     juce::Graphics::ScopedSaveState reachClip (g);
     g.reduceClipRegion (r.expanded (3.0f).getSmallestIntegerContainer());
     const float k = std::max (0.7f, h / 50.0f), c = v.t;
