@@ -1,6 +1,7 @@
 #include "ui/pages/diffusion/DiffusionField.h"
 #include "ui/pages/diffusion/DiffusionArt.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
+#include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ScaledImageCache.h"
@@ -57,8 +58,10 @@ namespace
         void waiting (const FieldRay& r, float alpha) override
         {
             const auto c = project (r.x, r.y, r.z);
-            g.setColour (withA (brightenedBy (C, 0.4f), alpha));
-            g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+            drawWithin (g, { c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f }, [&] {
+                g.setColour (withA (brightenedBy (C, 0.4f), alpha));
+                g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+            });
         }
 
         void circle (const FieldRay& r, float rho, bool horizontal, float alpha, float seed, float wobble) override
@@ -88,8 +91,10 @@ namespace
         void flash (const FieldRay& r, float alpha) override
         {
             const auto c = project (r.x, r.y, r.z);
-            g.setColour (withA (juce::Colours::white, alpha));
-            g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+            drawWithin (g, { c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f }, [&] {
+                g.setColour (withA (juce::Colours::white, alpha));
+                g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+            });
         }
     };
 }
@@ -100,6 +105,20 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
     const int n = pts.size();
     if (n < 2)
         return;
+
+    // Every point moves at most 3.4 units off its place, and the widest
+    // stroke (w + 3.4) reaches out with its mitred corners at most 3.5 times
+    // its width: all the ink lies within this margin of the points.
+    auto lo = pts.getReference (0), hi = lo;
+    for (int i = 1; i < n; ++i)
+    {
+        const auto q = pts.getReference (i);
+        lo = { std::min (lo.x, q.x), std::min (lo.y, q.y) };
+        hi = { std::max (hi.x, q.x), std::max (hi.y, q.y) };
+    }
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (juce::Rectangle<float> (lo, hi).expanded (4.0f + 3.5f * (w + 3.4f)).getSmallestIntegerContainer().expanded (2));
+
     const float hc = c.getHue();
     const juce::Colour layerColour[3] = { hsbLike (c, ::dfDEEP), hsbLike (c, ::dfICE), c };
     const float thick[3] = { w + 3.4f, w + 1.8f, w + 1.4f };
@@ -285,8 +304,10 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
             const float th = twoPi * (float) i / 24.0f + 0.1f * t;
             const auto a = project (0.58f * std::sin (th), 1.03f, 0.58f * std::cos (th));
             const auto b = project (0.66f * std::sin (th), 1.03f, 0.66f * std::cos (th));
-            g.setColour (withA (C, (hash (3.3f * (float) i + std::floor (3.0f * t)) * 0.12f + 0.1f) * F));
-            g.drawLine (a.x, a.y, b.x, b.y, 1.0f);
+            drawWithin (g, juce::Rectangle<float> (a, b).expanded (1.0f), [&] {
+                g.setColour (withA (C, (hash (3.3f * (float) i + std::floor (3.0f * t)) * 0.12f + 0.1f) * F));
+                g.drawLine (a.x, a.y, b.x, b.y, 1.0f);
+            });
         }
         ring (1.62f, 0.4f, 0.16f * F, 0.7f, 0.07f * t);
         ring (2.0f, 0.35f, 0.13f * F, 0.7f, -0.05f * t);
@@ -312,17 +333,21 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
         {
             const float p = fract (r[0] * t + r[1]);
             const auto c = project (0.0f, 2.95f - 1.75f * p, 0.0f);
-            g.setColour (withA (::dfPK, (0.28f * p + 0.1f) * F));
-            g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+            drawWithin (g, { c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f }, [&] {
+                g.setColour (withA (::dfPK, (0.28f * p + 0.1f) * F));
+                g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+            });
         }
         const auto E = project (0.0f, 1.17f, 0.0f);
-        g.setGradientFill (juce::ColourGradient (withA (C, 0.22f * F), E.x, E.y, C.withAlpha ((juce::uint8) 0), E.x + 16.0f, E.y, true));
-        g.fillEllipse (E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f);
         const auto E1 = project (0.0f, 1.0f, 0.0f);
-        g.setColour (withA (C, 0.18f * F));
-        g.drawLine (E.x, E.y, E1.x, E1.y, 2.2f);
-        g.setColour (withA (juce::Colours::white, 0.75f * F));
-        g.fillEllipse (E.x - 2.0f, E.y - 2.0f, 4.0f, 4.0f);
+        drawWithin (g, juce::Rectangle<float> (E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f).getUnion (juce::Rectangle<float> (E, E1).expanded (2.0f)), [&] {
+            g.setGradientFill (juce::ColourGradient (withA (C, 0.22f * F), E.x, E.y, C.withAlpha ((juce::uint8) 0), E.x + 16.0f, E.y, true));
+            g.fillEllipse (E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f);
+            g.setColour (withA (C, 0.18f * F));
+            g.drawLine (E.x, E.y, E1.x, E1.y, 2.2f);
+            g.setColour (withA (juce::Colours::white, 0.75f * F));
+            g.fillEllipse (E.x - 2.0f, E.y - 2.0f, 4.0f, 4.0f);
+        });
 
         // Wavefronts.
         WavefrontInputs in;
@@ -352,9 +377,11 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
             const float th = (0.23f * (float) i + 0.7f) * t + 1.9f * (float) i;
             const P c (O.x + 0.55f * R * std::cos (th), O.y + 0.45f * R * std::sin (1.3f * th));
             const float rad = (0.7f * valueNoise (1.5f * t + 4.0f * (float) i) + 2.0f) * R * (0.6f * Lp + 0.8f);
-            g.setGradientFill (juce::ColourGradient (withA (C, 0.2f * Lp * F), c.x, c.y, C.withAlpha ((juce::uint8) 0),
-                                                     c.x + rad, c.y, true));
-            g.fillEllipse (c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad);
+            drawWithin (g, { c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad }, [&] {
+                g.setGradientFill (juce::ColourGradient (withA (C, 0.2f * Lp * F), c.x, c.y, C.withAlpha ((juce::uint8) 0),
+                                                         c.x + rad, c.y, true));
+                g.fillEllipse (c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad);
+            });
         }
         for (int i = 0; i < 5; ++i)
         {
@@ -367,8 +394,10 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
             gritLine (g, pts, t, 13.0f * (float) i + 900.0f, (hash (std::floor (8.0f * t) + 5.1f * (float) i) * 0.3f + 0.18f) * Lp,
                       0.8f, C);
         }
-        g.setColour (withA (juce::Colours::white, (0.35f * L + 0.55f) * F));
-        g.fillEllipse (O.x - 0.42f * R, O.y - 0.42f * R, 0.84f * R, 0.84f * R);
+        drawWithin (g, { O.x - 0.42f * R, O.y - 0.42f * R, 0.84f * R, 0.84f * R }, [&] {
+            g.setColour (withA (juce::Colours::white, (0.35f * L + 0.55f) * F));
+            g.fillEllipse (O.x - 0.42f * R, O.y - 0.42f * R, 0.84f * R, 0.84f * R);
+        });
     }
     std::swap (frames[0], frames[1]);
 }

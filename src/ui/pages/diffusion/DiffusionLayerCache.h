@@ -99,4 +99,17 @@ namespace lm::diffpage
     {
         layer.draw (g, area, key, std::forward<Paint> (paint));
     }
+
+    // Runs `paint` clipped to `reach` (in the coordinates in force), which
+    // must hold all the ink it draws: the same pixels, but the renderer
+    // builds each shape's coverage over the rows of this clip rather than
+    // over every row of the clip it was given. Where the clip misses the
+    // reach, `paint` still runs (whatever it keeps is kept) and draws nothing.
+    template <typename Paint>
+    void drawWithin (juce::Graphics& g, juce::Rectangle<float> reach, Paint&& paint)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (reach.getSmallestIntegerContainer().expanded (2));
+        paint();
+    }
 }

@@ -135,7 +135,22 @@ namespace
     }
 }
 
+namespace
+{
+    void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::String& label, int index,
+                               const DiffView& view, FaderLayers& layers);
+    void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A);
+}
+
 void drawPanelBox (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A)
+{
+    // The title's glow reaches 12 units above the box; everything else lies within 2 of it.
+    drawWithin (g, box.expanded (2.0f, 13.0f), [&] { drawPanelBoxNow (g, box, title, tag, A); });
+}
+
+namespace
+{
+void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A)
 {
     const float x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
     const float Rx = x + 0.5f + std::max (w - 1.0f, 0.0f), B = y + 0.5f + std::max (h - 1.0f, 0.0f);
@@ -181,6 +196,8 @@ void drawPanelBox (juce::Graphics& g, R box, const juce::String& title, const ju
         g.setFont (font);
         g.drawText (tag, plate, juce::Justification::centred, true);
     }
+}
+
 }
 
 void drawHeaderAction (juce::Graphics& g, R r, const juce::String& text, int index, const DiffView& v)
@@ -272,6 +289,24 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     const float x = track.getX(), y = track.getY(), w = track.getWidth(), h = track.getHeight();
     if (h <= 0.0f)
         return;
+    // All the fader draws: the cast shadow and the rail's glow, the captions,
+    // and the thumb's glow (its widest spread is 19) and fill glow round the thumb.
+    const float cx0 = x + w / 2.0f, cw0 = std::max (w / 0.18f, 30.0f);
+    const float s1 = std::max (2.0f * w, 11.0f), s2 = std::max (3.6f * w, 12.0f);
+    const float half = std::max ({ std::max (4.0f * w, 20.0f) / 2.0f, 0.4f * cw0, std::max (1.5f * w, 5.0f) / 2.0f }) + 21.0f;
+    const R reach = R (cx0 - half, y - 26.0f, 2.0f * half, h + 52.0f)
+                        .getUnion (R (cx0 - s1 - s2, y - 8.0f, s2, h + 16.0f))
+                        .getUnion (R (x - 0.25f * w, y, 1.5f * w, h).expanded (7.0f))
+                        .getUnion (R (cx0 - cw0 / 2.0f - 8.0f, y - 18.0f, cw0 + 16.0f, h + 36.0f));
+    drawWithin (g, reach, [&] { drawVerticalFaderNow (g, track, value, label, index, view, layers); });
+}
+
+namespace
+{
+void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::String& label, int index,
+                           const DiffView& view, FaderLayers& layers)
+{
+    const float x = track.getX(), y = track.getY(), w = track.getWidth(), h = track.getHeight();
     const juce::Colour A = view.accent;
     const float cx = x + w / 2.0f, cy = y + h / 2.0f, bottom = y + h;
     const float fh = juce::jlimit (0.0f, 1.0f, value) * h, ft = bottom - fh;
@@ -291,12 +326,12 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     // 1-5 do not move while the value, the accent and the hover stay.
     const float s1 = std::max (2.0f * w, 11.0f), s2 = std::max (3.6f * w, 12.0f);
     const R underArea = R (cx - s1 - s2, y - 8.0f, s2, h + 16.0f).getUnion (rail.expanded (7.0f));
-    drawStill (g, layers.under, underArea, StillKey() << track << A << hovered << index, [&] (juce::Graphics& g)
+    drawStill (g, layers.under, underArea, StillKey() << track << A << hovered << index, [&] (juce::Graphics& lg)
     {
     // 1. Cast shadow to the left.
-    g.setGradientFill (juce::ColourGradient (withA (black, 0.4f * depth), cx - s1, cy, black.withAlpha ((juce::uint8) 0),
+    lg.setGradientFill (juce::ColourGradient (withA (black, 0.4f * depth), cx - s1, cy, black.withAlpha ((juce::uint8) 0),
                                              cx - s1 - s2, cy, false));
-    g.fillRect (R (cx - s1 - s2, y - 8.0f, s2, h + 16.0f));
+    lg.fillRect (R (cx - s1 - s2, y - 8.0f, s2, h + 16.0f));
 
     // 2-3. Hover glow and rail.
     if (hovered)
@@ -305,29 +340,29 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
         const int alpha[4] = { 0x0a, 0x0e, 0x12, 0x16 };
         for (int i = 0; i < 4; ++i)
         {
-            g.setColour (withA8 (A, alpha[i]));
-            g.fillRoundedRectangle (rail.expanded (grow[i]), corner[i]);
+            lg.setColour (withA8 (A, alpha[i]));
+            lg.fillRoundedRectangle (rail.expanded (grow[i]), corner[i]);
         }
     }
-    g.setColour (withA8 (A, hovered ? 0x4c : 0x2e));
-    g.fillRoundedRectangle (rail, rc);
+    lg.setColour (withA8 (A, hovered ? 0x4c : 0x2e));
+    lg.fillRoundedRectangle (rail, rc);
 
     {
-        juce::Graphics::ScopedSaveState s (g);
-        g.reduceClipRegion (railPath);
+        juce::Graphics::ScopedSaveState s (lg);
+        lg.reduceClipRegion (railPath);
         const float sh = std::max (0.06f * h, 3.0f);
-        fillVertical (g, R (rail.getX(), y, 1.5f * w, sh), black.withAlpha ((juce::uint8) 0x8c), y,
+        fillVertical (lg, R (rail.getX(), y, 1.5f * w, sh), black.withAlpha ((juce::uint8) 0x8c), y,
                       black.withAlpha ((juce::uint8) 0), y + sh);
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x4c), rail.getRight(), y,
+        lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x4c), rail.getRight(), y,
                                                  black.withAlpha ((juce::uint8) 0), rail.getRight() - 0.6f * rail.getWidth(), y,
                                                  false));
-        g.fillRect (rail);
+        lg.fillRect (rail);
     }
 
     // 5. Tick ladder.
-    g.setColour (withA8 (A, 0x80));
+    lg.setColour (withA8 (A, 0x80));
     for (int k = 1; k <= 9; ++k)
-        g.drawLine (rail.getX(), y + h * (float) k / 10.0f, rail.getRight(), y + h * (float) k / 10.0f, 0.3f);
+        lg.drawLine (rail.getX(), y + h * (float) k / 10.0f, rail.getRight(), y + h * (float) k / 10.0f, 0.3f);
     });
 
     // 6. Glyph.
@@ -404,7 +439,7 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     // 9-10. The captions change only with the value, the accent and the mode.
     const auto text = faderValueText (label, value);
     drawStill (g, layers.captions, R (cx - cw / 2.0f - 8.0f, y - 18.0f, cw + 16.0f, h + 36.0f), StillKey() << track << A << label << text,
-               [&] (juce::Graphics& g)
+               [&] (juce::Graphics& lg)
     {
     // 9. Title, all columns at the size the widest short caption allows.
     auto titleFont = uiSemiFont (9.2f);
@@ -412,9 +447,9 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     const float limit = std::max (cw - 4.0f, 14.0f);
     if (widest > limit)
         titleFont = titleFont.withHeight (titleFont.getHeight() * limit / widest);
-    g.setColour (A);
-    g.setFont (titleFont);
-    g.drawText (shortTitle (label),
+    lg.setColour (A);
+    lg.setFont (titleFont);
+    lg.drawText (shortTitle (label),
                 juce::Rectangle<int> ((int) (cx - (cw - 3.0f) / 2.0f - 4.0f), (int) (y - 17.0f), (int) (cw + 5.0f), 14),
                 juce::Justification::centred, true);
 
@@ -423,30 +458,32 @@ void drawVerticalFader (juce::Graphics& g, R track, float value, const juce::Str
     const float vw = textWidth (valueFont, text), vlimit = std::max (cw + 1.0f, 14.0f);
     if (vw > vlimit)
         valueFont = valueFont.withHeight (valueFont.getHeight() * vlimit / vw);
-    g.setFont (valueFont);
-    g.drawText (text,
+    lg.setFont (valueFont);
+    lg.drawText (text,
                 juce::Rectangle<int> ((int) (cx - (cw - 3.0f) / 2.0f - 2.0f), (int) (bottom + 5.0f), (int) (cw + 1.0f), 12),
                 juce::Justification::centred, true);
     });
 }
 
+}
+
 void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, FaderPanelLayers& layers)
 {
     drawStill (g, layers.box, l.fadersPanel.expanded (2.0f, 14.0f), StillKey() << l.fadersPanel << v.accent,
-               [&] (juce::Graphics& g) { drawPanelBox (g, l.fadersPanel, "DIFF FADERS", "06", v.accent); });
+               [&] (juce::Graphics& lg) { drawPanelBox (lg, l.fadersPanel, "DIFF FADERS", "06", v.accent); });
     const float pulse = std::sin (2.2f * v.t) * 0.5f + 0.5f;
     for (int i = 0; i < 6; ++i)
     {
         const auto T = l.faderTracks[(size_t) i];
         const int lane = v.columnLane (i);
         if (lane >= 0 && v.laneHasGesture[(size_t) lane])
-        {
-            auto outer = T.expanded (4.0f);
-            g.setColour (withA (white, 0.2f * pulse + 0.16f));
-            g.drawRoundedRectangle (outer.withWidth (std::max (0.0f, outer.getWidth())), 8.0f, 3.0f);
-            g.setColour (withA (white, 0.35f * pulse + 0.55f));
-            g.drawRoundedRectangle (T.expanded (1.5f), 6.0f, 1.4f);
-        }
+            drawWithin (g, T.expanded (6.0f), [&] {
+                auto outer = T.expanded (4.0f);
+                g.setColour (withA (white, 0.2f * pulse + 0.16f));
+                g.drawRoundedRectangle (outer.withWidth (std::max (0.0f, outer.getWidth())), 8.0f, 3.0f);
+                g.setColour (withA (white, 0.35f * pulse + 0.55f));
+                g.drawRoundedRectangle (T.expanded (1.5f), 6.0f, 1.4f);
+            });
         drawVerticalFader (g, T, v.columnValue (i), v.columnTitle (i), i, v, layers.faders[(size_t) i]);
     }
 
@@ -470,13 +507,15 @@ void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         if (by < P.getY() + 2.0f)
             by = ky + 8.0f;
         const R box (bx, by, bw, 15.0f);
-        g.setColour (::kBg.withAlpha ((juce::uint8) 0xf2));
-        g.fillRoundedRectangle (box, 3.0f);
-        g.setColour (withA8 (v.accent, 0xb2));
-        g.drawRoundedRectangle (box, 3.0f, 1.0f);
-        g.setColour (withA8 (v.accent.interpolatedWith (white, 0.7f), 0xf2));
-        g.setFont (font);
-        g.drawText (text, box, juce::Justification::centred, true);
+        drawWithin (g, box.expanded (1.0f), [&] {
+            g.setColour (::kBg.withAlpha ((juce::uint8) 0xf2));
+            g.fillRoundedRectangle (box, 3.0f);
+            g.setColour (withA8 (v.accent, 0xb2));
+            g.drawRoundedRectangle (box, 3.0f, 1.0f);
+            g.setColour (withA8 (v.accent.interpolatedWith (white, 0.7f), 0xf2));
+            g.setFont (font);
+            g.drawText (text, box, juce::Justification::centred, true);
+        });
     }
 }
 
@@ -501,11 +540,11 @@ void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView&
         return;
     }
     const auto area = l.randomizeButton.getUnion (l.resetButton).getUnion (l.gestureButton).expanded (6.0f);
-    drawStill (g, still, area, StillKey() << v.accent << area << v.hoveredAction, [&] (juce::Graphics& g)
+    drawStill (g, still, area, StillKey() << v.accent << area << v.hoveredAction, [&] (juce::Graphics& lg)
     {
-        drawHeaderAction (g, l.randomizeButton, "RANDOMIZE", 0, v);
-        drawHeaderAction (g, l.resetButton, "RESET", 1, v);
-        drawGestureButton (g, l.gestureButton, v);
+        drawHeaderAction (lg, l.randomizeButton, "RANDOMIZE", 0, v);
+        drawHeaderAction (lg, l.resetButton, "RESET", 1, v);
+        drawGestureButton (lg, l.gestureButton, v);
     });
 }
 }

@@ -49,49 +49,52 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
 
     // Plate, bevel, screws and nameplate do not move.
     const float ny = y1 + 0.14f * H2;
-    drawStill (g, layers.plate, P.expanded (3.0f), StillKey() << A << P << y1, [&] (juce::Graphics& g)
+    drawStill (g, layers.plate, P.expanded (3.0f), StillKey() << A << P << y1, [&] (juce::Graphics& lg)
     {
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff100c20), 0.0f, py, juce::Colour (0xff070510), 0.0f, py + ph, false));
-    g.fillRoundedRectangle (P, 8.0f);
-    g.setColour (withA8 (A, 0x80));
-    g.drawRoundedRectangle (P, 8.0f, 1.2f);
-    g.setColour (withA8 (A, 0x1a));
-    g.drawRoundedRectangle (P.reduced (3.5f), 6.0f, 1.0f);
+    lg.setGradientFill (juce::ColourGradient (juce::Colour (0xff100c20), 0.0f, py, juce::Colour (0xff070510), 0.0f, py + ph, false));
+    lg.fillRoundedRectangle (P, 8.0f);
+    lg.setColour (withA8 (A, 0x80));
+    lg.drawRoundedRectangle (P, 8.0f, 1.2f);
+    lg.setColour (withA8 (A, 0x1a));
+    lg.drawRoundedRectangle (P.reduced (3.5f), 6.0f, 1.0f);
     {
-        juce::Graphics::ScopedSaveState saved (g);
+        juce::Graphics::ScopedSaveState saved (lg);
         juce::Path clip;
         clip.addRoundedRectangle (P.expanded (1.5f), 9.5f);
-        g.reduceClipRegion (clip);
+        lg.reduceClipRegion (clip);
         const float Rr = px + 0.6f + std::max (pw - 1.2f, 0.0f), Bb = py + 0.6f + std::max (ph - 1.2f, 0.0f);
-        g.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x3d));
-        g.drawLine (px + 9.6f, py + 0.6f, Rr - 9.0f, py + 0.6f, 1.3f);
-        g.drawLine (Rr, py + 9.6f, Rr, Bb - 9.0f, 1.3f);
-        g.setColour (black.withAlpha ((juce::uint8) 0x80));
-        g.drawLine (px + 9.6f, py + 3.0f, Rr - 9.0f, py + 3.0f, 1.6f);
-        g.drawLine (Rr - 2.4f, py + 9.6f, Rr - 2.4f, Bb - 9.0f, 1.6f);
+        lg.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x3d));
+        lg.drawLine (px + 9.6f, py + 0.6f, Rr - 9.0f, py + 0.6f, 1.3f);
+        lg.drawLine (Rr, py + 9.6f, Rr, Bb - 9.0f, 1.3f);
+        lg.setColour (black.withAlpha ((juce::uint8) 0x80));
+        lg.drawLine (px + 9.6f, py + 3.0f, Rr - 9.0f, py + 3.0f, 1.6f);
+        lg.drawLine (Rr - 2.4f, py + 9.6f, Rr - 2.4f, Bb - 9.0f, 1.6f);
     }
     for (const auto c : { juce::Point<float> (px + 9.0f, py + 9.0f), juce::Point<float> (px + pw - 9.0f, py + 9.0f),
                           juce::Point<float> (px + 9.0f, py + ph - 9.0f), juce::Point<float> (px + pw - 9.0f, py + ph - 9.0f) })
     {
-        g.setColour (juce::Colour (0xff1a1226));
-        g.fillEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f);
-        g.setColour (withA8 (A, 0x66));
-        g.drawEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f, 0.8f);
+        lg.setColour (juce::Colour (0xff1a1226));
+        lg.fillEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f);
+        lg.setColour (withA8 (A, 0x66));
+        lg.drawEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f, 0.8f);
     }
 
     // Nameplate.
-    g.setColour (plateText);
-    g.setFont (monoFont (juce::jlimit (15.0f, 22.0f, 0.17f * H2), true));
-    g.drawText ("GRIT", juce::Rectangle<int> ((int) (px + 14.0f), (int) ny, (int) nW, 22), juce::Justification::topLeft, true);
-    g.setColour (withA8 (A, 0x9e));
-    g.setFont (monoFont (8.5f, false));
-    g.drawText ("VEDORE-R", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 27.0f), (int) nW, 10), juce::Justification::topLeft, true);
-    g.drawText ("CHARACTER", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 37.0f), (int) nW, 10), juce::Justification::topLeft, true);
+    lg.setColour (plateText);
+    lg.setFont (monoFont (juce::jlimit (15.0f, 22.0f, 0.17f * H2), true));
+    lg.drawText ("GRIT", juce::Rectangle<int> ((int) (px + 14.0f), (int) ny, (int) nW, 22), juce::Justification::topLeft, true);
+    lg.setColour (withA8 (A, 0x9e));
+    lg.setFont (monoFont (8.5f, false));
+    lg.drawText ("VEDORE-R", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 27.0f), (int) nW, 10), juce::Justification::topLeft, true);
+    lg.drawText ("CHARACTER", juce::Rectangle<int> ((int) (px + 14.0f), (int) (ny + 37.0f), (int) nW, 10), juce::Justification::topLeft, true);
     });
 
-    // OVERLOAD lamp.
+    // OVERLOAD lamp: its glow is at most 37 units round, its caption 90 wide.
     {
         const float lx = px + 17.0f, ly = py + ph - 21.0f;
+        juce::Graphics::ScopedSaveState lampClip (g);
+        g.reduceClipRegion (R (lx - 39.0f, ly - 39.0f, 78.0f, 78.0f).getUnion (R (lx + 13.0f, ly - 6.0f, 90.0f, 12.0f))
+                                .getSmallestIntegerContainer().expanded (2));
         const auto Pp = juce::Colour (0xffff63c6).interpolatedWith (white, 0.5f * fl);
         const float kk = fl * (1.6f - 0.6f * fl), rg = 11.0f + 26.0f * fl;
         juce::ColourGradient glow (withA (Pp, 0.85f * kk), lx, ly, Pp.withAlpha ((juce::uint8) 0), lx + rg, ly, true);
@@ -123,7 +126,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     // captions do not (no caption reaches into a knob).
     auto knobX = [&] (int s) { return kl + ((float) s + 0.5f) / 3.0f * kw; };
     auto isActive = [&] (int id) { return v.gritHovered == id || v.gritDragging == id; };
-    auto drawKnobs = [&] (juce::Graphics& g, bool still)
+    auto drawKnobs = [&] (juce::Graphics& kg, bool still)
     {
     for (int s = 0; s < 3; ++s)
     {
@@ -149,10 +152,10 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 started = true;
             }
             const auto Cd = A.interpolatedWith (juce::Colour (0xffffe6c8), val);
-            g.setColour (withA8 (Cd, 0x38));
-            g.strokePath (wave, juce::PathStrokeType (active ? 4.2f : 3.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
-            g.setColour (withA (Cd, active ? 1.0f : 0.92f));
-            g.strokePath (wave, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            kg.setColour (withA8 (Cd, 0x38));
+            kg.strokePath (wave, juce::PathStrokeType (active ? 4.2f : 3.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            kg.setColour (withA (Cd, active ? 1.0f : 0.92f));
+            kg.strokePath (wave, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         }
         else if (s == 1 && ! still)
         {
@@ -161,81 +164,90 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                                  : 0.0f;
             senseMeter += (lv - senseMeter) * (lv > senseMeter ? 0.5f : 0.15f);
             const R bar (kcx - Rk / 2.0f, kcy - Rk, Rk, 2.0f * Rk);
-            g.setColour (withA8 (A, 0x1a));
-            g.fillRect (bar);
+            kg.setColour (withA8 (A, 0x1a));
+            kg.fillRect (bar);
             const float lvY = kcy + Rk - 2.0f * Rk * senseMeter, thY = kcy - Rk + 2.0f * Rk * val;
             if (thY > lvY)
             {
-                g.setColour (withA8 (A, 0x29));
-                g.fillRect (R (bar.getX(), lvY, Rk, thY - lvY));
-                g.setColour (withA8 (A, 0xeb));
-                g.fillRect (R (bar.getX(), thY, Rk, bar.getBottom() - thY));
-                g.setColour (brightenedBy (A, 0.85f).withAlpha ((juce::uint8) 0xe6));
-                g.fillRect (R (kcx - Rk / 2.0f, thY, Rk, 1.6f));
+                kg.setColour (withA8 (A, 0x29));
+                kg.fillRect (R (bar.getX(), lvY, Rk, thY - lvY));
+                kg.setColour (withA8 (A, 0xeb));
+                kg.fillRect (R (bar.getX(), thY, Rk, bar.getBottom() - thY));
+                kg.setColour (brightenedBy (A, 0.85f).withAlpha ((juce::uint8) 0xe6));
+                kg.fillRect (R (kcx - Rk / 2.0f, thY, Rk, 1.6f));
             }
             else
             {
-                g.setColour (withA8 (A, 0xeb));
-                g.fillRect (R (bar.getX(), lvY, Rk, bar.getBottom() - lvY));
+                kg.setColour (withA8 (A, 0xeb));
+                kg.fillRect (R (bar.getX(), lvY, Rk, bar.getBottom() - lvY));
             }
             const auto mark = brightenedBy (A, 0.5f);
-            g.setColour (withA (mark, active ? 1.0f : 0.9f));
-            g.fillRect (R (kcx - Rk / 2.0f - 4.0f, thY - 0.9f, Rk + 8.0f, 1.8f));
+            kg.setColour (withA (mark, active ? 1.0f : 0.9f));
+            kg.fillRect (R (kcx - Rk / 2.0f - 4.0f, thY - 0.9f, Rk + 8.0f, 1.8f));
             juce::Path tri;
             tri.addTriangle (kcx + Rk / 2.0f + 4.0f, thY - 3.0f, kcx + Rk / 2.0f + 9.0f, thY, kcx + Rk / 2.0f + 4.0f, thY + 3.0f);
-            g.setColour (withA8 (mark, 0xb2));
-            g.fillPath (tri);
-            g.setColour (withA8 (A, active ? 0x99 : 0x66));
-            g.drawRect (bar, 1.0f);
+            kg.setColour (withA8 (mark, 0xb2));
+            kg.fillPath (tri);
+            kg.setColour (withA8 (A, active ? 0x99 : 0x66));
+            kg.drawRect (bar, 1.0f);
         }
         else if (s == 2 && still)
         {
             juce::ColourGradient halo (withA8 (A.interpolatedWith (white, 0.55f), 0x80), kcx, kcy, A.withAlpha ((juce::uint8) 0),
                                        kcx + 1.8f * R92, kcy, true);
             halo.addColour (0.45, withA8 (A.interpolatedWith (white, 0.5f), 0x2e));
-            g.setGradientFill (halo);
-            g.fillEllipse (kcx - 1.8f * R92, kcy - 1.8f * R92, 3.6f * R92, 3.6f * R92);
+            kg.setGradientFill (halo);
+            kg.fillEllipse (kcx - 1.8f * R92, kcy - 1.8f * R92, 3.6f * R92, 3.6f * R92);
             juce::ColourGradient moon (white.withAlpha ((juce::uint8) 0xf2), kcx, kcy, withA8 (A, 0xb2), kcx + R92, kcy, true);
             moon.addColour (0.5, withA8 (A.interpolatedWith (white, 0.5f), 0xe6));
-            g.setGradientFill (moon);
-            g.fillEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
+            kg.setGradientFill (moon);
+            kg.fillEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
             {
-                juce::Graphics::ScopedSaveState saved (g);
+                juce::Graphics::ScopedSaveState saved (kg);
                 juce::Path clip;
                 clip.addEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
-                g.reduceClipRegion (clip);
+                kg.reduceClipRegion (clip);
                 const float sx = kcx - (1.0f - val) * 1.9f * R92;
-                g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0712), sx, kcy, juce::Colour (0xff160a22), sx + R92, kcy, true));
-                g.fillEllipse (sx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
+                kg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0712), sx, kcy, juce::Colour (0xff160a22), sx + R92, kcy, true));
+                kg.fillEllipse (sx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
             }
-            g.setColour (withA (A, 0.3f + 0.4f * val + (active ? 0.12f : 0.0f)));
-            g.drawEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92, 1.0f);
+            kg.setColour (withA (A, 0.3f + 0.4f * val + (active ? 0.12f : 0.0f)));
+            kg.drawEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92, 1.0f);
         }
 
         if (! still)
             continue;
-        g.setColour (white.withAlpha ((juce::uint8) 0xeb));
-        g.setFont (monoFont (8.5f, false));
-        g.drawText (titles[s], juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 4.0f), 72, 11), juce::Justification::centred, true);
-        g.setColour (withA8 (A, 0xd9));
-        g.setFont (monoFont (11.0f, true));
-        g.drawText (juce::String ((int) std::round (100.0f * val)), juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 15.0f), 72, 14),
+        kg.setColour (white.withAlpha ((juce::uint8) 0xeb));
+        kg.setFont (monoFont (8.5f, false));
+        kg.drawText (titles[s], juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 4.0f), 72, 11), juce::Justification::centred, true);
+        kg.setColour (withA8 (A, 0xd9));
+        kg.setFont (monoFont (11.0f, true));
+        kg.drawText (juce::String ((int) std::round (100.0f * val)), juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 15.0f), 72, 14),
                     juce::Justification::centred, true);
     }
     };
-    drawKnobs (g, false);
+    {
+        // DRIVE's wave and SENSE's meter lie within Rk + 10 of the knobs' row.
+        juce::Graphics::ScopedSaveState knobsClip (g);
+        g.reduceClipRegion (R (kl - 40.0f, kcy - Rk - 10.0f, kw + 80.0f, 2.0f * Rk + 20.0f).getSmallestIntegerContainer().expanded (2));
+        drawKnobs (g, false);
+    }
     StillKey knobKey;
     knobKey << A << kl << kw << kcy << Rk << R92;
     for (int s = 0; s < 3; ++s)
         knobKey << juce::jlimit (0.0f, 1.0f, values[s]) << isActive (controls[s]);
     drawStill (g, layers.knobs, R (kl - 40.0f, kcy - 2.0f * R92 - 2.0f, kw + 80.0f, 4.0f * R92 + Rk + 36.0f), knobKey,
-               [&] (juce::Graphics& g) { drawKnobs (g, true); });
+               [&] (juce::Graphics& lg) { drawKnobs (lg, true); });
 
-    // SURGE orb.
+    // SURGE orb: its glow reaches (0.5 E + 0.55) kd round its centre; its captions and a lane's dot sit above and below it.
     {
         const float s = juce::jlimit (0.0f, 1.0f, v.surge);
         const R Q (xR, oy, kd, kd);
         const float ocx = xR + kd / 2.0f, ocy = oy + kd / 2.0f;
+        const float orb = 1.05f * kd + 2.0f;
+        juce::Graphics::ScopedSaveState orbClip (g);
+        g.reduceClipRegion (R (ocx - orb, ocy - orb, 2.0f * orb, 2.0f * orb).getUnion (R (xR - 18.0f, oy - 17.0f, kd + 36.0f, kd + 32.0f))
+                                .getSmallestIntegerContainer().expanded (2));
         rects[1] = roundedRect (xR - 2.0f, oy - 2.0f, kd + 4.0f, kd + 4.0f);
         radial (g, ocx, ocy, (0.5f * E + 0.55f) * kd, withA (A, 0.5f * E + 0.04f), A.withAlpha ((juce::uint8) 0));
         g.setGradientFill (juce::ColourGradient (brightenedBy (A, 0.1f + 0.7f * E), ocx, ocy - 0.1f * kd, juce::Colour (0xff240a2c),
@@ -262,17 +274,17 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         const auto titleFont = monoFont (12.0f, true);
         const auto surgeText = "SURGE " + juce::String ((int) std::round (100.0f * s));
         // The captions over the orb's glow: the dot of a playing lane sits between them.
-        auto title = [&] (juce::Graphics& g)
+        auto title = [&] (juce::Graphics& lg)
         {
-            g.setColour (plateText);
-            g.setFont (titleFont);
-            g.drawText ("DUZU", juce::Rectangle<int> ((int) (xR - 8.0f), (int) (oy - 15.0f), (int) (kd + 16.0f), 13), juce::Justification::centred, true);
+            lg.setColour (plateText);
+            lg.setFont (titleFont);
+            lg.drawText ("DUZU", juce::Rectangle<int> ((int) (xR - 8.0f), (int) (oy - 15.0f), (int) (kd + 16.0f), 13), juce::Justification::centred, true);
         };
-        auto caption = [&] (juce::Graphics& g)
+        auto caption = [&] (juce::Graphics& lg)
         {
-            g.setColour (juce::Colour (0xe6f5e0f2));
-            g.setFont (monoFont (8.5f, true));
-            g.drawText (surgeText, juce::Rectangle<int> ((int) (xR - 16.0f), (int) (oy + kd + 2.0f), (int) (kd + 32.0f), 11),
+            lg.setColour (juce::Colour (0xe6f5e0f2));
+            lg.setFont (monoFont (8.5f, true));
+            lg.drawText (surgeText, juce::Rectangle<int> ((int) (xR - 16.0f), (int) (oy + kd + 2.0f), (int) (kd + 32.0f), 11),
                         juce::Justification::centred, true);
         };
         const R captionsArea (xR - 18.0f, oy - 17.0f, kd + 36.0f, kd + 32.0f);
@@ -286,7 +298,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         }
         else
             drawStill (g, layers.surgeCaptions, captionsArea, StillKey() << xR << oy << kd << surgeText,
-                       [&] (juce::Graphics& g) { title (g); caption (g); });
+                       [&] (juce::Graphics& lg) { title (lg); caption (lg); });
     }
 
     g.setColour (withA8 (A, 0x21));

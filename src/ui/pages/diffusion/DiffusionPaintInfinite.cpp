@@ -68,6 +68,11 @@ namespace
     }
 }
 
+namespace
+{
+    void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool lanePlaying, const DiffView& view, RowMask& mask);
+}
+
 void drawInfiniteRowLabel (juce::Graphics& g, R r, const juce::String& label, juce::Colour accent)
 {
     const float lc = rowCaptionWidth();
@@ -77,6 +82,17 @@ void drawInfiniteRowLabel (juce::Graphics& g, R r, const juce::String& label, ju
 }
 
 void drawInfiniteRow (juce::Graphics& g, R r, float value, int index, bool lanePlaying, const DiffView& view, RowMask& mask)
+{
+    // The row's picture (whole pixels past its edge at most), its lane's dot
+    // left of the caption and its hover label above it.
+    const float lc = rowCaptionWidth();
+    drawWithin (g, R (r.getX() - lc - 8.0f, r.getY() - 21.0f, r.getWidth() + lc + 10.0f, r.getHeight() + 23.0f),
+                [&] { drawInfiniteRowNow (g, r, value, index, lanePlaying, view, mask); });
+}
+
+namespace
+{
+void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool lanePlaying, const DiffView& view, RowMask& mask)
 {
     const float v = juce::jlimit (0.0f, 1.0f, value);
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
@@ -202,6 +218,8 @@ void drawInfiniteRow (juce::Graphics& g, R r, float value, int index, bool laneP
     }
 }
 
+}
+
 CaptureTexts captureTexts (int state, float p)
 {
     switch (state)
@@ -228,7 +246,8 @@ namespace
                        StillKey() << v.accent << B << hovered, [&] (juce::Graphics& sg) { drawFreezeButtonNow (sg, B, v); });
             return;
         }
-        drawFreezeButtonNow (g, B, v);
+        // Its glows reach 16 units round it, its caption 15 below it.
+        drawWithin (g, B.expanded (18.0f), [&] { drawFreezeButtonNow (g, B, v); });
     }
 
     void drawFreezeButtonNow (juce::Graphics& g, R B, const DiffView& v)
@@ -496,42 +515,42 @@ namespace
         const auto seconds = juce::String (cap.seconds, 2) + "s";
 
         // The BARS row, the length and the screen's edges change only with their values.
-        drawStill (g, screen.screenBottom, D.expanded (2.0f), StillKey() << A << D << n << hovered << seconds, [&] (juce::Graphics& g)
+        drawStill (g, screen.screenBottom, D.expanded (2.0f), StillKey() << A << D << n << hovered << seconds, [&] (juce::Graphics& lg)
         {
-        g.setColour (withA8 (A, 0x9e));
-        g.setFont (barsFont);
-        g.drawText ("BARS", R (px, ry, lw, rh), juce::Justification::centredLeft, true);
+        lg.setColour (withA8 (A, 0x9e));
+        lg.setFont (barsFont);
+        lg.drawText ("BARS", R (px, ry, lw, rh), juce::Justification::centredLeft, true);
         static const char* const labels[4] = { "1", "2", "4", "8" };
         for (int i = 0; i < 4; ++i)
         {
             const float bx = px + lw + 17.0f * (float) i;
             const R box (bx, ry, 15.0f, rh);
             const bool hov = i == hovered;
-            g.setColour (withA8 (A, i == n ? 0x6b : hov ? 0x38 : 0x1a));
-            g.fillRoundedRectangle (box, 2.5f);
-            g.setColour (withA8 (A, i == n ? 0xf2 : hov ? 0xc7 : 0x61));
-            g.drawRoundedRectangle (box, 2.5f, i == n ? 1.3f : 0.9f);
-            g.setColour (i == n ? withA8 (white, 0xf2) : withA8 (A, hov ? 0xf2 : 0xb2));
-            g.setFont (monoFont (8.2f, true));
-            g.drawText (labels[i], box, juce::Justification::centred, true);
+            lg.setColour (withA8 (A, i == n ? 0x6b : hov ? 0x38 : 0x1a));
+            lg.fillRoundedRectangle (box, 2.5f);
+            lg.setColour (withA8 (A, i == n ? 0xf2 : hov ? 0xc7 : 0x61));
+            lg.drawRoundedRectangle (box, 2.5f, i == n ? 1.3f : 0.9f);
+            lg.setColour (i == n ? withA8 (white, 0xf2) : withA8 (A, hov ? 0xf2 : 0xb2));
+            lg.setFont (monoFont (8.2f, true));
+            lg.drawText (labels[i], box, juce::Justification::centred, true);
         }
-        g.setColour (withA8 (A, 0xcc));
-        g.setFont (monoFont (8.0f, true));
-        g.drawText (seconds, R (px + lw, ry, pw - lw, rh), juce::Justification::centredRight, true);
+        lg.setColour (withA8 (A, 0xcc));
+        lg.setFont (monoFont (8.0f, true));
+        lg.drawText (seconds, R (px + lw, ry, pw - lw, rh), juce::Justification::centredRight, true);
 
-        g.setColour (withA8 (A, 0x2e));
-        g.drawRoundedRectangle (D, 5.0f, 1.0f);
+        lg.setColour (withA8 (A, 0x2e));
+        lg.drawRoundedRectangle (D, 5.0f, 1.0f);
         {
-            juce::Graphics::ScopedSaveState saved (g);
+            juce::Graphics::ScopedSaveState saved (lg);
             juce::Path clip;
             clip.addRoundedRectangle (D.expanded (1.6f), 6.0f);
-            g.reduceClipRegion (clip);
-            g.setColour (withA8 (A.interpolatedWith (white, 0.55f), 0x4c));
-            g.fillRect (R (D.getX() + 4.0f, D.getY() - 1.4f, D.getWidth() - 8.0f, 1.4f));
-            g.fillRect (R (D.getRight(), D.getY() + 4.0f, 1.4f, D.getHeight() - 8.0f));
-            g.setColour (withA8 (black, 0x99));
-            g.fillRect (R (D.getX() + 2.0f, D.getY() + 1.2f, D.getWidth() - 4.0f, 1.6f));
-            g.fillRect (R (D.getRight() - 2.6f, D.getY() + 2.0f, 1.6f, D.getHeight() - 4.0f));
+            lg.reduceClipRegion (clip);
+            lg.setColour (withA8 (A.interpolatedWith (white, 0.55f), 0x4c));
+            lg.fillRect (R (D.getX() + 4.0f, D.getY() - 1.4f, D.getWidth() - 8.0f, 1.4f));
+            lg.fillRect (R (D.getRight(), D.getY() + 4.0f, 1.4f, D.getHeight() - 8.0f));
+            lg.setColour (withA8 (black, 0x99));
+            lg.fillRect (R (D.getX() + 2.0f, D.getY() + 1.2f, D.getWidth() - 4.0f, 1.6f));
+            lg.fillRect (R (D.getRight() - 2.6f, D.getY() + 2.0f, 1.6f, D.getHeight() - 4.0f));
         }
         });
     }
@@ -554,18 +573,18 @@ void drawInfinitePanel (juce::Graphics& g, const DiffPageLayout& l, const DiffVi
     key << v.accent << P << bound[0] << bound[1] << bound[2];
     for (const auto& row : l.infiniteRows)
         key << row;
-    drawStill (g, screen.panel, area, key, [&] (juce::Graphics& g)
+    drawStill (g, screen.panel, area, key, [&] (juce::Graphics& lg)
     {
-        drawPanelBox (g, P, "INFINITE FIELD", "08", v.accent);
+        drawPanelBox (lg, P, "INFINITE FIELD", "08", v.accent);
         juce::ColourGradient grad (withA8 (v.accent, 0x16), cx, cy, v.accent.withAlpha ((juce::uint8) 0), cx + r, cy, true);
         grad.addColour (0.5, withA8 (v.accent, 0x07));
-        g.setGradientFill (grad);
-        g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0x0d785096), cx, hy, juce::Colour (0x00785096), cx + hr, hy, true));
-        g.fillEllipse (cx - hr, hy - hr, 2.0f * hr, 2.0f * hr);
+        lg.setGradientFill (grad);
+        lg.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
+        lg.setGradientFill (juce::ColourGradient (juce::Colour (0x0d785096), cx, hy, juce::Colour (0x00785096), cx + hr, hy, true));
+        lg.fillEllipse (cx - hr, hy - hr, 2.0f * hr, 2.0f * hr);
         for (int k = 0; k < 3; ++k)
             if (bound[k])
-                drawInfiniteRowLabel (g, l.infiniteRows[(size_t) k], labels[k], v.accent);
+                drawInfiniteRowLabel (lg, l.infiniteRows[(size_t) k], labels[k], v.accent);
     });
 
     drawFreezeButton (g, l.captureButton, v, screen);
@@ -576,6 +595,6 @@ void drawInfinitePanel (juce::Graphics& g, const DiffPageLayout& l, const DiffVi
             drawInfiniteRow (g, l.infiniteRows[(size_t) k], values[k], k, rowLanes[(size_t) k], v, mask);
 
     if (v.hasProcessor && v.capture.overview != nullptr && l.overview.getHeight() > 42.0f)
-        drawScreen (g, l.overview, v, drops, screen, random);
+        drawWithin (g, l.overview.expanded (3.0f), [&] { drawScreen (g, l.overview, v, drops, screen, random); });
 }
 }

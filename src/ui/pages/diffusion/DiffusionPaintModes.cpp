@@ -115,152 +115,155 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         g.fillRect (juce::Rectangle<float> (b.getCentreX() - rr, b.getCentreY() - rr, 2.0f * rr, 2.0f * rr).getIntersection (b.expanded (rr)));
     }
 
+    // Each button with its glows (14 units at most) and cast shadow: the
+    // button's own clip, so its rounded shapes cover its rows, not the page's.
     for (int i = 0; i < 3; ++i)
-    {
-        const auto b = l.modeButtons[(size_t) i];
-        const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
-        const auto mc = kModeColours[(size_t) i];
-        const bool selected = i == sel, hovered = v.hoveredMode == i;
-        const float Lk = selected ? 1.35f : 1.0f;
-        const float e = c - v.modePressTime[(size_t) i];
-        const float f = (e >= 0.0f && e <= 0.35f) ? 1.0f - e / 0.35f : 0.0f;
+        drawWithin (g, l.modeButtons[(size_t) i].expanded (16.0f), [&]
+        {
+            const auto b = l.modeButtons[(size_t) i];
+            const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
+            const auto mc = kModeColours[(size_t) i];
+            const bool selected = i == sel, hovered = v.hoveredMode == i;
+            const float Lk = selected ? 1.35f : 1.0f;
+            const float e = c - v.modePressTime[(size_t) i];
+            const float f = (e >= 0.0f && e <= 0.35f) ? 1.0f - e / 0.35f : 0.0f;
 
-        drawStill (g, layers.shadow[(size_t) i], b.withTrimmedLeft (-8.0f).withTrimmedBottom (-10.0f).expanded (2.0f),
-                   StillKey() << b << selected, [&] (juce::Graphics& g)
-        {
-            for (float t : { 1.0f, 0.8f, 0.6f, 0.4f, 0.2f })
+            drawStill (g, layers.shadow[(size_t) i], b.withTrimmedLeft (-8.0f).withTrimmedBottom (-10.0f).expanded (2.0f),
+                       StillKey() << b << selected, [&] (juce::Graphics& lg)
             {
-                g.setColour (withA (black, 0.42f * (1.0f - 0.5f * t)));
-                g.fillRoundedRectangle (b.translated (-3.8f * Lk * t, 5.0f * Lk * t).expanded (1.6f * t), 9.0f + 0.64f * t);
-            }
-        });
-        if (selected)
-            for (int k = 4; k >= 1; --k)
-            {
-                const float t = (float) k / 4.0f, s = t * (5.0f + 9.0f * p);
-                g.setColour (withA (mc, (0.18f - 0.12f * t) * (0.5f + 0.35f * p) + 0.3f * f));
-                g.fillRoundedRectangle (b.expanded (s), 9.0f + 0.3f * s);
-            }
-        else if (hovered || f > 0.001f)
-            for (int k = 3; k >= 1; --k)
-            {
-                const float t = (float) k / 3.0f, s = 5.0f * t;
-                g.setColour (withA (mc, (0.18f - 0.12f * t) * 0.35f + 0.3f * f));
-                g.fillRoundedRectangle (b.expanded (s), 9.0f + 0.3f * s);
-            }
+                for (float t : { 1.0f, 0.8f, 0.6f, 0.4f, 0.2f })
+                {
+                    lg.setColour (withA (black, 0.42f * (1.0f - 0.5f * t)));
+                    lg.fillRoundedRectangle (b.translated (-3.8f * Lk * t, 5.0f * Lk * t).expanded (1.6f * t), 9.0f + 0.64f * t);
+                }
+            });
+            if (selected)
+                for (int k = 4; k >= 1; --k)
+                {
+                    const float t = (float) k / 4.0f, s = t * (5.0f + 9.0f * p);
+                    g.setColour (withA (mc, (0.18f - 0.12f * t) * (0.5f + 0.35f * p) + 0.3f * f));
+                    g.fillRoundedRectangle (b.expanded (s), 9.0f + 0.3f * s);
+                }
+            else if (hovered || f > 0.001f)
+                for (int k = 3; k >= 1; --k)
+                {
+                    const float t = (float) k / 3.0f, s = 5.0f * t;
+                    g.setColour (withA (mc, (0.18f - 0.12f * t) * 0.35f + 0.3f * f));
+                    g.fillRoundedRectangle (b.expanded (s), 9.0f + 0.3f * s);
+                }
 
-        juce::Path clip;
-        clip.addRoundedRectangle (b, 9.0f);
-        drawStill (g, layers.body[(size_t) i], b.expanded (1.0f), StillKey() << b << selected, [&] (juce::Graphics& g)
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (clip);
-            g.setColour (juce::Colour (selected ? 0xff080812 : 0xff06060d));
-            g.fillRect (b);
-            g.setColour (withA8 (mc, selected ? 0x0f : 0x06));
-            g.fillRect (b);
-            juce::Graphics::ScopedSaveState s2 (g);
-            g.reduceClipRegion (b.toNearestInt());
-            g.setColour (withA8 (mc, selected ? 0x12 : 0x0a));
-            for (int k = 1; k <= 4; ++k)
-                g.fillRect (R (x + (float) (int) (w * (float) k / 5.0f), y, 1.0f, h));
-            g.fillRect (R (x, (float) (int) (y + h / 2.0f), w, 1.0f));
-        });
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (clip);
-            const float ym = y + h / 2.0f, Am = selected ? 1.0f : 0.5f, Bm = selected ? 0.82f : 0.32f;
-            auto bar = [&] (float bx, float half) { g.fillRect (R (bx, ym - half, 2.0f, 2.0f * half)); };
-            if (i == 0)
+            juce::Path clip;
+            clip.addRoundedRectangle (b, 9.0f);
+            drawStill (g, layers.body[(size_t) i], b.expanded (1.0f), StillKey() << b << selected, [&] (juce::Graphics& lg)
             {
-                g.setColour (withA (mc, Bm));
-                for (float u = 0.0f; u < w; u += 2.0f)
-                    bar (x + u, (std::sin (4.0f * c + 0.7f * u) * 0.45f + 0.55f) * std::exp (-3.2f * u / w) * Am * h * 0.42f);
-                const float q = 1.0f - 3.0f * std::fmod (c, 2.2f) / 2.2f;
-                if (q > 0.0f)
-                {
-                    g.setColour (withA (white, 0.9f * q * Am));
-                    g.fillRect (R (x + 4.0f, ym - 0.42f * h, 2.0f, 0.84f * h));
-                }
-            }
-            else if (i == 1)
+                juce::Graphics::ScopedSaveState saved (lg);
+                lg.reduceClipRegion (clip);
+                lg.setColour (juce::Colour (selected ? 0xff080812 : 0xff06060d));
+                lg.fillRect (b);
+                lg.setColour (withA8 (mc, selected ? 0x0f : 0x06));
+                lg.fillRect (b);
+                juce::Graphics::ScopedSaveState s2 (lg);
+                lg.reduceClipRegion (b.toNearestInt());
+                lg.setColour (withA8 (mc, selected ? 0x12 : 0x0a));
+                for (int k = 1; k <= 4; ++k)
+                    lg.fillRect (R (x + (float) (int) (w * (float) k / 5.0f), y, 1.0f, h));
+                lg.fillRect (R (x, (float) (int) (y + h / 2.0f), w, 1.0f));
+            });
             {
-                const float u = holo::fract (c / 3.2f);
-                const float env = u < 0.45f ? std::pow (u / 0.45f, 1.7f) : std::pow (std::max (0.0f, 1.0f - (u - 0.45f) / 0.55f), 1.3f);
-                const float E = 0.25f + 0.75f * env, s = std::sin (0.9f * c) * 0.5f + 0.5f;
-                for (float up = 0.0f; up < w; up += 2.0f)
+                juce::Graphics::ScopedSaveState saved (g);
+                g.reduceClipRegion (clip);
+                const float ym = y + h / 2.0f, Am = selected ? 1.0f : 0.5f, Bm = selected ? 0.82f : 0.32f;
+                auto bar = [&] (float bx, float half) { g.fillRect (R (bx, ym - half, 2.0f, 2.0f * half)); };
+                if (i == 0)
                 {
-                    const float gg = std::exp (-22.0f * (up / w - s) * (up / w - s));
-                    g.setColour (withA (mc, (0.5f * gg + 0.5f) * Bm));
-                    bar (x + up, ((std::abs (std::sin (2.3f * up + 11.0f * c) * std::sin (0.7f * up + 3.0f * c)) * 0.55f + 0.45f) * 0.5f + 0.5f * gg)
-                                     * E * h * 0.46f * Am);
-                }
-                if (u < 0.06f)
-                {
-                    g.setColour (withA (white, (1.0f - u / 0.06f) * (selected ? 0.7f : 0.35f)));
-                    g.fillRect (R (x + s * w - 1.0f, ym - 0.44f * h, 2.0f, 0.88f * h));
-                }
-            }
-            else
-            {
-                for (int k = 0; k < 16; ++k)
-                {
-                    const float v0 = std::sin (juce::MathConstants<float>::pi * holo::fract (1.7f * c + 0.41f * (float) k));
-                    if (v0 <= 0.03f)
-                        continue;
-                    const float bx = x + holo::fract (0.137f * (float) k + 0.12f * c) * w;
-                    const float half = (holo::fract (0.73f * (float) k) * 0.7f + 0.3f) * v0 * h * 0.42f * Am;
-                    g.setColour (withA (mc, Bm * v0));
-                    bar (bx, half);
-                    if (v0 > 0.9f)
+                    g.setColour (withA (mc, Bm));
+                    for (float u = 0.0f; u < w; u += 2.0f)
+                        bar (x + u, (std::sin (4.0f * c + 0.7f * u) * 0.45f + 0.55f) * std::exp (-3.2f * u / w) * Am * h * 0.42f);
+                    const float q = 1.0f - 3.0f * std::fmod (c, 2.2f) / 2.2f;
+                    if (q > 0.0f)
                     {
-                        g.setColour (withA (white, (v0 - 0.9f) * 10.0f * (selected ? 0.6f : 0.3f)));
+                        g.setColour (withA (white, 0.9f * q * Am));
+                        g.fillRect (R (x + 4.0f, ym - 0.42f * h, 2.0f, 0.84f * h));
+                    }
+                }
+                else if (i == 1)
+                {
+                    const float u = holo::fract (c / 3.2f);
+                    const float env = u < 0.45f ? std::pow (u / 0.45f, 1.7f) : std::pow (std::max (0.0f, 1.0f - (u - 0.45f) / 0.55f), 1.3f);
+                    const float E = 0.25f + 0.75f * env, s = std::sin (0.9f * c) * 0.5f + 0.5f;
+                    for (float up = 0.0f; up < w; up += 2.0f)
+                    {
+                        const float gg = std::exp (-22.0f * (up / w - s) * (up / w - s));
+                        g.setColour (withA (mc, (0.5f * gg + 0.5f) * Bm));
+                        bar (x + up, ((std::abs (std::sin (2.3f * up + 11.0f * c) * std::sin (0.7f * up + 3.0f * c)) * 0.55f + 0.45f) * 0.5f + 0.5f * gg)
+                                         * E * h * 0.46f * Am);
+                    }
+                    if (u < 0.06f)
+                    {
+                        g.setColour (withA (white, (1.0f - u / 0.06f) * (selected ? 0.7f : 0.35f)));
+                        g.fillRect (R (x + s * w - 1.0f, ym - 0.44f * h, 2.0f, 0.88f * h));
+                    }
+                }
+                else
+                {
+                    for (int k = 0; k < 16; ++k)
+                    {
+                        const float v0 = std::sin (juce::MathConstants<float>::pi * holo::fract (1.7f * c + 0.41f * (float) k));
+                        if (v0 <= 0.03f)
+                            continue;
+                        const float bx = x + holo::fract (0.137f * (float) k + 0.12f * c) * w;
+                        const float half = (holo::fract (0.73f * (float) k) * 0.7f + 0.3f) * v0 * h * 0.42f * Am;
+                        g.setColour (withA (mc, Bm * v0));
                         bar (bx, half);
+                        if (v0 > 0.9f)
+                        {
+                            g.setColour (withA (white, (v0 - 0.9f) * 10.0f * (selected ? 0.6f : 0.3f)));
+                            bar (bx, half);
+                        }
                     }
                 }
             }
-        }
 
-        // The face over the emblem; the selected border pulses and a pressed
-        // button's border flashes, so those borders are drawn live.
-        const bool liveBorder = selected || f > 0.0f;
-        drawStill (g, layers.face[(size_t) i], b.expanded (2.0f), StillKey() << b << selected << hovered << liveBorder,
-                   [&] (juce::Graphics& g)
-        {
-            if (! selected)
+            // The face over the emblem; the selected border pulses and a pressed
+            // button's border flashes, so those borders are drawn live.
+            const bool liveBorder = selected || f > 0.0f;
+            drawStill (g, layers.face[(size_t) i], b.expanded (2.0f), StillKey() << b << selected << hovered << liveBorder,
+                       [&] (juce::Graphics& lg)
             {
-                g.setColour (juce::Colour (0x5706060e));
-                g.fillRect (b);
-            }
-            const float m = std::max (w, h);
-            g.setGradientFill (juce::ColourGradient (white.withAlpha ((juce::uint8) (selected ? 0x1f : 0x17)), x + w, y,
-                                                     white.withAlpha ((juce::uint8) 0), x + w - m, y + m, true));
-            g.fillRect (b);
-            g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x5c), x, y + h, black.withAlpha ((juce::uint8) 0),
-                                                     x + m, y + h - m, true));
-            g.fillRect (b);
-            g.setGradientFill (juce::ColourGradient (juce::Colour (0xe606060e), 0.0f, y, juce::Colour (0x0006060e), 0.0f, y + 32.0f, false));
-            g.fillRect (R (x, y, w, 32.0f));
+                if (! selected)
+                {
+                    lg.setColour (juce::Colour (0x5706060e));
+                    lg.fillRect (b);
+                }
+                const float m = std::max (w, h);
+                lg.setGradientFill (juce::ColourGradient (white.withAlpha ((juce::uint8) (selected ? 0x1f : 0x17)), x + w, y,
+                                                         white.withAlpha ((juce::uint8) 0), x + w - m, y + m, true));
+                lg.fillRect (b);
+                lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x5c), x, y + h, black.withAlpha ((juce::uint8) 0),
+                                                         x + m, y + h - m, true));
+                lg.fillRect (b);
+                lg.setGradientFill (juce::ColourGradient (juce::Colour (0xe606060e), 0.0f, y, juce::Colour (0x0006060e), 0.0f, y + 32.0f, false));
+                lg.fillRect (R (x, y, w, 32.0f));
 
-            g.setColour (withA (mc, selected ? 1.0f : 0.75f));
-            g.setFont (uiSemiFont (12.2f));
-            g.drawText (names[i], R (x + 5.0f, y + 1.0f, std::max (0.0f, w - 10.0f), 30.0f), juce::Justification::centred, true);
+                lg.setColour (withA (mc, selected ? 1.0f : 0.75f));
+                lg.setFont (uiSemiFont (12.2f));
+                lg.drawText (names[i], R (x + 5.0f, y + 1.0f, std::max (0.0f, w - 10.0f), 30.0f), juce::Justification::centred, true);
 
-            if (! liveBorder)
+                if (! liveBorder)
+                {
+                    lg.setColour (withA (mc, hovered ? 0.7f : 0.32f));
+                    lg.drawRoundedRectangle (b, 9.0f, 1.0f);
+                    drawBevel (lg, b, false);
+                }
+            });
+            if (liveBorder)
             {
-                g.setColour (withA (mc, hovered ? 0.7f : 0.32f));
-                g.drawRoundedRectangle (b, 9.0f, 1.0f);
-                drawBevel (g, b, false);
+                const float base = selected ? 0.9f + 0.1f * p : hovered ? 0.7f : 0.32f;
+                g.setColour (withA (mc, std::min (1.0f, base + 0.4f * f)));
+                g.drawRoundedRectangle (b, 9.0f, selected ? 1.5f : 1.0f);
+                drawBevel (g, b, selected);
             }
         });
-        if (liveBorder)
-        {
-            const float base = selected ? 0.9f + 0.1f * p : hovered ? 0.7f : 0.32f;
-            g.setColour (withA (mc, std::min (1.0f, base + 0.4f * f)));
-            g.drawRoundedRectangle (b, 9.0f, selected ? 1.5f : 1.0f);
-            drawBevel (g, b, selected);
-        }
-    }
 }
 
 juce::String gateThresholdText (float sense)
@@ -275,6 +278,9 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
     if (w < 24.0f || h < 12.0f)
         return;
+    // Everything the meter draws lies within its box and the box's edge.
+    juce::Graphics::ScopedSaveState reachClip (g);
+    g.reduceClipRegion (r.expanded (3.0f).getSmallestIntegerContainer());
     const float k = std::max (0.7f, h / 50.0f), c = v.t;
     const juce::Colour A = v.accent;
     auto toMeter = [] (float level) { return juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (std::max (level, 0.0001f)) + 60.0f) / 60.0f); };
@@ -289,26 +295,26 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     juce::Path clip;
     clip.addRoundedRectangle (r, 6.0f * k);
     // The body, its shading, grid and centre line do not move.
-    drawStill (g, layers.body, r.expanded (1.0f), key, [&] (juce::Graphics& g)
+    drawStill (g, layers.body, r.expanded (1.0f), key, [&] (juce::Graphics& lg)
     {
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0a16), 0.0f, y, juce::Colour (0xff16121f), 0.0f, y + h, false));
-    g.fillRoundedRectangle (r, 6.0f * k);
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (clip);
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0xb8), 0.0f, y, black.withAlpha ((juce::uint8) 0), 0.0f, y + 0.44f * h, false));
-        g.fillRect (r);
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x52), x + w, 0.0f, black.withAlpha ((juce::uint8) 0), x + w - 0.12f * w, 0.0f, false));
-        g.fillRect (r);
-        g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x2e), x, 0.0f, black.withAlpha ((juce::uint8) 0), x + 0.09f * w, 0.0f, false));
-        g.fillRect (r);
+    lg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0a16), 0.0f, y, juce::Colour (0xff16121f), 0.0f, y + h, false));
+    lg.fillRoundedRectangle (r, 6.0f * k);
+        juce::Graphics::ScopedSaveState saved (lg);
+        lg.reduceClipRegion (clip);
+        lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0xb8), 0.0f, y, black.withAlpha ((juce::uint8) 0), 0.0f, y + 0.44f * h, false));
+        lg.fillRect (r);
+        lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x52), x + w, 0.0f, black.withAlpha ((juce::uint8) 0), x + w - 0.12f * w, 0.0f, false));
+        lg.fillRect (r);
+        lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0x2e), x, 0.0f, black.withAlpha ((juce::uint8) 0), x + 0.09f * w, 0.0f, false));
+        lg.fillRect (r);
 
-        g.setColour (withA8 (A, 0x17));
+        lg.setColour (withA8 (A, 0x17));
         for (float gx = I.getX() + 20.0f * k; gx < I.getRight(); gx += 26.0f * k)
-            g.fillRect (R (gx, I.getY(), 1.0f, I.getHeight()));
-        g.setColour (withA8 (A, 0x21));
+            lg.fillRect (R (gx, I.getY(), 1.0f, I.getHeight()));
+        lg.setColour (withA8 (A, 0x21));
         const float cy = I.getY() + 0.55f * I.getHeight();
         for (float dx = I.getX(); dx < I.getRight(); dx += 6.0f * k)
-            g.fillRect (R (dx, cy, std::min (3.0f * k, I.getRight() - dx), 1.0f));
+            lg.fillRect (R (dx, cy, std::min (3.0f * k, I.getRight() - dx), 1.0f));
     });
     {
         juce::Graphics::ScopedSaveState saved (g);
@@ -341,24 +347,24 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         g.setColour (A.interpolatedWith (white, 1.0f / 3.0f).withAlpha ((juce::uint8) 0xe6));
         g.fillRect (R (I.getX(), bot - 0.75f * k, I.getWidth(), 1.5f * k));
 
-        drawStill (g, layers.glow, r.expanded (1.0f), key, [&] (juce::Graphics& g)
+        drawStill (g, layers.glow, r.expanded (1.0f), key, [&] (juce::Graphics& lg)
         {
-            g.reduceClipRegion (clip);
-            g.setGradientFill (juce::ColourGradient (withA8 (A.interpolatedWith (white, 0.45f), 0x26), x + w, y + h / 2.0f,
+            lg.reduceClipRegion (clip);
+            lg.setGradientFill (juce::ColourGradient (withA8 (A.interpolatedWith (white, 0.45f), 0x26), x + w, y + h / 2.0f,
                                                      white.withAlpha ((juce::uint8) 0), x + w / 2.0f, y + h / 2.0f, true));
-            g.fillRect (r);
+            lg.fillRect (r);
         });
         const float sweep = y + holo::fract (0.22f * c) * h;
         juce::ColourGradient sheen (white.withAlpha ((juce::uint8) 0), 0.0f, sweep, white.withAlpha ((juce::uint8) 0), 0.0f, sweep + 0.12f * h, false);
         sheen.addColour (0.5, withA8 (A.interpolatedWith (white, 0.5f), 0x0b));
         g.setGradientFill (sheen);
         g.fillRect (R (x, sweep, w, 0.12f * h));
-        drawStill (g, layers.scanLines, r.expanded (1.0f), key, [&] (juce::Graphics& g)
+        drawStill (g, layers.scanLines, r.expanded (1.0f), key, [&] (juce::Graphics& lg)
         {
-            g.reduceClipRegion (clip);
-            g.setColour (black.withAlpha ((juce::uint8) 0x33));
+            lg.reduceClipRegion (clip);
+            lg.setColour (black.withAlpha ((juce::uint8) 0x33));
             for (float sy = y; sy < y + h; sy += 2.2f * k)
-                g.fillRect (R (x, sy, w, k));
+                lg.fillRect (R (x, sy, w, k));
         });
         juce::Random grain ((juce::int64) ((juce::int64) (int) (24.0f * c) * (juce::int64) 0x9E3779B1));
         g.setColour (white.withAlpha ((juce::uint8) 0x0d));
@@ -371,22 +377,22 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         g.fillRect (r);
     }
     const auto threshold = gateThresholdText (v.sense);
-    drawStill (g, layers.edges, r.expanded (2.0f), StillKey() << key << threshold, [&] (juce::Graphics& g)
+    drawStill (g, layers.edges, r.expanded (2.0f), StillKey() << key << threshold, [&] (juce::Graphics& lg)
     {
-    g.setColour (withA8 (A, 0x4c));
-    g.drawRoundedRectangle (r, 6.0f * k, 1.0f);
-    g.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x38));
-    g.drawLine (x + 6.0f * k, y + 0.5f, x + w - 6.0f * k, y + 0.5f, 1.2f);
+    lg.setColour (withA8 (A, 0x4c));
+    lg.drawRoundedRectangle (r, 6.0f * k, 1.0f);
+    lg.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x38));
+    lg.drawLine (x + 6.0f * k, y + 0.5f, x + w - 6.0f * k, y + 0.5f, 1.2f);
     const float rx = x + 0.5f + std::max (0.0f, w - 1.0f);
-    g.drawLine (rx, y + 6.0f * k, rx, y + h - 6.0f * k, 1.2f);
-    g.setColour (black.withAlpha ((juce::uint8) 0x80));
-    g.drawLine (x + 6.0f * k, y + 2.5f, x + w - 6.0f * k, y + 2.5f, 1.4f);
+    lg.drawLine (rx, y + 6.0f * k, rx, y + h - 6.0f * k, 1.2f);
+    lg.setColour (black.withAlpha ((juce::uint8) 0x80));
+    lg.drawLine (x + 6.0f * k, y + 2.5f, x + w - 6.0f * k, y + 2.5f, 1.4f);
 
-    g.setColour (nearWhite);
-    g.setFont (monoFont (8.0f * k, true));
-    g.drawText ("GATE", R (x + 9.0f * k, y + 3.0f * k, 60.0f * k, 11.0f * k), juce::Justification::centredLeft, true);
-    g.setFont (monoFont (9.5f * k, false));
-    g.drawText (threshold, R (x + w - 52.0f * k, y + 2.0f * k, 46.0f * k, 12.0f * k), juce::Justification::centredRight, true);
+    lg.setColour (nearWhite);
+    lg.setFont (monoFont (8.0f * k, true));
+    lg.drawText ("GATE", R (x + 9.0f * k, y + 3.0f * k, 60.0f * k, 11.0f * k), juce::Justification::centredLeft, true);
+    lg.setFont (monoFont (9.5f * k, false));
+    lg.drawText (threshold, R (x + w - 52.0f * k, y + 2.0f * k, 46.0f * k, 12.0f * k), juce::Justification::centredRight, true);
     });
     const auto stateFont = monoFont (9.5f * k, false);
     const R stateBox (x + w - 130.0f * k, y + 2.0f * k, 76.0f * k, 12.0f * k);
