@@ -8,7 +8,7 @@
 
 namespace
 {
-// Rows per band: a band decodes in well under a millisecond, and the decoder's
+// Rows per band: a band decodes in under a millisecond, and the decoder's
 // buffers for it (64 kB at most) come from the heap rather than fresh pages.
 constexpr int kBandRows = 16;
 

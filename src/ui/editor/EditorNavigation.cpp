@@ -241,8 +241,8 @@ void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
 
 void LarkmoorAudioProcessorEditor::navigationStep()
 {
-    // On the home screen, two bands of the housing pictures a tick (about a
-    // millisecond), so that a flip finds them decoded.
+    // On the home screen, two bands of the housing pictures a tick (under two
+    // milliseconds), so that a flip finds them decoded.
     if (! frame.flipInProgress && frame.zoomedEngine < 0)
         lm::decodeHousingLayersAhead (2);
 

@@ -6,7 +6,7 @@
 // PNG bands (drawn at build time by tools/housingart): a header of four
 // little-endian 32-bit integers (width, height, rows per band, band count),
 // then each band as its byte count and the bytes of a PNG of those rows. An
-// image can so be decoded a band at a time, well under a millisecond each, on
+// image can so be decoded a band at a time, under a millisecond each, on
 // frames that have the time.
 namespace lm
 {
