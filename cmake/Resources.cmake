@@ -2,7 +2,7 @@
 #   BinaryData  - the Inter typeface (Regular and Bold, copied from Debian's
 #                 fonts-inter; licence in resources/fonts/OFL.txt), the engine
 #                 housing's three images (drawn by larkmoor_housingart, kept as
-#                 base64 text of PNG files) and the eight texture recordings
+#                 stacks of PNG bands) and the eight texture recordings
 #                 (synthesised by larkmoor_texturegen).
 #   FactoryData - the 300 whole-plugin factory presets (set on a real processor
 #                 by larkmoor_factorybank from the readable lists in
@@ -30,7 +30,7 @@ set(LARKMOOR_FONTS "${LARKMOOR_FONT_DIR}/InterRegular.otf" "${LARKMOOR_FONT_DIR}
 set(LARKMOOR_HOUSING_DIR "${LARKMOOR_GENERATED_DIR}/housing")
 set(LARKMOOR_HOUSING_IMAGES)
 foreach(name HousingHaze HousingGrain HousingRim)
-    list(APPEND LARKMOOR_HOUSING_IMAGES "${LARKMOOR_HOUSING_DIR}/${name}.b64")
+    list(APPEND LARKMOOR_HOUSING_IMAGES "${LARKMOOR_HOUSING_DIR}/${name}.bands")
 endforeach()
 
 set(LARKMOOR_TEXTURE_DIR "${LARKMOOR_GENERATED_DIR}/textures")

@@ -5,6 +5,8 @@
 #include "ui/editor/home/FlatCardPicture.h"
 #include "ui/look/HousingArt.h"
 
+#include <vector>
+
 // Between the home screen and the engine pages: the flip into a page and back,
 // the slide from page to page, and which widgets each page shows.
 
@@ -17,25 +19,35 @@ namespace
 
     // Readies what the page a flip opens would otherwise build on the frame
     // it first shows: the shared housing pictures its frame is drawn from,
-    // decoded one on each of the flip's second to fourth frames (the first
-    // pictures the home screen, the fifth the flat card). `frameIndex` counts
-    // the flip's frames from 0.
+    // decoded band by band, the bands left shared evenly over the flying
+    // frames (the first pictures the home screen, the last opens the page).
+    // `frameIndex` counts the flip's frames from 0.
     void prepareFlipPage (int engine, int frameIndex)
     {
+        constexpr int lastFlyingFrame = 23;
+        if (frameIndex < 1 || frameIndex > lastFlyingFrame)
+            return;
         using Layer = lm::HousingLayer;
         // DELAY, TEXTURE and HARMONIC draw the whole housing, DIFFUSION its
         // haze and rim; MOOD none of it.
-        const Layer all[] = { Layer::haze, Layer::grain, Layer::rim };
-        const Layer diffusion[] = { Layer::haze, Layer::rim };
-        const int index = frameIndex - 1;
+        std::vector<Layer> layers;
         if (engine == 1)
+            layers = { Layer::haze, Layer::rim };
+        else if (engine >= 0 && engine < 4)
+            layers = { Layer::haze, Layer::rim, Layer::grain };
+
+        int left = 0;
+        for (auto layer : layers)
+            left += lm::housingLayerBandsLeft (layer);
+        const int framesLeft = lastFlyingFrame - frameIndex + 1;
+        int bands = (left + framesLeft - 1) / framesLeft;
+        for (auto layer : layers)
         {
-            if (index >= 0 && index < 2)
-                lm::housingLayer (diffusion[index]);
-        }
-        else if (engine >= 0 && engine < 4 && index >= 0 && index < 3)
-        {
-            lm::housingLayer (all[index]);
+            const int before = lm::housingLayerBandsLeft (layer);
+            lm::decodeHousingLayerAhead (layer, bands);
+            bands -= before - lm::housingLayerBandsLeft (layer);
+            if (bands <= 0)
+                break;
         }
     }
 }
@@ -229,6 +241,11 @@ void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
 
 void LarkmoorAudioProcessorEditor::navigationStep()
 {
+    // On the home screen, two bands of the housing pictures a tick (under two
+    // milliseconds), so that a flip finds them decoded.
+    if (! frame.flipInProgress && frame.zoomedEngine < 0)
+        lm::decodeHousingLayersAhead (2);
+
     if (frame.flipInProgress && frame.flipOpening)
     {
         prepareFlipPage (frame.flipTargetEngine, juce::roundToInt (frame.flipProgress / 0.04f));

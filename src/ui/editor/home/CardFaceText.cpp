@@ -47,22 +47,57 @@ void faceTitleGlow (juce::Graphics& g, float W, float ty, float gw, juce::Colour
     g.fillEllipse (W * 0.5f - gw, ty + 14.0f - gw * 0.5f, 2.0f * gw, gw);
 }
 
-void drawFaceFront (juce::Graphics& g, int engine, int slot, float W, float H, juce::Colour c, float A, double phi)
+// The face's coordinates (W × H units, origin at its first corner) over the
+// caller's user space. Each piece of writing is drawn clipped to its own reach
+// as well as to the face: every glyph outline and glow under the face's
+// turning transform builds its coverage over those few rows, not the card's.
+struct FaceSpace
 {
+    juce::Graphics& g;
+    juce::AffineTransform toUser;
+    float W, H;
+
+    // `paint` draws in face units, all its ink inside `reach`.
+    template <typename Paint>
+    void within (juce::Rectangle<float> reach, Paint&& paint) const
+    {
+        juce::Graphics::ScopedSaveState save (g);
+        // A few units of room for the glyphs' overhang and the edges' smoothing.
+        if (! g.reduceClipRegion (reach.expanded (4.0f).transformedBy (toUser).getSmallestIntegerContainer().expanded (2)))
+            return;
+        g.addTransform (toUser);
+        g.reduceClipRegion (0, 0, (int) W, (int) H);
+        paint();
+    }
+};
+
+void drawFaceFront (const FaceSpace& face, int engine, int slot, juce::Colour c, float A, double phi)
+{
+    auto& g = face.g;
+    const float W = face.W, H = face.H;
     const int e = faceEngineIndex (engine);
     const float ty = (float) (int) (0.35f * H), sy = (float) (int) (0.56f * H);
     const float p = 0.5f + 0.5f * fsin (0.35 * phi + kCardPhaseOffset[e]);
 
-    faceTitleGlow (g, W, ty, 0.4f * W + 15.0f * p, c, (0.12f + 0.12f * p) * A);
+    const float gw = 0.4f * W + 15.0f * p;
+    face.within ({ W * 0.5f - gw, ty + 14.0f - gw * 0.5f, 2.0f * gw, gw },
+                 [&] { faceTitleGlow (g, W, ty, gw, c, (0.12f + 0.12f * p) * A); });
 
-    g.setFont (inter (11.0f / 1.3f, true));
-    faceText (g, cardSlotNumber (slot), { 8.0f, 6.0f, 26.0f, 15.0f }, at (juce::Colours::white, 0.45f * A), juce::Justification::left);
+    const juce::Rectangle<float> numberBox { 8.0f, 6.0f, 26.0f, 15.0f };
+    face.within (numberBox, [&]
+    {
+        g.setFont (inter (11.0f / 1.3f, true));
+        faceText (g, cardSlotNumber (slot), numberBox, at (juce::Colours::white, 0.45f * A), juce::Justification::left);
+    });
 
     const auto texts = cardFaceTexts (engine, phi);
-    g.setFont (inter (23.0f / 1.3f, true));
-    faceText (g, texts.title, { 1.0f, ty + 1.0f, W, 28.0f }, at (c.darker (0.85f), (texts.glitching ? 0.55f : 0.45f) * A));
-    faceText (g, texts.title, { 0.0f, ty, W, 28.0f },
-          texts.glitching ? at (c.brighter (0.3f), 0.95f * A) : at (juce::Colours::white, (0.9f + 0.1f * p) * A));
+    face.within ({ 0.0f, ty, W + 1.0f, 29.0f }, [&]
+    {
+        g.setFont (inter (23.0f / 1.3f, true));
+        faceText (g, texts.title, { 1.0f, ty + 1.0f, W, 28.0f }, at (c.darker (0.85f), (texts.glitching ? 0.55f : 0.45f) * A));
+        faceText (g, texts.title, { 0.0f, ty, W, 28.0f },
+              texts.glitching ? at (c.brighter (0.3f), 0.95f * A) : at (juce::Colours::white, (0.9f + 0.1f * p) * A));
+    });
 
     // A soft light crossing the title now and then.
     const float m = (float) std::fmod (0.3 * phi + 3.1 * kCardPhaseOffset[e], 18.0);
@@ -70,21 +105,28 @@ void drawFaceFront (juce::Graphics& g, int engine, int slot, float W, float H, j
     {
         const float x = 0.5f * m * W, left = juce::jmax (x - 25.0f, 0.0f), right = juce::jmin (x + 25.0f, W);
         const auto bright = at (juce::Colours::white, 0.4f * A), clear = at (juce::Colours::white, 0.0f);
-        if (x > left)
+        face.within ({ left, ty, right - left, 28.0f }, [&]
         {
-            g.setGradientFill (juce::ColourGradient (clear, left, ty, bright, x, ty, false));
-            g.fillRect (juce::Rectangle<float> (left, ty, x - left, 28.0f));
-        }
-        if (right > x)
-        {
-            g.setGradientFill (juce::ColourGradient (bright, x, ty, clear, right, ty, false));
-            g.fillRect (juce::Rectangle<float> (x, ty, right - x, 28.0f));
-        }
+            if (x > left)
+            {
+                g.setGradientFill (juce::ColourGradient (clear, left, ty, bright, x, ty, false));
+                g.fillRect (juce::Rectangle<float> (left, ty, x - left, 28.0f));
+            }
+            if (right > x)
+            {
+                g.setGradientFill (juce::ColourGradient (bright, x, ty, clear, right, ty, false));
+                g.fillRect (juce::Rectangle<float> (x, ty, right - x, 28.0f));
+            }
+        });
     }
 
-    g.setFont (inter (9.0f / 1.3f, true));
-    faceText (g, texts.subtitle, { 0.0f, sy, W, 16.0f },
-          texts.glitching ? at (c, 0.5f * A) : at (juce::Colours::white, (0.3f + 0.1f * p) * A));
+    const juce::Rectangle<float> subtitleBox { 0.0f, sy, W, 16.0f };
+    face.within (subtitleBox, [&]
+    {
+        g.setFont (inter (9.0f / 1.3f, true));
+        faceText (g, texts.subtitle, subtitleBox,
+              texts.glitching ? at (c, 0.5f * A) : at (juce::Colours::white, (0.3f + 0.1f * p) * A));
+    });
 }
 
 void drawFaceBack (juce::Graphics& g, int engine, int slot, float W, float H, juce::Colour c, float A, double phi)
@@ -153,14 +195,17 @@ void drawCardFaceText (juce::Graphics& g, const CardScene& scene, int engine, in
     if (W < 1.0f || H < 1.0f)
         return;
 
-    juce::Graphics::ScopedSaveState save (g);
     // Face space: (u, v) lies at v0 + u * across / W + v * down / H.
-    g.addTransform (juce::AffineTransform (across.x / W, down.x / H, v0.x, across.y / W, down.y / H, v0.y));
-    g.reduceClipRegion (0, 0, (int) W, (int) H);
+    const juce::AffineTransform toUser (across.x / W, down.x / H, v0.x, across.y / W, down.y / H, v0.y);
+    if (! scene.frame.cardBackFace)
+    {
+        drawFaceFront ({ g, toUser, W, H }, engine, slot, colour, alpha, scene.frame.animPhase);
+        return;
+    }
 
-    if (scene.frame.cardBackFace)
-        drawFaceBack (g, engine, slot, W, H, colour, alpha, scene.frame.animPhase);
-    else
-        drawFaceFront (g, engine, slot, W, H, colour, alpha, scene.frame.animPhase);
+    juce::Graphics::ScopedSaveState save (g);
+    g.addTransform (toUser);
+    g.reduceClipRegion (0, 0, (int) W, (int) H);
+    drawFaceBack (g, engine, slot, W, H, colour, alpha, scene.frame.animPhase);
 }
 }

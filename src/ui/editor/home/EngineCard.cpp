@@ -436,6 +436,11 @@ void drawPerimeterLight (juce::Graphics& g, const CardPaintLook& L)
         if (w <= 0.0f)
             continue;
         const auto a = rim (pa), b = rim (pb);
+        // Each piece under a clip of its own reach (half the widest stroke and
+        // a unit of smoothing): its strokes' coverage spans those rows only.
+        juce::Graphics::ScopedSaveState save (g);
+        if (! g.reduceClipRegion (juce::Rectangle<float> (a, b).expanded (9.0f).getSmallestIntegerContainer()))
+            continue;
         // Strokes whose alpha rounds to nothing are left out (the faint tail).
         for (auto [alpha, thickness] : { std::pair { 0.75f, 2.0f }, std::pair { 0.2f, 6.0f }, std::pair { 0.06f, 14.0f } })
             if (const auto colour = at (juce::Colours::white, alpha * w * L.A); colour.getAlpha() > 0)

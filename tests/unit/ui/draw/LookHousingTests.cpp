@@ -199,8 +199,71 @@ TEST (LookHousingArt, StoredImagesDecodeAtTheirSizes)
         EXPECT_EQ (image.getHeight(), e.size);
         EXPECT_TRUE (image.hasAlphaChannel());
     }
-    EXPECT_FALSE (lm::decodeBase64Png ("not base64 of a png", 19).isValid());
-    EXPECT_FALSE (lm::decodeBase64Png (nullptr, 0).isValid());
+}
+
+// A stack of bands that is cut short, lies about its size or holds no PNG
+// decodes to nothing rather than to a partly filled image.
+TEST (LookHousingArt, BrokenBandStacksDecodeToNothing)
+{
+    const auto bands = [] (std::initializer_list<int> header, const juce::MemoryBlock& band)
+    {
+        juce::MemoryOutputStream out;
+        for (int v : header)
+            out.writeInt (v);
+        if (band.getSize() > 0)
+        {
+            out.writeInt ((int) band.getSize());
+            out << band;
+        }
+        return out.getMemoryBlock();
+    };
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (juce::Image (juce::Image::ARGB, 4, 2, true), png);
+    const auto goodBand = png.getMemoryBlock();
+
+    const auto whole = bands ({ 4, 2, 2, 1 }, goodBand);
+    EXPECT_TRUE (lm::decodeHousingBands (whole.getData(), whole.getSize()).isValid());
+
+    const juce::MemoryBlock notPng ("not a png", 9);
+    for (const auto& data : { bands ({ 4, 4, 2, 2 }, goodBand),       // the second band is missing
+                              bands ({ 4, 2, 2, 2 }, goodBand),       // more bands than the rows need
+                              bands ({ 5, 2, 2, 1 }, goodBand),       // a band narrower than the image
+                              bands ({ 4, 2, 2, 1 }, notPng),
+                              bands ({ 0, 2, 2, 1 }, goodBand),
+                              juce::MemoryBlock ("\x04", 1) })
+        EXPECT_FALSE (lm::decodeHousingBands (data.getData(), data.getSize()).isValid());
+    EXPECT_FALSE (lm::decodeHousingBands (nullptr, 0).isValid());
+}
+
+// Decoding ahead, a band at a time, gives the same image the first use
+// would decode whole, and a layer decoded ahead is not decoded again.
+TEST (LookHousingArt, LayersDecodedAheadMatchTheWholeDecode)
+{
+    lmReleaseSharedUiResources();
+    const int bands = lm::housingLayerBandsLeft (lm::HousingLayer::rim);
+    EXPECT_GT (bands, 4);
+    EXPECT_FALSE (lm::decodeHousingLayerAhead (lm::HousingLayer::rim, 2));
+    EXPECT_EQ (lm::housingLayerBandsLeft (lm::HousingLayer::rim), bands - 2);
+
+    int left = 0;
+    for (auto layer : { lm::HousingLayer::haze, lm::HousingLayer::grain, lm::HousingLayer::rim })
+        left += lm::housingLayerBandsLeft (layer);
+    int ticks = 0;
+    while (lm::decodeHousingLayersAhead (3))
+        ++ticks;
+    EXPECT_EQ (ticks, (left + 2) / 3);   // three bands a tick, across the layers' ends
+    for (auto layer : { lm::HousingLayer::haze, lm::HousingLayer::grain, lm::HousingLayer::rim })
+    {
+        EXPECT_EQ (lm::housingLayerBandsLeft (layer), 0);
+        const auto ahead = lm::housingLayer (layer);
+        const auto whole = lm::decodeHousingLayer (layer);
+        ASSERT_TRUE (ahead.isValid());
+        ASSERT_EQ (ahead.getBounds(), whole.getBounds());
+        const juce::Image::BitmapData a (ahead, juce::Image::BitmapData::readOnly), w (whole, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < ahead.getHeight(); ++y)
+            ASSERT_EQ (std::memcmp (a.getLinePointer (y), w.getLinePointer (y), (size_t) ahead.getWidth() * 4), 0) << y;
+    }
+    lmReleaseSharedUiResources();
 }
 
 // Every housing in the process draws from one decoded copy of each layer; the
