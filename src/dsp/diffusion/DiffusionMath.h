@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/common/DspMath.h"
+#include "dsp/diffusion/Lanes.h"
 
 #include <cmath>
 #include <cstddef>
@@ -90,48 +91,57 @@ inline float tanhFloat (float x) noexcept
     return ax < smallLimit ? small : (ax >= smallLimit ? std::copysign (big, x) : x);
 }
 
-#if defined(__SSE2__)
-// tanhFloat on four lanes; every lane takes exactly the scalar steps, so each
-// gives tanhFloat's bits. Four small values (the usual case inside the
-// reverb) skip the exponential.
-inline __m128 tanh4 (__m128 x) noexcept
+#if defined(__SSE2__) && defined(__GNUC__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wpsabi"
+
+// tanhFloat on four or eight lanes; every lane takes exactly the scalar
+// steps, so each gives tanhFloat's bits. A vector of small values (the usual
+// case inside the reverb) skips the exponential.
+template <typename V>
+LM_LANES_INLINE V tanhLanes (V x) noexcept
 {
     using namespace tanhconst;
-    const __m128 signMask = _mm_set1_ps (-0.0f);
-    const __m128 ax = _mm_andnot_ps (signMask, x);
+    using namespace lanes;
+    const Ints<V> sign = splatInt<V> ((int) 0x80000000u);
+    const V ax = magnitude (x);
 
-    const __m128 z = _mm_mul_ps (x, x);
-    const __m128 isSmall = _mm_cmplt_ps (ax, _mm_set1_ps (smallLimit));
-    __m128 p = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (odd[0]), z), _mm_set1_ps (odd[1]));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (odd[2]));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (odd[3]));
-    p = _mm_add_ps (_mm_mul_ps (p, z), _mm_set1_ps (odd[4]));
-    const __m128 small = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (p, z), x), x);
+    const V z = x * x;
+    const Ints<V> isSmall = ax < smallLimit;
+    V p = odd[0] * z + odd[1];
+    p = p * z + odd[2];
+    p = p * z + odd[3];
+    p = p * z + odd[4];
+    const V small = p * z * x + x;
 
-    if (_mm_movemask_ps (isSmall) == 0xF)
+    if (allOf (isSmall))
         return small;
 
-    const __m128 t = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_min_ps (ax, _mm_set1_ps (largest)));
-    const __m128i fxi = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (t, _mm_set1_ps (log2e)),
-                                                      _mm_set1_ps (0.5f)));
-    const __m128 fx = _mm_cvtepi32_ps (fxi);
-    __m128 r = _mm_sub_ps (t, _mm_mul_ps (fx, _mm_set1_ps (ln2High)));
-    r = _mm_sub_ps (r, _mm_mul_ps (fx, _mm_set1_ps (ln2Low)));
-    __m128 e = _mm_add_ps (_mm_mul_ps (_mm_set1_ps (expo[0]), r), _mm_set1_ps (expo[1]));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[2]));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[3]));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[4]));
-    e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (expo[5]));
-    e = _mm_add_ps (_mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (r, r)), r), _mm_set1_ps (1.0f));
-    const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (fxi, _mm_set1_epi32 (127)), 23));
-    const __m128 big = _mm_sub_ps (_mm_set1_ps (1.0f),
-                                   _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), _mm_set1_ps (1.0f))));
-    const __m128 bigSigned = _mm_or_ps (_mm_andnot_ps (signMask, big), _mm_and_ps (signMask, x));
+    const V t = 2.0f * min (ax, splat<V> (largest));
+    const Ints<V> fxi = truncate (t * log2e + 0.5f);
+    const V fx = toFloat<V> (fxi);
+    V r = t - fx * ln2High;
+    r = r - fx * ln2Low;
+    V e = expo[0] * r + expo[1];
+    e = e * r + expo[2];
+    e = e * r + expo[3];
+    e = e * r + expo[4];
+    e = e * r + expo[5];
+    e = e * (r * r) + r + 1.0f;
+    const V scale = fromBits<V> ((fxi + 127) << 23);
+    const V big = 1.0f - 2.0f / (e * scale + 1.0f);
+    const Ints<V> bigSigned = (~sign & bitsOf (big)) | (sign & bitsOf (x));
 
     // NaN is neither small nor big and comes back unchanged.
-    const __m128 isBig = _mm_cmpge_ps (ax, _mm_set1_ps (smallLimit));
-    const __m128 neither = _mm_andnot_ps (_mm_or_ps (isSmall, isBig), x);
-    return _mm_or_ps (_mm_or_ps (_mm_and_ps (isSmall, small), _mm_and_ps (isBig, bigSigned)), neither);
+    const Ints<V> isBig = ax >= smallLimit;
+    const Ints<V> neither = ~(isSmall | isBig) & bitsOf (x);
+    return fromBits<V> ((isSmall & bitsOf (small)) | (isBig & bigSigned) | neither);
+}
+ #pragma GCC diagnostic pop
+
+inline __m128 tanh4 (__m128 x) noexcept
+{
+    return tanhLanes<lanes::Four> (x);
 }
 
 // tanhFloat of two values in one vector step (the same bits as two calls).

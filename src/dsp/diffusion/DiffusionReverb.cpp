@@ -351,58 +351,24 @@ Frame DiffusionReverb::runTank (float uL, float uR, const DiffControls& c) noexc
     // line (in turn) has the cache lines its reads and writes reach a few
     // dozen samples from now fetched ahead; every line's turn comes round
     // before its reads cross into the next cache line.
-    {
-        const int turn = tankWriteIndex & (kTankLines - 1);
-        const float* ring = tankBuffers.data() + (size_t) turn * (size_t) tankStride;
-        const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
-        _mm_prefetch (reinterpret_cast<const char*> (ring + ((tankWriteIndex + kPrefetchAhead - (int) glidedRead[(size_t) turn]) & tankMask)), _MM_HINT_T0);
-        _mm_prefetch (reinterpret_cast<const char*> (ring + ((tankWriteIndex + kPrefetchAhead) & tankMask)), _MM_HINT_T0);
-        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + kPrefetchAhead) & allpassMask)), _MM_HINT_T0);
-        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + kPrefetchAhead) & allpassMask)), _MM_HINT_T0);
-    }
+    prefetchTurn (tankWriteIndex, 0, glidedRead.data(), kPrefetchAhead);
 
     __m128 tapV[4];
     {
         const __m128 vScale = _mm_set1_ps (sizeScale), vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
         const __m128 vSpan = _mm_set1_ps (crossfadeSpan), vOne = _mm_set1_ps (1.0f), vSlew = _mm_set1_ps (maxReadSlew);
         const __m128 vStep = _mm_set1_ps (jumpFadeStep), vGlide = _mm_set1_ps (glide);
-        const TankGlideConstants glideK { vScale, vMin, vMax, vSpan, vOne, vSlew, vStep, vGlide, signMask };
+        const TankGlideConstants<lanes::Four> glideK { vScale, vMin, vMax, vSpan, vOne, vSlew, vStep, vGlide };
         const __m128 vDampA = _mm_set1_ps (dampCoefficient), vDamp = _mm_set1_ps (damp), vKeep = _mm_set1_ps (1.0f - damp);
-        const __m128i vWrite = _mm_set1_epi32 (tankWriteIndex - 1), vMask = _mm_set1_epi32 (tankMask);
+        const lanes::Ints<lanes::Four> vWrite = lanes::splatInt<lanes::Four> (tankWriteIndex - 1), vMask = lanes::splatInt<lanes::Four> (tankMask);
         const float* lineStart = tankBuffers.data();
         const size_t stride = (size_t) tankStride;
         for (int g = 0; g < 4; ++g, lineStart += 4 * stride)
         {
             const size_t line = (size_t) (4 * g);
-            const auto step = tankGlideStep (&lineLength[line], &lineOffset[line], &glided[line], &lastTarget[line],
-                                             &targetWeight[line], &glidedRead[line], swing[g], glideK);
-            const __m128 target = step.target, readC = step.readC, f = step.weight;
-
-            const __m128i iT = _mm_cvttps_epi32 (target), iC = _mm_cvttps_epi32 (readC);
-            const __m128 fT = _mm_sub_ps (target, _mm_cvtepi32_ps (iT));
-            const __m128 fC = _mm_sub_ps (readC, _mm_cvtepi32_ps (iC));
-            alignas (16) int at[8];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (_mm_sub_epi32 (vWrite, iT), vMask));
-            _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), _mm_and_si128 (_mm_sub_epi32 (vWrite, iC), vMask));
-
-            // Each pair [at, at + 1] is one 8-byte load; four of them
-            // transpose into the vectors of the samples at `at` (b) and
-            // `at` + 1 (a).
-            const auto pair = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
-            const auto gatherPairs = [&] (const int* idx, __m128& b, __m128& a)
-            {
-                const __m128 lo = _mm_unpacklo_ps (pair (lineStart + idx[0]), pair (lineStart + stride + idx[1]));
-                const __m128 hi = _mm_unpacklo_ps (pair (lineStart + 2 * stride + idx[2]), pair (lineStart + 3 * stride + idx[3]));
-                b = _mm_movelh_ps (lo, hi);
-                a = _mm_movehl_ps (hi, lo);
-            };
-            __m128 bT, aT, bC, aC;
-            gatherPairs (at, bT, aT);
-            gatherPairs (at + 4, bC, aC);
-
-            const __m128 atTarget = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fT), aT), _mm_mul_ps (fT, bT));
-            const __m128 atGlided = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fC), aC), _mm_mul_ps (fC, bC));
-            const __m128 raw = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, f), atGlided), _mm_mul_ps (f, atTarget));
+            const auto step = tankGlideStep<lanes::Four> (&lineLength[line], &lineOffset[line], &glided[line], &lastTarget[line],
+                                                          &targetWeight[line], &glidedRead[line], swing[g], glideK);
+            const __m128 raw = tankRead<lanes::Four> (lineStart, stride, vWrite, vMask, step.target, step.readC, step.weight);
             __m128 ds = _mm_load_ps (&dampState[line]);
             ds = _mm_add_ps (ds, _mm_mul_ps (_mm_sub_ps (raw, ds), vDampA));
             _mm_store_ps (&dampState[line], ds);

@@ -70,13 +70,30 @@ private:
     void updateDampCoefficient (float damp) noexcept;
     // processRun's per-sample controls for the tank at sample i of a chunk.
     void storeRunControls (int i, const DiffControls& c) noexcept;
+#if defined(__SSE2__)
+    // Fetches ahead the cache lines that the tank line whose turn it is at
+    // write place `writeAt` (`k` samples into a sub-run) reads and writes
+    // `ahead` samples from now; `readDelay` holds the lines' glided delays.
+    void prefetchTurn (int writeAt, int k, const float* readDelay, int ahead) const noexcept;
+    // processRun's stages on four lanes or eight (V: lanes::Four or
+    // lanes::Eight, the same bits): the diffuser's chain over a chunk, the
+    // tank's delays and weights over a chunk, and its reads and damping and
+    // its feedback over a sub-run.
+    template <typename V>
+    void diffuserChain (int n, int padded) noexcept;
+    template <typename V>
+    void runDelays (const DiffControls* cs, int n) noexcept;
+    template <typename V>
+    void runReads (int s, int len) noexcept;
+    template <typename V>
+    void runFeedback (int s, int len, int padded, const float* const* allpassFrom, float* const* allpassTo,
+                      float* const* tankTo) noexcept;
+#endif
 #if LM_DIFFUSION_WIDE
-    // processRun's tank delays and weights over a chunk, and its reads and
-    // damping over a sub-run, eight lines to a vector (AVX2; the same bits).
+    // Their eight-lane forms, built for AVX2.
+    void diffuserChainWide (int n, int padded) noexcept;
     void runDelaysWide (const DiffControls* cs, int n) noexcept;
     void runReadsWide (int s, int len) noexcept;
-    // processRun's feedback stage for one sub-run, both sides to a vector
-    // (AVX2; the same bits as the four-lane code).
     void runFeedbackWide (int s, int len, int padded, const float* const* allpassFrom, float* const* allpassTo,
                           float* const* tankTo) noexcept;
 #endif
@@ -179,4 +196,17 @@ private:
     };
     RunScratch run {};
 };
+
+#if defined(__SSE2__)
+LM_LANES_INLINE void DiffusionReverb::prefetchTurn (int writeAt, int k, const float* readDelay, int ahead) const noexcept
+{
+    const int turn = writeAt & (kTankLines - 1);
+    const float* ring = tankBuffers.data() + (size_t) turn * (size_t) tankStride;
+    const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
+    _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + ahead - (int) readDelay[turn]) & tankMask)), _MM_HINT_T0);
+    _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + ahead) & tankMask)), _MM_HINT_T0);
+    _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + k + ahead) & allpassMask)), _MM_HINT_T0);
+    _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + k + ahead) & allpassMask)), _MM_HINT_T0);
+}
+#endif
 }

@@ -14,6 +14,12 @@
  #include <immintrin.h>
 #endif
 
+// The stages' eight-lane forms pass 32-byte vectors only between inlined
+// helpers inside functions built for AVX2, so the warning that such a pass
+// elsewhere would change the calling convention does not apply. (The
+// helpers are instantiated at the end of the file: the setting holds to it.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace lm::diffusion
 {
 #if defined(__SSE2__)
@@ -24,118 +30,78 @@ namespace
     constexpr int kRunPrefetchAhead = 48;
 }
 
-#if LM_DIFFUSION_WIDE
-namespace
+// The diffuser's chain over a chunk (see runFrontChunk): four samples of a
+// side to a vector, the left side's and the right side's vectors in turn
+// (four lanes) or the two sides in one vector's halves (eight).
+template <typename V>
+LM_LANES_INLINE void DiffusionReverb::diffuserChain (int n, int padded) noexcept
 {
-    // tanh4's steps on eight lanes (each lane gives tanhFloat's bits).
-    __attribute__ ((target ("avx2"))) inline __m256 tanh8 (__m256 x) noexcept
+    using namespace lanes;
+    constexpr int passes = 8 / count<V>;
+    auto& w = run;
+    float* const rings = diffuserBuffers.data();
+    const size_t stride = (size_t) diffuserStride;
+    const float (*const frac[2])[kDiffuserStages] = { w.diffuserFracL, w.diffuserFracR };
+    const int (*const at[2])[kDiffuserStages] = { w.diffuserAtL, w.diffuserAtR };
+    float* const u[2] = { w.uL, w.uR };
+    for (int i = 0; i < padded; i += 4)
     {
-        using namespace tanhconst;
-        const __m256 signMask = _mm256_set1_ps (-0.0f);
-        const __m256 ax = _mm256_andnot_ps (signMask, x);
-
-        const __m256 z = _mm256_mul_ps (x, x);
-        const __m256 isSmall = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_LT_OS);
-        __m256 p = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (odd[0]), z), _mm256_set1_ps (odd[1]));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[2]));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[3]));
-        p = _mm256_add_ps (_mm256_mul_ps (p, z), _mm256_set1_ps (odd[4]));
-        const __m256 small = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (p, z), x), x);
-
-        if (_mm256_movemask_ps (isSmall) == 0xFF)
-            return small;
-
-        const __m256 t = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_min_ps (ax, _mm256_set1_ps (largest)));
-        const __m256i fxi = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (t, _mm256_set1_ps (log2e)),
-                                                                _mm256_set1_ps (0.5f)));
-        const __m256 fx = _mm256_cvtepi32_ps (fxi);
-        __m256 r = _mm256_sub_ps (t, _mm256_mul_ps (fx, _mm256_set1_ps (ln2High)));
-        r = _mm256_sub_ps (r, _mm256_mul_ps (fx, _mm256_set1_ps (ln2Low)));
-        __m256 e = _mm256_add_ps (_mm256_mul_ps (_mm256_set1_ps (expo[0]), r), _mm256_set1_ps (expo[1]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[2]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[3]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[4]));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (expo[5]));
-        e = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (e, _mm256_mul_ps (r, r)), r), _mm256_set1_ps (1.0f));
-        const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (fxi, _mm256_set1_epi32 (127)), 23));
-        const __m256 big = _mm256_sub_ps (_mm256_set1_ps (1.0f),
-                                          _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (_mm256_mul_ps (e, scale), _mm256_set1_ps (1.0f))));
-        const __m256 bigSigned = _mm256_or_ps (_mm256_andnot_ps (signMask, big), _mm256_and_ps (signMask, x));
-
-        const __m256 isBig = _mm256_cmp_ps (ax, _mm256_set1_ps (smallLimit), _CMP_GE_OS);
-        const __m256 neither = _mm256_andnot_ps (_mm256_or_ps (isSmall, isBig), x);
-        return _mm256_or_ps (_mm256_or_ps (_mm256_and_ps (isSmall, small), _mm256_and_ps (isBig, bigSigned)), neither);
-    }
-
-    __attribute__ ((target ("avx2"))) inline __m256 bothSides (const float* left, const float* right) noexcept
-    {
-        return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (left)), _mm_loadu_ps (right), 1);
-    }
-
-    // The diffuser's chain over a chunk (see runFrontChunk) with both sides
-    // in one vector: the left side's four samples in the low half, the right
-    // side's in the high half. Every lane takes the four-lane steps, so both
-    // give the same bits.
-    template <typename Scratch>
-    __attribute__ ((target ("avx2"))) void diffuserChainWide (Scratch& w, float* rings, size_t stride, int n, int padded,
-                                                              int writeIndex, int mask, int size) noexcept
-    {
-        const __m256 signMask = _mm256_set1_ps (-0.0f);
-        const __m256 vLargest = _mm256_set1_ps (std::numeric_limits<float>::max());
-        const __m256 one = _mm256_set1_ps (1.0f);
-        const auto pair = [] (const float* q) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q))); };
-        for (int i = 0; i < padded; i += 4)
+        // The four samples' fractions, by stage.
+        Four f4[2][kDiffuserStages];
+        for (int side = 0; side < 2; ++side)
         {
-            __m128 fL[4] = { _mm_load_ps (w.diffuserFracL[i]), _mm_load_ps (w.diffuserFracL[i + 1]), _mm_load_ps (w.diffuserFracL[i + 2]), _mm_load_ps (w.diffuserFracL[i + 3]) };
-            __m128 fR[4] = { _mm_load_ps (w.diffuserFracR[i]), _mm_load_ps (w.diffuserFracR[i + 1]), _mm_load_ps (w.diffuserFracR[i + 2]), _mm_load_ps (w.diffuserFracR[i + 3]) };
-            _MM_TRANSPOSE4_PS (fL[0], fL[1], fL[2], fL[3]);
-            _MM_TRANSPOSE4_PS (fR[0], fR[1], fR[2], fR[3]);
-            const __m256 g1 = bothSides (w.g1 + i, w.g1 + i);
-            __m256 u = bothSides (w.uL + i, w.uR + i);
-            const int writeAt = (writeIndex + i) & mask;
-            const bool straight = i + 4 <= n && writeAt + 4 <= size && writeAt != 0;
-            for (int k = 0; k < 4; ++k)
+            __m128 f0 = _mm_load_ps (frac[side][i]), f1 = _mm_load_ps (frac[side][i + 1]);
+            __m128 f2 = _mm_load_ps (frac[side][i + 2]), f3 = _mm_load_ps (frac[side][i + 3]);
+            _MM_TRANSPOSE4_PS (f0, f1, f2, f3);
+            f4[side][0] = f0, f4[side][1] = f1, f4[side][2] = f2, f4[side][3] = f3;
+        }
+        const V g1 = sides<V> (w.g1 + i, w.g1 + i);
+        // Vector p holds the side `lo` (and `hi` in its high half).
+        int lo[(size_t) passes], hi[(size_t) passes];
+        V uv[(size_t) passes];
+        for (int p = 0; p < passes; ++p)
+        {
+            lo[p] = p;
+            hi[p] = passes == 1 ? 1 : p;
+            uv[p] = sides<V> (u[lo[p]] + i, u[hi[p]] + i);
+        }
+        const int writeAt = (diffuserWriteIndex + i) & diffuserMask;
+        const bool straight = i + 4 <= n && writeAt + 4 <= diffuserSize && writeAt != 0;
+        for (int k = 0; k < kDiffuserStages; ++k)
+            for (int p = 0; p < passes; ++p)
             {
-                float* const ringL = rings + (size_t) (2 * k) * stride;
-                float* const ringR = ringL + stride;
-                const __m128 pL01 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i][k]), pair (ringL + w.diffuserAtL[i + 1][k]));
-                const __m128 pL23 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i + 2][k]), pair (ringL + w.diffuserAtL[i + 3][k]));
-                const __m128 pR01 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i][k]), pair (ringR + w.diffuserAtR[i + 1][k]));
-                const __m128 pR23 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i + 2][k]), pair (ringR + w.diffuserAtR[i + 3][k]));
-                const __m256 b = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (pL01, pL23)), _mm_movelh_ps (pR01, pR23), 1);
-                const __m256 a = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movehl_ps (pL23, pL01)), _mm_movehl_ps (pR23, pR01), 1);
-                const __m256 f = _mm256_insertf128_ps (_mm256_castps128_ps256 (fL[k]), fR[k], 1);
-                const __m256 read = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, f), a), _mm256_mul_ps (f, b));
-                const __m256 y = _mm256_sub_ps (read, _mm256_mul_ps (g1, u));
-                const __m256 back = tanh8 (_mm256_add_ps (u, _mm256_mul_ps (g1, y)));
-                const __m256 to = _mm256_and_ps (back, _mm256_cmp_ps (_mm256_andnot_ps (signMask, back), vLargest, _CMP_LE_OS));   // NaN to 0
-                u = y;
+                float* const ring[2] = { rings + (size_t) (2 * k + lo[p]) * stride, rings + (size_t) (2 * k + hi[p]) * stride };
+                V b, a;
+                readPairs<V> (ring[0], ring[1], 0, &at[lo[p]][i][k], &at[hi[p]][i][k], kDiffuserStages, b, a);
+                const V f = join<V> (f4[lo[p]][k], f4[hi[p]][k]);
+                const V y = lerp (a, b, f) - g1 * uv[p];
+                const V to = finiteOrZero (tanhLanes (uv[p] + g1 * y));
+                uv[p] = y;
                 if (straight)
-                {
-                    _mm_storeu_ps (ringL + writeAt, _mm256_castps256_ps128 (to));
-                    _mm_storeu_ps (ringR + writeAt, _mm256_extractf128_ps (to, 1));
-                }
+                    storeSides (ring[0] + writeAt, ring[1] + writeAt, to);
                 else
                 {
-                    alignas (32) float out[8];
-                    _mm256_store_ps (out, to);
-                    for (int j = 0; j < 4 && i + j < n; ++j)
-                    {
-                        const int at = (writeAt + j) & mask;
-                        ringL[at] = out[j];
-                        ringR[at] = out[4 + j];
-                        if (at == 0)
+                    alignas (32) float out[count<V>];
+                    store (out, to);
+                    for (int half = 0; half < count<V> / 4; ++half)
+                        for (int j = 0; j < 4 && i + j < n; ++j)
                         {
-                            ringL[size] = ringL[0];
-                            ringR[size] = ringR[0];
+                            const int place = (writeAt + j) & diffuserMask;
+                            ring[half][place] = out[4 * half + j];
+                            if (place == 0)
+                                ring[half][diffuserSize] = ring[half][0];
                         }
-                    }
                 }
             }
-            _mm_store_ps (w.uL + i, _mm256_castps256_ps128 (u));
-            _mm_store_ps (w.uR + i, _mm256_extractf128_ps (u, 1));
-        }
+        for (int p = 0; p < passes; ++p)
+            storeSides (u[lo[p]] + i, u[hi[p]] + i, uv[p]);
     }
+}
+
+#if LM_DIFFUSION_WIDE
+__attribute__ ((target ("avx2"))) void DiffusionReverb::diffuserChainWide (int n, int padded) noexcept
+{
+    diffuserChain<lanes::Eight> (n, padded);
 }
 #endif
 
@@ -147,9 +113,6 @@ LM_DIFFUSION_HOT void DiffusionReverb::runFrontChunk (const float* left, const f
 {
     auto& w = run;
     static_assert (kDiffuserStages == 4, "one vector of stages per side");
-    const __m128 signMask = _mm_set1_ps (-0.0f);
-    const __m128 vLargest = _mm_set1_ps (std::numeric_limits<float>::max());
-    const __m128 one = _mm_set1_ps (1.0f);
     const __m128 lo = _mm_set1_ps (diffuserMin), hi = _mm_set1_ps (diffuserMax);
     const __m128i vMask = _mm_set1_epi32 (diffuserMask);
 
@@ -202,125 +165,69 @@ LM_DIFFUSION_HOT void DiffusionReverb::runFrontChunk (const float* left, const f
         w.uL[i] = w.uR[i] = w.g1[i] = 0.0f;
     }
 
-    float* const rings = diffuserBuffers.data();
-    const size_t stride = (size_t) diffuserStride;
 #if LM_DIFFUSION_WIDE
     if (wideFeedback)
-    {
-        diffuserChainWide (w, rings, stride, n, padded, diffuserWriteIndex, diffuserMask, diffuserSize);
-        diffuserWriteIndex = (diffuserWriteIndex + n) & diffuserMask;
-        return;
-    }
+        diffuserChainWide (n, padded);
+    else
 #endif
-    const auto pair = [] (const float* q) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (q))); };
-    for (int i = 0; i < padded; i += 4)
-    {
-        // The four samples' fractions, by stage.
-        __m128 fL[4] = { _mm_load_ps (w.diffuserFracL[i]), _mm_load_ps (w.diffuserFracL[i + 1]), _mm_load_ps (w.diffuserFracL[i + 2]), _mm_load_ps (w.diffuserFracL[i + 3]) };
-        __m128 fR[4] = { _mm_load_ps (w.diffuserFracR[i]), _mm_load_ps (w.diffuserFracR[i + 1]), _mm_load_ps (w.diffuserFracR[i + 2]), _mm_load_ps (w.diffuserFracR[i + 3]) };
-        _MM_TRANSPOSE4_PS (fL[0], fL[1], fL[2], fL[3]);
-        _MM_TRANSPOSE4_PS (fR[0], fR[1], fR[2], fR[3]);
-        const __m128 g1 = _mm_load_ps (w.g1 + i);
-        __m128 uL = _mm_load_ps (w.uL + i), uR = _mm_load_ps (w.uR + i);
-        const int writeAt = (diffuserWriteIndex + i) & diffuserMask;
-        const bool straight = i + 4 <= n && writeAt + 4 <= diffuserSize && writeAt != 0;
-        for (int k = 0; k < kDiffuserStages; ++k)
-        {
-            float* const ringL = rings + (size_t) (2 * k) * stride;
-            float* const ringR = ringL + stride;
-            const __m128 pL01 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i][k]), pair (ringL + w.diffuserAtL[i + 1][k]));
-            const __m128 pL23 = _mm_unpacklo_ps (pair (ringL + w.diffuserAtL[i + 2][k]), pair (ringL + w.diffuserAtL[i + 3][k]));
-            const __m128 pR01 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i][k]), pair (ringR + w.diffuserAtR[i + 1][k]));
-            const __m128 pR23 = _mm_unpacklo_ps (pair (ringR + w.diffuserAtR[i + 2][k]), pair (ringR + w.diffuserAtR[i + 3][k]));
-            const __m128 bL = _mm_movelh_ps (pL01, pL23), aL = _mm_movehl_ps (pL23, pL01);
-            const __m128 bR = _mm_movelh_ps (pR01, pR23), aR = _mm_movehl_ps (pR23, pR01);
-            const __m128 readL = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, fL[k]), aL), _mm_mul_ps (fL[k], bL));
-            const __m128 readR = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (one, fR[k]), aR), _mm_mul_ps (fR[k], bR));
-            const __m128 yL = _mm_sub_ps (readL, _mm_mul_ps (g1, uL));
-            const __m128 yR = _mm_sub_ps (readR, _mm_mul_ps (g1, uR));
-            const __m128 backL = tanh4 (_mm_add_ps (uL, _mm_mul_ps (g1, yL)));
-            const __m128 backR = tanh4 (_mm_add_ps (uR, _mm_mul_ps (g1, yR)));
-            const __m128 toL = _mm_and_ps (backL, _mm_cmple_ps (_mm_andnot_ps (signMask, backL), vLargest));   // NaN to 0
-            const __m128 toR = _mm_and_ps (backR, _mm_cmple_ps (_mm_andnot_ps (signMask, backR), vLargest));
-            uL = yL;
-            uR = yR;
-            if (straight)
-            {
-                _mm_storeu_ps (ringL + writeAt, toL);
-                _mm_storeu_ps (ringR + writeAt, toR);
-            }
-            else
-            {
-                alignas (16) float outL[4], outR[4];
-                _mm_store_ps (outL, toL);
-                _mm_store_ps (outR, toR);
-                for (int j = 0; j < 4 && i + j < n; ++j)
-                {
-                    const int at = (writeAt + j) & diffuserMask;
-                    ringL[at] = outL[j];
-                    ringR[at] = outR[j];
-                    if (at == 0)
-                    {
-                        ringL[diffuserSize] = ringL[0];
-                        ringR[diffuserSize] = ringR[0];
-                    }
-                }
-            }
-        }
-        _mm_store_ps (w.uL + i, uL);
-        _mm_store_ps (w.uR + i, uR);
-    }
+        diffuserChain<lanes::Four> (n, padded);
     diffuserWriteIndex = (diffuserWriteIndex + n) & diffuserMask;
 }
 
-#if LM_DIFFUSION_WIDE
-
-// The feedback stage of a sub-run with both sides in one vector: line k of
-// the left side in the low half, line 8 + k of the right side in the high
-// half, four samples each. Every lane takes the steps of the four-lane code
-// in processRun, so both give the same bits.
-__attribute__ ((target ("avx2"))) void DiffusionReverb::runFeedbackWide (int s, int len, int padded, const float* const* allpassFrom,
-                                                                         float* const* allpassTo, float* const* tankTo) noexcept
+// The feedback stage of a sub-run: the Hadamard mix of each side, one
+// allpass per line, the tanh writes (NaN to 0). Four samples of a line to a
+// vector, each side's lines in turn (four lanes), or line j of the left side
+// in the low half and line 8 + j of the right side in the high half (eight).
+template <typename V>
+LM_LANES_INLINE void DiffusionReverb::runFeedback (int s, int len, int padded, const float* const* allpassFrom,
+                                                   float* const* allpassTo, float* const* tankTo) noexcept
 {
+    using namespace lanes;
+    constexpr int passes = 8 / count<V>;
     auto& w = run;
-    const __m256 signMask = _mm256_set1_ps (-0.0f);
-    const __m256 vLargest = _mm256_set1_ps (std::numeric_limits<float>::max());
+    const float* const u[2] = { w.uL, w.uR };
     for (int k = 0; k < padded; k += 4)
     {
         const int i = s + k;
-        const __m256 vShape = bothSides (w.shape + i, w.shape + i), vShapeKeep = bothSides (w.shapeKeep + i, w.shapeKeep + i);
-        const __m256 vG2 = bothSides (w.g2 + i, w.g2 + i), vFb = bothSides (w.fb + i, w.fb + i);
-        __m256 x[kTankPairs];
-        for (int j = 0; j < kTankPairs; ++j)
-            x[j] = bothSides (&w.tapByLine[j][k], &w.tapByLine[kTankPairs + j][k]);
-        __m256 h[kTankPairs];
-        hadamard8 (x, h, kRunInvSqrt8);
-        const __m256 u = bothSides (w.uL + i, w.uR + i);
-        for (int j = 0; j < kTankPairs; ++j)
+        const V vShape = sides<V> (w.shape + i, w.shape + i), vShapeKeep = sides<V> (w.shapeKeep + i, w.shapeKeep + i);
+        const V vG2 = sides<V> (w.g2 + i, w.g2 + i), vFb = sides<V> (w.fb + i, w.fb + i);
+        for (int p = 0; p < passes; ++p)
         {
-            const int left = j, right = kTankPairs + j;
-            const __m256 m = _mm256_add_ps (_mm256_mul_ps (vShapeKeep, x[j]), _mm256_mul_ps (vShape, h[j]));
-            const __m256 y = _mm256_sub_ps (bothSides (allpassFrom[left] + k, allpassFrom[right] + k), _mm256_mul_ps (vG2, m));
-            const __m256 wA = tanh8 (_mm256_add_ps (m, _mm256_mul_ps (vG2, y)));
-            const __m256 wT = tanh8 (_mm256_add_ps (_mm256_mul_ps (vFb, y), u));
-            const __m256 toAllpass = _mm256_and_ps (wA, _mm256_cmp_ps (_mm256_andnot_ps (signMask, wA), vLargest, _CMP_LE_OS));
-            const __m256 toTank = _mm256_and_ps (wT, _mm256_cmp_ps (_mm256_andnot_ps (signMask, wT), vLargest, _CMP_LE_OS));
-            if (k + 4 <= len)
+            // The lines of the side `lo` (and of `hi` in the high half).
+            const int lo = p * kTankPairs, hi = (passes == 1 ? 1 : p) * kTankPairs;
+            V x[kTankPairs];
+            for (int j = 0; j < kTankPairs; ++j)
+                x[j] = sides<V> (&w.tapByLine[lo + j][k], &w.tapByLine[hi + j][k]);
+            V h[kTankPairs];
+            hadamard8 (x, h, kRunInvSqrt8);
+            const V uv = sides<V> (u[lo / kTankPairs] + i, u[hi / kTankPairs] + i);
+            for (int j = 0; j < kTankPairs; ++j)
             {
-                _mm_storeu_ps (tankTo[left] + k, _mm256_castps256_ps128 (toTank));
-                _mm_storeu_ps (tankTo[right] + k, _mm256_extractf128_ps (toTank, 1));
-                _mm_storeu_ps (allpassTo[left] + k, _mm256_castps256_ps128 (toAllpass));
-                _mm_storeu_ps (allpassTo[right] + k, _mm256_extractf128_ps (toAllpass, 1));
-            }
-            else
-            {
-                _mm_store_ps (&w.toAllpass[left][k], _mm256_castps256_ps128 (toAllpass));
-                _mm_store_ps (&w.toAllpass[right][k], _mm256_extractf128_ps (toAllpass, 1));
-                _mm_store_ps (&w.toTank[left][k], _mm256_castps256_ps128 (toTank));
-                _mm_store_ps (&w.toTank[right][k], _mm256_extractf128_ps (toTank, 1));
+                const V m = vShapeKeep * x[j] + vShape * h[j];
+                const V y = sides<V> (allpassFrom[lo + j] + k, allpassFrom[hi + j] + k) - vG2 * m;
+                const V toAllpass = finiteOrZero (tanhLanes (m + vG2 * y));
+                const V toTank = finiteOrZero (tanhLanes (vFb * y + uv));
+                if (k + 4 <= len)
+                {
+                    // Straight into the rings (no later read of this sub-run reaches them).
+                    storeSides (tankTo[lo + j] + k, tankTo[hi + j] + k, toTank);
+                    storeSides (allpassTo[lo + j] + k, allpassTo[hi + j] + k, toAllpass);
+                }
+                else
+                {
+                    storeSides (&w.toAllpass[lo + j][k], &w.toAllpass[hi + j][k], toAllpass);
+                    storeSides (&w.toTank[lo + j][k], &w.toTank[hi + j][k], toTank);
+                }
             }
         }
     }
+}
+
+#if LM_DIFFUSION_WIDE
+__attribute__ ((target ("avx2"))) void DiffusionReverb::runFeedbackWide (int s, int len, int padded, const float* const* allpassFrom,
+                                                                         float* const* allpassTo, float* const* tankTo) noexcept
+{
+    runFeedback<lanes::Eight> (s, len, padded, allpassFrom, allpassTo, tankTo);
 }
 #endif
 
@@ -369,32 +276,24 @@ namespace
                 bank.resync (i);
             }
     }
-
-    // Eight lines' pairs (line j's ring at `first` + j × stride, read at
-    // idx[j] and idx[j] + 1): the newer samples to `b`, the older to `a`.
-    __attribute__ ((target ("avx2"))) inline void readPairs8 (const float* first, size_t stride, const int* idx, __m256& b, __m256& a) noexcept
-    {
-        const auto pair = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
-        const __m128 lo0 = _mm_unpacklo_ps (pair (first + idx[0]), pair (first + stride + idx[1]));
-        const __m128 hi0 = _mm_unpacklo_ps (pair (first + 2 * stride + idx[2]), pair (first + 3 * stride + idx[3]));
-        const float* const next = first + 4 * stride;
-        const __m128 lo1 = _mm_unpacklo_ps (pair (next + idx[4]), pair (next + stride + idx[5]));
-        const __m128 hi1 = _mm_unpacklo_ps (pair (next + 2 * stride + idx[6]), pair (next + 3 * stride + idx[7]));
-        b = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movelh_ps (lo0, hi0)), _mm_movelh_ps (lo1, hi1), 1);
-        a = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_movehl_ps (hi0, lo0)), _mm_movehl_ps (hi1, lo1), 1);
-    }
 }
+#endif
 
-// The tank's delays and weights over a chunk, each side's eight lines in one
-// vector (the four-lane steps lane by lane: the same bits).
-__attribute__ ((target ("avx2"))) void DiffusionReverb::runDelaysWide (const DiffControls* cs, int n) noexcept
+// The tank's delays and the target's weight over a chunk, as runTank takes
+// them: four lines to a vector, or each side's eight lines in one.
+template <typename V>
+LM_LANES_INLINE void DiffusionReverb::runDelays (const DiffControls* cs, int n) noexcept
 {
+    using namespace lanes;
+    constexpr int lanesOf = count<V>;
     auto& w = run;
-    const __m256 signMask = _mm256_set1_ps (-0.0f);
-    const __m256 vMax = _mm256_set1_ps (tankMax);
-    TankGlideConstants8 glideK { _mm256_setzero_ps(), _mm256_set1_ps (tankMin), vMax, _mm256_set1_ps (crossfadeSpan),
-                                 _mm256_set1_ps (1.0f), _mm256_set1_ps (maxReadSlew), _mm256_set1_ps (jumpFadeStep),
-                                 _mm256_set1_ps (glide), signMask };
+    const Ints<V> sign = splatInt<V> ((int) 0x80000000u);
+    TankGlideConstants<V> glideK { splat<V> (0.0f), splat<V> (tankMin), splat<V> (tankMax), splat<V> (crossfadeSpan), splat<V> (1.0f),
+                                   splat<V> (maxReadSlew), splat<V> (jumpFadeStep), splat<V> (glide) };
+    // The sines are read back as they were just stored, two at a time
+    // (a wider load of narrower stores would wait for them to retire).
+    const auto fourSines = [] (const double* v) -> Four { return _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (v)), _mm_cvtpd_ps (_mm_load_pd (v + 2))); };
+    static_assert (kTankPairs == 8, "two vectors of four sines");
     for (int i = 0; i < n; ++i)
     {
         const auto& c = cs[i];
@@ -402,86 +301,85 @@ __attribute__ ((target ("avx2"))) void DiffusionReverb::runDelaysWide (const Dif
         const float sizeScale = 2.1f * c.size + 0.16f;
         const float depth = depthScale * c.modDepth;
 
-        advanceSinesWide (tankLfo);
-        static_assert (kTankPairs == 8, "one vector of pairs");
-        // The sines are read back as they were just stored, two at a time
-        // (a wider load of narrower stores would wait for them to retire).
-        const auto fourSines = [] (const double* v) { return _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (v)), _mm_cvtpd_ps (_mm_load_pd (v + 2))); };
-        const __m256 sines = _mm256_insertf128_ps (_mm256_castps128_ps256 (fourSines (tankLfo.s)), fourSines (tankLfo.s + 4), 1);
-        const __m256 swing = _mm256_mul_ps (_mm256_set1_ps (depth), sines);
-        glideK.scale = _mm256_set1_ps (sizeScale);
-        const auto left = tankGlideStep8 (&lineLength[0], &lineOffset[0], &glided[0], &lastTarget[0], &targetWeight[0],
-                                          &glidedRead[0], swing, glideK);
-        const auto right = tankGlideStep8 (&lineLength[kTankPairs], &lineOffset[kTankPairs], &glided[kTankPairs],
-                                           &lastTarget[kTankPairs], &targetWeight[kTankPairs], &glidedRead[kTankPairs],
-                                           _mm256_xor_ps (swing, signMask), glideK);
-        _mm256_storeu_ps (&w.target[i][0], left.target);
-        _mm256_storeu_ps (&w.readC[i][0], left.readC);
-        _mm256_storeu_ps (&w.weight[i][0], left.weight);
-        _mm256_storeu_ps (&w.target[i][kTankPairs], right.target);
-        _mm256_storeu_ps (&w.readC[i][kTankPairs], right.readC);
-        _mm256_storeu_ps (&w.weight[i][kTankPairs], right.weight);
-        const __m256 both = _mm256_min_ps (_mm256_min_ps (left.target, left.readC), _mm256_min_ps (right.target, right.readC));
-        __m128 nearest = _mm_min_ps (_mm_min_ps (_mm256_castps256_ps128 (vMax), _mm256_castps256_ps128 (both)), _mm256_extractf128_ps (both, 1));
-        nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (1, 0, 3, 2)));
-        nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (2, 3, 0, 1)));
-        w.nearest[i] = _mm_cvttss_si32 (nearest);
+#if LM_DIFFUSION_WIDE
+        if constexpr (lanesOf == 8)
+            advanceSinesWide (tankLfo);
+        else
+#endif
+            tankLfo.advance();
+        const Four sines[2] = { fourSines (tankLfo.s), fourSines (tankLfo.s + 4) };
+        glideK.scale = splat<V> (sizeScale);
+        V nearest = glideK.max;
+        for (int g = 0; g < kTankLines / lanesOf; ++g)
+        {
+            // The left side's lines swing with the sines, the right side's against them.
+            const size_t line = (size_t) (lanesOf * g);
+            const V swing = splat<V> (depth) * join<V> (sines[(line / 4) % 2], sines[1]);
+            const auto step = tankGlideStep<V> (&lineLength[line], &lineOffset[line], &glided[line], &lastTarget[line],
+                                                &targetWeight[line], &glidedRead[line],
+                                                line < kTankPairs ? swing : fromBits<V> (bitsOf (swing) ^ sign), glideK);
+            store (&w.target[i][line], step.target);
+            store (&w.readC[i][line], step.readC);
+            store (&w.weight[i][line], step.weight);
+            nearest = min (nearest, min (step.target, step.readC));
+        }
+        Four four;
+        if constexpr (lanesOf == 4)
+            four = nearest;
+        else
+            four = min<Four> (__builtin_shufflevector (nearest, nearest, 0, 1, 2, 3), __builtin_shufflevector (nearest, nearest, 4, 5, 6, 7));
+        four = min (four, __builtin_shufflevector (four, four, 2, 3, 0, 1));
+        four = min (four, __builtin_shufflevector (four, four, 1, 0, 3, 2));
+        // Both delays are at least tankMin > 0, so truncation is the
+        // smallest of the reads' whole parts.
+        w.nearest[i] = _mm_cvttss_si32 (four);
     }
 }
 
-// A sub-run's reads and damping, sample by sample, each side's eight lines
-// in one vector (the four-lane steps lane by lane: the same bits).
-__attribute__ ((target ("avx2"))) void DiffusionReverb::runReadsWide (int s, int len) noexcept
+// A sub-run's reads and damping, sample by sample, four lines to a vector or
+// each side's eight lines in one.
+template <typename V>
+LM_LANES_INLINE void DiffusionReverb::runReads (int s, int len) noexcept
 {
+    using namespace lanes;
+    constexpr int lanesOf = count<V>, groups = kTankLines / lanesOf;
     auto& w = run;
     const float* const lines = tankBuffers.data();
     const size_t stride = (size_t) tankStride;
-    const __m256i vMask = _mm256_set1_epi32 (tankMask);
-    const __m256 vOne = _mm256_set1_ps (1.0f);
-    __m256 ds[2] = { _mm256_loadu_ps (&dampState[0]), _mm256_loadu_ps (&dampState[kTankPairs]) };
+    const Ints<V> vMask = splatInt<V> (tankMask);
+    V ds[(size_t) groups];
+    for (int g = 0; g < groups; ++g)
+        ds[g] = load<V> (&dampState[(size_t) (lanesOf * g)]);
     for (int k = 0; k < len; ++k)
     {
         const int i = s + k;
         const int writeAt = tankWriteIndex + k;
-        {
-            const int turn = writeAt & (kTankLines - 1);
-            const float* ring = lines + (size_t) turn * stride;
-            const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
-            _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead - (int) w.readC[i][turn]) & tankMask)), _MM_HINT_T0);
-            _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead) & tankMask)), _MM_HINT_T0);
-            _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
-            _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
-        }
-        const __m256 vDampA = _mm256_set1_ps (w.dampA[i]), vDamp = _mm256_set1_ps (w.damp[i]), vKeep = _mm256_set1_ps (1.0f - w.damp[i]);
-        const __m256i vWrite = _mm256_set1_epi32 (writeAt - 1);
+        prefetchTurn (writeAt, k, w.readC[i], kRunPrefetchAhead);
+        const V vDampA = splat<V> (w.dampA[i]), vDamp = splat<V> (w.damp[i]), vKeep = splat<V> (1.0f - w.damp[i]);
+        const Ints<V> vWrite = splatInt<V> (writeAt - 1);
         const float* lineStart = lines;
-        for (int g = 0; g < 2; ++g, lineStart += kTankPairs * stride)
+        for (int g = 0; g < groups; ++g, lineStart += lanesOf * stride)
         {
-            const size_t line = (size_t) (kTankPairs * g);
-            const __m256 target = _mm256_loadu_ps (&w.target[i][line]);
-            const __m256 readC = _mm256_loadu_ps (&w.readC[i][line]);
-            const __m256 f = _mm256_loadu_ps (&w.weight[i][line]);
-            const __m256i iT = _mm256_cvttps_epi32 (target), iC = _mm256_cvttps_epi32 (readC);
-            const __m256 fT = _mm256_sub_ps (target, _mm256_cvtepi32_ps (iT));
-            const __m256 fC = _mm256_sub_ps (readC, _mm256_cvtepi32_ps (iC));
-            alignas (32) int at[16];
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (at), _mm256_and_si256 (_mm256_sub_epi32 (vWrite, iT), vMask));
-            _mm256_store_si256 (reinterpret_cast<__m256i*> (at + 8), _mm256_and_si256 (_mm256_sub_epi32 (vWrite, iC), vMask));
-            // The offsets are taken back from memory, one load each, rather
-            // than picked out of the vectors lane by lane.
-            asm volatile ("" : "+m" (at));
-            __m256 bT, aT, bC, aC;
-            readPairs8 (lineStart, stride, at, bT, aT);
-            readPairs8 (lineStart, stride, at + 8, bC, aC);
-            const __m256 atTarget = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (vOne, fT), aT), _mm256_mul_ps (fT, bT));
-            const __m256 atGlided = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (vOne, fC), aC), _mm256_mul_ps (fC, bC));
-            const __m256 raw = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (vOne, f), atGlided), _mm256_mul_ps (f, atTarget));
-            ds[g] = _mm256_add_ps (ds[g], _mm256_mul_ps (_mm256_sub_ps (raw, ds[g]), vDampA));
-            _mm256_storeu_ps (&w.tap[k][line], _mm256_add_ps (_mm256_mul_ps (vKeep, raw), _mm256_mul_ps (vDamp, ds[g])));
+            const size_t line = (size_t) (lanesOf * g);
+            const V raw = tankRead<V> (lineStart, stride, vWrite, vMask, load<V> (&w.target[i][line]), load<V> (&w.readC[i][line]),
+                                       load<V> (&w.weight[i][line]));
+            ds[g] = ds[g] + (raw - ds[g]) * vDampA;
+            store (&w.tap[k][line], vKeep * raw + vDamp * ds[g]);
         }
     }
-    _mm256_storeu_ps (&dampState[0], ds[0]);
-    _mm256_storeu_ps (&dampState[kTankPairs], ds[1]);
+    for (int g = 0; g < groups; ++g)
+        store (&dampState[(size_t) (lanesOf * g)], ds[g]);
+}
+
+#if LM_DIFFUSION_WIDE
+__attribute__ ((target ("avx2"))) void DiffusionReverb::runDelaysWide (const DiffControls* cs, int n) noexcept
+{
+    runDelays<lanes::Eight> (cs, n);
+}
+
+__attribute__ ((target ("avx2"))) void DiffusionReverb::runReadsWide (int s, int len) noexcept
+{
+    runReads<lanes::Eight> (s, len);
 }
 #endif
 
@@ -507,9 +405,7 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
     }
 
     auto& w = run;
-    const __m128 signMask = _mm_set1_ps (-0.0f);
     const __m128 vOne = _mm_set1_ps (1.0f);
-    const __m128 vLargest = _mm_set1_ps (std::numeric_limits<float>::max());
 
     for (int done = 0; done < numSamples;)
     {
@@ -527,45 +423,7 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
             runDelaysWide (cs, n);
         else
 #endif
-        {
-            const __m128 vMin = _mm_set1_ps (tankMin), vMax = _mm_set1_ps (tankMax);
-            const __m128 vSpan = _mm_set1_ps (crossfadeSpan), vSlew = _mm_set1_ps (maxReadSlew);
-            const __m128 vStep = _mm_set1_ps (jumpFadeStep), vGlide = _mm_set1_ps (glide);
-            for (int i = 0; i < n; ++i)
-            {
-                const auto& c = cs[i];
-                storeRunControls (i, c);
-                const float sizeScale = 2.1f * c.size + 0.16f;
-                const float depth = depthScale * c.modDepth;
-
-                tankLfo.advance();
-                const __m128 vDepth = _mm_set1_ps (depth);
-                const __m128 w0 = _mm_mul_ps (vDepth, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s)),
-                                                                     _mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 2))));
-                const __m128 w1 = _mm_mul_ps (vDepth, _mm_movelh_ps (_mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 4)),
-                                                                     _mm_cvtpd_ps (_mm_loadu_pd (tankLfo.s + 6))));
-                const __m128 swing[4] = { w0, w1, _mm_xor_ps (w0, signMask), _mm_xor_ps (w1, signMask) };
-                const TankGlideConstants glideK { _mm_set1_ps (sizeScale), vMin, vMax, vSpan, vOne, vSlew, vStep, vGlide, signMask };
-                __m128 nearest = vMax;
-                for (int g = 0; g < 4; ++g)
-                {
-                    const size_t line = (size_t) (4 * g);
-                    const auto step = tankGlideStep (&lineLength[line], &lineOffset[line], &glided[line], &lastTarget[line],
-                                                     &targetWeight[line], &glidedRead[line], swing[g], glideK);
-                    const __m128 target = step.target, readC = step.readC, f = step.weight;
-
-                    _mm_store_ps (&w.target[i][line], target);
-                    _mm_store_ps (&w.readC[i][line], readC);
-                    _mm_store_ps (&w.weight[i][line], f);
-                    nearest = _mm_min_ps (nearest, _mm_min_ps (target, readC));
-                }
-                nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (1, 0, 3, 2)));
-                nearest = _mm_min_ps (nearest, _mm_shuffle_ps (nearest, nearest, _MM_SHUFFLE (2, 3, 0, 1)));
-                // Both delays are at least tankMin > 0, so truncation is the
-                // smallest of the reads' whole parts.
-                w.nearest[i] = _mm_cvttss_si32 (nearest);
-            }
-        }
+            runDelays<lanes::Four> (cs, n);
 
         for (int s = 0; s < n;)
         {
@@ -587,65 +445,7 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
                 runReadsWide (s, len);
             else
 #endif
-            {
-                const float* const lines = tankBuffers.data();
-                const size_t stride = (size_t) tankStride;
-                const __m128i vMask = _mm_set1_epi32 (tankMask);
-                __m128 ds[4] = { _mm_load_ps (&dampState[0]), _mm_load_ps (&dampState[4]), _mm_load_ps (&dampState[8]), _mm_load_ps (&dampState[12]) };
-                const auto pair = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
-                for (int k = 0; k < len; ++k)
-                {
-                    const int i = s + k;
-                    const int writeAt = tankWriteIndex + k;
-                    {
-                        const int turn = writeAt & (kTankLines - 1);
-                        const float* ring = lines + (size_t) turn * stride;
-                        const float* allpassRing = tankAllpass.data() + (size_t) turn * (size_t) allpassStride;
-                        _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead - (int) w.readC[i][turn]) & tankMask)), _MM_HINT_T0);
-                        _mm_prefetch (reinterpret_cast<const char*> (ring + ((writeAt + kRunPrefetchAhead) & tankMask)), _MM_HINT_T0);
-                        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((allpassRead[(size_t) turn] + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
-                        _mm_prefetch (reinterpret_cast<const char*> (allpassRing + ((tankAllpassIndex + k + kRunPrefetchAhead) & allpassMask)), _MM_HINT_T0);
-                    }
-                    const __m128 vDampA = _mm_set1_ps (w.dampA[i]), vDamp = _mm_set1_ps (w.damp[i]), vKeep = _mm_set1_ps (1.0f - w.damp[i]);
-                    const __m128i vWrite = _mm_set1_epi32 (writeAt - 1);
-                    const float* lineStart = lines;
-                    for (int g = 0; g < 4; ++g, lineStart += 4 * stride)
-                    {
-                        const size_t line = (size_t) (4 * g);
-                        const __m128 target = _mm_load_ps (&w.target[i][line]);
-                        const __m128 readC = _mm_load_ps (&w.readC[i][line]);
-                        const __m128 f = _mm_load_ps (&w.weight[i][line]);
-                        const __m128i iT = _mm_cvttps_epi32 (target), iC = _mm_cvttps_epi32 (readC);
-                        const __m128 fT = _mm_sub_ps (target, _mm_cvtepi32_ps (iT));
-                        const __m128 fC = _mm_sub_ps (readC, _mm_cvtepi32_ps (iC));
-                        alignas (16) int at[8];
-                        _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_and_si128 (_mm_sub_epi32 (vWrite, iT), vMask));
-                        _mm_store_si128 (reinterpret_cast<__m128i*> (at + 4), _mm_and_si128 (_mm_sub_epi32 (vWrite, iC), vMask));
-#if defined(__GNUC__)
-                        // The eight offsets are taken back from memory, one load each,
-                        // rather than picked out of the vectors lane by lane.
-                        asm volatile ("" : "+m" (at));
-#endif
-                        const auto gatherPairs = [&] (const int* idx, __m128& b, __m128& a)
-                        {
-                            const __m128 lo = _mm_unpacklo_ps (pair (lineStart + idx[0]), pair (lineStart + stride + idx[1]));
-                            const __m128 hi = _mm_unpacklo_ps (pair (lineStart + 2 * stride + idx[2]), pair (lineStart + 3 * stride + idx[3]));
-                            b = _mm_movelh_ps (lo, hi);
-                            a = _mm_movehl_ps (hi, lo);
-                        };
-                        __m128 bT, aT, bC, aC;
-                        gatherPairs (at, bT, aT);
-                        gatherPairs (at + 4, bC, aC);
-                        const __m128 atTarget = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fT), aT), _mm_mul_ps (fT, bT));
-                        const __m128 atGlided = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, fC), aC), _mm_mul_ps (fC, bC));
-                        const __m128 raw = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (vOne, f), atGlided), _mm_mul_ps (f, atTarget));
-                        ds[g] = _mm_add_ps (ds[g], _mm_mul_ps (_mm_sub_ps (raw, ds[g]), vDampA));
-                        _mm_store_ps (&w.tap[k][line], _mm_add_ps (_mm_mul_ps (vKeep, raw), _mm_mul_ps (vDamp, ds[g])));
-                    }
-                }
-                for (int g = 0; g < 4; ++g)
-                    _mm_store_ps (&dampState[(size_t) (4 * g)], ds[g]);
-            }
+                runReads<lanes::Four> (s, len);
 
             // The taps by line, four samples to a vector (the padding is silent).
             for (int k = len; k < padded; ++k)
@@ -681,45 +481,7 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
                     runFeedbackWide (s, len, padded, allpassFrom, allpassTo, tankTo);
                 else
 #endif
-                {
-                    for (int k = 0; k < padded; k += 4)
-                    {
-                        const int i = s + k;
-                        const __m128 vShape = _mm_loadu_ps (w.shape + i), vShapeKeep = _mm_loadu_ps (w.shapeKeep + i);
-                        const __m128 vG2 = _mm_loadu_ps (w.g2 + i), vFb = _mm_loadu_ps (w.fb + i);
-                        for (int side = 0; side < 2; ++side)
-                        {
-                            const int first = side * kTankPairs;
-                            __m128 x[kTankPairs];
-                            for (int j = 0; j < kTankPairs; ++j)
-                                x[j] = _mm_load_ps (&w.tapByLine[first + j][k]);
-                            __m128 h[kTankPairs];
-                            hadamard8 (x, h, kRunInvSqrt8);
-                            const __m128 u = _mm_loadu_ps ((side == 0 ? w.uL : w.uR) + i);
-                            for (int j = 0; j < kTankPairs; ++j)
-                            {
-                                const int line = first + j;
-                                const __m128 m = _mm_add_ps (_mm_mul_ps (vShapeKeep, x[j]), _mm_mul_ps (vShape, h[j]));
-                                const __m128 y = _mm_sub_ps (_mm_loadu_ps (allpassFrom[line] + k), _mm_mul_ps (vG2, m));
-                                const __m128 wA = tanh4 (_mm_add_ps (m, _mm_mul_ps (vG2, y)));
-                                const __m128 wT = tanh4 (_mm_add_ps (_mm_mul_ps (vFb, y), u));
-                                const __m128 toAllpass = _mm_and_ps (wA, _mm_cmple_ps (_mm_andnot_ps (signMask, wA), vLargest));
-                                const __m128 toTank = _mm_and_ps (wT, _mm_cmple_ps (_mm_andnot_ps (signMask, wT), vLargest));
-                                if (k + 4 <= len)
-                                {
-                                    // Straight into the rings (no later read of this sub-run reaches them).
-                                    _mm_storeu_ps (tankTo[line] + k, toTank);
-                                    _mm_storeu_ps (allpassTo[line] + k, toAllpass);
-                                }
-                                else
-                                {
-                                    _mm_store_ps (&w.toAllpass[line][k], toAllpass);
-                                    _mm_store_ps (&w.toTank[line][k], toTank);
-                                }
-                            }
-                        }
-                    }
-                }
+                    runFeedback<lanes::Four> (s, len, padded, allpassFrom, allpassTo, tankTo);
             }
 
             // The rest of the sub-run's writes (the last samples short of a vector).

@@ -18,6 +18,18 @@ namespace
 namespace P = lm::P;
 using lm::Frame;
 
+#if LM_DIFFUSION_WIDE
+ #pragma GCC diagnostic ignored "-Wpsabi"
+// The tanh's eight-lane form over whole groups of eight, built for AVX2 as
+// the reverb's eight-lane stages are.
+__attribute__ ((target ("avx2"))) void tanhEightInPlace (float* v, size_t count)
+{
+    namespace lanes = lm::diffusion::lanes;
+    for (size_t i = 0; i + 8 <= count; i += 8)
+        lanes::store (v + i, lm::diffusion::tanhLanes (lanes::load<lanes::Eight> (v + i)));
+}
+#endif
+
 // Drives one DIFFUSION engine alone in the frame's order of calls.
 struct Rig
 {
@@ -489,6 +501,22 @@ TEST (DiffusionMath, TanhStaysWithinOneUlpOfTheTrueValue)
             ASSERT_EQ (ordered (batch[j]), ordered (lm::diffusion::tanhFloat (xs[i + j]))) << xs[i + j];
     }
     EXPECT_TRUE (std::isnan (lm::diffusion::tanhFloat (std::numeric_limits<float>::quiet_NaN())));
+
+#if LM_DIFFUSION_WIDE
+    // So does the eight-lane path where the CPU has it: groups of small
+    // values only, of large ones, of both, and a NaN among them.
+    if (__builtin_cpu_supports ("avx2"))
+    {
+        std::vector<float> wide = xs;
+        wide.insert (wide.end(), { 0.1f, -0.2f, 0.3f, 0.0f, -0.0f, 0.5f, -0.6f, 0.62f });
+        wide.insert (wide.end(), { 0.7f, -1.0f, 3.0f, -9.5f, 10.0f, 11.0f, -1.0e30f, 0.625f });
+        wide.insert (wide.end(), { 0.1f, -2.0f, std::numeric_limits<float>::quiet_NaN(), 0.3f, 0.0f, 4.0f, -0.5f, 0.7f });
+        auto shaped = wide;
+        tanhEightInPlace (shaped.data(), shaped.size());
+        for (size_t j = 0; j < wide.size(); ++j)
+            ASSERT_EQ (ordered (shaped[j]), ordered (lm::diffusion::tanhFloat (wide[j]))) << wide[j];
+    }
+#endif
 }
 
 TEST (DiffusionMath, SineBankTracksTheSineOfItsPhase)
