@@ -36,10 +36,10 @@ void LarkmoorAudioProcessorEditor::buildTexturePage()
 void LarkmoorAudioProcessorEditor::textureRandomizeAll()
 {
     // One number per parameter found, in order, from the shared generator.
-    auto& random = juce::Random::getSystemRandom();
+    auto& rng = juce::Random::getSystemRandom();
     for (const char* id : lm::tex::kRandomisedIds)
         if (auto ref = binding.param (id))
-            ref.setNorm (random.nextFloat());
+            ref.setNorm (rng.nextFloat());
 }
 
 void LarkmoorAudioProcessorEditor::textureResetAll()

@@ -86,4 +86,4 @@ INSTANTIATE_TEST_SUITE_P (Table, ParameterChangeClicks, ::testing::Values (
     ClickCase { "bypass_on", "bypass", 0.0f, 1.0f },
     ClickCase { "pingPong_on", "pingPong", 0.0f, 1.0f },
     ClickCase { "globalMix_100_to_50", "globalMix", 100.0f, 50.0f }),
-    [] (const ::testing::TestParamInfo<ClickCase>& info) { return std::string (info.param.name); });
+    [] (const ::testing::TestParamInfo<ClickCase>& caseInfo) { return std::string (caseInfo.param.name); });

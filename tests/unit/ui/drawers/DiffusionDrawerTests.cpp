@@ -586,7 +586,9 @@ TEST (DiffusionDrawerEditor, HostedOverThePageAndFollowingLoads)
             if (auto* page = dynamic_cast<lm::DiffusionFieldUI*> (c))
                 for (auto* d : page->getChildren())
                     if (auto* drawer = dynamic_cast<lm::EnginePresetDrawer*> (d))
+                    {
                         EXPECT_EQ (drawer->userPresetNames(), juce::StringArray ({ "Big Hall" }));
+                    }
     }
     resetPrefsAndFolder();
 }

@@ -511,7 +511,9 @@ TEST_F (DrawerRig, AnimationStepsAndContentFadesInLate)
         drawer->tick();
         ++ticks;
         if (drawer->animation() < 0.7f)
+        {
             EXPECT_FALSE (drawer->layout().contentShown) << drawer->animation();
+        }
     }
     EXPECT_EQ (ticks, 6);   // 0.18 per tick
     EXPECT_TRUE (drawer->layout().contentShown);

@@ -115,7 +115,9 @@ TEST (PageRecorder, ATakeOnEachPageEndsAfterThreeHundredTicksAndPlays)
         EXPECT_GT (lane.frames[150], 0.25f);
         for (int l = 0; l < recorder->numLanes(); ++l)
             if (l != movedLane)
+            {
                 EXPECT_FALSE (recorder->lane (l).hasData) << l;
+            }
         EXPECT_TRUE (recorder->lanesPlaying);
         EXPECT_TRUE (rig.text (c.property).startsWith (juce::String (movedLane) + ":300:"));
 

@@ -172,7 +172,9 @@ TEST (DelayEq, DrawnCurveFollowsTheEngineFilters)
                 const float f = type == lowCut ? 1000.0f / std::pow (2.0f, octaves) : 1000.0f * std::pow (2.0f, octaves);
                 const float drawn = eqBandDB (cut, f, 1000), heard = engineDb (cut, f);
                 if (heard > -48.0f)
+                {
                     EXPECT_NEAR (drawn, heard, 1.5f) << type << " q " << q << " at " << f;
+                }
             }
         }
 }

@@ -68,7 +68,9 @@ TEST (DelayLayout, PressZonesInTheirOrderWithStrictEdges)
         const auto hit = pressHit ({ c.x, c.y }, c.sync);
         EXPECT_EQ ((int) hit.control, (int) c.control) << c.x << ", " << c.y;
         if (hit.control == c.control)
+        {
             EXPECT_EQ (hit.index, c.index) << c.x << ", " << c.y;
+        }
     }
     // Double click and wheel reach further down on DELAY TIME and the bend MIX.
     EXPECT_EQ ((int) adjustHit ({ 450, 185 }).control, (int) Control::delayTime);

@@ -170,7 +170,9 @@ TEST (TextureLayout, TypedEntryReadsStrictDecimals)
         const auto v = tex::readTypedValue (c.text, c.kind);
         ASSERT_EQ (v.has_value(), c.value.has_value());
         if (v)
+        {
             EXPECT_NEAR (*v, *c.value, 1.0e-4f);
+        }
     }
 
     EXPECT_EQ (tex::entryText (41.5f, texKindPercent), "42");
