@@ -236,8 +236,11 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostLoad, ::testing::Values (Format::vst3, Fo
 //==============================================================================
 TEST_P (HostLoad, MissingBundleIsReportedNotCrashed)
 {
+    // ctest runs the formats side by side in separate processes: a name unique to this run and
+    // format keeps one case from creating or deleting the other's folder.
     const auto scratch = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getNonexistentChildFile ("larkmoor-host-test", "");
+                             .getChildFile ("larkmoor-host-test-" + juce::String (formatName (GetParam())) + "-"
+                                            + juce::Uuid().toString());
     const auto bundle = GetParam() == Format::vst3 ? scratch.getChildFile ("Lark Moor.vst3") : scratch;
 
     // Neither a location that is not there nor one with no plug-in in it.
