@@ -169,6 +169,9 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
     float stepFor = -1.0f;
     double sweepStep = 0.0;
     const double thickenStep = 0.55 / sr;
+    // The sweeps run on local copies (put back after the loop), whose phases,
+    // sines and cosines stay in registers from one sample to the next.
+    HarmSweep moveSweep = movementSweep, thickSweep = thickenSweep;
     for (int t = 0; t < m; ++t)
     {
         const float mv = movement[t];
@@ -181,16 +184,18 @@ void OutputStages::colourRun (float* left, float* right, const float* movement, 
                 sweepStep = (0.08 + 0.65 * (double) mv) / sr;
                 stepFor = mv;
             }
-            const float lfo = (float) (0.5 + 0.5 * movementSweep.next (sweepStep));
+            const float lfo = (float) (0.5 + 0.5 * moveSweep.next (sweepStep));
             const float fc = std::min (320.0f + lfo * (500.0f + 4200.0f * mv), movementCap);
             arg[t] = kPi * (double) fc;   // divided by the rate below
         }
         if (density[t] > 0.001f)
         {
             anyThicken = true;
-            sweep[t] = (float) (260.0 * thickenSweep.next (thickenStep) + 420.0);
+            sweep[t] = (float) (260.0 * thickSweep.next (thickenStep) + 420.0);
         }
     }
+    movementSweep = moveSweep;
+    thickenSweep = thickSweep;
     arg[m] = 0.0;
     if (anyMovement)
     {

@@ -134,6 +134,17 @@ void TextureLayer::processRun (const float* volume, const float* distance, float
     const bool playing = srcLeft != nullptr;
     auto& pos = harmTexturePos[(size_t) std::max (selected - 1, 0)];
     double p = playing ? pos : 0.0;
+
+    // The tone coefficient of each sample first: its update is a call, and a
+    // call inside the loop below would move the states out of registers and
+    // back around it every sample.
+    alignas (16) float coeffs[kMaxRun];
+    for (int t = 0; t < m; ++t)
+    {
+        updateTone (distance[t]);
+        coeffs[t] = toneCoeff;
+    }
+
     for (int t = 0; t < m; ++t)
     {
         const Frame x = playing ? readLoop (srcLeft, srcRight, frames, step, p) : Frame {};
@@ -143,9 +154,8 @@ void TextureLayer::processRun (const float* volume, const float* distance, float
         g = std::clamp (g, 0.15f, 5.0f);
 
         const float vol = 0.32f * volume[t];
-        updateTone (distance[t]);
-        toneL += toneCoeff * (x.l * g * vol - toneL);
-        toneR += toneCoeff * (x.r * g * vol - toneR);
+        toneL += coeffs[t] * (x.l * g * vol - toneL);
+        toneR += coeffs[t] * (x.r * g * vol - toneR);
         outLeft[t] = std::clamp (toneL, -1.0f, 1.0f);
         outRight[t] = std::clamp (toneR, -1.0f, 1.0f);
     }
