@@ -367,6 +367,47 @@ namespace
         r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
         r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
     }
+
+    // The bands' states along a stretch, in registers.
+    struct BandStates
+    {
+        __m256 i1, i2, o1, o2;
+    };
+
+    // runBandsAlong's step for one sample on one eight-lane register (the same
+    // operations in the same order), then the blend.
+    __attribute__ ((target ("avx2"), always_inline)) inline void bandSample (BandStates& st, const float* b0p, const float* a1p,
+                                                                            const float* a2p, float g2, float g3, float depth,
+                                                                            float mix, float& left, float& right) noexcept
+    {
+        const float sl = left, sr_ = right;
+        const __m256 in = _mm256_setr_ps (sl, sl, sl, sr_, sr_, sr_, 0.0f, 0.0f);
+        const __m256 b0 = _mm256_load_ps (b0p), a1 = _mm256_load_ps (a1p), a2 = _mm256_load_ps (a2p);
+        const __m256 b2 = _mm256_xor_ps (b0, _mm256_set1_ps (-0.0f));   // b1 is always 0 for these band-passes
+        const __m256 out = _mm256_sub_ps (_mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (b0, in), _mm256_mul_ps (b2, st.i2)),
+                                                         _mm256_mul_ps (a1, st.o1)),
+                                          _mm256_mul_ps (a2, st.o2));
+        st.i2 = st.i1;
+        st.i1 = in;
+        st.o2 = st.o1;
+        st.o1 = out;
+        alignas (32) float bands[8];
+        _mm256_store_ps (bands, out);
+        const Frame y = blendFormants (bands, g2, g3, depth, mix, sl, sr_);
+        left = y.l;
+        right = y.r;
+    }
+
+    // bandSample() for sample t of a stretch, unless the filter is out there.
+    template <typename Design>
+    __attribute__ ((target ("avx2"), always_inline)) inline void runBandSample (BandStates& st, const Design* designs, const bool* active,
+                                                                               const float* g2s, const float* g3s, const float* ys,
+                                                                               const float* mixes, float* left, float* right, int t) noexcept
+    {
+        if (active[t])
+            bandSample (st, designs[t].b0.data(), designs[t].a1.data(), designs[t].a2.data(), g2s[t], g3s[t], ys[t], mixes[t],
+                        left[t], right[t]);
+    }
 }
 #endif
 
@@ -418,6 +459,12 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
     const __m256 one = _mm256_set1_ps (1.0f), two = _mm256_set1_ps (2.0f), half = _mm256_set1_ps (0.5f);
     const __m256 vSr = _mm256_set1_ps (sr), twoPi = _mm256_set1_ps (kTwoPiF);
     const __m256 low = _mm256_set1_ps (80.0f), high = _mm256_set1_ps (maxCentre);
+    // The bands run a group behind the designs, one sample of the group before
+    // after each band designed here: this group's divisions (waiting on the
+    // divider) and the bands' chain of dependent steps go side by side. Each
+    // sample still has its own design and the same operations.
+    BandStates st { _mm256_loadu_ps (in1.data()), _mm256_loadu_ps (in2.data()), _mm256_loadu_ps (out1.data()),
+                    _mm256_loadu_ps (out2.data()) };
     for (int g = 0; g < groups; ++g)
     {
         const int t0 = 8 * g;
@@ -465,6 +512,13 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
             b0[b] = _mm256_div_ps (_mm256_div_ps (sinW, two), a0);
             a1[b] = _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (-2.0f), cosW), a0);
             a2[b] = _mm256_div_ps (_mm256_sub_ps (one, alpha), a0);
+            if (g > 0)
+                runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t0 - 8 + b);
+        }
+        if (g > 0)
+        {
+            runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t0 - 2);
+            runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t0 - 1);
         }
         b0[6] = b0[7] = _mm256_setzero_ps();
         a1[6] = a1[7] = _mm256_set1_ps (-0.0f);
@@ -481,13 +535,15 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
             _mm256_store_ps (out.a2.data(), a2[k]);
         }
     }
+    for (int t = 8 * (groups - 1); t < m; ++t)
+        runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t);
+    _mm256_storeu_ps (in1.data(), st.i1);
+    _mm256_storeu_ps (in2.data(), st.i2);
+    _mm256_storeu_ps (out1.data(), st.o1);
+    _mm256_storeu_ps (out2.data(), st.o2);
+
     for (size_t b = 0; b < 6; ++b)
         centres[b] = lastCentres[b][last % 8];
-
-    // The blend takes the pad's values of each sample (scalar work: the lambda needs no target).
-    runBandsAlong<__m256> (left, right, designs, active, m, [&] (const float* bands, int t, float sl, float sr_) noexcept {
-        return blendFormants (bands, g2s[t], g3s[t], ys[t], mixes[t], sl, sr_);
-    });
 }
 #endif
 }
