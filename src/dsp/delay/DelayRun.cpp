@@ -2,6 +2,7 @@
 #include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayTanh.h"
 #include "dsp/delay/DelayWideTanh.h"
+#include "dsp/delay/PitchStageRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -589,18 +590,24 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     const bool bendSteady = shiftersRunning && shifterWarmUpLeft == 0 && bendRamp.value == (bendWanted ? 1.0f : 0.0f);
     if (bendSteady)
         bendRamp.setTarget (bendWanted);
-    // The shifters stopped at a rest: the delayed echoes of the whole run at once.
+    // The pitch stage goes first over the whole run (it reads nothing the
+    // loop below writes): the delayed echoes at once where the shifters
+    // stopped at a rest, else the bent echoes up to each hop in one piece.
+    // Where pitch bend is off, only the applied bend glides on.
+    const float bend = pitchBendPilot.bendSemitones, bendMix = pitchBendMix;
     float eL[kMaxRun], eR[kMaxRun];
-    const bool restRun = shiftersRunning && pitch.restsOver (true, pitchBendPilot.bendSemitones);
-    if (restRun)
+    if (! shiftersRunning)
+        pitchrun::glide (pitch, n, bend);
+    else if (pitch.restsOver (true, bend))
         pitch.processResting (hL, hR, eL, eR, n);
+    else
+        pitchrun::process (pitch, hL, hR, eL, eR, n, bend, bendMix);
     // The peak and the spectrum ring's position stay in locals over the run
     // (stores through the engine would have to be made again every sample).
     float peak = blockPeak;
     int spectrumAt = spectrumWrite;
-    // So are the values that stand over the run: the bend and its mix, and
-    // the ramps' weights where they stand.
-    const float bend = pitchBendPilot.bendSemitones, bendMix = pitchBendMix;
+    // So are the values that stand over the run: the ramps' weights where
+    // they stand.
     const float steadyBend = bendRamp.value, steadyEq = eqRamp.value;
     for (int j = 0; j < n; ++j)
     {
@@ -611,7 +618,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         Frame e = w;
         if (shiftersRunning)
         {
-            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, bend, bendMix);
+            const Frame bent { eL[j], eR[j] };
             float b = steadyBend;
             if (! bendSteady)
             {
@@ -624,7 +631,6 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         }
         else
         {
-            pitch.process (w, false, bend, bendMix);
             bendRamp.snap (false);
         }
 
