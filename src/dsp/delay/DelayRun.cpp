@@ -591,17 +591,15 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     if (bendSteady)
         bendRamp.setTarget (bendWanted);
     // The pitch stage goes first over the whole run (it reads nothing the
-    // loop below writes): the delayed echoes at once where the shifters
-    // stopped at a rest, else the bent echoes up to each hop in one piece.
-    // Where pitch bend is off, only the applied bend glides on.
+    // loop below writes), up to each hop in one piece: the delayed echoes
+    // where the shifters stand stopped, else the bent ones. Where pitch bend
+    // is off, only the applied bend glides on.
     const float bend = pitchBendPilot.bendSemitones, bendMix = pitchBendMix;
     float eL[kMaxRun], eR[kMaxRun];
-    if (! shiftersRunning)
-        pitchrun::glide (pitch, n, bend);
-    else if (pitch.restsOver (true, bend))
-        pitch.processResting (hL, hR, eL, eR, n);
-    else
+    if (shiftersRunning)
         pitchrun::process (pitch, hL, hR, eL, eR, n, bend, bendMix);
+    else
+        pitchrun::glide (pitch, n, bend);
     // The peak and the spectrum ring's position stay in locals over the run
     // (stores through the engine would have to be made again every sample).
     float peak = blockPeak;

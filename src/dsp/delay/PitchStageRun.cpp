@@ -18,12 +18,38 @@ namespace
 
     inline float ratioFor (float semitones) noexcept { return std::exp2 (semitones / 12.0f); }
 
+    // `m` values of a ring of `size` (a power of two) from `at` on, in at
+    // most two copies.
+    inline void fromRing (const float* ring, int size, int at, float* out, int m) noexcept
+    {
+        const int first = std::min (m, size - at);
+        std::copy (ring + at, ring + at + first, out);
+        std::copy (ring, ring + (m - first), out + first);
+    }
+
+    inline void intoRing (float* ring, int size, int at, const float* in, int m) noexcept
+    {
+        const int first = std::min (m, size - at);
+        std::copy (in, in + first, ring + at);
+        std::copy (in + first, in + m, ring);
+    }
+
+    // PVShifter::pushRestingRun in whole pieces: the inputs of 1024 samples
+    // before into `old`, the new ones into the history.
+    void pushHistory (PVShifter& pv, const float* input, float* old, int m) noexcept
+    {
+        constexpr int size = PVShifter::historySize;
+        fromRing (pv.inputRing, size, (pv.inputPos + PVShifter::frameSize) & (size - 1), old, m);
+        intoRing (pv.inputRing, size, pv.inputPos, input, m);
+        pv.inputPos = (pv.inputPos + m) & (size - 1);
+        pv.hopCounter = (pv.hopCounter + m) % PVShifter::hopSize;
+    }
+
     // Takes `m` queued outputs of a running shifter (0 where the queue runs dry).
     void readQueue (PVShifter& pv, float* shifted, int m) noexcept
     {
         const int taken = std::min (m, pv.fifoCount);
-        for (int k = 0; k < taken; ++k)
-            shifted[k] = pv.outputFifo[(pv.fifoRead + k) & (PVShifter::frameSize - 1)];
+        fromRing (pv.outputFifo, PVShifter::frameSize, pv.fifoRead, shifted, taken);
         std::fill (shifted + taken, shifted + m, 0.0f);
         pv.fifoRead = (pv.fifoRead + taken) & (PVShifter::frameSize - 1);
         pv.fifoCount -= taken;
@@ -73,8 +99,8 @@ void process (PitchStage& stage, const float* inL, const float* inR, float* outL
         {
             // Stopped: the delayed echo; a hop ending outside a rest
             // restarts the shifters.
-            pvL.pushRestingRun (inL + j, outL + j, m);
-            pvR.pushRestingRun (inR + j, outR + j, m);
+            pushHistory (pvL, inL + j, outL + j, m);
+            pushHistory (pvR, inR + j, outR + j, m);
             stage.pitchBendSemitones = x;
             if (hopEnds && ! restingAtEnd)
             {
@@ -94,8 +120,8 @@ void process (PitchStage& stage, const float* inL, const float* inR, float* outL
         {
             // Running at full weight, no sample resting: no fade.
             pvL.phasePull = pvR.phasePull = 0.0f;
-            pvL.pushRestingRun (inL + j, oldL, m);
-            pvR.pushRestingRun (inR + j, oldR, m);
+            pushHistory (pvL, inL + j, oldL, m);
+            pushHistory (pvR, inR + j, oldR, m);
             readQueue (pvL, sL, m);
             readQueue (pvR, sR, m);
             stage.pitchBendSemitones = x;
