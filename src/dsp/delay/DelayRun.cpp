@@ -583,7 +583,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         }
     }
 
-    // 6-8. Pitch stage, spectrum, EQ and the wet level, sample by sample.
+    // 6-8. Pitch stage, spectrum, EQ and the wet level, stage by stage.
     const bool eqRuns = eq.anyBandRuns();
     const bool eqSteady = eqRamp.settled();
     // Past the warm-up the bend ramp's target stands for the run.
@@ -600,49 +600,76 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         pitchrun::process (pitch, hL, hR, eL, eR, n, bend, bendMix);
     else
         pitchrun::glide (pitch, n, bend);
-    // The peak and the spectrum ring's position stay in locals over the run
-    // (stores through the engine would have to be made again every sample).
-    float peak = blockPeak;
-    int spectrumAt = spectrumWrite;
-    // So are the values that stand over the run: the ramps' weights where
-    // they stand.
+    // Then the stages one after another over the run, each in its own loop
+    // (each keeps its own state; every sample takes the same operations in
+    // the same order): the blend into the bent echo, the spectrum, the EQ,
+    // the wet level and the peak.
     const float steadyBend = bendRamp.value, steadyEq = eqRamp.value;
+    float xL[kMaxRun], xR[kMaxRun];
+    if (! shiftersRunning)
+    {
+        std::copy (wL, wL + n, xL);
+        std::copy (wR, wR + n, xR);
+        bendRamp.snap (false);
+    }
+    else if (bendSteady)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            xL[j] = blend (wL[j], eL[j], steadyBend);
+            xR[j] = blend (wR[j], eR[j], steadyBend);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            // Heard from the sample after the warm-up's last.
+            const bool bendHeard = bendWanted && shifterWarmUpLeft == 0;
+            if (shifterWarmUpLeft > 0)
+                --shifterWarmUpLeft;
+            bendRamp.setTarget (bendHeard);
+            const float b = bendRamp.next();
+            xL[j] = blend (wL[j], eL[j], b);
+            xR[j] = blend (wR[j], eR[j], b);
+        }
+    }
+
+    // The spectrum ring's position stays in a local over the run (stores
+    // through the engine would have to be made again every sample).
+    int spectrumAt = spectrumWrite;
+    for (int j = 0; j < n; ++j)
+    {
+        published.delaySpectrumRing[(size_t) spectrumAt].store ((xL[j] + xR[j]) * 0.5f, std::memory_order_relaxed);
+        spectrumAt = (spectrumAt + 1) & (spectrumSize - 1);
+    }
+
+    if (eqRuns || ! eqSteady)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const Frame e { xL[j], xR[j] };
+            const Frame filtered = eqRuns ? eq.process (e) : e;
+            const float k = eqSteady ? steadyEq : eqRamp.next();
+            xL[j] = blend (e.l, filtered.l, k);
+            xR[j] = blend (e.r, filtered.r, k);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            xL[j] = blend (xL[j], xL[j], steadyEq);
+            xR[j] = blend (xR[j], xR[j], steadyEq);
+        }
+    }
+
+    // The peak stays in a local as well.
+    float peak = blockPeak;
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
-        const Frame w { wL[j], wR[j] };
-
-        const bool bendHeard = bendWanted && shifterWarmUpLeft == 0;
-        Frame e = w;
-        if (shiftersRunning)
-        {
-            const Frame bent { eL[j], eR[j] };
-            float b = steadyBend;
-            if (! bendSteady)
-            {
-                if (shifterWarmUpLeft > 0)
-                    --shifterWarmUpLeft;
-                bendRamp.setTarget (bendHeard);
-                b = bendRamp.next();
-            }
-            e = { blend (w.l, bent.l, b), blend (w.r, bent.r, b) };
-        }
-        else
-        {
-            bendRamp.snap (false);
-        }
-
-        published.delaySpectrumRing[(size_t) spectrumAt].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
-        spectrumAt = (spectrumAt + 1) & (spectrumSize - 1);
-
-        {
-            const Frame filtered = eqRuns ? eq.process (e) : e;
-            const float k = eqSteady ? steadyEq : eqRamp.next();
-            e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
-        }
-
-        e.l *= c.wetGain;
-        e.r *= c.wetGain;
+        Frame e { xL[j] * c.wetGain, xR[j] * c.wetGain };
         const float heard = pingHeard[j];
         if (heard > 0.0f)
         {
