@@ -1,6 +1,7 @@
 #include "dsp/delay/DelayEngine.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayTanh.h"
+#include "dsp/delay/DelayVectorMath.h"
 #include "dsp/delay/DelayWideTanh.h"
 #include "dsp/delay/PitchStageRun.h"
 
@@ -24,6 +25,58 @@ namespace
     constexpr int kMaxRun = FeedbackChain::maxRun;
 
     inline bool sameBits (float a, float b) noexcept { return delaytanh::bits (a) == delaytanh::bits (b); }
+
+    // TapeCircuit::advance() over `n` samples (at most kMaxRun), each
+    // sample's coefficient, gain and drop-out noted: the phases first, then
+    // their sines four at a time (the same operations per value as advance()
+    // takes one at a time), then the rest in order.
+    void advanceTape (TapeCircuit& t, int n, float* coefficient, float* gain, float* dropout) noexcept
+    {
+        constexpr int padded = (kMaxRun + 3) & ~3;
+        alignas (16) float slowAngle[padded] {}, fastAngle[padded] {}, wowAngle[padded] {};
+        alignas (16) float slowSine[padded], fastSine[padded], wowSine[padded], cosine[padded];
+        const int blockN = (n + 3) & ~3;
+
+        double slow = t.tapePhaseSlow;
+        for (int j = 0; j < n; ++j)
+        {
+            wowAngle[j] = (float) (0.7 * slow);
+            slow += 0.45 * t.phaseStep;
+            if (slow >= 1.0)
+                slow -= 1.0;
+            slowAngle[j] = (float) (kTwoPi * slow);
+        }
+        delaymath::sinCosBlock (wowAngle, wowSine, cosine, blockN);
+
+        double fast = t.tapePhaseFast;
+        for (int j = 0; j < n; ++j)
+        {
+            fast += (4.5 + 1.5 * (double) wowSine[j]) * t.phaseStep;
+            if (fast >= 1.0)
+                fast -= 1.0;
+            fastAngle[j] = (float) (kTwoPi * fast);
+        }
+        delaymath::sinCosBlock (fastAngle, fastSine, cosine, blockN);
+        delaymath::sinCosBlock (slowAngle, slowSine, cosine, blockN);
+        t.tapePhaseSlow = slow;
+        t.tapePhaseFast = fast;
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float a = fastSine[j], b = slowSine[j];
+            coefficient[j] = std::clamp ((1.0f + 0.15f * b) * t.baseCoefficient, 0.001f, 0.99f);
+            gain[j] = 1.0f + 0.012f * a + 0.008f * b;
+
+            t.tapeDropoutSeed = t.tapeDropoutSeed * 1664525u + 1013904223u;
+            const float r = (float) (t.tapeDropoutSeed & 0xFFFFu) / 65536.0f;
+            if (r < 0.000025f && t.tapeDropoutGain > 0.97f)
+                t.tapeDropoutGain = 0.97f;
+            t.tapeDropoutGain += (1.0f - t.tapeDropoutGain) * 0.0003f;
+            dropout[j] = t.tapeDropoutGain;
+        }
+        t.modCoefficient = coefficient[n - 1];
+        t.modGain = gain[n - 1];
+    }
 
     // How many samples after `base` the ring position `index` lies.
     inline int ringOffset (int index, int base, int length) noexcept
@@ -358,14 +411,14 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     }
     else if (mode == DelayMode::tape)
     {
-        float gain[kMaxRun], dropout[kMaxRun];
+        float coefficient[kMaxRun], gain[kMaxRun], dropout[kMaxRun];
         const TapeCircuit heardKept = heardTape;
+        advanceTape (tape, n, coefficient, gain, dropout);
+        // The filter takes each sample's coefficient (the last stays).
         for (int j = 0; j < n; ++j)
         {
-            tape.advance();
+            tape.modCoefficient = coefficient[j];
             TapeCircuit::filterBoth (tape, heardTape, Quad::load (echo[j])).store (echo[j]);
-            gain[j] = tape.modGain;
-            dropout[j] = tape.tapeDropoutGain;
         }
         for (int j = 0; j < n; ++j)
             TapeCircuit::shape (Quad::load (echo[j]), gain[j], dropout[j]).store (echo[j]);
