@@ -525,13 +525,13 @@ TEST (DelayPitchStage, RunsGiveTheBitsOfSampleBySample)
         inL[i] = 0.3f * (float) std::sin (kTwoPi * 330.0 * (double) i / kRate) + 0.1f * (r.nextFloat() - 0.5f);
         inR[i] = 0.2f * (float) std::sin (kTwoPi * 415.0 * (double) i / kRate) + 0.1f * (r.nextFloat() - 0.5f);
     }
-    // Semitones at time t: 0, up to 7 over 0.1 s, hold, back, rest briefly,
-    // then -12 (starting inside the fade), back to 0, then 5 long after.
+    // Semitones at time t: 0, up to 7 over 0.1 s, hold, back, then -12
+    // starting while the shifters fade out, back, then 5 once they stopped.
     const auto bendAt = [] (double t)
     {
         auto shape = [] (double u, double glide, double hold)
         { return u < 0.0 ? 0.0 : u < glide ? u / glide : u < glide + hold ? 1.0 : u < 2.0 * glide + hold ? 1.0 - (u - glide - hold) / glide : 0.0; };
-        return (float) (7.0 * shape (t - 0.1, 0.1, 0.2) - 12.0 * shape (t - 0.52, 0.05, 0.1) + 5.0 * shape (t - 0.95, 0.02, 0.05));
+        return (float) (7.0 * shape (t - 0.1, 0.1, 0.2) - 12.0 * shape (t - 0.67, 0.05, 0.1) + 5.0 * shape (t - 1.12, 0.02, 0.05));
     };
     struct Case
     {
@@ -547,12 +547,14 @@ TEST (DelayPitchStage, RunsGiveTheBitsOfSampleBySample)
         byRun->prepare();
         bySample->prepare();
         std::vector<float> outL (inL.size()), outR (inL.size());
-        int activeRuns = 0, restingRuns = 0;
+        int activeRuns = 0, restingRuns = 0, bendsInFade = 0;
         for (size_t start = 0; start < inL.size(); start += (size_t) c.runLength)
         {
             const int n = (int) std::min ((size_t) c.runLength, inL.size() - start);
             const float bend = bendAt ((double) start / kRate);
             const float mix = 0.6f;
+            const float weight = byRun->shifterWeight;
+            bendsInFade += bend != 0.0f && weight > 0.0f && weight < 1.0f ? 1 : 0;
             lm::pitchrun::process (*byRun, inL.data() + start, inR.data() + start, outL.data() + start, outR.data() + start, n,
                                    bend, mix);
             (byRun->shiftersActive() ? activeRuns : restingRuns) += 1;
@@ -571,6 +573,7 @@ TEST (DelayPitchStage, RunsGiveTheBitsOfSampleBySample)
         if (c.stopAtRest)
         {
             EXPECT_GT (restingRuns, 0) << c.runLength;
+            EXPECT_GT (bendsInFade, 0) << c.runLength;
         }
         EXPECT_GT (rmsOf (outL, 6000, 20000), 0.05);
     }
