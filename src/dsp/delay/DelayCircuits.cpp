@@ -1,6 +1,7 @@
 #include "dsp/delay/DelayCircuits.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayTanh.h"
+#include "dsp/delay/DelayVectorMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,15 +47,24 @@ void TapeCircuit::advance() noexcept
 {
     // Shared modulation: the fast phase's rate follows the slow phase as it
     // stood before this sample.
-    tapePhaseFast += (4.5 + 1.5 * (double) std::sin ((float) (0.7 * tapePhaseSlow))) * phaseStep;
+    // The sines are delaymath's (within 2e-7 of std::sin over the phases fed
+    // here, 0 to 2 pi), one value a lane: a run of samples working them out
+    // four at a time gets the same bits.
+    alignas (16) float angle[4] = { (float) (0.7 * tapePhaseSlow), 0.0f, 0.0f, 0.0f };
+    alignas (16) float sine[4], cosine[4];
+    delaymath::sinCosBlock (angle, sine, cosine, 4);
+    tapePhaseFast += (4.5 + 1.5 * (double) sine[0]) * phaseStep;
     tapePhaseSlow += 0.45 * phaseStep;
     if (tapePhaseFast >= 1.0)
         tapePhaseFast -= 1.0;
     if (tapePhaseSlow >= 1.0)
         tapePhaseSlow -= 1.0;
 
-    const float a = std::sin ((float) (kTwoPi * tapePhaseFast));
-    const float b = std::sin ((float) (kTwoPi * tapePhaseSlow));
+    angle[0] = (float) (kTwoPi * tapePhaseFast);
+    angle[1] = (float) (kTwoPi * tapePhaseSlow);
+    delaymath::sinCosBlock (angle, sine, cosine, 4);
+    const float a = sine[0];
+    const float b = sine[1];
 
     const float k = std::clamp ((1.0f + 0.15f * b) * baseCoefficient, 0.001f, 0.99f);
     const float q = 1.0f + 0.012f * a + 0.008f * b;

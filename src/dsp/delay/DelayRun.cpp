@@ -1,7 +1,9 @@
 #include "dsp/delay/DelayEngine.h"
 #include "dsp/common/DspMath.h"
 #include "dsp/delay/DelayTanh.h"
+#include "dsp/delay/DelayVectorMath.h"
 #include "dsp/delay/DelayWideTanh.h"
+#include "dsp/delay/PitchStageRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,58 @@ namespace
     constexpr int kMaxRun = FeedbackChain::maxRun;
 
     inline bool sameBits (float a, float b) noexcept { return delaytanh::bits (a) == delaytanh::bits (b); }
+
+    // TapeCircuit::advance() over `n` samples (at most kMaxRun), each
+    // sample's coefficient, gain and drop-out noted: the phases first, then
+    // their sines four at a time (the same operations per value as advance()
+    // takes one at a time), then the rest in order.
+    void advanceTape (TapeCircuit& t, int n, float* coefficient, float* gain, float* dropout) noexcept
+    {
+        constexpr int padded = (kMaxRun + 3) & ~3;
+        alignas (16) float slowAngle[padded] {}, fastAngle[padded] {}, wowAngle[padded] {};
+        alignas (16) float slowSine[padded], fastSine[padded], wowSine[padded], cosine[padded];
+        const int blockN = (n + 3) & ~3;
+
+        double slow = t.tapePhaseSlow;
+        for (int j = 0; j < n; ++j)
+        {
+            wowAngle[j] = (float) (0.7 * slow);
+            slow += 0.45 * t.phaseStep;
+            if (slow >= 1.0)
+                slow -= 1.0;
+            slowAngle[j] = (float) (kTwoPi * slow);
+        }
+        delaymath::sinCosBlock (wowAngle, wowSine, cosine, blockN);
+
+        double fast = t.tapePhaseFast;
+        for (int j = 0; j < n; ++j)
+        {
+            fast += (4.5 + 1.5 * (double) wowSine[j]) * t.phaseStep;
+            if (fast >= 1.0)
+                fast -= 1.0;
+            fastAngle[j] = (float) (kTwoPi * fast);
+        }
+        delaymath::sinCosBlock (fastAngle, fastSine, cosine, blockN);
+        delaymath::sinCosBlock (slowAngle, slowSine, cosine, blockN);
+        t.tapePhaseSlow = slow;
+        t.tapePhaseFast = fast;
+
+        for (int j = 0; j < n; ++j)
+        {
+            const float a = fastSine[j], b = slowSine[j];
+            coefficient[j] = std::clamp ((1.0f + 0.15f * b) * t.baseCoefficient, 0.001f, 0.99f);
+            gain[j] = 1.0f + 0.012f * a + 0.008f * b;
+
+            t.tapeDropoutSeed = t.tapeDropoutSeed * 1664525u + 1013904223u;
+            const float r = (float) (t.tapeDropoutSeed & 0xFFFFu) / 65536.0f;
+            if (r < 0.000025f && t.tapeDropoutGain > 0.97f)
+                t.tapeDropoutGain = 0.97f;
+            t.tapeDropoutGain += (1.0f - t.tapeDropoutGain) * 0.0003f;
+            dropout[j] = t.tapeDropoutGain;
+        }
+        t.modCoefficient = coefficient[n - 1];
+        t.modGain = gain[n - 1];
+    }
 
     // How many samples after `base` the ring position `index` lies.
     inline int ringOffset (int index, int base, int length) noexcept
@@ -357,14 +411,14 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     }
     else if (mode == DelayMode::tape)
     {
-        float gain[kMaxRun], dropout[kMaxRun];
+        float coefficient[kMaxRun], gain[kMaxRun], dropout[kMaxRun];
         const TapeCircuit heardKept = heardTape;
+        advanceTape (tape, n, coefficient, gain, dropout);
+        // The filter takes each sample's coefficient (the last stays).
         for (int j = 0; j < n; ++j)
         {
-            tape.advance();
+            tape.modCoefficient = coefficient[j];
             TapeCircuit::filterBoth (tape, heardTape, Quad::load (echo[j])).store (echo[j]);
-            gain[j] = tape.modGain;
-            dropout[j] = tape.tapeDropoutGain;
         }
         for (int j = 0; j < n; ++j)
             TapeCircuit::shape (Quad::load (echo[j]), gain[j], dropout[j]).store (echo[j]);
@@ -582,63 +636,93 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         }
     }
 
-    // 6-8. Pitch stage, spectrum, EQ and the wet level, sample by sample.
+    // 6-8. Pitch stage, spectrum, EQ and the wet level, stage by stage.
     const bool eqRuns = eq.anyBandRuns();
     const bool eqSteady = eqRamp.settled();
     // Past the warm-up the bend ramp's target stands for the run.
     const bool bendSteady = shiftersRunning && shifterWarmUpLeft == 0 && bendRamp.value == (bendWanted ? 1.0f : 0.0f);
     if (bendSteady)
         bendRamp.setTarget (bendWanted);
-    // The shifters stopped at a rest: the delayed echoes of the whole run at once.
-    float eL[kMaxRun], eR[kMaxRun];
-    const bool restRun = shiftersRunning && pitch.restsOver (true, pitchBendPilot.bendSemitones);
-    if (restRun)
-        pitch.processResting (hL, hR, eL, eR, n);
-    // The peak and the spectrum ring's position stay in locals over the run
-    // (stores through the engine would have to be made again every sample).
-    float peak = blockPeak;
-    int spectrumAt = spectrumWrite;
-    // So are the values that stand over the run: the bend and its mix, and
-    // the ramps' weights where they stand.
+    // The pitch stage goes first over the whole run (it reads nothing the
+    // loop below writes), up to each hop in one piece: the delayed echoes
+    // where the shifters stand stopped, else the bent ones. Where pitch bend
+    // is off, only the applied bend glides on.
     const float bend = pitchBendPilot.bendSemitones, bendMix = pitchBendMix;
+    float eL[kMaxRun], eR[kMaxRun];
+    if (shiftersRunning)
+        pitchrun::process (pitch, hL, hR, eL, eR, n, bend, bendMix);
+    else
+        pitchrun::glide (pitch, n, bend);
+    // Then the stages one after another over the run, each in its own loop
+    // (each keeps its own state; every sample takes the same operations in
+    // the same order): the blend into the bent echo, the spectrum, the EQ,
+    // the wet level and the peak.
     const float steadyBend = bendRamp.value, steadyEq = eqRamp.value;
+    float xL[kMaxRun], xR[kMaxRun];
+    if (! shiftersRunning)
+    {
+        std::copy (wL, wL + n, xL);
+        std::copy (wR, wR + n, xR);
+        bendRamp.snap (false);
+    }
+    else if (bendSteady)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            xL[j] = blend (wL[j], eL[j], steadyBend);
+            xR[j] = blend (wR[j], eR[j], steadyBend);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            // Heard from the sample after the warm-up's last.
+            const bool bendHeard = bendWanted && shifterWarmUpLeft == 0;
+            if (shifterWarmUpLeft > 0)
+                --shifterWarmUpLeft;
+            bendRamp.setTarget (bendHeard);
+            const float b = bendRamp.next();
+            xL[j] = blend (wL[j], eL[j], b);
+            xR[j] = blend (wR[j], eR[j], b);
+        }
+    }
+
+    // The spectrum ring's position stays in a local over the run (stores
+    // through the engine would have to be made again every sample).
+    int spectrumAt = spectrumWrite;
+    for (int j = 0; j < n; ++j)
+    {
+        published.delaySpectrumRing[(size_t) spectrumAt].store ((xL[j] + xR[j]) * 0.5f, std::memory_order_relaxed);
+        spectrumAt = (spectrumAt + 1) & (spectrumSize - 1);
+    }
+
+    if (eqRuns || ! eqSteady)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const Frame e { xL[j], xR[j] };
+            const Frame filtered = eqRuns ? eq.process (e) : e;
+            const float k = eqSteady ? steadyEq : eqRamp.next();
+            xL[j] = blend (e.l, filtered.l, k);
+            xR[j] = blend (e.r, filtered.r, k);
+        }
+    }
+    else
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            xL[j] = blend (xL[j], xL[j], steadyEq);
+            xR[j] = blend (xR[j], xR[j], steadyEq);
+        }
+    }
+
+    // The peak stays in a local as well.
+    float peak = blockPeak;
     for (int j = 0; j < n; ++j)
     {
         const SampleControls& c = controls[j];
-        const Frame w { wL[j], wR[j] };
-
-        const bool bendHeard = bendWanted && shifterWarmUpLeft == 0;
-        Frame e = w;
-        if (shiftersRunning)
-        {
-            const Frame bent = restRun ? Frame { eL[j], eR[j] } : pitch.process ({ hL[j], hR[j] }, true, bend, bendMix);
-            float b = steadyBend;
-            if (! bendSteady)
-            {
-                if (shifterWarmUpLeft > 0)
-                    --shifterWarmUpLeft;
-                bendRamp.setTarget (bendHeard);
-                b = bendRamp.next();
-            }
-            e = { blend (w.l, bent.l, b), blend (w.r, bent.r, b) };
-        }
-        else
-        {
-            pitch.process (w, false, bend, bendMix);
-            bendRamp.snap (false);
-        }
-
-        published.delaySpectrumRing[(size_t) spectrumAt].store ((e.l + e.r) * 0.5f, std::memory_order_relaxed);
-        spectrumAt = (spectrumAt + 1) & (spectrumSize - 1);
-
-        {
-            const Frame filtered = eqRuns ? eq.process (e) : e;
-            const float k = eqSteady ? steadyEq : eqRamp.next();
-            e = { blend (e.l, filtered.l, k), blend (e.r, filtered.r, k) };
-        }
-
-        e.l *= c.wetGain;
-        e.r *= c.wetGain;
+        Frame e { xL[j] * c.wetGain, xR[j] * c.wetGain };
         const float heard = pingHeard[j];
         if (heard > 0.0f)
         {

@@ -30,6 +30,32 @@ namespace
     {
         return (v - 4.0f * std::floor (v * 0.25f)) * kHalfPi;
     }
+
+    // Copies the 1024 values of `natural` to `out` in bit-reversed order
+    // (out[bitReverse[i]] = natural[i]). Four values a register: for i =
+    // h × 256 + t (h < 4, t < 256) the place is bitReverse[t] + the two bits
+    // of h reversed, so the four quarters read side by side, transposed,
+    // give four places in a row.
+    void toBitReversed (const float* natural, float* out, const int* bitReverse) noexcept
+    {
+        constexpr int quarter = PVShifter::frameSize / 4;
+#if LM_DELAY_SSE2
+        for (int t = 0; t < quarter; t += 4)
+        {
+            // Quarters 0, 2, 1, 3: the order of their places.
+            __m128 a = _mm_load_ps (natural + t), b = _mm_load_ps (natural + 2 * quarter + t);
+            __m128 c = _mm_load_ps (natural + quarter + t), d = _mm_load_ps (natural + 3 * quarter + t);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            _mm_store_ps (out + bitReverse[t], a);
+            _mm_store_ps (out + bitReverse[t + 1], b);
+            _mm_store_ps (out + bitReverse[t + 2], c);
+            _mm_store_ps (out + bitReverse[t + 3], d);
+        }
+#else
+        for (int i = 0; i < 4 * quarter; ++i)
+            out[bitReverse[i]] = natural[i];
+#endif
+    }
 }
 
 void PVShifter::prepare() noexcept
@@ -288,20 +314,23 @@ void PVShifter::synthesise() noexcept
 #endif
         delaymath::sinCosBlock (sumPhase, sine, cosine, paddedBins);
 
+    // The bins and their mirror images in natural order, then put in
+    // bit-reversed order.
+    alignas (16) float re[frameSize];
+    alignas (16) float im[frameSize];
     for (int j = 0; j < numBins; ++j)
     {
         const float m = synMagnitude[j];
-        const float re = m * cosine[j], im = m * sine[j];
-        const int at = bitReverse[j];
-        fftRe[at] = re;
-        fftIm[at] = im;
-        if (j > 0 && j < frameSize / 2)
-        {
-            const int mirror = bitReverse[frameSize - j];
-            fftRe[mirror] = re;
-            fftIm[mirror] = -im;
-        }
+        re[j] = m * cosine[j];
+        im[j] = m * sine[j];
     }
+    for (int j = 1; j < frameSize / 2; ++j)
+    {
+        re[frameSize - j] = re[j];
+        im[frameSize - j] = -im[j];
+    }
+    toBitReversed (re, fftRe, bitReverse);
+    toBitReversed (im, fftIm, bitReverse);
 }
 
 void PVShifter::loadFrame (int hopsBack) noexcept
@@ -314,8 +343,7 @@ void PVShifter::loadFrame (int hopsBack) noexcept
         windowed[i] = window[i] * inputRing[first + i];
     for (int i = straight; i < frameSize; ++i)
         windowed[i] = window[i] * inputRing[first + i - historySize];
-    for (int i = 0; i < frameSize; ++i)
-        fftRe[bitReverse[i]] = windowed[i];
+    toBitReversed (windowed, fftRe, bitReverse);
     std::fill (std::begin (fftIm), std::end (fftIm), 0.0f);
 }
 
@@ -357,9 +385,25 @@ void PVShifter::processFrame (float ratio) noexcept
         synMagnitude[k] = 0.0f;
         synFrequency[k] = (float) k;
     }
+    // Each source's target first (four at a time where SSE2 is there: the
+    // same product, sum and truncation), then the sums in order.
+    alignas (16) int target[paddedBins];
+#if LM_DELAY_SSE2
+    {
+        const __m128 r = _mm_set1_ps (ratio), half = _mm_set1_ps (0.5f);
+        for (int k = 0; k < paddedBins; k += 4)
+        {
+            const __m128 bins = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (k), _mm_setr_epi32 (0, 1, 2, 3)));
+            _mm_store_si128 (reinterpret_cast<__m128i*> (target + k), _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (bins, r), half)));
+        }
+    }
+#else
+    for (int k = 0; k < paddedBins; ++k)
+        target[k] = (int) ((float) k * ratio + 0.5f);
+#endif
     for (int k = 0; k < numBins; ++k)
     {
-        const int j = (int) ((float) k * ratio + 0.5f);
+        const int j = target[k];
         if (j >= 0 && j < numBins)
         {
             synMagnitude[j] += anaMagnitude[k];
@@ -375,11 +419,11 @@ void PVShifter::processFrame (float ratio) noexcept
     for (int i = 0; i < frameSize; ++i)
         outputAccum[i] += (fftRe[i] * scale) * window[i] * overlapGain;
 
-    for (int i = 0; i < hopSize; ++i)
-    {
-        outputFifo[fifoWrite] = outputAccum[i];
-        fifoWrite = (fifoWrite + 1) & (frameSize - 1);
-    }
+    // The hop's samples onto the queue, in two pieces where it wraps.
+    const int beforeWrap = std::min (hopSize, frameSize - fifoWrite);
+    std::copy (outputAccum, outputAccum + beforeWrap, outputFifo + fifoWrite);
+    std::copy (outputAccum + beforeWrap, outputAccum + hopSize, outputFifo);
+    fifoWrite = (fifoWrite + hopSize) & (frameSize - 1);
     fifoCount += hopSize;
 
     std::copy (outputAccum + hopSize, outputAccum + frameSize, outputAccum);

@@ -2,6 +2,7 @@
 
 #include "dsp/delay/PitchBend.h"
 #include "dsp/delay/PVShifter.h"
+#include "dsp/delay/PitchStageRun.h"
 
 #include <cmath>
 #include <cstring>
@@ -507,4 +508,91 @@ TEST (DelayPitchStage, RestartedShiftersMatchOnesThatNeverStopped)
         worst = std::max (worst, std::abs (a[i] - b[i]));
     EXPECT_LT (worst, 1.0e-3f);
     EXPECT_GT (rmsOf (a, 20000, 40000), 0.1);
+}
+
+// The stage taken a run at a time against the same stage taken sample by
+// sample: a rest, a bend gliding in, holding and gliding out, the fade to
+// the delayed echo, a bend starting during that fade and one starting
+// while the shifters stand stopped, with runs that end inside a hop, on a
+// hop and span several, for shifters that stop at rests and ones that never
+// do. Every output and the state left behind are the same bits.
+TEST (DelayPitchStage, RunsGiveTheBitsOfSampleBySample)
+{
+    std::vector<float> inL (60000), inR (60000);
+    juce::Random r (31);
+    for (size_t i = 0; i < inL.size(); ++i)
+    {
+        inL[i] = 0.3f * (float) std::sin (kTwoPi * 330.0 * (double) i / kRate) + 0.1f * (r.nextFloat() - 0.5f);
+        inR[i] = 0.2f * (float) std::sin (kTwoPi * 415.0 * (double) i / kRate) + 0.1f * (r.nextFloat() - 0.5f);
+    }
+    // Semitones at time t: 0, up to 7 over 0.1 s, hold, back, then -12
+    // starting while the shifters fade out, back, then 5 once they stopped.
+    const auto bendAt = [] (double t)
+    {
+        auto shape = [] (double u, double glide, double hold)
+        { return u < 0.0 ? 0.0 : u < glide ? u / glide : u < glide + hold ? 1.0 : u < 2.0 * glide + hold ? 1.0 - (u - glide - hold) / glide : 0.0; };
+        return (float) (7.0 * shape (t - 0.1, 0.1, 0.2) - 12.0 * shape (t - 0.67, 0.05, 0.1) + 5.0 * shape (t - 1.12, 0.02, 0.05));
+    };
+    struct Case
+    {
+        int runLength;
+        bool stopAtRest;
+    };
+    const Case cases[] = { { 1, true }, { 37, true }, { 64, true }, { 256, true }, { 300, true }, { 64, false } };
+    for (const auto& c : cases)
+    {
+        auto byRun = std::make_unique<lm::PitchStage>();
+        auto bySample = std::make_unique<lm::PitchStage>();
+        byRun->stopAtRest = bySample->stopAtRest = c.stopAtRest;
+        byRun->prepare();
+        bySample->prepare();
+        std::vector<float> outL (inL.size()), outR (inL.size());
+        int activeRuns = 0, restingRuns = 0, bendsInFade = 0;
+        for (size_t start = 0; start < inL.size(); start += (size_t) c.runLength)
+        {
+            const int n = (int) std::min ((size_t) c.runLength, inL.size() - start);
+            const float bend = bendAt ((double) start / kRate);
+            const float mix = 0.6f;
+            const float weight = byRun->shifterWeight;
+            bendsInFade += bend != 0.0f && weight > 0.0f && weight < 1.0f ? 1 : 0;
+            lm::pitchrun::process (*byRun, inL.data() + start, inR.data() + start, outL.data() + start, outR.data() + start, n,
+                                   bend, mix);
+            (byRun->shiftersActive() ? activeRuns : restingRuns) += 1;
+            for (int k = 0; k < n; ++k)
+            {
+                const size_t i = start + (size_t) k;
+                const lm::Frame e = bySample->process ({ inL[i], inR[i] }, true, bend, mix);
+                ASSERT_EQ (std::memcmp (&e.l, &outL[i], sizeof (float)), 0) << "run " << c.runLength << ", sample " << i;
+                ASSERT_EQ (std::memcmp (&e.r, &outR[i], sizeof (float)), 0) << "run " << c.runLength << ", sample " << i;
+            }
+            ASSERT_EQ (byRun->shifterWeight, bySample->shifterWeight) << start;
+            ASSERT_EQ (byRun->pitchBendSemitones, bySample->pitchBendSemitones) << start;
+            ASSERT_EQ (byRun->pvShifterL.queuedSamples(), bySample->pvShifterL.queuedSamples()) << start;
+        }
+        EXPECT_GT (activeRuns * c.runLength, 20000) << c.runLength;
+        if (c.stopAtRest)
+        {
+            EXPECT_GT (restingRuns, 0) << c.runLength;
+            EXPECT_GT (bendsInFade, 0) << c.runLength;
+        }
+        EXPECT_GT (rmsOf (outL, 6000, 20000), 0.05);
+    }
+
+    // Pitch bend off: the applied bend glides on alone, down to rest at 0.
+    for (const float from : { 7.0f, -12.0f, 1.0e-19f, 0.0f })
+    {
+        lm::PitchStage bySample;
+        bySample.prepare();
+        bySample.pitchBendSemitones = from;
+        float byRun = from;
+        for (int run = 0; run < 400; ++run)
+        {
+            const float bend = run < 100 ? 5.0f : 0.0f;
+            byRun = lm::pitchrun::glideFrom (byRun, bend, 64);
+            for (int k = 0; k < 64; ++k)
+                bySample.process ({ 0.1f, 0.1f }, false, bend, 1.0f);
+            ASSERT_EQ (std::memcmp (&byRun, &bySample.pitchBendSemitones, sizeof (float)), 0) << from << ", run " << run;
+        }
+        EXPECT_EQ (byRun, 0.0f);
+    }
 }
