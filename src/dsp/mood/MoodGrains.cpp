@@ -502,6 +502,71 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                         const __m128 inverse = _mm_set1_ps (seg.inverseLength);
                         const __m128 gains = _mm_setr_ps (seg.gainL, seg.gainR, seg.gainL, seg.gainR);
 
+                        if (seg.step == (1 << kFractionBits))
+                        {
+                            // At the unchanged pitch the read advances one frame a
+                            // sample, as the write head does: the fraction, the
+                            // distance from the head and so the guard stand still
+                            // over the segment, and the frames come in a row.
+                            const std::int32_t whole0 = seg.whole;
+                            int base = whole0 > size - 1 ? whole0 - size : whole0;
+                            int dist = headAt[seg.from] - base;
+                            dist += dist < 0 ? size : 0;
+                            const __m128i distV = _mm_set1_epi32 (dist);
+                            const int folded = dist > half ? size - dist : dist;
+                            const __m128 gd = _mm_mul_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (folded)), _mm_set1_ps (guardScale));
+                            const __m128 guard = folded < mood::kWriteGuardFrames ? _mm_mul_ps (gd, gd) : oneF;
+                            const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (seg.fraction)), _mm_set1_ps (fractionScale));
+                            const __m128 f = f4, rest = _mm_sub_ps (oneF, f4);
+                            for (int j = seg.from; j < to; j += 4, age += 4, base = base + 4 >= size ? base + 4 - size : base + 4)
+                            {
+                                const int m = std::min (4, to - j);
+                                const __m128i valid = _mm_cmplt_epi32 (countUp, _mm_set1_epi32 (m));
+                                if (dist > 1)
+                                {
+                                    const __m128i quiet = _mm_cmpgt_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (quietEnd + j)), distV);
+                                    if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (quiet, valid))) == 0)
+                                        continue;
+                                }
+                                __m128 a[2], b[2];
+                                if (base + 4 < size)
+                                {
+                                    const float* const p = &history.at (base).l;
+                                    a[0] = _mm_loadu_ps (p);
+                                    b[0] = _mm_loadu_ps (p + 2);
+                                    a[1] = _mm_loadu_ps (p + 4);
+                                    b[1] = _mm_loadu_ps (p + 6);
+                                }
+                                else
+                                {
+                                    int at[5];
+                                    for (int e = 0; e < 5; ++e)
+                                        at[e] = base + e < size ? base + e : base + e - size;
+                                    for (int h = 0; h < 2; ++h)
+                                    {
+                                        a[h] = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (at[2 * h])), frameAt (at[2 * h + 1]));
+                                        b[h] = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (at[2 * h + 1])), frameAt (at[2 * h + 2]));
+                                    }
+                                }
+                                const __m128 env = fromTable ? _mm_loadu_ps (table + age)
+                                                             : envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (age), countUp)), inverse));
+                                const __m128 amp4 = _mm_mul_ps (guard, env);
+                                for (int h = 0; h < 2; ++h)
+                                {
+                                    const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+                                    const __m128 x = _mm_add_ps (_mm_mul_ps (rest, a[h]), _mm_mul_ps (f, b[h]));
+                                    __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), gains);
+                                    if (m < 4)
+                                        v = _mm_and_ps (v, _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (valid, valid) : _mm_unpackhi_epi32 (valid, valid)));
+                                    float* const into = sum + 2 * (j + 2 * h);
+                                    _mm_storeu_ps (into, _mm_add_ps (_mm_loadu_ps (into), v));
+                                }
+                            }
+                            age = seg.age + (to - seg.from);
+                            position += (std::int64_t) (to - seg.from) * seg.step;
+                            continue;
+                        }
+
                         for (int j = seg.from; j < to; j += 4)
                         {
                             const int m = std::min (4, to - j);
