@@ -15,10 +15,16 @@ namespace
 
     double clamp01 (double x) noexcept { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 
+    // clamp01 (x / ramp) for a ramp of one sample or more, with no division
+    // once x has reached the ramp: x >= ramp gives a quotient of at least 1,
+    // and a smaller x one below 1 (it falls short of 1 by more than half a
+    // unit in the last place), so the clamp is 1 exactly when x >= ramp.
+    double rampOf (double x, double ramp) noexcept { return x >= ramp ? 1.0 : clamp01 (x / ramp); }
+
     // The 192-sample fades at both ends of a step (or half step).
     double edgeFades (double pos, double length) noexcept
     {
-        return clamp01 (pos / mood::kChopEdgeRamp) * clamp01 ((length - pos) / mood::kChopEdgeRamp);
+        return rampOf (pos, mood::kChopEdgeRamp) * rampOf (length - pos, mood::kChopEdgeRamp);
     }
 
     Frame scaled (Frame a, float g) noexcept { return { a.l * g, a.r * g }; }
@@ -204,7 +210,7 @@ Frame ChopVoice::chopped (const ChopStepContext& c, const ChopStepState& st, dou
         y = sliceRead (r);
 
     if (st.ratchet)
-        y = scaled (y, (float) (clamp01 (q / ratchetFade) * clamp01 ((Q - q) / ratchetFade)));
+        y = scaled (y, (float) (rampOf (q, ratchetFade) * rampOf (Q - q, ratchetFade)));
 
     const float ghost = st.weights[chopFxGhost];
     if (ghost > 0.02f)
