@@ -126,8 +126,15 @@ Frame ChopVoice::process (const ChopStepContext& c, const ChopStepState& st, Fra
             y = chopped (c, st, envPos, envLength, e, loop, history);
         }
 
-        const double ph = envPos / envLength;
-        const double gate = ph > gateStart ? std::max (0.0, 1.0 - (ph - gateStart) / 0.02) : 1.0;
+        // The gate closes over the end of the step. Well before it (the
+        // place a millionth short of the gate's start, far more than the
+        // rounding of either side) it stands open with no division.
+        double gate = 1.0;
+        if (! (envLength > 0.0 && gateStart > 0.0 && envPos < envLength * gateStart * 0.999999))
+        {
+            const double ph = envPos / envLength;
+            gate = ph > gateStart ? std::max (0.0, 1.0 - (ph - gateStart) / 0.02) : 1.0;
+        }
         double vol = 1.0;
         if (st.sweep >= 0)
             vol = 1.0 - (double) st.sweepDepth * (1.0 - (double) chopSweepShape (st.sweep, std::min (c.phase, 1.0f)));
@@ -300,7 +307,20 @@ Frame ChopVoice::grainCloud (const ChopStepContext& c, const ChopStepState& st, 
 
         const double a = o.backwards ? GL - age : age;
         const Frame s = loop.read (history, a * rate + sliceStart + o.start);
-        const float window = grainWindow (age / GL);
+        // grainWindow(), its table part here in line.
+        const double u = age / GL;
+        float window;
+        if (u < 0.1 || u > 0.9)
+        {
+            window = grainWindow (u);
+        }
+        else
+        {
+            const double x = u * kWindowSegments;
+            const int i = (int) x;
+            const float f = (float) (x - (double) i);
+            window = windowTable[(size_t) i] + f * (windowTable[(size_t) i + 1] - windowTable[(size_t) i]);
+        }
         y.l += window * s.l * o.gainL;
         y.r += window * s.r * o.gainR;
     }
