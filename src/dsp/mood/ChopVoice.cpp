@@ -301,7 +301,10 @@ Frame ChopVoice::grainCloud (const ChopStepContext& c, const ChopStepState& st, 
         if (! (age >= 0.0 && age < GL))
             continue;
 
-        const auto& o = grainOnset (g, c, st, src);
+        // The onset of a grain already under way is in the cache (grainOnset()
+        // looks there first too).
+        const auto& cached = onsetCache[(size_t) (g & 3)];
+        const auto& o = cached.onset == g ? cached : grainOnset (g, c, st, src);
         if (! o.plays)
             continue;
 
