@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace lm
 {
@@ -103,7 +105,18 @@ ChopStepContext ChopClock::locate (int steps, int length) const noexcept
     const double barStart = 4.0 * (beat == barFloorBeat ? barFloor : std::floor (beat / 4.0));
     const double inBar = std::max (0.0, beat - barStart);
 
-    c.step = std::clamp (toInt (inBar / cache.beatsPerStep), 0, n - 1);
+    // A quarter, half or whole beat per step (4, 8 or 16 steps): dividing by
+    // a power of two is multiplying by its inverse, exactly, and much quicker.
+    // (The inverse of 2^e is built from its exponent, with no division.)
+    std::uint64_t stepBits;
+    std::memcpy (&stepBits, &cache.beatsPerStep, sizeof (stepBits));
+    const auto exponent = (std::uint64_t) ((stepBits >> 52) & 0x7ff);
+    const bool powerOfTwo = (stepBits & 0x000fffffffffffffULL) == 0 && exponent - 1u < 0x7fdu;
+    const std::uint64_t inverseBits = (stepBits & 0x8000000000000000ULL) | ((2046u - exponent) << 52);
+    double inverse;
+    std::memcpy (&inverse, &inverseBits, sizeof (inverse));
+    const double stepsIn = powerOfTwo ? inBar * inverse : inBar / cache.beatsPerStep;
+    c.step = std::clamp (toInt (stepsIn), 0, n - 1);
     c.position = std::max (0.0, (inBar - (double) c.step * cache.beatsPerStep) * cache.samplesPerBeat);
     c.stepLength = cache.stepLength;
     c.phase = (float) (c.position / c.stepLength);

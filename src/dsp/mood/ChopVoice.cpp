@@ -15,10 +15,16 @@ namespace
 
     double clamp01 (double x) noexcept { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 
+    // clamp01 (x / ramp) for a ramp of one sample or more, with no division
+    // once x has reached the ramp: x >= ramp gives a quotient of at least 1,
+    // and a smaller x one below 1 (it falls short of 1 by more than half a
+    // unit in the last place), so the clamp is 1 exactly when x >= ramp.
+    double rampOf (double x, double ramp) noexcept { return x >= ramp ? 1.0 : clamp01 (x / ramp); }
+
     // The 192-sample fades at both ends of a step (or half step).
     double edgeFades (double pos, double length) noexcept
     {
-        return clamp01 (pos / mood::kChopEdgeRamp) * clamp01 ((length - pos) / mood::kChopEdgeRamp);
+        return rampOf (pos, mood::kChopEdgeRamp) * rampOf (length - pos, mood::kChopEdgeRamp);
     }
 
     Frame scaled (Frame a, float g) noexcept { return { a.l * g, a.r * g }; }
@@ -120,8 +126,15 @@ Frame ChopVoice::process (const ChopStepContext& c, const ChopStepState& st, Fra
             y = chopped (c, st, envPos, envLength, e, loop, history);
         }
 
-        const double ph = envPos / envLength;
-        const double gate = ph > gateStart ? std::max (0.0, 1.0 - (ph - gateStart) / 0.02) : 1.0;
+        // The gate closes over the end of the step. Well before it (the
+        // place a millionth short of the gate's start, far more than the
+        // rounding of either side) it stands open with no division.
+        double gate = 1.0;
+        if (! (envLength > 0.0 && gateStart > 0.0 && envPos < envLength * gateStart * 0.999999))
+        {
+            const double ph = envPos / envLength;
+            gate = ph > gateStart ? std::max (0.0, 1.0 - (ph - gateStart) / 0.02) : 1.0;
+        }
         double vol = 1.0;
         if (st.sweep >= 0)
             vol = 1.0 - (double) st.sweepDepth * (1.0 - (double) chopSweepShape (st.sweep, std::min (c.phase, 1.0f)));
@@ -204,7 +217,7 @@ Frame ChopVoice::chopped (const ChopStepContext& c, const ChopStepState& st, dou
         y = sliceRead (r);
 
     if (st.ratchet)
-        y = scaled (y, (float) (clamp01 (q / ratchetFade) * clamp01 ((Q - q) / ratchetFade)));
+        y = scaled (y, (float) (rampOf (q, ratchetFade) * rampOf (Q - q, ratchetFade)));
 
     const float ghost = st.weights[chopFxGhost];
     if (ghost > 0.02f)
@@ -288,13 +301,29 @@ Frame ChopVoice::grainCloud (const ChopStepContext& c, const ChopStepState& st, 
         if (! (age >= 0.0 && age < GL))
             continue;
 
-        const auto& o = grainOnset (g, c, st, src);
+        // The onset of a grain already under way is in the cache (grainOnset()
+        // looks there first too).
+        const auto& cached = onsetCache[(size_t) (g & 3)];
+        const auto& o = cached.onset == g ? cached : grainOnset (g, c, st, src);
         if (! o.plays)
             continue;
 
         const double a = o.backwards ? GL - age : age;
         const Frame s = loop.read (history, a * rate + sliceStart + o.start);
-        const float window = grainWindow (age / GL);
+        // grainWindow(), its table part here in line.
+        const double u = age / GL;
+        float window;
+        if (u < 0.1 || u > 0.9)
+        {
+            window = grainWindow (u);
+        }
+        else
+        {
+            const double x = u * kWindowSegments;
+            const int i = (int) x;
+            const float f = (float) (x - (double) i);
+            window = windowTable[(size_t) i] + f * (windowTable[(size_t) i + 1] - windowTable[(size_t) i]);
+        }
         y.l += window * s.l * o.gainL;
         y.r += window * s.r * o.gainR;
     }

@@ -283,10 +283,11 @@ Frame MoodEngine::chopSample (Frame x) noexcept
         published.moodLoopLength.store (clock.captureLength, std::memory_order_relaxed);
     }
 
-    ChopStepContext c;
+    // Made in place (a copy of the returned context would read it back
+    // whole right after its fields were stored one by one, a stall).
+    const ChopStepContext c = clock.captured ? clock.locate (pattern.steps, clock.captureLength) : ChopStepContext {};
     if (clock.captured)
     {
-        c = clock.locate (pattern.steps, clock.captureLength);
         published.chopStep.store (c.step, std::memory_order_relaxed);
         published.chopStepPhase.store (c.phase, std::memory_order_relaxed);
         if (c.step != clock.lastStep)

@@ -315,6 +315,348 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
 void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, const float* left, const float* right,
                              float* out, int numSamples) noexcept
 {
+#if defined(LM_MOOD_SSE2)
+    // Voice by voice over a stretch, where no grain can read a frame the
+    // stretch writes: a grain starts at least its reach and 512 frames behind
+    // the write head (within half the ring) and falls at most its length
+    // further behind as it plays. At rates so low that the shortest history
+    // is small beside the reach, the stretch goes sample by sample.
+    constexpr int kRun = 128;
+    const int size = history.size();
+    const std::int64_t farthest = std::max ((std::int64_t) reachFrames + 1024, (std::int64_t) (0.5 * sampleRate));
+    if ((double) reachFrames + 1536.0 <= (double) (size / 2) && farthest + longestGrainFrames + 2 * kRun + 8 < size)
+    {
+        for (int start = 0; start < numSamples; start += kRun)
+        {
+            const int n = std::min (kRun, numSamples - start);
+            const float* const inL = left + start;
+            const float* const inR = right + start;
+            float* const o = out + 2 * start;
+
+            // First the history, the grain clock and the starts, sample by
+            // sample as step() takes them: each start opens a stretch of
+            // samples (a segment) over which that voice sounds, from the state
+            // it starts in. A voice sounds at sample i while i < endAt.
+            struct Segment
+            {
+                int voice, from;
+                std::int32_t whole, fraction, step, age, length;
+                float inverseLength, gainL, gainR;
+            };
+            Segment segments[kRun + kLanes];
+            int segmentCount = 0;
+            alignas (16) int endAt[kLanes];
+            alignas (16) std::int32_t headAt[kRun + 4], quietEnd[kRun + 4];
+            float gainAt[kRun];
+            auto& L = voices.lanes;
+            const auto open = [&] (int k, int from)
+            {
+                const auto q = (size_t) k;
+                segments[segmentCount++] = { k, from, L.whole[q], L.fraction[q], L.step[q], L.age[q], L.length[q],
+                                             L.inverseLength[q], L.gains[2 * q], L.gains[2 * q + 1] };
+                endAt[k] = from + (L.length[q] - L.age[q]);
+            };
+            for (int k = 0; k < kLanes; ++k)
+            {
+                endAt[k] = 0;
+                if (L.live[(size_t) k] != 0)
+                    open (k, 0);
+            }
+            // The clock, the countdown and the level are kept in locals over
+            // the loop (the history's writes would otherwise make each sample
+            // load them again); startGrain() reads the clock from the member.
+            static constexpr int kBitsIn[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
+            double phase = lfoPhase;
+            const double lfoIncrement = c.lfoIncrement;
+            int clock = countdown;
+            float gain = voiceGain;
+            int lastLive = -1;
+            bool gainHolds = false;   // the level stands still at the target for `lastLive` voices
+            for (int i = 0; i < n; ++i)
+            {
+                history.write ({ inL[i], inR[i] });
+                headAt[i] = history.head();
+                quietEnd[i] = history.quietFrames() + 1;
+                phase += lfoIncrement;
+                if (phase >= 1.0)
+                    phase -= 1.0;
+                const int old = clock--;
+                if (old <= 1)
+                {
+                    int freeVoice = -1;
+                    for (int k = 0; k < kLanes; ++k)
+                    {
+                        const int v = (nextVoice + k) % kLanes;
+                        if (endAt[v] <= i)
+                        {
+                            freeVoice = v;
+                            break;
+                        }
+                    }
+                    clock = c.intervalSamples;
+                    if (freeVoice >= 0)
+                    {
+                        lfoPhase = phase;
+                        startGrain (freeVoice, history, c);
+                        open (freeVoice, i);
+                    }
+                }
+                // The voice sum's level glides towards the level for the number
+                // of voices sounding; once a step leaves it where it was, it
+                // stays there while that number holds.
+                const __m128i now = _mm_set1_epi32 (i);
+                const int live = kBitsIn[_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (endAt)), now)))]
+                                 + kBitsIn[_mm_movemask_ps (_mm_castsi128_ps (_mm_cmpgt_epi32 (_mm_load_si128 (reinterpret_cast<const __m128i*> (endAt + 4)), now)))];
+                if (live != lastLive || ! gainHolds)
+                {
+                    const float target = countGain[(size_t) live];
+                    const float next = gain + (target - gain) * 0.002f;
+                    gainHolds = live == lastLive && next == gain;
+                    lastLive = live;
+                    gain = next;
+                }
+                gainAt[i] = gain;
+            }
+            lfoPhase = phase;
+            countdown = clock;
+            voiceGain = gain;
+            for (int i = n; i < n + 4; ++i)
+            {
+                headAt[i] = headAt[n - 1];
+                quietEnd[i] = 0;
+            }
+
+            // Then each voice over its segments. Voices 0, 2, 4, 6 are summed
+            // into one store and 1, 3, 5, 7 into the other, each sample taking
+            // them in that order, as step() adds them up in its two pairs of
+            // lanes; a voice that does not sound adds nothing.
+            alignas (16) float sums[2][2 * kRun + 8];
+            std::fill (sums[0], sums[0] + 2 * n + 8, 0.0f);
+            std::fill (sums[1], sums[1] + 2 * n + 8, 0.0f);
+            {
+                const int half = size / 2;
+                const float sh = c.shape;
+                constexpr float fractionScale = 1.0f / (float) (1 << kFractionBits);
+                constexpr float guardScale = 1.0f / (float) mood::kWriteGuardFrames;
+                const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), halfV = _mm_set1_epi32 (half);
+                const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), countUp = _mm_setr_epi32 (0, 1, 2, 3);
+                const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames), maskV = _mm_set1_epi32 (kFractionMask);
+                const __m128 sV = _mm_set1_ps (sh), riseV = _mm_set1_ps (0.5f / sh), fallV = _mm_set1_ps (0.5f / (1.0f - sh));
+                const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
+                const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
+                // The envelope of four positions p = age / length, as step() works it out.
+                const auto envelopeOf = [&] (__m128 p)
+                {
+                    const __m128 rise = _mm_mul_ps (p, riseV);
+                    const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
+                    const __m128 isRise = _mm_cmplt_ps (p, sV);
+                    __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
+                    y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
+                    const __m128 u = _mm_mul_ps (y, y);
+                    __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
+                    for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
+                        e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
+                    return _mm_mul_ps (e, e);
+                };
+
+                // The level table, started again for a new length or shape as
+                // step() does; it is filled here as far as the voices need it.
+                float* const table = envelopeTable.data();
+                if (c.grainLength != tableLength || sh != tableShape)
+                {
+                    const bool fits = c.grainLength > 0 && (size_t) c.grainLength + 4 <= envelopeTable.size();
+                    tableLength = fits ? c.grainLength : -1;
+                    tableShape = sh;
+                    tableFilled = 0;
+                    tableInverse = (float) (1.0 / (double) std::max (c.grainLength, 1));
+                }
+
+                for (int k = 0; k < kLanes; ++k)
+                {
+                    float* const sum = sums[k & 1];
+                    const Segment* last = nullptr;
+                    std::int64_t position = 0;
+                    std::int32_t age = 0;
+                    for (int g = 0; g < segmentCount; ++g)
+                    {
+                        const Segment& seg = segments[g];
+                        if (seg.voice != k)
+                            continue;
+                        last = &seg;
+                        const int to = std::min (n, seg.from + (seg.length - seg.age));
+                        position = ((std::int64_t) seg.whole << kFractionBits) + seg.fraction;
+                        age = seg.age;
+                        const bool fromTable = seg.length == tableLength;
+                        if (fromTable)
+                        {
+                            const int needed = age + (to - seg.from);
+                            while (tableFilled < needed)
+                            {
+                                const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (tableFilled), countUp);
+                                _mm_storeu_ps (table + tableFilled,
+                                               envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (ages), _mm_set1_ps (tableInverse))));
+                                tableFilled += 4;
+                            }
+                        }
+                        const __m128i steps = _mm_setr_epi32 (0, seg.step, 2 * seg.step, 3 * seg.step);
+                        const __m128 inverse = _mm_set1_ps (seg.inverseLength);
+                        const __m128 gains = _mm_setr_ps (seg.gainL, seg.gainR, seg.gainL, seg.gainR);
+
+                        if (seg.step == (1 << kFractionBits))
+                        {
+                            // At the unchanged pitch the read advances one frame a
+                            // sample, as the write head does: the fraction, the
+                            // distance from the head and so the guard stand still
+                            // over the segment, and the frames come in a row.
+                            const std::int32_t whole0 = seg.whole;
+                            int base = whole0 > size - 1 ? whole0 - size : whole0;
+                            int dist = headAt[seg.from] - base;
+                            dist += dist < 0 ? size : 0;
+                            const __m128i distV = _mm_set1_epi32 (dist);
+                            const int folded = dist > half ? size - dist : dist;
+                            const __m128 gd = _mm_mul_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (folded)), _mm_set1_ps (guardScale));
+                            const __m128 guard = folded < mood::kWriteGuardFrames ? _mm_mul_ps (gd, gd) : oneF;
+                            const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (_mm_set1_epi32 (seg.fraction)), _mm_set1_ps (fractionScale));
+                            const __m128 f = f4, rest = _mm_sub_ps (oneF, f4);
+                            for (int j = seg.from; j < to; j += 4, age += 4, base = base + 4 >= size ? base + 4 - size : base + 4)
+                            {
+                                const int m = std::min (4, to - j);
+                                const __m128i valid = _mm_cmplt_epi32 (countUp, _mm_set1_epi32 (m));
+                                if (dist > 1)
+                                {
+                                    const __m128i quiet = _mm_cmpgt_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (quietEnd + j)), distV);
+                                    if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (quiet, valid))) == 0)
+                                        continue;
+                                }
+                                __m128 a[2], b[2];
+                                if (base + 4 < size)
+                                {
+                                    const float* const p = &history.at (base).l;
+                                    a[0] = _mm_loadu_ps (p);
+                                    b[0] = _mm_loadu_ps (p + 2);
+                                    a[1] = _mm_loadu_ps (p + 4);
+                                    b[1] = _mm_loadu_ps (p + 6);
+                                }
+                                else
+                                {
+                                    int at[5];
+                                    for (int e = 0; e < 5; ++e)
+                                        at[e] = base + e < size ? base + e : base + e - size;
+                                    for (int h = 0; h < 2; ++h)
+                                    {
+                                        a[h] = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (at[2 * h])), frameAt (at[2 * h + 1]));
+                                        b[h] = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (at[2 * h + 1])), frameAt (at[2 * h + 2]));
+                                    }
+                                }
+                                const __m128 env = fromTable ? _mm_loadu_ps (table + age)
+                                                             : envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (_mm_add_epi32 (_mm_set1_epi32 (age), countUp)), inverse));
+                                const __m128 amp4 = _mm_mul_ps (guard, env);
+                                for (int h = 0; h < 2; ++h)
+                                {
+                                    const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+                                    const __m128 x = _mm_add_ps (_mm_mul_ps (rest, a[h]), _mm_mul_ps (f, b[h]));
+                                    __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), gains);
+                                    if (m < 4)
+                                        v = _mm_and_ps (v, _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (valid, valid) : _mm_unpackhi_epi32 (valid, valid)));
+                                    float* const into = sum + 2 * (j + 2 * h);
+                                    _mm_storeu_ps (into, _mm_add_ps (_mm_loadu_ps (into), v));
+                                }
+                            }
+                            age = seg.age + (to - seg.from);
+                            position += (std::int64_t) (to - seg.from) * seg.step;
+                            continue;
+                        }
+
+                        for (int j = seg.from; j < to; j += 4)
+                        {
+                            const int m = std::min (4, to - j);
+                            const __m128i valid = _mm_cmplt_epi32 (countUp, _mm_set1_epi32 (m));
+                            const auto whole0 = (std::int32_t) (position >> kFractionBits);
+                            const auto fraction0 = (std::int32_t) (position & kFractionMask);
+                            const __m128i moved = _mm_add_epi32 (_mm_set1_epi32 (fraction0), steps);
+                            const __m128i whole = _mm_add_epi32 (_mm_set1_epi32 (whole0), _mm_srai_epi32 (moved, kFractionBits));
+                            const __m128i fraction = _mm_and_si128 (moved, maskV);
+                            const __m128i i0 = _mm_and_si128 (_mm_sub_epi32 (whole, _mm_and_si128 (_mm_cmpgt_epi32 (whole, lastV), sizeV)), valid);
+                            __m128i dist = _mm_sub_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (headAt + j)), i0);
+                            dist = _mm_add_epi32 (dist, _mm_and_si128 (_mm_cmplt_epi32 (dist, zeroV), sizeV));
+                            const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (age), countUp);
+                            position += (std::int64_t) m * seg.step;
+                            age += m;
+
+                            // Reads of only the newest quiet frames add zeros.
+                            const __m128i quiet = _mm_and_si128 (_mm_cmpgt_epi32 (dist, oneV),
+                                                                 _mm_cmplt_epi32 (dist, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (quietEnd + j))));
+                            if (_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (quiet, valid))) == 0)
+                                continue;
+
+                            // The frames each sample reads: at the unchanged pitch and
+                            // away from the ring's end, five frames in a row.
+                            __m128 a[2], b[2];
+                            const int base = whole0 > size - 1 ? whole0 - size : whole0;
+                            if (seg.step == (1 << kFractionBits) && base + 4 < size)
+                            {
+                                const float* const p = &history.at (base).l;
+                                a[0] = _mm_loadu_ps (p);
+                                b[0] = _mm_loadu_ps (p + 2);
+                                a[1] = _mm_loadu_ps (p + 4);
+                                b[1] = _mm_loadu_ps (p + 6);
+                            }
+                            else
+                            {
+                                const __m128i next = _mm_add_epi32 (i0, oneV);
+                                alignas (16) std::int32_t read0[4], read1[4];
+                                _mm_store_si128 (reinterpret_cast<__m128i*> (read0), i0);
+                                _mm_store_si128 (reinterpret_cast<__m128i*> (read1), _mm_and_si128 (_mm_and_si128 (next, _mm_cmplt_epi32 (next, sizeV)), valid));
+                                for (int h = 0; h < 2; ++h)
+                                {
+                                    a[h] = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read0[2 * h])), frameAt (read0[2 * h + 1]));
+                                    b[h] = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), frameAt (read1[2 * h])), frameAt (read1[2 * h + 1]));
+                                }
+                            }
+                            const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
+                            const __m128 env = fromTable ? _mm_loadu_ps (table + _mm_cvtsi128_si32 (ages))
+                                                         : envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (ages), inverse));
+                            const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
+                            dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
+                            const __m128 gd = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
+                            const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
+                            const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (gd, gd)), _mm_andnot_ps (near, oneF));
+                            const __m128 amp4 = _mm_mul_ps (guard, env);
+
+                            for (int h = 0; h < 4; h += 2)
+                            {
+                                const __m128 f = h == 0 ? _mm_unpacklo_ps (f4, f4) : _mm_unpackhi_ps (f4, f4);
+                                const __m128 amp = h == 0 ? _mm_unpacklo_ps (amp4, amp4) : _mm_unpackhi_ps (amp4, amp4);
+                                const __m128 validTwice = _mm_castsi128_ps (h == 0 ? _mm_unpacklo_epi32 (valid, valid) : _mm_unpackhi_epi32 (valid, valid));
+                                const __m128 x = _mm_add_ps (_mm_mul_ps (_mm_sub_ps (oneF, f), a[h / 2]), _mm_mul_ps (f, b[h / 2]));
+                                const __m128 v = _mm_mul_ps (_mm_mul_ps (amp, x), gains);
+                                float* const at = sum + 2 * (j + h);
+                                _mm_storeu_ps (at, _mm_add_ps (_mm_loadu_ps (at), _mm_and_ps (v, validTwice)));
+                            }
+                        }
+                    }
+                    if (last != nullptr)
+                    {
+                        const auto q = (size_t) k;
+                        L.whole[q] = (std::int32_t) (position >> kFractionBits);
+                        L.fraction[q] = (std::int32_t) (position & kFractionMask);
+                        L.age[q] = age;
+                        L.live[q] = age < last->length ? -1 : 0;
+                    }
+                }
+            }
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float sumL = sums[0][2 * i] + sums[1][2 * i];
+                const float sumR = sums[0][2 * i + 1] + sums[1][2 * i + 1];
+                o[2 * i] = sumL * gainAt[i];
+                o[2 * i + 1] = sumR * gainAt[i];
+            }
+        }
+        return;
+    }
+#endif
     for (int i = 0; i < numSamples; ++i)
     {
         history.write ({ left[i], right[i] });

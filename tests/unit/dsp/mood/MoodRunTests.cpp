@@ -67,9 +67,9 @@ using Change = std::function<void (lm::ParamSnapshot&, int block)>;
 // Renders the input in host blocks through both paths; inside each block the
 // stretch path takes stretches of `stretch` samples.
 void expectSameOutput (const std::string& name, const Change& change, int stretch, int blockSize = 512,
-                       int total = 48000 * 3, int silentFrom = -1, int silentTo = -1)
+                       int total = 48000 * 3, int silentFrom = -1, int silentTo = -1, double rate = 48000.0)
 {
-    RunRig a (48000.0), b (48000.0);
+    RunRig a (rate), b (rate);
     lm::ParamSnapshot snap = lmtest::defaultSnapshot();
     auto inL = testInput (total, 0), inR = testInput (total, 1);
     if (silentFrom >= 0)
@@ -83,7 +83,7 @@ void expectSameOutput (const std::string& name, const Change& change, int stretc
     {
         change (snap, block);
         const int n = std::min (blockSize, total - done);
-        const auto ctx = lmtest::makeContext (snap, 48000.0, n, 120.0, true, position);
+        const auto ctx = lmtest::makeContext (snap, rate, n, 120.0, true, position);
         for (auto* rig : { &a, &b })
         {
             rig->engine.beginBlock (ctx);
@@ -96,7 +96,7 @@ void expectSameOutput (const std::string& name, const Change& change, int stretc
         for (auto* rig : { &a, &b })
             rig->engine.endBlock (ctx);
         ASSERT_EQ (a.engine.blockPeak, b.engine.blockPeak) << name << " stretch " << stretch << " block " << block;
-        position += n / 48000.0 * 2.0;
+        position += n / rate * 2.0;
     }
     for (int i = 0; i < total; ++i)
     {
@@ -174,4 +174,25 @@ TEST (MoodRun, LongSilenceAfterSignal)
         expectSameOutput ("silence", none, stretch, 512, 48000 * 15, 48000, 48000 * 14);
     const Change glide = [] (lm::ParamSnapshot& s, int block) { s[P::moodMix] = block < 1300 ? 100.0f : 70.0f; };
     expectSameOutput ("silence, then a mix glide", glide, 64, 512, 48000 * 15, 48000, 48000 * 14);
+}
+
+TEST (MoodRun, OtherRates)
+{
+    // At low rates the history is short beside the grains' reach and the
+    // grains go sample by sample (2 and 3 kHz); from 8 kHz up they go voice
+    // by voice over a stretch. Either way the samples are the step's.
+    const auto grains = [] (float length, float modify, float direction)
+    {
+        return Change ([=] (lm::ParamSnapshot& s, int)
+        {
+            s[P::moodLength] = length;
+            s[P::moodModify] = modify;
+            s[P::moodDirection] = direction;
+            s[P::moodClock] = 80.0f;
+        });
+    };
+    for (double rate : { 2000.0, 3000.0, 8000.0, 96000.0 })
+        for (const auto& change : { grains (90.9f, 50.0f, 100.0f), grains (100.0f, 0.0f, 0.0f), grains (30.0f, 80.0f, 50.0f) })
+            for (int stretch : { 5, 256 })
+                expectSameOutput ("rate " + std::to_string ((int) rate), change, stretch, 512, (int) rate * 6, -1, -1, rate);
 }
