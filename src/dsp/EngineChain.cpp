@@ -208,13 +208,10 @@ void EngineChain::processSteady (const BlockContext& ctx, float* left, float* ri
             if (! isRunning[(size_t) e])
                 idleEngineStretch (e, m);
 
-        for (int i = 0; i < m; ++i)
-        {
-            const Frame out = output.process ({ wetL[i], wetR[i] }, { dryL[i], dryR[i] }, start + i);
-            left[start + i] = out.l;
-            if (right != nullptr)
-                right[start + i] = out.r;
-        }
+        output.processRun (wetL, wetR, dryL, dryR, m, start);
+        std::copy (wetL, wetL + m, left + start);
+        if (right != nullptr)
+            std::copy (wetR, wetR + m, right + start);
     }
 }
 

@@ -39,6 +39,12 @@ public:
     // One sample: returns the value to write; `indexInBlock` feeds the ring.
     Frame process (Frame wet, Frame dry, int indexInBlock) noexcept;
 
+    // A run of samples, the same as process() sample by sample, bit for bit:
+    // `left`/`right` hold the wet signal and receive the output; `indexOfFirst`
+    // is the first sample's index in the block.
+    void processRun (float* left, float* right, const float* dryLeft, const float* dryRight, int numSamples,
+                     int indexOfFirst) noexcept;
+
     // After the last sample: decaying meters.
     void publishMeters (const std::array<float, numEngines>& engineBlockPeaks) noexcept;
 

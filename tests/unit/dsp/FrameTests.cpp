@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 using lmtest::setReal;
@@ -371,6 +373,93 @@ TEST (Frame, WaveformRingTakesEveryFourthSample)
     for (int i = 0; i < 9; ++i)
         stage.process ({ 0.3f, 0.1f }, {}, i);
     EXPECT_EQ (stage.published.waveformRingPos.load(), 4);
+}
+
+TEST (Frame, OutputRunGivesTheBitsOfSampleBySample)
+{
+    // Loud and quiet stretches, lone spikes, values beyond the clip, signed
+    // zeros and non-finite samples, through gain and mix ramps that start,
+    // run across pieces and stop; every run length from 0 up.
+    constexpr int total = 3000;
+    std::vector<float> inL (total), inR (total), dryL (total), dryR (total);
+    for (int i = 0; i < total; ++i)
+    {
+        const float level = (i / 90) % 2 == 0 ? 0.9f : 0.004f;
+        inL[(size_t) i] = level * std::sin ((float) i * 0.37f);
+        inR[(size_t) i] = level * std::cos ((float) i * 0.11f);
+        dryL[(size_t) i] = 0.5f * std::sin ((float) i * 0.05f);
+        dryR[(size_t) i] = -0.25f;
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    for (const auto& [at, l, r] : std::vector<std::tuple<int, float, float>> {
+             { 5, 3.0f, -3.0f }, { 97, 6.0f, 0.5f }, { 98, 6.0f, 0.5f }, { 99, 6.0f, 0.5f }, { 130, nan, inf },
+             { 131, -inf, 0.0f }, { 200, -0.0f, 0.0f }, { 201, 0.0f, -0.0f }, { 333, -9.0f, 9.0f },
+             // A spike after zeros of opposite signs: the median is a signed zero.
+             { 400, 0.0f, -0.0f }, { 401, -0.0f, 0.0f }, { 402, 5.0f, 5.0f },
+             { 600, 0.2f, -7.0f }, { 1700, 5.0f, 5.0f }, { 2999, nan, -9.0f } })
+    {
+        inL[(size_t) at] = l;
+        inR[(size_t) at] = r;
+    }
+
+    for (int runLength : { 1, 2, 3, 4, 5, 7, 63, 64, 65, 129, 256 })
+    {
+        SCOPED_TRACE (runLength);
+        lm::OutputStage bySample, byRun;
+        for (auto* s : { &bySample, &byRun })
+        {
+            s->prepare (48000.0);
+            s->setBlockValues (0.0f, 100.0f);
+        }
+
+        std::vector<float> wetL (inL), wetR (inR), runL (inL), runR (inR);
+        int block = 0;
+        for (int start = 0; start < total; ++block)
+        {
+            // Blocks of 500 samples; the third and the sixth move the gain and
+            // mix, whose ramps (960 samples) end inside a later block.
+            const int blockEnd = std::min (total, start + 500);
+            const float gainDb = block >= 2 && block < 5 ? -9.0f : 0.0f, mixPercent = block >= 2 && block < 5 ? 40.0f : 100.0f;
+            for (auto* s : { &bySample, &byRun })
+            {
+                s->setBlockValues (gainDb, mixPercent);
+                s->beginSamples();
+            }
+            for (int i = start; i < blockEnd; ++i)
+            {
+                const auto out = bySample.process ({ wetL[(size_t) i], wetR[(size_t) i] }, { dryL[(size_t) i], dryR[(size_t) i] },
+                                                   i - start);
+                wetL[(size_t) i] = out.l;
+                wetR[(size_t) i] = out.r;
+            }
+            byRun.processRun (runL.data() + start, runR.data() + start, dryL.data() + start, dryR.data() + start, 0, 0);
+            for (int i = start; i < blockEnd; i += runLength)
+            {
+                const int n = std::min (runLength, blockEnd - i);
+                byRun.processRun (runL.data() + i, runR.data() + i, dryL.data() + i, dryR.data() + i, n, i - start);
+            }
+            for (auto* s : { &bySample, &byRun })
+                s->publishMeters ({});
+            EXPECT_EQ (bySample.published.outputPeak[0].load(), byRun.published.outputPeak[0].load());
+            EXPECT_EQ (bySample.published.outputPeak[1].load(), byRun.published.outputPeak[1].load());
+            start = blockEnd;
+        }
+
+        for (int i = 0; i < total; ++i)
+        {
+            ASSERT_EQ (std::memcmp (&wetL[(size_t) i], &runL[(size_t) i], sizeof (float)), 0) << "left " << i;
+            ASSERT_EQ (std::memcmp (&wetR[(size_t) i], &runR[(size_t) i], sizeof (float)), 0) << "right " << i;
+        }
+        const auto& a = bySample.outputSpikeFilter;
+        const auto& b = byRun.outputSpikeFilter;
+        EXPECT_EQ (std::make_tuple (a.left1, a.left2, a.right1, a.right2, a.envelope),
+                   std::make_tuple (b.left1, b.left2, b.right1, b.right2, b.envelope));
+        EXPECT_EQ (bySample.published.waveformRingPos.load(), byRun.published.waveformRingPos.load());
+        for (size_t k = 0; k < bySample.published.waveformRing.size(); ++k)
+            ASSERT_EQ (bySample.published.waveformRing[k].load(), byRun.published.waveformRing[k].load()) << k;
+        EXPECT_EQ (bySample.getOutputGain(), byRun.getOutputGain());
+        EXPECT_EQ (bySample.getMix(), byRun.getMix());
+    }
 }
 
 TEST (Frame, MetersDecay)
