@@ -166,10 +166,46 @@ namespace
             return _mm_packus_epi16 (times (_mm_unpacklo_epi8 (p, zero), kLo), times (_mm_unpackhi_epi8 (p, zero), kHi));
         }
 
+        // True when all four pixels are transparent black (over them, a pixel stays).
+        static bool none (__m128i p) noexcept
+        {
+            return _mm_movemask_epi8 (_mm_cmpeq_epi8 (p, _mm_setzero_si128())) == 0xffff;
+        }
+
         static __m128i load (const juce::uint32* p) noexcept { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); }
         static void store (juce::uint32* p, __m128i v) noexcept { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
     };
 #endif
+}
+
+namespace
+{
+    // One ring's sums over the channel bytes [i0, i1) of a row: the three rows'
+    // sum at each byte (`vr`, from i0 - s to i1 + s, nothing beyond the row's
+    // n bytes), and the eight neighbours at spacing s / 4 pixels (`br`).
+    // Made for the processor at hand: the sums are integers, the same on each.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+    __attribute__ ((target_clones ("avx2", "default")))
+#endif
+    void ringSums (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
+                   juce::uint16* br, int i0, int i1, int s, int n)
+    {
+        const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
+        for (int i = i0 - s; i < v0; ++i)
+            vr[i] = 0;
+        for (int i = v1; i < i1 + s; ++i)
+            vr[i] = 0;
+        if (up != nullptr && down != nullptr)
+            for (int i = v0; i < v1; ++i)
+                vr[i] = (juce::uint16) (centre[i] + up[i] + down[i]);
+        else
+            for (int i = v0; i < v1; ++i)
+                vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
+
+        // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
+        for (int i = i0; i < i1; ++i)
+            br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+    }
 }
 
 size_t LayeredGlow::bytes() const noexcept
@@ -202,22 +238,7 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
         juce::uint16* vr = vertical[r].data() + s;   // the buffer has s zeros of room on both sides
         const juce::uint8* up = y - d >= 0 ? src.getLinePointer (y - d) : nullptr;
         const juce::uint8* down = y + d < h ? src.getLinePointer (y + d) : nullptr;
-        const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
-        for (int i = i0 - s; i < v0; ++i)
-            vr[i] = 0;
-        for (int i = v1; i < i1 + s; ++i)
-            vr[i] = 0;
-        if (up != nullptr && down != nullptr)
-            for (int i = v0; i < v1; ++i)
-                vr[i] = (juce::uint16) (centre[i] + up[i] + down[i]);
-        else
-            for (int i = v0; i < v1; ++i)
-                vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
-
-        // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
-        juce::uint16* br = box[r].data();
-        for (int i = i0; i < i1; ++i)
-            br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+        ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n);
     }
 
     const float a0 = kRingOpacity[0], a1 = kRingOpacity[1], a2 = kRingOpacity[2];
@@ -394,7 +415,10 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
         int x = x0;
 #if defined(__SSE2__)
         for (; x + 4 <= x1; x += 4)
-            Four::store (ol + x, Four::over (Four::load (tl + x), Four::load (ul + x)));
+        {
+            const __m128i t = Four::load (tl + x), u = Four::load (ul + x);
+            Four::store (ol + x, Four::none (t) ? u : Four::over (t, u));
+        }
 #endif
         for (; x < x1; ++x)
             ol[x] = over (tl[x], ul[x]);
@@ -406,13 +430,18 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     const juce::uint32* glow = glowPixels.data();
     int x = x0;
 #if defined(__SSE2__)
-    // The same blends without the shortcuts: a glow or live pixel of zero,
-    // and a clear of 255 or 0, leave the pixel under as it was.
+    // The same blends four pixels at a time: a clear of 255 or 0 goes through
+    // the scaling (exact at both ends), and four glow, live or housing pixels
+    // that are all zero are skipped (over them the pixel stays as it was).
     for (; x + 4 <= x1; x += 4)
     {
-        __m128i p = Four::over (Four::scaled (Four::load (glow + x), clear + x), Four::load (ul + x));
-        p = Four::over (Four::load (ll + x), p);
-        Four::store (ol + x, Four::over (Four::load (tl + x), p));
+        const __m128i g = Four::load (glow + x), l = Four::load (ll + x), t = Four::load (tl + x);
+        __m128i p = Four::load (ul + x);
+        if (! Four::none (g))
+            p = Four::over (Four::scaled (g, clear + x), p);
+        if (! Four::none (l))
+            p = Four::over (l, p);
+        Four::store (ol + x, Four::none (t) ? p : Four::over (t, p));
     }
 #endif
     for (; x < x1; ++x)
