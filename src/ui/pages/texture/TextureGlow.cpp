@@ -121,6 +121,91 @@ namespace
     }
 
     inline void putPixel (juce::uint8* line, int x, juce::uint32 p) noexcept { std::memcpy (line + 4 * x, &p, 4); }
+
+#if defined(__SSE2__)
+    // The two functions above on four pixels at once (the same bytes: the
+    // blend's rounding is exact at every alpha, so the shortcuts above are
+    // only shortcuts).
+    struct Four
+    {
+        // Each pixel's alpha in all four of its 16-bit channel lanes.
+        static __m128i alphas (__m128i wide) noexcept
+        {
+            constexpr int ia = juce::PixelARGB::indexA;
+            wide = _mm_shufflelo_epi16 (wide, _MM_SHUFFLE (ia, ia, ia, ia));
+            return _mm_shufflehi_epi16 (wide, _MM_SHUFFLE (ia, ia, ia, ia));
+        }
+
+        // d × f / 255 per 16-bit lane, rounded as the renderer does.
+        static __m128i times (__m128i d, __m128i f) noexcept
+        {
+            __m128i v = _mm_add_epi16 (_mm_mullo_epi16 (d, f), _mm_set1_epi16 (0x80));
+            v = _mm_add_epi16 (v, _mm_srli_epi16 (v, 8));
+            return _mm_srli_epi16 (v, 8);
+        }
+
+        // s over d for four premultiplied pixels.
+        static __m128i over (__m128i s, __m128i d) noexcept
+        {
+            const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (255);
+            const __m128i sLo = _mm_unpacklo_epi8 (s, zero), sHi = _mm_unpackhi_epi8 (s, zero);
+            const __m128i lo = times (_mm_unpacklo_epi8 (d, zero), _mm_sub_epi16 (full, alphas (sLo)));
+            const __m128i hi = times (_mm_unpackhi_epi8 (d, zero), _mm_sub_epi16 (full, alphas (sHi)));
+            return _mm_add_epi8 (s, _mm_packus_epi16 (lo, hi));
+        }
+
+        // Four pixels each scaled by its own factor / 255 (`f`: four bytes).
+        static __m128i scaled (__m128i p, const juce::uint8* f) noexcept
+        {
+            const __m128i zero = _mm_setzero_si128();
+            juce::uint32 four;
+            std::memcpy (&four, f, 4);
+            __m128i k = _mm_unpacklo_epi8 (_mm_cvtsi32_si128 ((int) four), zero);   // f0 f1 f2 f3 as 16 bits
+            k = _mm_unpacklo_epi16 (k, k);                                           // f0 f0 f1 f1 f2 f2 f3 f3
+            const __m128i kLo = _mm_unpacklo_epi32 (k, k), kHi = _mm_unpackhi_epi32 (k, k);
+            return _mm_packus_epi16 (times (_mm_unpacklo_epi8 (p, zero), kLo), times (_mm_unpackhi_epi8 (p, zero), kHi));
+        }
+
+        // True when all four pixels are transparent black (over them, a pixel stays).
+        static bool none (__m128i p) noexcept
+        {
+            return _mm_movemask_epi8 (_mm_cmpeq_epi8 (p, _mm_setzero_si128())) == 0xffff;
+        }
+
+        static __m128i load (const juce::uint32* p) noexcept { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); }
+        static void store (juce::uint32* p, __m128i v) noexcept { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
+    };
+#endif
+}
+
+namespace
+{
+    // One ring's sums over the channel bytes [i0, i1) of a row: the three rows'
+    // sum at each byte (`vr`, from i0 - s to i1 + s, nothing beyond the row's
+    // n bytes), and the eight neighbours at spacing s / 4 pixels (`br`).
+    // Made for the processor at hand: the sums are integers, the same on each.
+#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
+    __attribute__ ((target_clones ("avx2", "default")))
+#endif
+    void ringSums (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
+                   juce::uint16* br, int i0, int i1, int s, int n)
+    {
+        const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
+        for (int i = i0 - s; i < v0; ++i)
+            vr[i] = 0;
+        for (int i = v1; i < i1 + s; ++i)
+            vr[i] = 0;
+        if (up != nullptr && down != nullptr)
+            for (int i = v0; i < v1; ++i)
+                vr[i] = (juce::uint16) (centre[i] + up[i] + down[i]);
+        else
+            for (int i = v0; i < v1; ++i)
+                vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
+
+        // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
+        for (int i = i0; i < i1; ++i)
+            br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+    }
 }
 
 size_t LayeredGlow::bytes() const noexcept
@@ -153,22 +238,7 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
         juce::uint16* vr = vertical[r].data() + s;   // the buffer has s zeros of room on both sides
         const juce::uint8* up = y - d >= 0 ? src.getLinePointer (y - d) : nullptr;
         const juce::uint8* down = y + d < h ? src.getLinePointer (y + d) : nullptr;
-        const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
-        for (int i = i0 - s; i < v0; ++i)
-            vr[i] = 0;
-        for (int i = v1; i < i1 + s; ++i)
-            vr[i] = 0;
-        if (up != nullptr && down != nullptr)
-            for (int i = v0; i < v1; ++i)
-                vr[i] = (juce::uint16) (centre[i] + up[i] + down[i]);
-        else
-            for (int i = v0; i < v1; ++i)
-                vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
-
-        // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
-        juce::uint16* br = box[r].data();
-        for (int i = i0; i < i1; ++i)
-            br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+        ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n);
     }
 
     const float a0 = kRingOpacity[0], a1 = kRingOpacity[1], a2 = kRingOpacity[2];
@@ -190,8 +260,60 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     {
         return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (b)), zero));
     };
-#endif
+    // Four pixels at a time, a register per channel: the same operations in
+    // the same order for each pixel as one at a time below (the same bytes).
+    int x = x0;
+    const __m128 full = _mm_set1_ps (255.0f), one = _mm_set1_ps (1.0f);
+    auto channels = [zero] (const juce::uint16* b, __m128* c)
+    {
+        const __m128i v0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b));       // pixels 0, 1
+        const __m128i v1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 8));   // pixels 2, 3
+        const __m128i lo = _mm_unpacklo_epi16 (v0, v1), hi = _mm_unpackhi_epi16 (v0, v1);
+        const __m128i u0 = _mm_unpacklo_epi16 (lo, hi), u1 = _mm_unpackhi_epi16 (lo, hi);
+        c[0] = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (u0, zero));
+        c[1] = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (u0, zero));
+        c[2] = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (u1, zero));
+        c[3] = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (u1, zero));
+    };
+    for (; x + 4 <= x1; x += 4)
+    {
+        const int o = 4 * x;
+        alignas (16) float kept[4];
+        int any = 0;
+        for (int j = 0; j < 4; ++j)
+        {
+            const int n0 = b0[o + 4 * j + ia], n1 = b1[o + 4 * j + ia], n2 = b2[o + 4 * j + ia];
+            any |= n0 | n1 | n2;
+            kept[j] = t0[n0] * t1[n1] * t2[n2];
+        }
+        if (any == 0)
+        {
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (glow + x), zero);
+            continue;
+        }
+        __m128 c0[4], c1[4], c2[4], sum[4];
+        channels (b0 + o, c0);
+        channels (b1 + o, c1);
+        channels (b2 + o, c2);
+        for (int c = 0; c < 4; ++c)
+            sum[c] = _mm_add_ps (_mm_add_ps (_mm_mul_ps (w0, c0[c]), _mm_mul_ps (w1, c1[c])), _mm_mul_ps (w2, c2[c]));
+        const __m128 cover255 = _mm_mul_ps (_mm_sub_ps (one, _mm_load_ps (kept)), full);
+        const __m128 alphaF = _mm_min_ps (_mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (cover255, half))), full);
+        // A pixel with no neighbour alpha has no glow (its k is 0 / 0).
+        const __m128i lit = _mm_castps_si128 (_mm_cmpgt_ps (sum[ia], _mm_setzero_ps()));
+        const __m128 k = _mm_div_ps (cover255, sum[ia]);
+        __m128i v[4];
+        for (int c = 0; c < 4; ++c)
+            v[c] = _mm_and_si128 (lit, _mm_cvttps_epi32 (c == ia ? alphaF : _mm_min_ps (_mm_add_ps (_mm_mul_ps (sum[c], k), half), alphaF)));
+        // Channel-major bytes (0, 2, 1, 3) back to four pixels.
+        const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (v[0], v[2]), _mm_packs_epi32 (v[1], v[3]));
+        const __m128i pairs = _mm_unpacklo_epi8 (bytes, _mm_srli_si128 (bytes, 8));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (glow + x), _mm_unpacklo_epi16 (pairs, _mm_srli_si128 (pairs, 8)));
+    }
+    for (; x < x1; ++x)
+#else
     for (int x = x0; x < x1; ++x)
+#endif
     {
         const int o = 4 * x;
         const int n0 = b0[o + ia], n1 = b1[o + ia], n2 = b2[o + ia];
@@ -290,7 +412,15 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     auto* ol = reinterpret_cast<juce::uint32*> (dst.getLinePointer (y));
     if (! withLive)
     {
-        for (int x = x0; x < x1; ++x)
+        int x = x0;
+#if defined(__SSE2__)
+        for (; x + 4 <= x1; x += 4)
+        {
+            const __m128i t = Four::load (tl + x), u = Four::load (ul + x);
+            Four::store (ol + x, Four::none (t) ? u : Four::over (t, u));
+        }
+#endif
+        for (; x < x1; ++x)
             ol[x] = over (tl[x], ul[x]);
         return;
     }
@@ -298,7 +428,23 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     const auto* ll = reinterpret_cast<const juce::uint32*> (live.getLinePointer (y));
     const juce::uint8* clear = stillClear.data() + (size_t) y * (size_t) width();
     const juce::uint32* glow = glowPixels.data();
-    for (int x = x0; x < x1; ++x)
+    int x = x0;
+#if defined(__SSE2__)
+    // The same blends four pixels at a time: a clear of 255 or 0 goes through
+    // the scaling (exact at both ends), and four glow, live or housing pixels
+    // that are all zero are skipped (over them the pixel stays as it was).
+    for (; x + 4 <= x1; x += 4)
+    {
+        const __m128i g = Four::load (glow + x), l = Four::load (ll + x), t = Four::load (tl + x);
+        __m128i p = Four::load (ul + x);
+        if (! Four::none (g))
+            p = Four::over (Four::scaled (g, clear + x), p);
+        if (! Four::none (l))
+            p = Four::over (l, p);
+        Four::store (ol + x, Four::none (t) ? p : Four::over (t, p));
+    }
+#endif
+    for (; x < x1; ++x)
     {
         juce::uint32 p = ul[x];
         // The live glow lies under the still ink (an opaque still part hides
