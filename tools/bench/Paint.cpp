@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -52,10 +53,42 @@ double frame (FrontEditor& editor, juce::Image& canvas, float scale, lmtest::Rep
     return nowMs() - start;
 }
 
+// The minor page faults of the calling thread so far (fresh memory touched).
+long minorFaults()
+{
+    rusage usage {};
+    return getrusage (RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
 void print (const char* name, const Frames& f)
 {
     std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms\n", name, f.mean(), f.worst(),
                  100.0 * f.mean() / 33.0);
+}
+
+// Opens the page of slot 1 through its flip and prints the flip's frames: all
+// of them, those of the card flying and the one the page opens on.
+// LM_PAINT_FLIP_TRACE prints each frame with the pages it touched afresh.
+void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
+{
+    Frames flip, flying, landing;
+    std::vector<long> faults;
+    editor.openEngineFromSlot (1);
+    for (int i = 0; i < 25; ++i)
+    {
+        const long before = minorFaults();
+        const double ms = frame (editor, canvas, 1.0f);
+        faults.push_back (minorFaults() - before);
+        flip.ms.push_back (ms);
+        // The frame the page opens on also paints the page for the first time.
+        (editor.frameState().pageOpen ? landing : flying).ms.push_back (ms);
+    }
+    print (name, flip);
+    print ("  of which the card flying", flying);
+    print ("  of which the page's first frame", landing);
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
+        for (size_t i = 0; i < flip.ms.size(); ++i)
+            std::printf ("  flip frame %2d  %6.2f ms  %5ld page faults\n", (int) i, flip.ms[i], faults[i]);
 }
 
 Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count, bool askedRegion = false)
@@ -126,22 +159,7 @@ int runPaintBench()
         for (int i = 0; i < 5; ++i)
             frame (editor, canvas, 1.0f);
 
-        Frames flip, flying, landing;
-        editor.openEngineFromSlot (1);
-        for (int i = 0; i < 25; ++i)
-        {
-            const double ms = frame (editor, canvas, 1.0f);
-            flip.ms.push_back (ms);
-            // The frame the page opens on also paints the page for the first time.
-            (editor.frameState().pageOpen ? landing : flying).ms.push_back (ms);
-        }
-        print ("flip frames (opening)", flip);
-        print ("  of which the card flying", flying);
-        print ("  of which the page's first frame", landing);
-        // LM_PAINT_FLIP_TRACE prints each flip frame.
-        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
-            for (size_t i = 0; i < flip.ms.size(); ++i)
-                std::printf ("  flip frame %2d  %6.2f ms\n", (int) i, flip.ms[i]);
+        timeFlip (editor, canvas, "flip frames (opening)");
 
         for (int i = 0; i < 40; ++i)
             frame (editor, canvas, 1.0f);
@@ -168,7 +186,27 @@ int runPaintBench()
             cache.ms.push_back (nowMs() - start);
         }
         print ("home cache build", cache);
+
+        // Back home, and the same page opened again (the editor has drawn a
+        // flip before: what it keeps between flips shows here).
+        editor.exitZoom();
+        for (int i = 0; i < 60; ++i)
+            frame (editor, canvas, 1.0f);
+        timeFlip (editor, canvas, "flip frames (opening again)");
+        for (int i = 0; i < 40; ++i)
+            frame (editor, canvas, 1.0f);
         std::printf ("%-44s  %.1f MB\n", "editor images, page open (scale 1.0)", (double) editor.imageBytes() / 1048576.0);
+    }
+    if (! openingsOnly)
+    {
+        // A new editor's first opening, in a process that has drawn flips
+        // before: against the second opening above, what the editor keeps
+        // between flips saves beyond what the allocator keeps on its own.
+        FrontEditor editor (processor);
+        juce::Image canvas (juce::Image::ARGB, 900, 750, true);
+        for (int i = 0; i < 5; ++i)
+            frame (editor, canvas, 1.0f);
+        timeFlip (editor, canvas, "flip frames (a new editor's opening)");
     }
     // LM_PAINT_FLIP_ONLY stops after the flip, slide and cache cases.
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_ONLY", {}).isNotEmpty())
