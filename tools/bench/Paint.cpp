@@ -140,14 +140,20 @@ int runPaintBench()
 
     if (! openingsOnly && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
-        // LM_PAINT_ASKED_ONLY leaves out the whole-window cases (for profiling the asked region).
-        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_ASKED_ONLY", {}).isEmpty())
-        {
+        // LM_PAINT_ASKED_ONLY leaves out the whole-window cases (for profiling the asked region);
+        // LM_PAINT_SCALE=1.0 or =1.5 runs only that scale.
+        const bool wholeWindow = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_ASKED_ONLY", {}).isEmpty();
+        const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
+        const bool at10 = onlyScale.isEmpty() || onlyScale.getFloatValue() == 1.0f;
+        const bool at15 = onlyScale.isEmpty() || onlyScale.getFloatValue() == 1.5f;
+        if (wholeWindow && at10)
             print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
+        if (wholeWindow && at15)
             print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
-        }
-        print ("home screen animating, asked region, 1.0", homeFrames (processor, 1.0f, 300, true));
-        print ("home screen animating, asked region, 1.5", homeFrames (processor, 1.5f, 300, true));
+        if (at10)
+            print ("home screen animating, asked region, 1.0", homeFrames (processor, 1.0f, 300, true));
+        if (at15)
+            print ("home screen animating, asked region, 1.5", homeFrames (processor, 1.5f, 300, true));
     }
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_HOME_ONLY", {}).isNotEmpty())
         return 0;
