@@ -206,8 +206,9 @@ int runPaintBench()
     if (! openingsOnly)
     {
         // A new editor's first opening, in a process that has drawn flips
-        // before: against the second opening above, what the editor keeps
-        // between flips saves beyond what the allocator keeps on its own.
+        // before: the memory the earlier flips let go of is already mapped,
+        // so against the first opening above this row leaves out the fresh
+        // pages, and against the second it shows the editor's own first-time work.
         FrontEditor editor (processor);
         juce::Image canvas (juce::Image::ARGB, 900, 750, true);
         for (int i = 0; i < 5; ++i)
