@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <ctime>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <cstdio>
 #include <numeric>
 #include <vector>
@@ -52,10 +53,42 @@ double frame (FrontEditor& editor, juce::Image& canvas, float scale, lmtest::Rep
     return nowMs() - start;
 }
 
+// The minor page faults of the calling thread so far (fresh memory touched).
+long minorFaults()
+{
+    rusage usage {};
+    return getrusage (RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
+}
+
 void print (const char* name, const Frames& f)
 {
     std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms\n", name, f.mean(), f.worst(),
                  100.0 * f.mean() / 33.0);
+}
+
+// Opens the page of slot 1 through its flip and prints the flip's frames: all
+// of them, those of the card flying and the one the page opens on.
+// LM_PAINT_FLIP_TRACE prints each frame with the pages it touched afresh.
+void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
+{
+    Frames flip, flying, landing;
+    std::vector<long> faults;
+    editor.openEngineFromSlot (1);
+    for (int i = 0; i < 25; ++i)
+    {
+        const long before = minorFaults();
+        const double ms = frame (editor, canvas, 1.0f);
+        faults.push_back (minorFaults() - before);
+        flip.ms.push_back (ms);
+        // The frame the page opens on also paints the page for the first time.
+        (editor.frameState().pageOpen ? landing : flying).ms.push_back (ms);
+    }
+    print (name, flip);
+    print ("  of which the card flying", flying);
+    print ("  of which the page's first frame", landing);
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
+        for (size_t i = 0; i < flip.ms.size(); ++i)
+            std::printf ("  flip frame %2d  %6.2f ms  %5ld page faults\n", (int) i, flip.ms[i], faults[i]);
 }
 
 Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count, bool askedRegion = false)
@@ -107,14 +140,20 @@ int runPaintBench()
 
     if (! openingsOnly && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
-        // LM_PAINT_ASKED_ONLY leaves out the whole-window cases (for profiling the asked region).
-        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_ASKED_ONLY", {}).isEmpty())
-        {
+        // LM_PAINT_ASKED_ONLY leaves out the whole-window cases (for profiling the asked region);
+        // LM_PAINT_SCALE=1.0 or =1.5 runs only that scale.
+        const bool wholeWindow = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_ASKED_ONLY", {}).isEmpty();
+        const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
+        const bool at10 = onlyScale.isEmpty() || onlyScale.getFloatValue() == 1.0f;
+        const bool at15 = onlyScale.isEmpty() || onlyScale.getFloatValue() == 1.5f;
+        if (wholeWindow && at10)
             print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
+        if (wholeWindow && at15)
             print ("home screen animating, scale 1.5", homeFrames (processor, 1.5f, 300));
-        }
-        print ("home screen animating, asked region, 1.0", homeFrames (processor, 1.0f, 300, true));
-        print ("home screen animating, asked region, 1.5", homeFrames (processor, 1.5f, 300, true));
+        if (at10)
+            print ("home screen animating, asked region, 1.0", homeFrames (processor, 1.0f, 300, true));
+        if (at15)
+            print ("home screen animating, asked region, 1.5", homeFrames (processor, 1.5f, 300, true));
     }
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_HOME_ONLY", {}).isNotEmpty())
         return 0;
@@ -126,22 +165,7 @@ int runPaintBench()
         for (int i = 0; i < 5; ++i)
             frame (editor, canvas, 1.0f);
 
-        Frames flip, flying, landing;
-        editor.openEngineFromSlot (1);
-        for (int i = 0; i < 25; ++i)
-        {
-            const double ms = frame (editor, canvas, 1.0f);
-            flip.ms.push_back (ms);
-            // The frame the page opens on also paints the page for the first time.
-            (editor.frameState().pageOpen ? landing : flying).ms.push_back (ms);
-        }
-        print ("flip frames (opening)", flip);
-        print ("  of which the card flying", flying);
-        print ("  of which the page's first frame", landing);
-        // LM_PAINT_FLIP_TRACE prints each flip frame.
-        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
-            for (size_t i = 0; i < flip.ms.size(); ++i)
-                std::printf ("  flip frame %2d  %6.2f ms\n", (int) i, flip.ms[i]);
+        timeFlip (editor, canvas, "flip frames (opening)");
 
         for (int i = 0; i < 40; ++i)
             frame (editor, canvas, 1.0f);
@@ -168,7 +192,28 @@ int runPaintBench()
             cache.ms.push_back (nowMs() - start);
         }
         print ("home cache build", cache);
+
+        // Back home, and the same page opened again (the editor has drawn a
+        // flip before: what it keeps between flips shows here).
+        editor.exitZoom();
+        for (int i = 0; i < 60; ++i)
+            frame (editor, canvas, 1.0f);
+        timeFlip (editor, canvas, "flip frames (opening again)");
+        for (int i = 0; i < 40; ++i)
+            frame (editor, canvas, 1.0f);
         std::printf ("%-44s  %.1f MB\n", "editor images, page open (scale 1.0)", (double) editor.imageBytes() / 1048576.0);
+    }
+    if (! openingsOnly)
+    {
+        // A new editor's first opening, in a process that has drawn flips
+        // before: the memory the earlier flips let go of is already mapped,
+        // so against the first opening above this row leaves out the fresh
+        // pages, and against the second it shows the editor's own first-time work.
+        FrontEditor editor (processor);
+        juce::Image canvas (juce::Image::ARGB, 900, 750, true);
+        for (int i = 0; i < 5; ++i)
+            frame (editor, canvas, 1.0f);
+        timeFlip (editor, canvas, "flip frames (a new editor's opening)");
     }
     // LM_PAINT_FLIP_ONLY stops after the flip, slide and cache cases.
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_ONLY", {}).isNotEmpty())
