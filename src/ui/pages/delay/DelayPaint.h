@@ -20,6 +20,10 @@ struct DelayView
     float t = 0.0f;            // the page's animation phase
     double clock = 0.0;        // seconds; stands still while the window is inactive
     double grainMs = 0.0;      // the free-running clock of the grain and specks (milliseconds)
+    // How far the page's corner lies past the device pixel grid (each in
+    // [0, 1) device pixels): the cached images are painted with it, so they
+    // land on whole device pixels.
+    juce::Point<float> phase;
 
     // Chain.
     std::array<int, 6> order {};
@@ -79,6 +83,7 @@ struct DelayPieceLayer
     juce::Rectangle<float> area;           // design units
     std::uint64_t key = 0;
     float pixelsPerUnit = 0.0f;
+    juce::Point<float> phase;
     int builds = 0;
 
     size_t bytes() const noexcept { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4u : 0u; }
@@ -121,9 +126,11 @@ struct DelayPaintMemory
     juce::Image modeOverlay;    // the MODE SELECT screen's scan lines and vignette
     juce::Point<int> frontOrigin, bendGlowOrigin, modeOverlayOrigin;   // device pixels of the layers' corners
     juce::RectangleList<int> frontInk;   // pixels of the front layer: its tiles holding any ink
+    juce::RectangleList<int> housingInk; // pixels of the housing layer: its tiles holding any ink (not the mode screen's)
     float housingBloom = -1.0f;
     int layerWidth = 0, layerHeight = 0;
     float layerPixelScale = 0.0f;
+    juce::Point<float> layerPhase;
 
     HousingLayers housing;
 
@@ -146,6 +153,7 @@ struct DelayPaintMemory
         backLayer = {};
         frontLayer = {};
         frontInk.clear();
+        housingInk.clear();
         bendGlow = {};
         housingLayer = {};
         modeOverlay = {};
@@ -162,6 +170,9 @@ namespace delaypaint
 {
     // The whole page in one pass.
     void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float pixelScale);
+    // The part of a device pixel by which a corner at `devicePosition` (device
+    // pixels) lies past the grid, each in [0, 1); near-whole positions count as whole.
+    juce::Point<float> gridPhase (juce::Point<float> devicePosition) noexcept;
 
     // The parts, each in the paint frame (design units scaled by v.s, shifted up 32 units).
     void drawPanel (juce::Graphics& g, DelayPaintMemory& m, const DelayView& v, float x, float y, float w, float h,

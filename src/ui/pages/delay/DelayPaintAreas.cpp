@@ -56,7 +56,7 @@ namespace
         float cx = 0.0f, cy = 0.0f, r = 0.0f;
         bool operator!= (const CloudSpot& o) const noexcept { return x != o.x || y != o.y || argb != o.argb; }
     };
-    std::array<CloudSpot, 3> cloudSpots (const DelayView& v, float ups)
+    std::array<CloudSpot, 3> cloudSpots (const DelayView& v, float ups, juce::Point<float> phase)
     {
         const float t = v.t;
         const float cx[3] = { 206 + 50 * std::sin (0.07f * t), 206 - 40 * std::cos (0.09f * t), 206 + 20 * std::cos (0.04f * t) };
@@ -66,7 +66,10 @@ namespace
                                     alpha (juce::Colour (0xffff8c28), 0.025f + 0.01f * std::sin (0.15f * t)) };
         std::array<CloudSpot, 3> spots;
         for (size_t i = 0; i < 3; ++i)
-            spots[i] = { juce::roundToInt (cx[i] * ups), juce::roundToInt ((cy[i] - 32.0f) * ups), c[i].getARGB(), cx[i], cy[i], r[i] };
+        {
+            const auto centre = glowCentre (cx[i], cy[i], ups, phase);
+            spots[i] = { centre.x, centre.y, c[i].getARGB(), cx[i], cy[i], r[i] };
+        }
         return spots;
     }
 
@@ -170,7 +173,8 @@ namespace
 
 
         const float ups = b.s * ps;
-        const auto ca = cloudSpots (a, ups), cb = cloudSpots (b, ups);
+        // The grid phase of the last paint (the views a tick fills carry none).
+        const auto ca = cloudSpots (a, ups, m.layerPhase), cb = cloudSpots (b, ups, m.layerPhase);
         const juce::Rectangle<float> column (16, 48, 380, 340);
         for (size_t i = 0; i < 3; ++i)
             if (ca[i] != cb[i])

@@ -38,7 +38,7 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     const juce::Colour acc = accent();
 
     if (on)
-        blitAt (g, m.bendGlow, m.bendGlowOrigin, ps);
+        blitAt (g, m.bendGlow, m.bendGlowOrigin, ps, v.phase);
     drawPiece (g, v, ps, m.bendHead, { 404, 432, 250, 26 }, keyOf ({ on ? 1.0 : 0.0, v.laneGroupHasData ? 1.0 : 0.0 }),
                [&] (juce::Graphics& pg)
     {

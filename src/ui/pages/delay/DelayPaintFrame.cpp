@@ -221,22 +221,24 @@ namespace
     void ensureLayers (const DelayView& v, DelayPaintMemory& m, float ps)
     {
         if (m.backLayer.isValid() && m.layerWidth == v.width && m.layerHeight == v.height
-            && std::abs (m.layerPixelScale - ps) < 0.001f)
+            && std::abs (m.layerPixelScale - ps) < 0.001f && m.layerPhase == v.phase)
             return;
 
         m.layerWidth = v.width;
         m.layerHeight = v.height;
         m.layerPixelScale = ps;
+        m.layerPhase = v.phase;
         m.housingLayer = {};
-        const int iw = juce::jmax (1, juce::roundToInt ((float) v.width * ps));
-        const int ih = juce::jmax (1, juce::roundToInt ((float) v.height * ps));
+        const int roomX = phaseRoom (v.phase.x), roomY = phaseRoom (v.phase.y);
+        const int iw = juce::jmax (1, juce::roundToInt ((float) v.width * ps)) + roomX;
+        const int ih = juce::jmax (1, juce::roundToInt ((float) v.height * ps)) + roomY;
         const float ups = v.s * ps;   // image pixels per design unit
 
         // The page's rounded outline is baked into the layer's edge.
         m.backLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
         {
             juce::Graphics g (m.backLayer);
-            g.addTransform (juce::AffineTransform::scale (ps));
+            g.addTransform (imageFrame ({}, ps, v.phase));
             g.reduceClipRegion (pageOutline (v));
             drawBackdropStatic (g, v);
             g.addTransform (unitTransform (v.s));
@@ -247,10 +249,10 @@ namespace
 
         // The EQ's cover: bezel, title glow, title and subtitle (units 8..404 x 388..708).
         m.frontOrigin = { (int) std::floor (8.0f * ups), (int) std::floor ((388.0f - 32.0f) * ups) };
-        m.frontLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (397 * ups)), juce::jmax (1, (int) (321 * ups)), true);
+        m.frontLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (397 * ups)) + roomX, juce::jmax (1, (int) (321 * ups)) + roomY, true);
         {
             juce::Graphics g (m.frontLayer);
-            g.addTransform (juce::AffineTransform::translation ((float) -m.frontOrigin.x, (float) -m.frontOrigin.y));
+            g.addTransform (juce::AffineTransform::translation ((float) -m.frontOrigin.x + v.phase.x, (float) -m.frontOrigin.y + v.phase.y));
             g.addTransform (unitTransform (v.s).scaled (ps));
             drawEqGlass (g);
             drawEqBezel (g);
@@ -267,15 +269,15 @@ namespace
         m.frontInk = inkedTiles (m.frontLayer);
 
         m.modeOverlayOrigin = { (int) std::floor (404.0f * ups), (int) std::floor ((198.0f - 32.0f) * ups) };
-        m.modeOverlay = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (251 * ups) + 2), juce::jmax (1, (int) (151 * ups) + 2), true);
+        m.modeOverlay = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) (251 * ups) + 2) + roomX, juce::jmax (1, (int) (151 * ups) + 2) + roomY, true);
         {
             juce::Graphics g (m.modeOverlay);
-            g.addTransform (juce::AffineTransform::translation ((float) -m.modeOverlayOrigin.x, (float) -m.modeOverlayOrigin.y));
+            g.addTransform (juce::AffineTransform::translation ((float) -m.modeOverlayOrigin.x + v.phase.x, (float) -m.modeOverlayOrigin.y + v.phase.y));
             g.addTransform (unitTransform (v.s).scaled (ps));
             drawModeScreenTexture (g, v);
         }
 
-        m.bendGlowOrigin = { juce::roundToInt (412.0f * ups), juce::roundToInt ((435.0f - 32.0f) * ups) };
+        m.bendGlowOrigin = glowCentre (412.0f, 435.0f, ups, v.phase);
         m.bendGlow = headingGlow ("PITCH BEND", 13, accentB (0x80), accentB (0xb2), ups, 150, 22, { 0.0f, 2.0f, 150.0f, 18.0f });
     }
 }
@@ -750,6 +752,19 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
     }
 }
 
+juce::Point<float> gridPhase (juce::Point<float> devicePosition) noexcept
+{
+    // Within 1/2000 of a pixel of the grid counts as on it (the float error
+    // of a scaled position; the blit's nudge then lands it just past the
+    // whole pixel).
+    auto part = [] (float p)
+    {
+        const float f = p - std::floor (p);
+        return f < 0.0005f || f > 0.9995f ? 0.0f : f;
+    };
+    return { part (devicePosition.x), part (devicePosition.y) };
+}
+
 void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;
@@ -770,7 +785,7 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         // that reach the rounded corners clip themselves to it; the rest stay
         // inside a plain rectangle (a path clip would slow every fill).
         juce::Graphics::ScopedSaveState clipState (g);
-        blitAt (g, m.backLayer, {}, ps);
+        blitAt (g, m.backLayer, {}, ps, v.phase);
         g.reduceClipRegion (pageOutline (v).getBounds().getSmallestIntegerContainer());
         drawBackdropMoving (g, v);
 
@@ -787,7 +802,7 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
             inUnits (g, s, [&] { drawWetDry (g, v); });
         drawPitchBend (g, v, m, ps);
         drawFeedbackEq (g, v, m, ps);
-        blitAt (g, m.frontLayer, m.frontOrigin, ps, 1.0f, &m.frontInk);
+        blitAt (g, m.frontLayer, m.frontOrigin, ps, v.phase, 1.0f, &m.frontInk);
         const bool presetsShown = visible (juce::Rectangle<float> (24, 52, 364, 108));
         const bool buttonsShown = visible (juce::Rectangle<float> (26, 110, 360, 28));
         inUnits (g, s, [&]
@@ -807,9 +822,10 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
     if (! m.housingLayer.isValid() || std::abs (m.housingBloom - bloom) > 0.001f)
     {
         m.housingBloom = bloom;
-        m.housingLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (W * ps)), juce::jmax (1, juce::roundToInt (H * ps)), true);
+        m.housingLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (W * ps)) + phaseRoom (v.phase.x),
+                                      juce::jmax (1, juce::roundToInt (H * ps)) + phaseRoom (v.phase.y), true);
         juce::Graphics hg (m.housingLayer);
-        hg.addTransform (juce::AffineTransform::scale (ps));
+        hg.addTransform (imageFrame ({}, ps, v.phase));
         drawPanelScanLines (hg, v);   // the panels' scan lines lie under the housing
         HousingStyle style;
         style.colour = juce::Colour (0xffff8c3a);
@@ -823,8 +839,10 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         style.hazeOpacity = 0.1f;
         style.statusLed = false;
         drawEngineHousing (hg, { 0.0f, 0.0f, W, H }, m.housing, style);
+        m.housingInk = inkedTiles (m.housingLayer);
     }
-    blitAt (g, m.housingLayer, {}, ps);
+    // Over its tiles with ink only: the mode screen's cutout stays clear.
+    blitAt (g, m.housingLayer, {}, ps, v.phase, 1.0f, &m.housingInk);
 }
 }
 }

@@ -232,7 +232,7 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     });
 
     // Screen texture: scan lines and vignette from the cache, then the grain.
-    blitAt (g, m.modeOverlay, m.modeOverlayOrigin, ps);
+    blitAt (g, m.modeOverlay, m.modeOverlayOrigin, ps, v.phase);
     inUnits (g, v.s, [&]
     {
         juce::Random grain ((juce::int64) (v.grainMs * 0.06));

@@ -78,26 +78,48 @@ inline void disc (juce::Graphics& g, float cx, float cy, float diameter)
 
 // Draws a cached layer whose top-left sits at a whole device pixel. `g` is in
 // the component frame (scaled by the pixel scale ps only), so the renderer
-// copies the image without resampling it. With `ink` (pixels of the image)
-// only those parts are drawn: the rest of the image is clear and would blend
-// to the same pixels.
-inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float ps, float opacity = 1.0f,
-                    const juce::RectangleList<int>* ink = nullptr)
+// copies the image without resampling it: the image was painted `phase` device
+// pixels to the right of and below its origin, the page corner's own offset
+// from the grid, and is laid that much up and to the left. With `ink` (pixels
+// of the image) only those parts are drawn, and of them only the ones in the
+// clip: the rest of the image is clear and would blend to the same pixels.
+inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int> origin, float ps, juce::Point<float> phase,
+                    float opacity = 1.0f, const juce::RectangleList<int>* ink = nullptr)
 {
     if (! image.isValid() || opacity <= 0.0f)
         return;
+    // A hair past the pixel: the renderer copies an image whose offset lies
+    // within an eighth of a pixel past a whole one (and rounds it), so the
+    // float error of the scale must not land it just before one.
+    constexpr float nudge = 1.0f / 1024.0f;
+    const float x = (float) origin.x - phase.x + nudge, y = (float) origin.y - phase.y + nudge;
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (juce::jmin (1.0f, opacity));
     if (ink == nullptr)
     {
-        g.drawImageTransformed (image, juce::AffineTransform::translation ((float) origin.x, (float) origin.y).scaled (1.0f / ps));
+        g.drawImageTransformed (image, juce::AffineTransform::translation (x, y).scaled (1.0f / ps));
         return;
     }
     for (const auto& r : *ink)
+    {
+        const auto area = r.toFloat().translated (x, y) / ps;
+        if (! g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (1)))
+            continue;
         g.drawImageTransformed (image.getClippedImage (r),
-                                juce::AffineTransform::translation ((float) (origin.x + r.getX()), (float) (origin.y + r.getY()))
-                                    .scaled (1.0f / ps));
+                                juce::AffineTransform::translation (x + (float) r.getX(), y + (float) r.getY()).scaled (1.0f / ps));
+    }
 }
+
+// The transform that paints a cached image whose corner sits at `origin`
+// (device pixels of the component frame) with the page's grid phase: `g` of
+// the image then draws in component pixels.
+inline juce::AffineTransform imageFrame (juce::Point<int> origin, float ps, juce::Point<float> phase) noexcept
+{
+    return juce::AffineTransform::scale (ps).translated ((float) -origin.x + phase.x, (float) -origin.y + phase.y);
+}
+
+// One more pixel across and down when the phase pushes the picture past the image's edge.
+inline int phaseRoom (float phase) noexcept { return phase > 0.0f ? 1 : 0; }
 
 // The tiles of an image (squares of `tile` pixels, joined where they touch)
 // that hold a pixel that is not clear.
@@ -153,23 +175,32 @@ inline void drawPiece (juce::Graphics& g, const DelayView& v, float ps, DelayPie
                        std::uint64_t key, Fill&& fill, float opacity = 1.0f)
 {
     const float ups = v.s * ps;
-    if (! piece.image.isValid() || piece.key != key || piece.area != area || piece.pixelsPerUnit != ups)
+    if (! piece.image.isValid() || piece.key != key || piece.area != area || piece.pixelsPerUnit != ups || piece.phase != v.phase)
     {
         const int x0 = (int) std::floor (area.getX() * ups), y0 = (int) std::floor ((area.getY() - 32.0f) * ups);
         const int x1 = (int) std::ceil (area.getRight() * ups), y1 = (int) std::ceil ((area.getBottom() - 32.0f) * ups);
-        piece.image = juce::Image (juce::Image::ARGB, juce::jmax (1, x1 - x0), juce::jmax (1, y1 - y0), true);
+        piece.image = juce::Image (juce::Image::ARGB, juce::jmax (1, x1 - x0 + phaseRoom (v.phase.x)),
+                                   juce::jmax (1, y1 - y0 + phaseRoom (v.phase.y)), true);
         piece.origin = { x0, y0 };
         piece.area = area;
         piece.key = key;
         piece.pixelsPerUnit = ups;
+        piece.phase = v.phase;
         ++piece.builds;
         juce::Graphics ig (piece.image);
-        ig.addTransform (juce::AffineTransform::translation ((float) -x0, (float) -y0));
+        ig.addTransform (juce::AffineTransform::translation ((float) -x0 + v.phase.x, (float) -y0 + v.phase.y));
         ig.addTransform (unitFrame (v.s).scaled (ps));
         fill (ig);
         piece.ink = inkedTiles (piece.image);
     }
-    blitAt (g, piece.image, piece.origin, ps, opacity, &piece.ink);
+    blitAt (g, piece.image, piece.origin, ps, v.phase, opacity, &piece.ink);
+}
+
+// The device pixel (component frame, counted from the page's corner rounded
+// down to the grid) nearest a glow's centre at (cx, cy) design units.
+inline juce::Point<int> glowCentre (float cx, float cy, float ups, juce::Point<float> phase) noexcept
+{
+    return { juce::roundToInt (cx * ups + phase.x), juce::roundToInt ((cy - 32.0f) * ups + phase.y) };
 }
 
 // Lays a radial glow of the given colour (its alpha is the glow's strength),
@@ -192,8 +223,8 @@ inline void drawGlow (juce::Graphics& g, const DelayView& v, float ps, DelayGlow
         ig.setGradientFill ({ juce::Colour (rgb), c, c, juce::Colour (rgb).withAlpha (0.0f), c + r, c, true });
         ig.fillAll();
     }
-    const int dx = juce::roundToInt (cx * ups), dy = juce::roundToInt ((cy - 32.0f) * ups);
-    blitAt (g, sprite.image, { dx - sprite.centre, dy - sprite.centre }, ps, colour.getFloatAlpha());
+    const auto centre = glowCentre (cx, cy, ups, v.phase);
+    blitAt (g, sprite.image, { centre.x - sprite.centre, centre.y - sprite.centre }, ps, v.phase, colour.getFloatAlpha());
 }
 
 // Narrows the clip to an area of the current user space (grown by two units)

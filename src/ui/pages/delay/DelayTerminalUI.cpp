@@ -330,7 +330,11 @@ void DelayTerminalUI::paint (juce::Graphics& g)
     eqSyncIn();
     DelayView view;
     fillView (view);
-    delaypaint::paintPage (g, view, paintMemory, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float ps = g.getInternalContext().getPhysicalPixelScaleFactor();
+    // Where the page's corner lies on the window's device pixels (a window
+    // paints from its top-level component's corner, on the grid).
+    view.phase = delaypaint::gridPhase (getTopLevelComponent()->getLocalPoint (this, juce::Point<float>()) * ps);
+    delaypaint::paintPage (g, view, paintMemory, ps);
     eqPushToProcessor();
 }
 

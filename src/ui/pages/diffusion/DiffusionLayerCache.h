@@ -41,6 +41,10 @@ namespace lm::diffpage
     // scale alone. False when the transform turns or skews.
     bool deviceTransform (juce::Graphics& g, juce::AffineTransform& out);
 
+    // The tiles of an image (squares of `tile` pixels, runs along a row
+    // joined) that hold a pixel that is not clear.
+    juce::RectangleList<int> inkedTiles (const juce::Image& image, int tile = 16);
+
     // A still layer: painted once into an image whose pixels sit exactly on
     // the screen's pixels (scale and sub-pixel position included), then
     // blitted until its key, its area, the scale or that sub-pixel position
@@ -75,12 +79,32 @@ namespace lm::diffpage
                 cachedScale = { t.mat00, t.mat11 };
                 cachedPlace = place;
                 ++builds;
+                ink = inkOnly ? inkedTiles (image) : juce::RectangleList<int>();
             }
             juce::Graphics::ScopedSaveState saved (g);
             g.setOpacity (1.0f);
-            g.drawImageTransformed (image, juce::AffineTransform::translation ((float) device.getX(), (float) device.getY())
-                                               .followedBy (t.inverted()));
+            const auto toPage = t.inverted();
+            if (! inkOnly)
+            {
+                g.drawImageTransformed (image, juce::AffineTransform::translation ((float) device.getX(), (float) device.getY())
+                                                   .followedBy (toPage));
+                return;
+            }
+            // The clear tiles would blend to the same pixels, and tiles
+            // outside the clip to none: only the others are drawn.
+            for (const auto& r : ink)
+            {
+                const auto at = r + device.getPosition();
+                if (! g.clipRegionIntersects (at.toFloat().transformedBy (toPage).getSmallestIntegerContainer().expanded (1)))
+                    continue;
+                g.drawImageTransformed (image.getClippedImage (r),
+                                        juce::AffineTransform::translation ((float) at.getX(), (float) at.getY()).followedBy (toPage));
+            }
         }
+
+        // Draws only the image's tiles that hold ink (for a large layer that
+        // leaves wide parts clear); set before the first draw.
+        void drawInkOnly (bool yes) noexcept { inkOnly = yes; }
 
         void release() { image = {}; }
         std::size_t bytes() const noexcept { return image.isValid() ? (std::size_t) image.getWidth() * (std::size_t) image.getHeight() * 4u : 0u; }
@@ -91,6 +115,8 @@ namespace lm::diffpage
         std::uint64_t cachedKey = 0;
         juce::Rectangle<float> cachedArea;
         juce::Point<float> cachedScale, cachedPlace;
+        juce::RectangleList<int> ink;   // pixels of the image: its tiles holding any ink
+        bool inkOnly = false;
         int builds = 0;
     };
 

@@ -451,6 +451,8 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
     if (art.frame.isValid())
         rehueRimIfNeeded (art.frame, art.tintedFrame, art.tintedHue, A);
     const auto key = (juce::uint64) A.getARGB() | ((juce::uint64) (art.tintedFrame.isValid() ? 1 : 0) << 32);
+    // The field's window through the overlay is clear: only the inked tiles are laid on.
+    art.layer.drawInkOnly (true);
     drawStill (g, art.layer, R (0.0f, 0.0f, Wp, Hp), key, [&] (juce::Graphics& lg)
     {
         {

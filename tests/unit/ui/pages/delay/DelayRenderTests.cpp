@@ -166,3 +166,50 @@ TEST (DelayRender, CachedPiecesFollowEveryChange)
         EXPECT_EQ (lmtest::differingPixels (fromImages, afresh), 0) << change.name;
     }
 }
+
+// How far a corner lies past the device grid: whole positions, and those a
+// float error off them, count as on it.
+TEST (DelayRender, GridPhaseIsTheCornersShareOfADevicePixel)
+{
+    const std::pair<juce::Point<float>, juce::Point<float>> cases[] = {
+        { { 210.0f, 97.5f }, { 0.0f, 0.5f } },              // the card's corner at 1.5
+        { { 84.000003f, 38.999998f }, { 0.0f, 0.0f } },     // just past and just short of a pixel
+        { { 12.25f, -0.75f }, { 0.25f, 0.25f } },
+    };
+    for (const auto& [corner, phase] : cases)
+        EXPECT_EQ (lm::delaypaint::gridPhase (corner), phase) << corner.toString();
+}
+
+// A window at 1.5 puts the page's corner half a device pixel off the grid:
+// the cached images are painted with that phase (so they are copied, not
+// resampled) and made again when it changes, matching a paint that makes
+// every image afresh.
+TEST (DelayRender, CachedImagesFollowTheGridPhase)
+{
+    lmtest::ScopedUiClock clock;
+    lmtest::DelayPageRig rig (false);
+    rig.setNorm ("driftMode", 0.5f);
+    for (int i = 0; i < 3; ++i)
+        rig.page.timerCallback();
+    lmtest::renderComponent (rig.page, 620, 620, 1.5f);   // on the grid
+    EXPECT_EQ (rig.page.paintMemory.layerPhase, juce::Point<float>());
+
+    juce::Component window;
+    window.setSize (700, 700);
+    window.addAndMakeVisible (rig.page);
+    rig.page.setTopLeftPosition (40, 65);   // 60 and 97.5 device pixels
+    auto paintWindow = [&window]
+    {
+        return lmtest::renderDrawing (700, 700, 1.5f, juce::Colours::black, [&window] (juce::Graphics& g)
+                                      { window.paintEntireComponent (g, false); });
+    };
+    rig.page.timerCallback();
+    const auto memory = rig.page.paintMemory;
+    const auto fromImages = paintWindow();
+    EXPECT_EQ (rig.page.paintMemory.layerPhase, juce::Point<float> (0.0f, 0.5f));
+    rig.page.paintMemory = memory;
+    rig.page.paintMemory.dropCaches();
+    const auto afresh = paintWindow();
+    EXPECT_EQ (lmtest::differingPixels (fromImages, afresh), 0);
+    window.removeChildComponent (&rig.page);
+}

@@ -532,3 +532,35 @@ TEST (DiffusionPage, StillLayersFollowScaleAndModeAndHoldOtherwise)
     paint (1.0f);
     EXPECT_EQ (box.buildCount(), settled);
 }
+
+// A layer drawn over its inked tiles only (the frame overlay with the field's
+// window clear) gives the pixels of the whole image: at a pixel scale and a
+// place off the grid, and under a clip that leaves some inked tiles out.
+TEST (DiffusionPage, InkOnlyStillLayerMatchesTheWholeImage)
+{
+    auto picture = [] (juce::Graphics& lg)
+    {
+        lg.setColour (juce::Colour (0xc0ff8040));
+        lg.fillEllipse (10.0f, 10.0f, 30.0f, 30.0f);
+        lg.setColour (juce::Colour (0x60a0c0ff));
+        lg.fillRect (180.5f, 120.25f, 60.0f, 3.0f);
+        lg.drawRect (0.0f, 0.0f, 260.0f, 150.0f, 1.5f);
+    };
+    for (float scale : { 1.0f, 1.5f })
+        for (bool clipped : { false, true })
+        {
+            auto paint = [&] (bool inkOnly)
+            {
+                lm::diffpage::StillLayer layer;
+                layer.drawInkOnly (inkOnly);
+                return lmtest::renderDrawing (300, 200, scale, juce::Colours::darkgrey, [&] (juce::Graphics& g)
+                {
+                    g.addTransform (juce::AffineTransform::translation (0.5f, 0.25f));
+                    if (clipped)
+                        g.reduceClipRegion (30, 20, 170, 110);
+                    layer.draw (g, { 0.0f, 0.0f, 262.0f, 152.0f }, 1, picture);
+                });
+            };
+            EXPECT_EQ (lmtest::differingPixels (paint (false), paint (true)), 0) << scale << (clipped ? " clipped" : "");
+        }
+}
