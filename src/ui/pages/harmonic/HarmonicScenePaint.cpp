@@ -284,29 +284,40 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             cc = col (cc);
             const float base = juce::jmin (0.65f, c.brightness * dfA * (0.3f + 0.25f * lum) * (1.0f + 0.6f * easedAmount)
                                                       * (1.0f + 1.5f * easedMix));
-            // The six faces under one clip around the whole cube, grown by
-            // far more than a mitred corner of their strokes reaches (a face
-            // the rounded outline does not reach sees the outline's clip
-            // at full strength, which leaves its pixels as they were).
-            const auto cubeBounds = juce::Rectangle<float>::findAreaContainingPoints (pts.data(), (int) pts.size());
-            clipped (cubeBounds.expanded (4.0f * 2.0f + 1.0f), zoom, [&]
+            // Each face with its two outlines under a clip around the three of
+            // them (the strokes are built here, as a stroke would build them,
+            // so their reach is known): the coverage of each is built over the
+            // face's rows only, not over the whole cube's.
+            const auto fillColour = cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base)));
+            const auto wideColour = whitened (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df)));
+            const auto thinColour = whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df)));
+            const float strokeScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+            for (const auto& [depth, f] : order)
             {
-                for (const auto& [depth, f] : order)
+                juce::ignoreUnused (depth);
+                juce::Path face, wide, thin;
+                addCubeFace (face, pts, kHarmCubeFaces[f]);
+                auto reach = face.getBounds();
+                if (df > 0.15f)
                 {
-                    juce::ignoreUnused (depth);
-                    juce::Path face;
-                    addCubeFace (face, pts, kHarmCubeFaces[f]);
-                    g.setColour (cc.withAlpha (clamp01 (juce::jmin (0.6f, 0.65f * base))));
+                    juce::PathStrokeType (1.2f + 0.8f * df).createStrokedPath (wide, face, {}, strokeScale);
+                    reach = reach.getUnion (wide.getBounds());
+                }
+                juce::PathStrokeType (0.35f + 0.25f * df).createStrokedPath (thin, face, {}, strokeScale);
+                reach = reach.getUnion (thin.getBounds());
+                clipped (reach, zoom, [&]
+                {
+                    g.setColour (fillColour);
                     g.fillPath (face);
                     if (df > 0.15f)
                     {
-                        g.setColour (whitened (cc, 2.0f / 3.0f).withAlpha (clamp01 (juce::jmin (0.1f, 0.25f * base * df))));
-                        g.strokePath (face, juce::PathStrokeType (1.2f + 0.8f * df));
+                        g.setColour (wideColour);
+                        g.fillPath (wide);
                     }
-                    g.setColour (whitened (cc, 10.0f / 17.0f).withAlpha (clamp01 (juce::jmin (0.5f, base * df))));
-                    g.strokePath (face, juce::PathStrokeType (0.35f + 0.25f * df));
-                }
-            });
+                    g.setColour (thinColour);
+                    g.fillPath (thin);
+                });
+            }
             if (j >= 8)
                 continue;
 
@@ -317,6 +328,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 g.setColour (col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
                                                  * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer)))));
                 const float width = 0.5f + 1.5f * easedShimmer;
+                const auto cubeBounds = juce::Rectangle<float>::findAreaContainingPoints (pts.data(), (int) pts.size());
                 clipped (cubeBounds.expanded (width), zoom, [&]
                 {
                     for (const auto& e : edges)
