@@ -223,7 +223,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             juce::ignoreUnused (Rc);
             return { ox + f * (30.0f + c.orbitA * std::cos (theta) + xp), cy + f * (c.orbitB * std::sin (theta) + y1) };
         };
-        auto corners = [&] (const HarmResonatorCube& c, float Rc, float A, float B, float theta,
+        auto cubeCorners = [&] (const HarmResonatorCube& c, float Rc, float A, float B, float theta,
                             std::array<juce::Point<float>, 8>& pts, std::array<float, 8>& zs)
         {
             for (int i = 0; i < 8; ++i)
@@ -251,7 +251,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 {
                     const float thetaK = c.orbitAngle - 3.0f * (float) k * c.orbitSpeed * Hs * 0.033f;
                     const float Ak = c.tiltA - 2.0f * (float) k * c.spinA;
-                    corners (c, (0.95f - 0.05f * (float) k) * R, Ak, c.tiltB, thetaK, pts, zs);
+                    cubeCorners (c, (0.95f - 0.05f * (float) k) * R, Ak, c.tiltB, thetaK, pts, zs);
                     juce::Path ghost;
                     addCubeFace (ghost, pts, kHarmCubeFaces[0]);
                     addCubeFace (ghost, pts, kHarmCubeFaces[1]);
@@ -261,7 +261,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 }
             }
 
-            corners (c, R, c.tiltA, c.tiltB, c.orbitAngle, pts, zs);
+            cubeCorners (c, R, c.tiltA, c.tiltB, c.orbitAngle, pts, zs);
             const float X0 = 30.0f + c.orbitA * std::cos (c.orbitAngle);
             const float xc = X0 * std::cos (G) + c.depth * std::sin (G);
             const float zc = c.depth * std::cos (G) - X0 * std::sin (G);
@@ -416,8 +416,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             auto disc = [&] (juce::Point<float> p, float r, juce::Colour c, float a)
             {
                 g.setColour (c.withAlpha (clamp01 (a)));
-                const juce::Rectangle<float> disc (p.x - r, p.y - r, 2 * r, 2 * r);
-                clipped (disc, zoom, [&] { g.fillEllipse (disc); });
+                const juce::Rectangle<float> bounds (p.x - r, p.y - r, 2 * r, 2 * r);
+                clipped (bounds, zoom, [&] { g.fillEllipse (bounds); });
             };
             const int n = (int) std::floor (3.0f * easedMovement) + 3;
             for (int i = n - 1; i >= 1; --i)

@@ -69,9 +69,13 @@ TEST_F (RenderGalleryPresets, BarStates)
             shots.push_back (lmtest::renderComponent (bar, 340, 48, sc, kEditorBack));
         lmtest::writePng (lmtest::contactSheet (shots, 3, 8, juce::Colours::black), "presets_bar_" + s);
         if (s == "modified")
+        {
             EXPECT_TRUE (bar.modifiedMark);
+        }
         if (s == "bypassed")
+        {
             EXPECT_LT (bar.brightness(), 0.05f);
+        }
     }
 }
 
@@ -127,7 +131,9 @@ TEST_F (RenderGalleryPresets, BrowserStates)
             EXPECT_TRUE (browser.loadButtonRect.isEmpty());
         }
         if (juce::String (state.name) == "factory")
+        {
             EXPECT_FALSE (browser.loadButtonRect.isEmpty());
+        }
     }
     // Every category picture shown at 1.5 stays within a few megabytes in all.
     lm::PresetBrowser browser;

@@ -210,7 +210,9 @@ TEST (TextureRender, ValueMenuLook)
         look.drawPopupMenuItem (g, { 0, 0, width, 8 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
         EXPECT_EQ (lmtest::inkPixels (item, item.getBounds()), width == 9 ? 1 : 0) << width;
         if (width == 9)
+        {
             EXPECT_GT (item.getPixelAt (4, 4).getAlpha(), 0);
+        }
     }
 
     // Disabled: no highlight fill even under the pointer.
