@@ -7,6 +7,43 @@
 
 namespace lm
 {
+namespace
+{
+    // The level table starts again when the grain length or the shape moves;
+    // a length it cannot hold marks it unused (-1).
+    void restartTableIfMoved (int grainLength, float shape, size_t tableSize, int& tableLength, float& tableShape,
+                              int& tableFilled, float& tableInverse) noexcept
+    {
+        if (grainLength == tableLength && shape == tableShape)
+            return;
+        const bool fits = grainLength > 0 && (size_t) grainLength + 4 <= tableSize;
+        tableLength = fits ? grainLength : -1;
+        tableShape = shape;
+        tableFilled = 0;
+        tableInverse = (float) (1.0 / (double) std::max (grainLength, 1));
+    }
+
+#if defined(LM_MOOD_SSE2)
+    // A grain's level at four positions p = age / length, for the shape s with
+    // rise and fall scales 0.5 / s and 0.5 / (1 - s): the squared cosine of
+    // the ramp from its series, as the sample path works it out.
+    inline __m128 grainEnvelope (__m128 p, __m128 sV, __m128 riseV, __m128 fallV, const std::array<float, 7>& cosine) noexcept
+    {
+        const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
+        const __m128 rise = _mm_mul_ps (p, riseV);
+        const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
+        const __m128 isRise = _mm_cmplt_ps (p, sV);
+        __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
+        y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
+        const __m128 u = _mm_mul_ps (y, y);
+        __m128 e = _mm_set1_ps (cosine[0]);
+        for (size_t i = 1; i < cosine.size(); ++i)
+            e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (cosine[i]));
+        return _mm_mul_ps (e, e);
+    }
+#endif
+}
+
 MoodGrains::MoodGrains()
 {
     for (int count = 0; count <= mood::kNumGrainVoices; ++count)
@@ -143,36 +180,17 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
     const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames);
     const __m128i quietEndV = _mm_set1_epi32 (history.quietFrames() + 1);
     const __m128 sV = _mm_set1_ps (s), riseV = _mm_set1_ps (riseScale), fallV = _mm_set1_ps (fallScale);
-    const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
+    const __m128 oneF = _mm_set1_ps (1.0f);
     const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
     // The envelope of four positions p = age / length.
-    const auto envelopeOf = [&] (__m128 p)
-    {
-        const __m128 rise = _mm_mul_ps (p, riseV);
-        const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
-        const __m128 isRise = _mm_cmplt_ps (p, sV);
-        __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
-        y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
-        const __m128 u = _mm_mul_ps (y, y);
-        __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
-        for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
-            e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
-        return _mm_mul_ps (e, e);
-    };
+    const auto envelopeOf = [&] (__m128 p) { return grainEnvelope (p, sV, riseV, fallV, kEnvelopeCos); };
 
     // The levels of a grain of the current length and shape, by age, are the
     // same for every voice that plays one: the table of them grows by four
     // ages a sample (ahead of the voices, which age by one) and is started
     // again when the length or the shape moves.
     float* const table = envelopeTable.data();
-    if (c.grainLength != tableLength || s != tableShape)
-    {
-        const bool fits = c.grainLength > 0 && (size_t) c.grainLength + 4 <= envelopeTable.size();
-        tableLength = fits ? c.grainLength : -1;
-        tableShape = s;
-        tableFilled = 0;
-        tableInverse = (float) (1.0 / (double) std::max (c.grainLength, 1));
-    }
+    restartTableIfMoved (c.grainLength, s, envelopeTable.size(), tableLength, tableShape, tableFilled, tableInverse);
     if (tableFilled < tableLength)
     {
         const __m128i ages = _mm_add_epi32 (_mm_set1_epi32 (tableFilled), _mm_setr_epi32 (0, 1, 2, 3));
@@ -442,34 +460,16 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                 const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), countUp = _mm_setr_epi32 (0, 1, 2, 3);
                 const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames), maskV = _mm_set1_epi32 (kFractionMask);
                 const __m128 sV = _mm_set1_ps (sh), riseV = _mm_set1_ps (0.5f / sh), fallV = _mm_set1_ps (0.5f / (1.0f - sh));
-                const __m128 halfF = _mm_set1_ps (0.5f), oneF = _mm_set1_ps (1.0f), zeroF = _mm_setzero_ps();
+                const __m128 oneF = _mm_set1_ps (1.0f);
                 const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
                 // The envelope of four positions p = age / length, as step() works it out.
-                const auto envelopeOf = [&] (__m128 p)
-                {
-                    const __m128 rise = _mm_mul_ps (p, riseV);
-                    const __m128 fall = _mm_add_ps (halfF, _mm_mul_ps (_mm_sub_ps (p, sV), fallV));
-                    const __m128 isRise = _mm_cmplt_ps (p, sV);
-                    __m128 y = _mm_or_ps (_mm_and_ps (isRise, rise), _mm_andnot_ps (isRise, fall));
-                    y = _mm_sub_ps (_mm_min_ps (_mm_max_ps (y, zeroF), oneF), halfF);
-                    const __m128 u = _mm_mul_ps (y, y);
-                    __m128 e = _mm_set1_ps (kEnvelopeCos[0]);
-                    for (size_t i = 1; i < kEnvelopeCos.size(); ++i)
-                        e = _mm_add_ps (_mm_mul_ps (e, u), _mm_set1_ps (kEnvelopeCos[i]));
-                    return _mm_mul_ps (e, e);
-                };
+                const auto envelopeOf = [&] (__m128 p) { return grainEnvelope (p, sV, riseV, fallV, kEnvelopeCos); };
 
                 // The level table, started again for a new length or shape as
                 // step() does; it is filled here as far as the voices need it.
                 float* const table = envelopeTable.data();
-                if (c.grainLength != tableLength || sh != tableShape)
-                {
-                    const bool fits = c.grainLength > 0 && (size_t) c.grainLength + 4 <= envelopeTable.size();
-                    tableLength = fits ? c.grainLength : -1;
-                    tableShape = sh;
-                    tableFilled = 0;
-                    tableInverse = (float) (1.0 / (double) std::max (c.grainLength, 1));
-                }
+                restartTableIfMoved (c.grainLength, sh, envelopeTable.size(), tableLength, tableShape, tableFilled,
+                                     tableInverse);
 
                 for (int k = 0; k < kLanes; ++k)
                 {
