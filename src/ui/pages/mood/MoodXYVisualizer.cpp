@@ -565,10 +565,10 @@ void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& ligh
 #if defined(__SSE2__)
         for (; i + 16 <= values; i += 16)
         {
-            const __m128i dark = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + i));
-            const __m128i light = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + i));
-            const __m128i first = mixHalf (_mm_unpacklo_epi8 (dark, zero), _mm_unpacklo_epi8 (light, zero));
-            const __m128i second = mixHalf (_mm_unpackhi_epi8 (dark, zero), _mm_unpackhi_epi8 (light, zero));
+            const __m128i darkBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + i));
+            const __m128i lightBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + i));
+            const __m128i first = mixHalf (_mm_unpacklo_epi8 (darkBytes, zero), _mm_unpacklo_epi8 (lightBytes, zero));
+            const __m128i second = mixHalf (_mm_unpackhi_epi8 (darkBytes, zero), _mm_unpackhi_epi8 (lightBytes, zero));
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (orow + i), _mm_packus_epi16 (first, second));
         }
 #endif

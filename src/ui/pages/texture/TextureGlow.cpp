@@ -183,12 +183,13 @@ namespace
     // One ring's sums over the channel bytes [i0, i1) of a row: the three rows'
     // sum at each byte (`vr`, from i0 - s to i1 + s, nothing beyond the row's
     // n bytes), and the eight neighbours at spacing s / 4 pixels (`br`).
-    // Made for the processor at hand: the sums are integers, the same on each.
-#if defined(__GNUC__) && defined(__x86_64__) && ! defined(__clang__)
-    __attribute__ ((target_clones ("avx2", "default")))
+    // Built twice, plain and for AVX2, and picked for the processor at hand:
+    // the sums are integers, the same on each.
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
 #endif
-    void ringSums (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
-                   juce::uint16* br, int i0, int i1, int s, int n)
+    inline void ringSumsBody (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
+                              juce::uint16* br, int i0, int i1, int s, int n)
     {
         const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
         for (int i = i0 - s; i < v0; ++i)
@@ -205,6 +206,29 @@ namespace
         // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
         for (int i = i0; i < i1; ++i)
             br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+    }
+
+#if defined(__GNUC__) && defined(__x86_64__)
+    __attribute__ ((target ("avx2"))) void ringSumsWide (const juce::uint8* centre, const juce::uint8* up,
+                                                          const juce::uint8* down, juce::uint16* vr, juce::uint16* br,
+                                                          int i0, int i1, int s, int n)
+    {
+        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n);
+    }
+#endif
+
+    void ringSums (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
+                   juce::uint16* br, int i0, int i1, int s, int n)
+    {
+#if defined(__GNUC__) && defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+        if (wide)
+        {
+            ringSumsWide (centre, up, down, vr, br, i0, i1, s, n);
+            return;
+        }
+#endif
+        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n);
     }
 }
 
