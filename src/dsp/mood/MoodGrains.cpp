@@ -24,6 +24,20 @@ namespace
     }
 
 #if defined(LM_MOOD_SSE2)
+    // The write guard of four reads at `dist` frames behind the write head of
+    // a ring of `size` frames (the shorter way round): reads closer than the
+    // guard fade by the square of their share of it.
+    inline __m128 writeGuard (__m128i dist, int size) noexcept
+    {
+        constexpr float guardScale = 1.0f / (float) mood::kWriteGuardFrames;
+        const __m128i sizeV = _mm_set1_epi32 (size);
+        const __m128i far = _mm_cmpgt_epi32 (dist, _mm_set1_epi32 (size / 2));
+        dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
+        const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
+        const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, _mm_set1_epi32 (mood::kWriteGuardFrames)));
+        return _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, _mm_set1_ps (1.0f)));
+    }
+
     // A grain's level at four positions p = age / length, for the shape s with
     // rise and fall scales 0.5 / s and 0.5 / (1 - s): the squared cosine of
     // the ramp from its series, as the sample path works it out.
@@ -159,12 +173,10 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
     }
 
     const int size = history.size();
-    const int half = size / 2;
     const int w = history.head();
     const float s = c.shape;
     const float riseScale = 0.5f / s, fallScale = 0.5f / (1.0f - s);
     constexpr float fractionScale = 1.0f / (float) (1 << kFractionBits);
-    constexpr float guardScale = 1.0f / (float) mood::kWriteGuardFrames;
 
     // Four lanes at a time (a group with no voice sounding is passed over):
     // where each voice reads, its level from the envelope and the write guard
@@ -175,9 +187,8 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
     int count = 0;
 #if defined(LM_MOOD_SSE2)
     static constexpr int kBitsIn[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
-    const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), halfV = _mm_set1_epi32 (half);
+    const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1);
     const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), wV = _mm_set1_epi32 (w);
-    const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames);
     const __m128i quietEndV = _mm_set1_epi32 (history.quietFrames() + 1);
     const __m128 sV = _mm_set1_ps (s), riseV = _mm_set1_ps (riseScale), fallV = _mm_set1_ps (fallScale);
     const __m128 oneF = _mm_set1_ps (1.0f);
@@ -244,12 +255,7 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
                 env = envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (age), _mm_load_ps (L.inverseLength.data() + k)));
             }
 
-            const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
-            dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
-            const __m128 g = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
-            const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
-            const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (g, g)), _mm_andnot_ps (near, oneF));
-            const __m128 amp4 = _mm_mul_ps (guard, env);
+            const __m128 amp4 = _mm_mul_ps (writeGuard (dist, size), env);
 
             for (size_t h = 0; h < 4; h += 2)
             {
@@ -299,8 +305,8 @@ LM_MOOD_INLINE Frame MoodGrains::step (const MoodHistory& history, const MoodGra
 
         int dist = w - i0;
         dist = dist < 0 ? dist + size : dist;
-        dist = dist > half ? size - dist : dist;
-        const float g = (float) dist * guardScale;
+        dist = dist > size / 2 ? size - dist : dist;
+        const float g = (float) dist * (1.0f / (float) mood::kWriteGuardFrames);
         const float guard = dist < mood::kWriteGuardFrames ? g * g : 1.0f;
         const float amp = guard * env;
 
@@ -456,9 +462,9 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                 const float sh = c.shape;
                 constexpr float fractionScale = 1.0f / (float) (1 << kFractionBits);
                 constexpr float guardScale = 1.0f / (float) mood::kWriteGuardFrames;
-                const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1), halfV = _mm_set1_epi32 (half);
+                const __m128i sizeV = _mm_set1_epi32 (size), lastV = _mm_set1_epi32 (size - 1);
                 const __m128i oneV = _mm_set1_epi32 (1), zeroV = _mm_setzero_si128(), countUp = _mm_setr_epi32 (0, 1, 2, 3);
-                const __m128i guardV = _mm_set1_epi32 (mood::kWriteGuardFrames), maskV = _mm_set1_epi32 (kFractionMask);
+                const __m128i maskV = _mm_set1_epi32 (kFractionMask);
                 const __m128 sV = _mm_set1_ps (sh), riseV = _mm_set1_ps (0.5f / sh), fallV = _mm_set1_ps (0.5f / (1.0f - sh));
                 const __m128 oneF = _mm_set1_ps (1.0f);
                 const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
@@ -616,12 +622,7 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                             const __m128 f4 = _mm_mul_ps (_mm_cvtepi32_ps (fraction), _mm_set1_ps (fractionScale));
                             const __m128 env = fromTable ? _mm_loadu_ps (table + _mm_cvtsi128_si32 (ages))
                                                          : envelopeOf (_mm_mul_ps (_mm_cvtepi32_ps (ages), inverse));
-                            const __m128i far = _mm_cmpgt_epi32 (dist, halfV);
-                            dist = _mm_or_si128 (_mm_and_si128 (far, _mm_sub_epi32 (sizeV, dist)), _mm_andnot_si128 (far, dist));
-                            const __m128 gd = _mm_mul_ps (_mm_cvtepi32_ps (dist), _mm_set1_ps (guardScale));
-                            const __m128 near = _mm_castsi128_ps (_mm_cmplt_epi32 (dist, guardV));
-                            const __m128 guard = _mm_or_ps (_mm_and_ps (near, _mm_mul_ps (gd, gd)), _mm_andnot_ps (near, oneF));
-                            const __m128 amp4 = _mm_mul_ps (guard, env);
+                            const __m128 amp4 = _mm_mul_ps (writeGuard (dist, size), env);
 
                             for (int h = 0; h < 4; h += 2)
                             {
