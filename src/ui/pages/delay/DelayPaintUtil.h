@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/draw/InkTiles.h"
 #include "ui/look/Fonts.h"
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaint.h"
@@ -120,48 +121,6 @@ inline juce::AffineTransform imageFrame (juce::Point<int> origin, float ps, juce
 
 // One more pixel across and down when the phase pushes the picture past the image's edge.
 inline int phaseRoom (float phase) noexcept { return phase > 0.0f ? 1 : 0; }
-
-// The tiles of an image (squares of `tile` pixels, joined where they touch)
-// that hold a pixel that is not clear.
-inline juce::RectangleList<int> inkedTiles (const juce::Image& image, int tile = 16)
-{
-    juce::RectangleList<int> out;
-    if (! image.isValid())
-        return out;
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
-    const int w = image.getWidth(), h = image.getHeight();
-    for (int ty = 0; ty < h; ty += tile)
-    {
-        const int rows = juce::jmin (tile, h - ty);
-        int runStart = -1;
-        for (int tx = 0;; tx += tile)
-        {
-            bool inked = false;
-            if (tx < w)
-            {
-                const int cols = juce::jmin (tile, w - tx);
-                for (int y = ty; y < ty + rows && ! inked; ++y)
-                    for (int x = tx; x < tx + cols; ++x)
-                        if (data.getPixelPointer (x, y)[juce::PixelARGB::indexA] != 0)
-                        {
-                            inked = true;
-                            break;
-                        }
-            }
-            if (inked && runStart < 0)
-                runStart = tx;
-            else if (! inked && runStart >= 0)
-            {
-                out.addWithoutMerging ({ runStart, ty, juce::jmin (tx, w) - runStart, rows });
-                runStart = -1;
-            }
-            if (tx >= w)
-                break;
-        }
-    }
-    out.consolidate();
-    return out;
-}
 
 // The paint frame: design units scaled by s, shifted up 32 units.
 inline juce::AffineTransform unitFrame (float s) noexcept { return juce::AffineTransform::scale (s).translated (0.0f, -32.0f * s); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/draw/InkTiles.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdint>
@@ -40,10 +42,6 @@ namespace lm::diffpage
     // current transform when it is the software renderer, else its pixel
     // scale alone. False when the transform turns or skews.
     bool deviceTransform (juce::Graphics& g, juce::AffineTransform& out);
-
-    // The tiles of an image (squares of `tile` pixels, runs along a row
-    // joined) that hold a pixel that is not clear.
-    juce::RectangleList<int> inkedTiles (const juce::Image& image, int tile = 16);
 
     // A still layer: painted once into an image whose pixels sit exactly on
     // the screen's pixels (scale and sub-pixel position included), then
