@@ -468,6 +468,16 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                 const __m128 sV = _mm_set1_ps (sh), riseV = _mm_set1_ps (0.5f / sh), fallV = _mm_set1_ps (0.5f / (1.0f - sh));
                 const __m128 oneF = _mm_set1_ps (1.0f);
                 const auto frameAt = [&history] (std::int32_t i) { return reinterpret_cast<const __m64*> (&history.at (i)); };
+                // Five frames in a row from `base` as four samples' pairs of
+                // frames (the first two samples' in [0], the last two's in [1]).
+                const auto framesInRow = [&history] (int base, __m128* a, __m128* b)
+                {
+                    const float* const p = &history.at (base).l;
+                    a[0] = _mm_loadu_ps (p);
+                    b[0] = _mm_loadu_ps (p + 2);
+                    a[1] = _mm_loadu_ps (p + 4);
+                    b[1] = _mm_loadu_ps (p + 6);
+                };
                 // The envelope of four positions p = age / length, as step() works it out.
                 const auto envelopeOf = [&] (__m128 p) { return grainEnvelope (p, sV, riseV, fallV, kEnvelopeCos); };
 
@@ -537,11 +547,7 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                                 __m128 a[2], b[2];
                                 if (base + 4 < size)
                                 {
-                                    const float* const p = &history.at (base).l;
-                                    a[0] = _mm_loadu_ps (p);
-                                    b[0] = _mm_loadu_ps (p + 2);
-                                    a[1] = _mm_loadu_ps (p + 4);
-                                    b[1] = _mm_loadu_ps (p + 6);
+                                    framesInRow (base, a, b);
                                 }
                                 else
                                 {
@@ -601,11 +607,7 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                             const int base = whole0 > size - 1 ? whole0 - size : whole0;
                             if (seg.step == (1 << kFractionBits) && base + 4 < size)
                             {
-                                const float* const p = &history.at (base).l;
-                                a[0] = _mm_loadu_ps (p);
-                                b[0] = _mm_loadu_ps (p + 2);
-                                a[1] = _mm_loadu_ps (p + 4);
-                                b[1] = _mm_loadu_ps (p + 6);
+                                framesInRow (base, a, b);
                             }
                             else
                             {
