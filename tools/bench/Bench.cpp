@@ -20,6 +20,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -49,7 +50,7 @@ long statusKilobytes (const char* key)
 struct Run
 {
     double seconds = 0.0;          // CPU time of all blocks
-    double worstOverMean = 0.0;
+    std::vector<double> blockCosts;
     double silenceOverSignal = 0.0;
     double memoryMB = 0.0;
 };
@@ -90,16 +91,10 @@ Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal,
         }
     }
 
-    // The first blocks warm the caches; the worst block is taken after them.
     Run run;
-    double worst = 0.0;
-    for (size_t i = 0; i < costs.size(); ++i)
-    {
-        run.seconds += costs[i];
-        if (i >= 4)
-            worst = std::max (worst, costs[i]);
-    }
-    run.worstOverMean = worst / (run.seconds / (double) costs.size());
+    for (auto c : costs)
+        run.seconds += c;
+    run.blockCosts = std::move (costs);
     run.silenceOverSignal = (silenceCost / std::max (1, silenceBlocks)) / std::max (1.0e-12, signalCost / std::max (1, signalBlocks));
     return run;
 }
@@ -134,8 +129,48 @@ double median (std::vector<double> v)
 struct Row
 {
     std::string name;
-    std::vector<double> share, ratio, worst, silence;
+    std::vector<double> share, ratio, silence;
+    std::vector<double> fastest;   // each block's least cost over the repeats
     double memoryMB = -1.0;
+
+    void add (const Run& run)
+    {
+        if (fastest.empty())
+            fastest = run.blockCosts;
+        for (size_t i = 0; i < std::min (fastest.size(), run.blockCosts.size()); ++i)
+            fastest[i] = std::min (fastest[i], run.blockCosts[i]);
+    }
+
+    // Every repeat processes the same blocks the same way, so a block's least
+    // cost over the repeats is its own work, without the moments the system
+    // took the core away. The first blocks warm the caches and are left out
+    // of the worst.
+    double worstOverMean() const
+    {
+        double total = 0.0, worst = 0.0;
+        for (size_t i = 0; i < fastest.size(); ++i)
+        {
+            total += fastest[i];
+            if (i >= 4)
+                worst = std::max (worst, fastest[i]);
+        }
+        // LM_BENCH_WORST_TRACE=1: which blocks cost most, and what the first ones cost.
+        if (std::getenv ("LM_BENCH_WORST_TRACE") != nullptr && ! fastest.empty())
+        {
+            std::vector<size_t> order (fastest.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            std::sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return fastest[a] > fastest[b]; });
+            std::fprintf (stderr, "%s: mean %.1f us; costliest blocks:", name.c_str(), 1.0e6 * total / (double) fastest.size());
+            for (size_t k = 0; k < 10 && k < order.size(); ++k)
+                std::fprintf (stderr, " #%zu %.1f", order[k], 1.0e6 * fastest[order[k]]);
+            std::fprintf (stderr, "\n  first 48 blocks:");
+            for (size_t i = 0; i < 48 && i < fastest.size(); ++i)
+                std::fprintf (stderr, " %.0f", 1.0e6 * fastest[i]);
+            std::fprintf (stderr, "\n");
+        }
+        return total > 0.0 ? worst / (total / (double) fastest.size()) : 0.0;
+    }
 };
 
 void printRow (const Row& r, bool withRatio)
@@ -143,7 +178,7 @@ void printRow (const Row& r, bool withRatio)
     char ratio[32] = "     -";
     if (withRatio)
         std::snprintf (ratio, sizeof (ratio), "%6.2f", median (r.ratio));
-    std::printf ("%-52s  %6.3f %%  %s   %5.2f       %5.2f", r.name.c_str(), median (r.share), ratio, median (r.worst), median (r.silence));
+    std::printf ("%-52s  %6.3f %%  %s   %5.2f       %5.2f", r.name.c_str(), median (r.share), ratio, r.worstOverMean(), median (r.silence));
     if (r.memoryMB >= 0.0)
         std::printf ("      %6.1f MB", r.memoryMB);
     std::printf ("\n");
@@ -255,7 +290,7 @@ int main (int argc, char** argv)
                     referenceSeconds = run.seconds;
                     referenceRow.share.push_back (100.0 * run.seconds / audioSeconds);
                     referenceRow.ratio.push_back (1.0);
-                    referenceRow.worst.push_back (run.worstOverMean);
+                    referenceRow.add (run);
                     referenceRow.silence.push_back (run.silenceOverSignal);
                     instance->releaseResources();
                 }
@@ -269,7 +304,7 @@ int main (int argc, char** argv)
                     row.share.push_back (100.0 * run.seconds / audioSeconds);
                     if (referenceSeconds > 0.0)
                         row.ratio.push_back (run.seconds / referenceSeconds);
-                    row.worst.push_back (run.worstOverMean);
+                    row.add (run);
                     row.silence.push_back (run.silenceOverSignal);
                     if (row.memoryMB < 0.0)
                         row.memoryMB = run.memoryMB;
