@@ -163,9 +163,9 @@ void EngineChain::idleEngineStretch (int engine, int numSamples) noexcept
     {
         case engineDelay: delay.idleRun (numSamples); break;
         case engineDiffusion: idleEngineSamples (diffusion, numSamples); break;
-        case engineTexture: idleEngineSamples (texture, numSamples); break;
+        case engineTexture: texture.idleRun (numSamples); break;
         case engineHarmonic: idleEngineSamples (harmonic, numSamples); break;
-        case engineMood: idleEngineSamples (mood, numSamples); break;
+        case engineMood: mood.idleRun (numSamples); break;
         default: break;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -80,6 +81,42 @@ public:
         }
         current += step * (float) numSteps;
         stepsLeft -= numSteps;
+    }
+
+    // Moves every smoother on by `numSteps` calls of next() (the same values,
+    // step by step), the moving ones side by side so their additions overlap.
+    template <size_t N>
+    static void advanceTogether (const std::array<LinearSmoother*, N>& smoothers, int numSteps) noexcept
+    {
+        if (numSteps <= 0)
+            return;
+        // A ramp that ends within the steps lands on its target; only the
+        // ones that go on need their additions.
+        std::array<float, N> value {}, increment {};
+        std::array<LinearSmoother*, N> going {};
+        size_t count = 0;
+        for (auto* s : smoothers)
+        {
+            if (s->stepsLeft <= 0)
+                continue;
+            if (numSteps >= s->stepsLeft)
+            {
+                s->current = s->target;
+                s->stepsLeft = 0;
+                continue;
+            }
+            value[count] = s->current;
+            increment[count] = s->step;
+            going[count++] = s;
+            s->stepsLeft -= numSteps;
+        }
+        if (count == 0)
+            return;
+        for (int i = 0; i < numSteps; ++i)
+            for (size_t k = 0; k < N; ++k)
+                value[k] += increment[k];
+        for (size_t k = 0; k < count; ++k)
+            going[k]->current = value[k];
     }
 
     float getCurrent() const noexcept { return stepsLeft > 0 ? current : target; }

@@ -273,6 +273,19 @@ void MoodEngine::tickControls() noexcept
     }
 }
 
+void MoodEngine::idleRun (int numSamples) noexcept
+{
+    // The derived controls are pure functions of the smoothed values (and of
+    // the block's values), so the last tick alone needs to work them out.
+    if (controlsAtRest || numSamples <= 0)
+        return;
+    LinearSmoother::advanceTogether (std::array<LinearSmoother*, 7> { &clockSmoother, &modifySmoother, &lengthSmoother,
+                                                                      &mixSmoother, &timeSmoother, &amountSmoother,
+                                                                      &toneSmoother },
+                                     numSamples - 1);
+    tickControls();
+}
+
 Frame MoodEngine::chopSample (Frame x) noexcept
 {
     if (clock.advance())

@@ -38,6 +38,8 @@ public:
         if (! controlsAtRest)
             tickControls();
     }
+    // A bypassed stretch: the same controls as that many ticks.
+    void idleRun (int numSamples) noexcept;
     Frame process (Frame in) noexcept;
     // Ticks and processes a stretch of samples in place (the chain's steady path).
     // With the controls at rest each stage runs over the whole stretch in

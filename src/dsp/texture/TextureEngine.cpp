@@ -78,6 +78,19 @@ void TextureEngine::advanceSmoothers() noexcept
     current.update (values, rate.sampleRate, false);
 }
 
+void TextureEngine::idleRun (int numSamples) noexcept
+{
+    // The derived controls are pure functions of the smoothed values, so the
+    // last tick alone needs them.
+    if (! smoothing || numSamples <= 0)
+        return;
+    std::array<LinearSmoother*, kNumTextureControls> all;
+    for (size_t c = 0; c < smoothers.size(); ++c)
+        all[c] = &smoothers[c];
+    LinearSmoother::advanceTogether (all, numSamples - 1);
+    advanceSmoothers();
+}
+
 Frame TextureEngine::process (Frame in) noexcept
 {
     if (! runnable)

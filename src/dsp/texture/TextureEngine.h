@@ -34,6 +34,9 @@ public:
         if (smoothing)
             advanceSmoothers();
     }
+    // A bypassed stretch: the same controls as that many ticks, the derived
+    // values worked out once from where the smoothers end.
+    void idleRun (int numSamples) noexcept;
     Frame process (Frame in) noexcept;
     // Ticks and processes a stretch of samples in place (the chain's steady
     // path): the same samples as tick() and process() one by one with the

@@ -67,3 +67,33 @@ TEST (SharedTable, StoresAndReadsWholeTables)
     EXPECT_EQ (t.get (0), 9);
     EXPECT_EQ (t.get (7), 0);
 }
+
+TEST (LinearSmoother, AdvancingTogetherGivesTheValuesOfThatManySteps)
+{
+    // Ramps that end before, at and after the steps, one at rest and one
+    // that jumped: each lands where the same number of next() calls puts it.
+    auto make = [] (float from, float to, double rate)
+    {
+        lm::LinearSmoother s;
+        lm::settleSmoother (s, rate, 0.1, from);
+        s.setTarget (to);
+        return s;
+    };
+    for (int steps : { 0, 1, 7, 99, 100, 101, 250 })
+    {
+        std::array<lm::LinearSmoother, 5> a { make (0.1f, 0.9f, 1000.0), make (0.3f, -0.2f, 370.0), make (0.5f, 0.5f, 1000.0),
+                                              make (0.2f, 0.7f, 0.0), make (1.0f / 3.0f, 0.0f, 2010.0) };
+        auto b = a;
+        std::array<lm::LinearSmoother*, 5> all { &a[0], &a[1], &a[2], &a[3], &a[4] };
+        lm::LinearSmoother::advanceTogether (all, steps);
+        for (auto& s : b)
+            for (int i = 0; i < steps; ++i)
+                s.next();
+        for (size_t k = 0; k < a.size(); ++k)
+        {
+            EXPECT_EQ (a[k].isSmoothing(), b[k].isSmoothing()) << steps << " " << k;
+            EXPECT_EQ (a[k].getCurrent(), b[k].getCurrent()) << steps << " " << k;
+            EXPECT_EQ (a[k].next(), b[k].next()) << steps << " " << k;
+        }
+    }
+}

@@ -196,3 +196,65 @@ TEST (MoodRun, OtherRates)
             for (int stretch : { 5, 256 })
                 expectSameOutput ("rate " + std::to_string ((int) rate), change, stretch, 512, (int) rate * 6, -1, -1, rate);
 }
+
+TEST (MoodRun, ABypassedStretchMovesTheControlsAsItsTicksDo)
+{
+    // Bypassed (in the chain), the engine only moves its controls: through
+    // the ramp from the start values and changes half-way through one, in
+    // blocks that split into uneven stretches. Played afterwards, the engine
+    // idled a stretch at a time gives the same bits as the one ticked sample
+    // by sample.
+    const double rate = 48000.0;
+    RunRig idled (rate), ticked (rate);
+    lm::ParamSnapshot snap = lmtest::defaultSnapshot();
+    snap[P::moodClock] = 70.0f;
+    snap[P::moodLength] = 20.0f;
+    snap[P::moodTone] = 40.0f;
+    static constexpr int kBlocks[] = { 256, 300, 17, 1, 512 };
+    for (int b = 0; b < 20; ++b)
+    {
+        if (b == 2)
+        {
+            snap[P::moodModify] = 90.0f;
+            snap[P::moodTailAmount] = 70.0f;
+        }
+        if (b == 17)   // still ramping when the engine starts to play
+        {
+            snap[P::moodClock] = 20.0f;
+            snap[P::moodLength] = 60.0f;
+            snap[P::moodTone] = 90.0f;
+        }
+        const int n = kBlocks[b % 5];
+        const auto ctx = lmtest::makeContext (snap, rate, n);
+        for (auto* rig : { &idled, &ticked })
+        {
+            rig->engine.beginBlock (ctx);
+            rig->engine.blockCoefficients (ctx);
+        }
+        for (int s = 0; s < n; s += 256)
+            idled.engine.idleRun (std::min (256, n - s));
+        for (int i = 0; i < n; ++i)
+            ticked.engine.tick();
+    }
+
+    snap[P::bypassMood] = 0.0f;
+    auto l = testInput (24000, 0), r = testInput (24000, 1);
+    auto l2 = l, r2 = r;
+    for (int done = 0; done < 24000; done += 512)
+    {
+        const int n = std::min (512, 24000 - done);
+        const auto ctx = lmtest::makeContext (snap, rate, n);
+        for (auto* rig : { &idled, &ticked })
+        {
+            rig->engine.beginBlock (ctx);
+            rig->engine.blockCoefficients (ctx);
+        }
+        idled.engine.processRun (l.data() + done, r.data() + done, n);
+        ticked.engine.processRun (l2.data() + done, r2.data() + done, n);
+    }
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        ASSERT_EQ (std::memcmp (&l[i], &l2[i], sizeof (float)), 0) << "sample " << i;
+        ASSERT_EQ (std::memcmp (&r[i], &r2[i], sizeof (float)), 0) << "sample " << i;
+    }
+}

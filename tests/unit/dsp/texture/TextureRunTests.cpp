@@ -218,3 +218,50 @@ TEST (TextureRun, PreparationClearsTheScope)
         for (const auto& v : channel)
             ASSERT_EQ (v.load(), 0.0f);
 }
+
+TEST (TextureRun, ABypassedStretchMovesTheControlsAsItsTicksDo)
+{
+    // Bypassed, the engine only moves its controls: through the ramp from
+    // the start values, a change half-way through it and blocks that split
+    // into uneven stretches. Switched on afterwards, the engine idled a
+    // stretch at a time plays the same bits as the one ticked sample by sample.
+    const double sr = 48000.0;
+    auto snapshot = lmtest::defaultSnapshot();
+    snapshot[P::bypassTexture] = 1.0f;
+    snapshot[P::texDarkness] = 80.0f;
+    snapshot[P::texFlangRate] = 30.0f;
+    snapshot[P::texWidenRate] = 60.0f;
+    TextureEngine idled, ticked;
+    idled.prepare (sr);
+    ticked.prepare (sr);
+    static constexpr int kBlocks[] = { 256, 300, 17, 1, 512 };
+    for (int b = 0; b < 60; ++b)
+    {
+        if (b == 12)
+        {
+            snapshot[P::texSwell] = 90.0f;
+            snapshot[P::texBloomOpen] = 70.0f;
+        }
+        const int n = kBlocks[b % 5];
+        const auto ctx = lmtest::makeContext (snapshot, sr, n);
+        for (TextureEngine* e : { &idled, &ticked })
+        {
+            e->beginBlock (ctx);
+            e->blockCoefficients (ctx);
+        }
+        for (int s = 0; s < n; s += 256)
+            idled.idleRun (std::min (256, n - s));
+        for (int i = 0; i < n; ++i)
+            ticked.tick();
+        for (int c = 0; c < kNumTextureControls; ++c)
+            ASSERT_EQ (idled.controls()[c], ticked.controls()[c]) << "block " << b << " control " << c;
+    }
+
+    snapshot[P::bypassTexture] = 0.0f;
+
+    const auto tone = lmtest::sine (12000, 330.0, sr);
+    std::vector<float> aL = tone, aR = tone, bL = tone, bR = tone;
+    renderBoth (idled, ticked, snapshot, aL, aR, bL, bR, sr);
+    expectBitEqual (aL, bL, "left");
+    expectBitEqual (aR, bR, "right");
+}
