@@ -364,11 +364,9 @@ Frame MoodEngine::process (Frame x) noexcept
 
 void MoodEngine::processRun (float* left, float* right, int numSamples) noexcept
 {
-    // Moving controls change the derived values from one sample to the next:
-    // those stretches go sample by sample.
     if (! controlsAtRest)
     {
-        runEngineSamples (*this, left, right, numSamples);
+        processRamp (left, right, numSamples);
         return;
     }
 
@@ -426,6 +424,116 @@ void MoodEngine::processRun (float* left, float* right, int numSamples) noexcept
             r[i] = y.r;
         }
         blockPeak = peak;
+    }
+}
+
+void MoodEngine::useTakenControls (int i) noexcept
+{
+    const auto k = (size_t) i;
+    grainCtl = rampGrains[k];
+    tailCtl = rampTails[k];
+    mixValue = rampOutputs[k].mix;
+    toneValue = rampOutputs[k].tone;
+    toneCoefficient = rampOutputs[k].toneCoefficient;
+    clockValue = rampOutputs[k].clock;
+    decimation = rampOutputs[k].decimation;
+}
+
+void MoodEngine::processTakenSamples (float* left, float* right, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        useTakenControls (i);
+        const Frame x { left[i], right[i] };
+        const Frame y = guardEngineOutput (process (x), x);
+        left[i] = y.l;
+        right[i] = y.r;
+    }
+}
+
+void MoodEngine::processRamp (float* left, float* right, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += kRampRun)
+    {
+        const int n = std::min (kRampRun, numSamples - start);
+        float* const l = left + start;
+        float* const r = right + start;
+
+        // The ticks depend on the controls alone: all of the stretch's first.
+        bool frozen = false;
+        for (int i = 0; i < n; ++i)
+        {
+            tickControls();
+            const auto k = (size_t) i;
+            rampGrains[k] = grainCtl;
+            rampTails[k] = tailCtl;
+            rampOutputs[k] = { mixValue, toneValue, toneCoefficient, clockValue, decimation };
+            frozen = frozen || ! (mixValue > mood::kMixFloor);
+        }
+
+        // A sample with the mix at the floor leaves the engine standing
+        // still: such a stretch goes sample by sample.
+        if (frozen)
+        {
+            processTakenSamples (l, r, n);
+            continue;
+        }
+
+        // As at rest, with each sample's controls: the grain clock and starts
+        // and the tails take them sample by sample, the output stages too.
+        alignas (16) float v[2 * kRampRun];
+        if (chopMode)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                const Frame x { l[j], r[j] };
+                published.moodLoopBuffer.advanceCopy (history);
+                history.write (x);
+                const Frame g = chopSample (x);
+                v[2 * j] = g.l;
+                v[2 * j + 1] = g.r;
+            }
+        }
+        else
+        {
+            grains.processRun (history, grainCtl, l, r, v, n, rampGrains.data());
+        }
+        int i = 0;
+        for (; i + 1 < n; i += 2)
+            moodFastTanh4 (v + 2 * i);
+        if (i < n)
+            moodFastTanhPair (v[2 * i], v[2 * i + 1]);
+        for (i = 0; i < n; ++i)
+        {
+            const Frame u = tails.process ({ v[2 * i], v[2 * i + 1] }, rampTails[(size_t) i]);
+            v[2 * i] = u.l;
+            v[2 * i + 1] = u.r;
+        }
+
+        float peak = blockPeak;
+        for (i = 0; i < n; ++i)
+        {
+            const auto& o = rampOutputs[(size_t) i];
+            Frame u { v[2 * i], v[2 * i + 1] };
+            if (! chopMode)
+            {
+                toneValue = o.tone;
+                toneCoefficient = o.toneCoefficient;
+                clockValue = o.clock;
+                decimation = o.decimation;
+                u = moodOutputStages (u);
+            }
+            const float mix = o.mix;
+            const float wl = u.l * mix, wr = u.r * mix;
+            peak = std::max (peak, std::max (std::abs (wl), std::abs (wr)));
+            const float dry = 1.0f - mix;
+            const Frame x { l[i], r[i] };
+            const Frame y = guardEngineOutput ({ wl + x.l * dry, wr + x.r * dry }, x);
+            l[i] = y.l;
+            r[i] = y.r;
+        }
+        blockPeak = peak;
+        useTakenControls (n - 1);
     }
 }
 

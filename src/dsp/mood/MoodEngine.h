@@ -80,6 +80,12 @@ private:
     void updateToneControls (float t) noexcept;
     Frame chopSample (Frame x) noexcept;
     Frame moodOutputStages (Frame u) noexcept;
+    // The stretch path while controls ramp: every sample's controls are taken
+    // first, then the stages run over the stretch, each sample on its own.
+    void processRamp (float* left, float* right, int numSamples) noexcept;
+    // The sample path over a stretch whose controls were already taken.
+    void processTakenSamples (float* left, float* right, int numSamples) noexcept;
+    void useTakenControls (int i) noexcept;
 
     double sampleRate = 48000.0;
 
@@ -111,6 +117,17 @@ private:
         float clock = -1.0f, modify = -1.0f, length = -1.0f, time = -1.0f, amount = -1.0f, tone = -1.0f;
     } used;   // the smoothed values the derived controls were last worked out from
     std::array<float, 25> semitoneRatios {};   // 2^(k/12), k = −12..12
+
+    // Each sample's controls of a stretch during a ramp.
+    static constexpr int kRampRun = 64;
+    struct RampOutput
+    {
+        float mix, tone, toneCoefficient, clock;
+        int decimation;
+    };
+    std::array<MoodGrainControls, kRampRun> rampGrains {};
+    std::array<MoodTailControls, kRampRun> rampTails {};
+    std::array<RampOutput, kRampRun> rampOutputs {};
 
     // MOOD output stages.
     std::array<float, 2> toneState {};

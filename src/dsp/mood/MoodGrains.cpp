@@ -337,7 +337,7 @@ Frame MoodGrains::process (const MoodHistory& history, const MoodGrainControls& 
 }
 
 void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, const float* left, const float* right,
-                             float* out, int numSamples) noexcept
+                             float* out, int numSamples, const MoodGrainControls* perSample) noexcept
 {
 #if defined(LM_MOOD_SSE2)
     // Voice by voice over a stretch, where no grain can read a frame the
@@ -391,17 +391,18 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
             // load them again); startGrain() reads the clock from the member.
             static constexpr int kBitsIn[16] = { 0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4 };
             double phase = lfoPhase;
-            const double lfoIncrement = c.lfoIncrement;
+            const MoodGrainControls* const taken = perSample != nullptr ? perSample + start : nullptr;
             int clock = countdown;
             float gain = voiceGain;
             int lastLive = -1;
             bool gainHolds = false;   // the level stands still at the target for `lastLive` voices
             for (int i = 0; i < n; ++i)
             {
+                const MoodGrainControls& ci = taken != nullptr ? taken[i] : c;
                 history.write ({ inL[i], inR[i] });
                 headAt[i] = history.head();
                 quietEnd[i] = history.quietFrames() + 1;
-                phase += lfoIncrement;
+                phase += ci.lfoIncrement;
                 if (phase >= 1.0)
                     phase -= 1.0;
                 const int old = clock--;
@@ -417,11 +418,11 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
                             break;
                         }
                     }
-                    clock = c.intervalSamples;
+                    clock = ci.intervalSamples;
                     if (freeVoice >= 0)
                     {
                         lfoPhase = phase;
-                        startGrain (freeVoice, history, c);
+                        startGrain (freeVoice, history, ci);
                         open (freeVoice, i);
                     }
                 }
@@ -663,7 +664,7 @@ void MoodGrains::processRun (MoodHistory& history, const MoodGrainControls& c, c
     for (int i = 0; i < numSamples; ++i)
     {
         history.write ({ left[i], right[i] });
-        const Frame g = step (history, c);
+        const Frame g = step (history, perSample != nullptr ? perSample[i] : c);
         out[2 * i] = g.l;
         out[2 * i + 1] = g.r;
     }

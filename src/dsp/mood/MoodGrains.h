@@ -64,9 +64,11 @@ public:
 
     // A stretch of samples: writes each input frame into the history, then
     // puts that sample's grain sum into `out` (left and right in turn), the
-    // same values process() gives after each write.
+    // same values process() gives after each write. With `perSample`, each
+    // sample's grain clock and starts take that sample's controls (a ramp);
+    // `c` is then the last of them.
     void processRun (MoodHistory& history, const MoodGrainControls& c, const float* left, const float* right,
-                     float* out, int numSamples) noexcept;
+                     float* out, int numSamples, const MoodGrainControls* perSample = nullptr) noexcept;
 
     // The eight voices as the rest of the engine sees them. What changes
     // every sample (the age, whether the voice sounds) lives in the lanes
