@@ -155,14 +155,14 @@ void PVShifter::transformFirstSpans (bool inverse) noexcept
 // 1024; the inverse uses the conjugate twiddle. The vector path does the very
 // same operations on each value in the same order, so both paths give the
 // same bits.
-void PVShifter::transform (bool inverse) noexcept
+void PVShifter::transform (bool inverse, bool keepImaginary) noexcept
 {
     float* const re = fftRe;
     float* const im = fftIm;
 #if LM_DELAY_SSE2
     if (wide)
     {
-        transformWide (inverse);
+        transformWide (inverse, keepImaginary);
         return;
     }
     const auto twiddle = [inverse] (__m128 xr, __m128 xi, __m128 c, __m128 s, __m128& tr, __m128& ti)
@@ -175,14 +175,15 @@ void PVShifter::transform (bool inverse) noexcept
     // it sits in registers. Every butterfly does its own operations as in the
     // one-span loop below, so the bits are the same.
     int half = 4;
-    const int pairedEnd = inverse ? frameSize / 4 : frameSize;   // the inverse's last span is its own
+    const bool realOnly = inverse && ! keepImaginary;
+    const int pairedEnd = realOnly ? frameSize / 4 : frameSize;   // the real-only last span is its own
     for (; 4 * half <= pairedEnd; half <<= 2)
         pvlanes::spanPair<4> (re, im, spanCos, spanSin, half, frameSize, inverse);
 
     for (; half < frameSize; half <<= 1)
     {
         const float* const cs = spanCos + half;
-        if (inverse && 2 * half == frameSize)
+        if (realOnly && 2 * half == frameSize)
         {
             // The inverse's last span: only the real outputs are used (the
             // resynthesised frame is real), so the imaginary ones are left out.
@@ -377,7 +378,46 @@ void PVShifter::processFrame (float ratio) noexcept
     loadFrame (0);
     transform (false);
     analyse();
+    remap (ratio);
+    synthesise();
+    transform (true);
+    overlapAdd (fftRe);
+}
 
+void PVShifter::processFramePair (PVShifter& left, PVShifter& right, float ratio) noexcept
+{
+    left.loadFrame (0);
+    left.transform (false);
+    right.loadFrame (0);
+    right.transform (false);
+
+    left.analyse();
+    right.analyse();
+    left.remap (ratio);
+    right.remap (ratio);
+    left.synthesise();
+    right.synthesise();
+
+    // Back as one transform of L + iR. Both spectra are conjugate-symmetric
+    // but for the imaginary parts of the DC and top bins (places 0 and 1 in
+    // bit-reversed order), which add nothing to a real output: left out,
+    // the real outputs are the left frame and the imaginary ones the right.
+    left.fftIm[0] = left.fftIm[1] = 0.0f;
+    right.fftIm[0] = right.fftIm[1] = 0.0f;
+    for (int i = 0; i < frameSize; ++i)
+    {
+        const float re = left.fftRe[i] - right.fftIm[i];
+        const float im = left.fftIm[i] + right.fftRe[i];
+        left.fftRe[i] = re;
+        left.fftIm[i] = im;
+    }
+    left.transform (true, true);
+    left.overlapAdd (left.fftRe);
+    right.overlapAdd (left.fftIm);
+}
+
+void PVShifter::remap (float ratio) noexcept
+{
     // Remapping: several sources landing on one target add their magnitudes,
     // the last of them sets its frequency; targets beyond the top bin drop.
     for (int k = 0; k < paddedBins; ++k)
@@ -410,14 +450,14 @@ void PVShifter::processFrame (float ratio) noexcept
             synFrequency[j] = anaFrequency[k] * ratio;
         }
     }
+}
 
-    synthesise();
-    transform (true);
-
+void PVShifter::overlapAdd (const float* frame) noexcept
+{
     constexpr float scale = 1.0f / (float) frameSize;
     constexpr float overlapGain = 0.6666667f;   // squared Hann windows at 4× overlap sum to 1.5
     for (int i = 0; i < frameSize; ++i)
-        outputAccum[i] += (fftRe[i] * scale) * window[i] * overlapGain;
+        outputAccum[i] += (frame[i] * scale) * window[i] * overlapGain;
 
     // The hop's samples onto the queue, in two pieces where it wraps.
     const int beforeWrap = std::min (hopSize, frameSize - fifoWrite);

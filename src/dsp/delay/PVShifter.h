@@ -33,6 +33,40 @@ public:
     // output queue. `ratio` is the frequency ratio and must be positive.
     void processFrame (float ratio) noexcept;
 
+    // processFrame on two shifters in step (the left and right channels of
+    // one signal, at the same hop), resynthesising both frames with one
+    // inverse transform of left + i × right: the same maths, differing from
+    // two processFrame calls only by rounding. (The forward transforms stay
+    // one a channel: the phases of near-silent bins hang on their rounding,
+    // and a bin's frequency may come from such a bin.)
+    static void processFramePair (PVShifter& left, PVShifter& right, float ratio) noexcept;
+
+    // The per-sample protocol without the frame, for a caller that runs the
+    // frames of two shifters together: stores `input` into the history and
+    // `old` takes the input of 1024 samples ago, `shifted` the next queued
+    // output (0 when the queue is empty). Returns true where a hop
+    // completes, that is where pushSample would run a frame.
+    bool pushQueued (float input, float& old, float& shifted) noexcept
+    {
+        old = store (input);
+        if (fifoCount > 0)
+        {
+            shifted = outputFifo[fifoRead];
+            fifoRead = (fifoRead + 1) & (frameSize - 1);
+            --fifoCount;
+        }
+        else
+        {
+            shifted = 0.0f;
+        }
+        if (hopCounter++ >= hopSize - 1)
+        {
+            hopCounter = 0;
+            return true;
+        }
+        return false;
+    }
+
     // The caller's per-sample protocol. Stores `input` in the input ring and
     // returns the sample it replaces (the input of 1024 samples ago); takes the
     // next queued output into `shifted` (0 when the queue is empty); runs a
@@ -73,18 +107,6 @@ public:
             return true;
         }
         return false;
-    }
-
-    // pushResting over `n` samples (at most a frame), none of them starting
-    // the shifter again: `old` takes the inputs of 1024 samples before.
-    void pushRestingRun (const float* input, float* old, int n) noexcept
-    {
-        for (int j = 0; j < n; ++j)
-            old[j] = inputRing[(inputPos + frameSize + j) & (historySize - 1)];
-        for (int j = 0; j < n; ++j)
-            inputRing[(inputPos + j) & (historySize - 1)] = input[j];
-        inputPos = (inputPos + n) & (historySize - 1);
-        hopCounter = (hopCounter + n) % hopSize;
     }
 
     // Called where pushResting returned true, before processFrame: empties the
@@ -145,14 +167,21 @@ private:
     // Windows the 1024 inputs ending `hopsBack` hops ago into the transform
     // buffers, in bit-reversed order.
     void loadFrame (int hopsBack) noexcept;
-    void transform (bool inverse) noexcept;
+    // `keepImaginary`: the inverse works out the imaginary outputs as well
+    // (left out otherwise: a single shifter's resynthesised frame is real).
+    void transform (bool inverse, bool keepImaginary = false) noexcept;
     void transformFirstSpans (bool inverse) noexcept;   // spans 2 and 4, four lanes
     // The eight-lane paths (PVShifterWide.cpp).
-    void transformWide (bool inverse) noexcept;
+    void transformWide (bool inverse, bool keepImaginary) noexcept;
     void analyseWide() noexcept;
     void advancePhasesWide() noexcept;
     void sinCosWide (float* sine, float* cosine) const noexcept;
     void analyse() noexcept;
+    // The analysed bins moved to their targets by `ratio`.
+    void remap (float ratio) noexcept;
     void synthesise() noexcept;
+    // A resynthesised frame (1024 values, natural order) overlap-added, and
+    // the hop's samples onto the output queue.
+    void overlapAdd (const float* frame) noexcept;
 };
 }

@@ -102,7 +102,7 @@ namespace
     }
 }
 
-__attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse) noexcept
+__attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse, bool keepImaginary) noexcept
 {
     float* const re = fftRe;
     float* const im = fftIm;
@@ -167,8 +167,8 @@ __attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse) n
     for (int half = 8; 4 * half <= frameSize; half <<= 2)
         pvlanes::spanPair<8> (re, im, spanCos, spanSin, half, frameSize, inverse);
 
-    // Span 1024. The inverse keeps only the real outputs (the resynthesised
-    // frame is real).
+    // Span 1024. The inverse keeps only the real outputs (a single
+    // shifter's resynthesised frame is real) unless asked for both.
     constexpr int half = frameSize / 2;
     const float* const cs = spanCos + half;
     const float* const sn = spanSin + half;
@@ -177,7 +177,7 @@ __attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse) n
         const __m256 bR = _mm256_load_ps (re + half + i), bI = _mm256_load_ps (im + half + i);
         const __m256 c = _mm256_load_ps (cs + i), s = _mm256_load_ps (sn + i);
         const __m256 topR = _mm256_load_ps (re + i);
-        if (inverse)
+        if (inverse && ! keepImaginary)
         {
             const __m256 tr = _mm256_add_ps (_mm256_mul_ps (bR, c), _mm256_mul_ps (bI, s));
             _mm256_store_ps (re + half + i, _mm256_sub_ps (topR, tr));
@@ -185,7 +185,7 @@ __attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse) n
             continue;
         }
         __m256 tr, ti;
-        twiddle8 (false, bR, bI, c, s, tr, ti);
+        twiddle8 (inverse, bR, bI, c, s, tr, ti);
         const __m256 topI = _mm256_load_ps (im + i);
         _mm256_store_ps (re + half + i, _mm256_sub_ps (topR, tr));
         _mm256_store_ps (im + half + i, _mm256_sub_ps (topI, ti));

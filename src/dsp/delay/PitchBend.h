@@ -98,8 +98,7 @@ public:
                 pvShifterL.restart();
                 pvShifterR.restart();
                 pvShifterL.phasePull = pvShifterR.phasePull = 0.0f;
-                pvShifterL.processFrame (r);
-                pvShifterR.processFrame (r);
+                PVShifter::processFramePair (pvShifterL, pvShifterR, r);
                 shifterWeight = 1.0f;
             }
             return { oldL, oldR };
@@ -107,9 +106,11 @@ public:
 
         const float pull = resting ? restPhasePull : 0.0f;
         pvShifterL.phasePull = pvShifterR.phasePull = pull;
-        float sL, sR;
-        const float oldL = pvShifterL.pushSample (w.l, sL, ratio);
-        const float oldR = pvShifterR.pushSample (w.r, sR, ratio);
+        float oldL, oldR, sL, sR;
+        const bool hopEnds = pvShifterL.pushQueued (w.l, oldL, sL);
+        pvShifterR.pushQueued (w.r, oldR, sR);
+        if (hopEnds)
+            PVShifter::processFramePair (pvShifterL, pvShifterR, ratio());
         if (resting || shifterWeight < 1.0f)
         {
             constexpr float step = 1.0f / (float) restFadeSamples;
@@ -118,22 +119,6 @@ public:
             sR = oldR + shifterWeight * (sR - oldR);
         }
         return { (1.0f - mix) * oldL + mix * sL, (1.0f - mix) * oldR + mix * sR };
-    }
-
-    // Whether process() over a run of samples with this `bend` would only
-    // hand back the delayed echo: the shifters stopped, and the bend resting
-    // at exactly 0 throughout (so no hop restarts them).
-    bool restsOver (bool enabled, float bend) const noexcept
-    {
-        return enabled && stopAtRest && shifterWeight <= 0.0f && pitchBendSemitones == 0.0f && bend == 0.0f;
-    }
-
-    // process() over `n` samples (at most a frame) where restsOver() holds:
-    // the echoes go into the history and the delayed ones come out.
-    void processResting (const float* wL, const float* wR, float* outL, float* outR, int n) noexcept
-    {
-        pvShifterL.pushRestingRun (wL, outL, n);
-        pvShifterR.pushRestingRun (wR, outR, n);
     }
 
     // `n` samples of a silent echo (the shifters' history silent as well):

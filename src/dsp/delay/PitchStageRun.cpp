@@ -34,8 +34,9 @@ namespace
         std::copy (in + first, in + m, ring);
     }
 
-    // PVShifter::pushRestingRun in whole pieces: the inputs of 1024 samples
-    // before into `old`, the new ones into the history.
+    // PVShifter::pushResting over `m` samples (none ending a hop but maybe
+    // the last), in whole pieces: the inputs of 1024 samples before into
+    // `old`, the new ones into the history.
     void pushHistory (PVShifter& pv, const float* input, float* old, int m) noexcept
     {
         constexpr int size = PVShifter::historySize;
@@ -108,8 +109,7 @@ void process (PitchStage& stage, const float* inL, const float* inR, float* outL
                 pvL.restart();
                 pvR.restart();
                 pvL.phasePull = pvR.phasePull = 0.0f;
-                pvL.processFrame (r);
-                pvR.processFrame (r);
+                PVShifter::processFramePair (pvL, pvR, r);
                 stage.shifterWeight = 1.0f;
             }
             j += m;
@@ -126,11 +126,7 @@ void process (PitchStage& stage, const float* inL, const float* inR, float* outL
             readQueue (pvR, sR, m);
             stage.pitchBendSemitones = x;
             if (hopEnds)
-            {
-                const float r = ratioFor (x);
-                pvL.processFrame (r);
-                pvR.processFrame (r);
-            }
+                PVShifter::processFramePair (pvL, pvR, ratioFor (x));
             for (int k = 0; k < m; ++k)
             {
                 outL[j + k] = (1.0f - mix) * oldL[k] + mix * sL[k];

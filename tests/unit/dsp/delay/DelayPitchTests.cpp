@@ -367,6 +367,65 @@ TEST (DelayPitchShifter, WidePathGivesTheBitsOfTheFourLanePath)
     EXPECT_GT (frame, 80);
 }
 
+// Two shifters run as a pair (one inverse transform for both channels) give
+// what each run alone gives, up to rounding, at ratios up and down and while
+// pulling phases; and the pair's eight-lane path gives the bits of its
+// four-lane one.
+TEST (DelayPitchShifter, PairedFramesMatchSingleFramesAndKeepTheirBitsAcrossPaths)
+{
+    struct Rig
+    {
+        std::unique_ptr<lm::PVShifter> l = std::make_unique<lm::PVShifter>(), r = std::make_unique<lm::PVShifter>();
+        explicit Rig (bool narrow)
+        {
+            l->prepare();
+            r->prepare();
+            if (narrow)
+                l->wide = r->wide = false;
+        }
+    };
+    Rig single (false), paired (false), pairedNarrow (true);
+
+    juce::Random random (44);
+    const auto left = sine (24576, 441.0, 0.4f), right = sine (24576, 587.0, 0.3f);
+    const float ratios[] = { 1.0f, 1.4983071f, 0.5f, 2.0f, 0.74915355f, 1.0f };
+    float worst = 0.0f, loudest = 0.0f;
+    int frames = 0;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const float pull = (frames / 4) % 6 == 5 ? 0.5f : 0.0f;
+        const float ratio = ratios[(frames / 4) % 6];
+        for (auto* rig : { &single, &paired, &pairedNarrow })
+            rig->l->phasePull = rig->r->phasePull = pull;
+        const float xl = left[i] + 0.1f * (random.nextFloat() - 0.5f);
+        const float xr = right[i] + 0.1f * (random.nextFloat() - 0.5f);
+
+        float sl, sr;
+        single.l->pushSample (xl, sl, [ratio] { return ratio; });
+        single.r->pushSample (xr, sr, [ratio] { return ratio; });
+
+        float out[2][2], old[2][2];
+        bool hop = false;
+        int k = 0;
+        for (auto* rig : { &paired, &pairedNarrow })
+        {
+            hop = rig->l->pushQueued (xl, old[k][0], out[k][0]);
+            ASSERT_EQ (rig->r->pushQueued (xr, old[k][1], out[k][1]), hop);
+            if (hop)
+                lm::PVShifter::processFramePair (*rig->l, *rig->r, ratio);
+            ++k;
+        }
+        frames += hop ? 1 : 0;
+
+        ASSERT_EQ (std::memcmp (out[0], out[1], sizeof out[0]), 0) << "sample " << i;
+        worst = std::max ({ worst, std::abs (out[0][0] - sl), std::abs (out[0][1] - sr) });
+        loudest = std::max ({ loudest, std::abs (sl), std::abs (sr) });
+    }
+    EXPECT_GT (frames, 80);
+    EXPECT_GT (loudest, 0.2f);
+    EXPECT_LT (worst, 1.0e-5f);
+}
+
 TEST (DelayPitchShifter, DropsWhatLandsAboveTheTopBinAndStaysSilentOnSilence)
 {
     auto pv = std::make_unique<lm::PVShifter>();
