@@ -291,6 +291,22 @@ void PVShifter::analyse() noexcept
 // their mirror images) in bit-reversed order, ready for the inverse transform.
 void PVShifter::synthesise() noexcept
 {
+    // The bins and their mirror images in natural order, then put in
+    // bit-reversed order.
+    alignas (16) float re[frameSize];
+    alignas (16) float im[frameSize];
+    synthesiseBins (re, im);
+    for (int j = 1; j < frameSize / 2; ++j)
+    {
+        re[frameSize - j] = re[j];
+        im[frameSize - j] = -im[j];
+    }
+    toBitReversed (re, fftRe, bitReverse);
+    toBitReversed (im, fftIm, bitReverse);
+}
+
+void PVShifter::synthesiseBins (float* re, float* im) noexcept
+{
     float sine alignas (32)[paddedBins];
     float cosine alignas (32)[paddedBins];
 #if LM_DELAY_SSE2
@@ -315,23 +331,12 @@ void PVShifter::synthesise() noexcept
 #endif
         delaymath::sinCosBlock (sumPhase, sine, cosine, paddedBins);
 
-    // The bins and their mirror images in natural order, then put in
-    // bit-reversed order.
-    alignas (16) float re[frameSize];
-    alignas (16) float im[frameSize];
     for (int j = 0; j < numBins; ++j)
     {
         const float m = synMagnitude[j];
         re[j] = m * cosine[j];
         im[j] = m * sine[j];
     }
-    for (int j = 1; j < frameSize / 2; ++j)
-    {
-        re[frameSize - j] = re[j];
-        im[frameSize - j] = -im[j];
-    }
-    toBitReversed (re, fftRe, bitReverse);
-    toBitReversed (im, fftIm, bitReverse);
 }
 
 void PVShifter::loadFrame (int hopsBack) noexcept
@@ -395,22 +400,31 @@ void PVShifter::processFramePair (PVShifter& left, PVShifter& right, float ratio
     right.analyse();
     left.remap (ratio);
     right.remap (ratio);
-    left.synthesise();
-    right.synthesise();
 
     // Back as one transform of L + iR. Both spectra are conjugate-symmetric
-    // but for the imaginary parts of the DC and top bins (places 0 and 1 in
-    // bit-reversed order), which add nothing to a real output: left out,
-    // the real outputs are the left frame and the imaginary ones the right.
-    left.fftIm[0] = left.fftIm[1] = 0.0f;
-    right.fftIm[0] = right.fftIm[1] = 0.0f;
-    for (int i = 0; i < frameSize; ++i)
+    // (each bin above the top one the conjugate of its mirror image) but for
+    // the imaginary parts of the DC and top bins, which add nothing to a real
+    // output: left out, the real outputs are the left frame and the
+    // imaginary ones the right.
+    alignas (16) float lRe[paddedBins], lIm[paddedBins], rRe[paddedBins], rIm[paddedBins];
+    left.synthesiseBins (lRe, lIm);
+    right.synthesiseBins (rRe, rIm);
+    constexpr int top = frameSize / 2;
+    lIm[0] = lIm[top] = rIm[0] = rIm[top] = 0.0f;
+    alignas (16) float re[frameSize];
+    alignas (16) float im[frameSize];
+    for (int j = 0; j <= top; ++j)
     {
-        const float re = left.fftRe[i] - right.fftIm[i];
-        const float im = left.fftIm[i] + right.fftRe[i];
-        left.fftRe[i] = re;
-        left.fftIm[i] = im;
+        re[j] = lRe[j] - rIm[j];
+        im[j] = lIm[j] + rRe[j];
     }
+    for (int j = 1; j < top; ++j)
+    {
+        re[frameSize - j] = lRe[j] - (-rIm[j]);
+        im[frameSize - j] = (-lIm[j]) + rRe[j];
+    }
+    toBitReversed (re, left.fftRe, left.bitReverse);
+    toBitReversed (im, left.fftIm, left.bitReverse);
     left.transform (true, true);
     left.overlapAdd (left.fftRe);
     right.overlapAdd (left.fftIm);

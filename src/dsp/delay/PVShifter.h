@@ -180,6 +180,9 @@ private:
     // The analysed bins moved to their targets by `ratio`.
     void remap (float ratio) noexcept;
     void synthesise() noexcept;
+    // synthesise() up to the bins 0 to 512 in natural order (the phases
+    // moved on), into `re` and `im` (room for paddedBins each).
+    void synthesiseBins (float* re, float* im) noexcept;
     // A resynthesised frame (1024 values, natural order) overlap-added, and
     // the hop's samples onto the output queue.
     void overlapAdd (const float* frame) noexcept;
