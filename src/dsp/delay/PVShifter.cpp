@@ -455,14 +455,28 @@ void PVShifter::remap (float ratio) noexcept
     for (int k = 0; k < paddedBins; ++k)
         target[k] = (int) ((float) k * ratio + 0.5f);
 #endif
-    for (int k = 0; k < numBins; ++k)
+    // The targets climb with the source (the product, the sum and the
+    // truncation never step down), so the sources of one target come in a
+    // row: their magnitudes are summed from 0 in order in a register, the
+    // last of them sets the frequency, and the first target beyond the top
+    // bin ends the loop.
+    int k = 0;
+    while (k < numBins)
     {
         const int j = target[k];
-        if (j >= 0 && j < numBins)
+        if (j >= numBins)
+            break;
+        if (j < 0)
         {
-            synMagnitude[j] += anaMagnitude[k];
-            synFrequency[j] = anaFrequency[k] * ratio;
+            ++k;   // nowhere to land (a ratio that is not a number)
+            continue;
         }
+        float sum = 0.0f;
+        do
+            sum += anaMagnitude[k++];
+        while (k < numBins && target[k] == j);
+        synMagnitude[j] = sum;
+        synFrequency[j] = anaFrequency[k - 1] * ratio;
     }
 }
 
