@@ -4,6 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+// The tone stage is taken into each sample loop that runs it.
+#if defined(__GNUC__)
+ #define LM_TONE_INLINE __attribute__ ((always_inline)) inline
+#else
+ #define LM_TONE_INLINE inline
+#endif
+
 namespace lm
 {
 using namespace diffusion;
@@ -129,7 +136,7 @@ inline void DiffusionEngine::advanceToneControls() noexcept
     c.fieldMix += (fieldMixTarget - c.fieldMix) * k;
 }
 
-Frame DiffusionEngine::applyTone (Frame wet, float inPeak) noexcept
+LM_TONE_INLINE Frame DiffusionEngine::applyTone (Frame wet, float inPeak) noexcept
 {
     const auto& c = diffControls;
 
@@ -339,8 +346,9 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
 
         reverb.processRun (sourceL, sourceR, n, reverbControls);
 
-        // The peak is held in a register across the chunk (nothing below reads it).
-        float peak = blockPeak;
+        // The outputs as the peak takes them, and how much each is heard; the
+        // peak follows them after the pass.
+        alignas (16) float outL[chunk], outR[chunk], heard[chunk];
         for (int i = 0; i < n; ++i)
         {
             const Frame x { l[i], r[i] };
@@ -357,15 +365,20 @@ LM_DIFFUSION_HOT void DiffusionEngine::processRun (float* left, float* right, in
 
             wet = applyTone (wet, std::max (std::abs (in.l), std::abs (in.r)));
             const Frame mixed { in.l * dry[i] + wet.l * wetLevel[i], in.r * dry[i] + wet.r * wetLevel[i] };
-            const Frame field = capture.process (mode == diffShatter ? mixed : wet, freezeOn, diffCaptureAbort,
-                                                 diffControls.fieldLevel, colour, published.diffDropCounter);
+            const Frame field = capture.processOrSilence (mode == diffShatter ? mixed : wet, freezeOn, diffCaptureAbort,
+                                                          diffControls.fieldLevel, colour, published.diffDropCounter);
             const float g = diffControls.fieldLevel * diffControls.fieldMix;
             const Frame out { mixed.l + g * field.l, mixed.r + g * field.r };
-            peak = std::max (peak, std::max (std::abs (out.l), std::abs (out.r)) * std::max (diffControls.fieldLevel, mixAt[i]));
+            outL[i] = out.l;
+            outR[i] = out.r;
+            heard[i] = std::max (diffControls.fieldLevel, mixAt[i]);
             const Frame y = guardEngineOutput (out, x);
             l[i] = y.l;
             r[i] = y.r;
         }
+        float peak = blockPeak;
+        for (int i = 0; i < n; ++i)
+            peak = std::max (peak, std::max (std::abs (outL[i]), std::abs (outR[i])) * heard[i]);
         blockPeak = peak;
     }
 }

@@ -294,6 +294,16 @@ LM_LANES_INLINE void DiffusionReverb::runDelays (const DiffControls* cs, int n) 
     // (a wider load of narrower stores would wait for them to retire).
     const auto fourSines = [] (const double* v) -> Four { return _mm_movelh_ps (_mm_cvtpd_ps (_mm_load_pd (v)), _mm_cvtpd_ps (_mm_load_pd (v + 2))); };
     static_assert (kTankPairs == 8, "two vectors of four sines");
+    // The lines' glide state stays in registers across the chunk (each
+    // sample's step then waits on no store of the one before).
+    constexpr int groups = kTankLines / lanesOf;
+    TankGlideState<V> state[(size_t) groups];
+#pragma GCC unroll 4
+    for (int g = 0; g < groups; ++g)
+    {
+        const size_t line = (size_t) (lanesOf * g);
+        state[g] = loadGlideState<V> (&glided[line], &lastTarget[line], &targetWeight[line], &glidedRead[line]);
+    }
     for (int i = 0; i < n; ++i)
     {
         const auto& c = cs[i];
@@ -310,13 +320,13 @@ LM_LANES_INLINE void DiffusionReverb::runDelays (const DiffControls* cs, int n) 
         const Four sines[2] = { fourSines (tankLfo.s), fourSines (tankLfo.s + 4) };
         glideK.scale = splat<V> (sizeScale);
         V nearest = glideK.max;
-        for (int g = 0; g < kTankLines / lanesOf; ++g)
+#pragma GCC unroll 4
+        for (int g = 0; g < groups; ++g)
         {
             // The left side's lines swing with the sines, the right side's against them.
             const size_t line = (size_t) (lanesOf * g);
             const V swing = splat<V> (depth) * join<V> (sines[(line / 4) % 2], sines[1]);
-            const auto step = tankGlideStep<V> (&lineLength[line], &lineOffset[line], &glided[line], &lastTarget[line],
-                                                &targetWeight[line], &glidedRead[line],
+            const auto step = tankGlideStep<V> (load<V> (&lineLength[line]), load<V> (&lineOffset[line]), state[g],
                                                 line < kTankPairs ? swing : fromBits<V> (bitsOf (swing) ^ sign), glideK);
             store (&w.target[i][line], step.target);
             store (&w.readC[i][line], step.readC);
@@ -333,6 +343,12 @@ LM_LANES_INLINE void DiffusionReverb::runDelays (const DiffControls* cs, int n) 
         // Both delays are at least tankMin > 0, so truncation is the
         // smallest of the reads' whole parts.
         w.nearest[i] = _mm_cvttss_si32 (four);
+    }
+#pragma GCC unroll 4
+    for (int g = 0; g < groups; ++g)
+    {
+        const size_t line = (size_t) (lanesOf * g);
+        storeGlideState<V> (state[g], &glided[line], &lastTarget[line], &targetWeight[line], &glidedRead[line]);
     }
 }
 
@@ -357,10 +373,13 @@ LM_LANES_INLINE void DiffusionReverb::runReads (int s, int len) noexcept
         prefetchTurn (writeAt, k, w.readC[i], kRunPrefetchAhead);
         const V vDampA = splat<V> (w.dampA[i]), vDamp = splat<V> (w.damp[i]), vKeep = splat<V> (1.0f - w.damp[i]);
         const Ints<V> vWrite = splatInt<V> (writeAt - 1);
-        const float* lineStart = lines;
-        for (int g = 0; g < groups; ++g, lineStart += lanesOf * stride)
+        // Unrolled, so the damping states stay in registers across the sub-run
+        // (each sample's recursion then waits on no store).
+#pragma GCC unroll 4
+        for (int g = 0; g < groups; ++g)
         {
             const size_t line = (size_t) (lanesOf * g);
+            const float* const lineStart = lines + line * stride;
             const V raw = tankRead<V> (lineStart, stride, vWrite, vMask, load<V> (&w.target[i][line]), load<V> (&w.readC[i][line]),
                                        load<V> (&w.weight[i][line]));
             ds[g] = ds[g] + (raw - ds[g]) * vDampA;

@@ -46,6 +46,21 @@ public:
     Frame process (Frame source, bool freezeOn, std::atomic<bool>& abortRequest, float fieldLevel,
                    FieldColour& colour, std::atomic<int>& dropCounter) noexcept;
 
+    // `process` where it can be seen at once to give silence and change
+    // nothing but the loop length in force: no capture running or asked for,
+    // no abort pending and the field not heard.
+    Frame processOrSilence (Frame source, bool freezeOn, std::atomic<bool>& abortRequest, float fieldLevel,
+                            FieldColour& colour, std::atomic<int>& dropCounter) noexcept
+    {
+        if (! freezeOn && captureState == captureIdle && ! (fieldLevel > kFieldAudible)
+            && ! abortRequest.load (std::memory_order_relaxed))
+        {
+            fieldLength = blockLength;
+            return {};
+        }
+        return process (source, freezeOn, abortRequest, fieldLevel, colour, dropCounter);
+    }
+
     // After the block: the published values and an updated overview.
     Publication publish() noexcept;
 

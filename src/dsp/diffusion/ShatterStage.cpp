@@ -24,13 +24,18 @@ namespace
 
     // The pulsing saturator (about 16.7 s per pulse): one step of its phase,
     // and its depth there.
+    LM_DIFFUSION_INLINE float saturationDepthAt (float phase) noexcept
+    {
+        const float s = 0.5f + 0.5f * std::sin (kTwoPiF * phase);
+        return s * s * s;
+    }
+
     LM_DIFFUSION_INLINE float nextSaturationDepth (float& phase, float step) noexcept
     {
         phase += step;
         if (phase >= 1.0f)
             phase -= 1.0f;
-        const float s = 0.5f + 0.5f * std::sin (kTwoPiF * phase);
-        return s * s * s;
+        return saturationDepthAt (phase);
     }
 
     inline int wrapHistory (int i) noexcept
@@ -322,11 +327,14 @@ LM_DIFFUSION_HOT void ShatterStage::addGrain (Grain& g, int count, float* sumL, 
 {
     const float* const hl = historyL.data();
     const float* const hr = historyR.data();
+    // A local copy: the sums' stores then force no reload of the grain.
+    Grain v = g;
     for (int t = 0; t < count; ++t)
     {
-        grainSample (g, hl, hr, sumL[t], sumR[t]);
-        ++g.position;
+        grainSample (v, hl, hr, sumL[t], sumR[t]);
+        ++v.position;
     }
+    g.position = v.position;
     if (g.position >= g.length)
         g.active = false;
 }
@@ -366,23 +374,46 @@ LM_DIFFUSION_HOT bool ShatterStage::runWhole (float* left, float* right, int n) 
             addGrain (g, std::min (n, g.length - g.position), sumL, sumR);
     spawnCountdown -= n;
 
-    alignas (16) float dcL[kRunLength], dcR[kRunLength];
-    for (int t = 0; t < n; ++t)
+    // The recursions along the stretch in one pass, so their latencies
+    // overlap, with their state in registers (the stores below cannot reach
+    // it): the DC blocker, the saturator's phase and the crusher's level.
+    // No crusher event falls inside the stretch, so its countdown only runs down.
+    alignas (16) float dcL[kRunLength], dcR[kRunLength], phaseAt[kRunLength], crushAt[kRunLength];
     {
-        dcOut.l = (dcOut.l + left[t] - dcIn.l) * r30;
-        dcOut.r = (dcOut.r + right[t] - dcIn.r) * r30;
-        dcIn = { left[t], right[t] };
-        dcL[t] = dcOut.l;
-        dcR[t] = dcOut.r;
+        Frame in = dcIn, out = dcOut;
+        float phase = saturationPhase, amount = crush.amount;
+        const float crushTarget = crush.target;
+        for (int t = 0; t < n; ++t)
+        {
+            out.l = (out.l + left[t] - in.l) * r30;
+            out.r = (out.r + right[t] - in.r) * r30;
+            in = { left[t], right[t] };
+            dcL[t] = out.l;
+            dcR[t] = out.r;
+            phase += satStep;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            phaseAt[t] = phase;
+            amount += (crushTarget - amount) * crushCoef;
+            crushAt[t] = amount * chaos * 0.7f;
+        }
+        dcIn = in;
+        dcOut = out;
+        saturationPhase = phase;
+        crush.amount = amount;
+        crush.countdown -= n;
     }
 
-    // The pulsing saturator: its curve along the stretch, then the tanh
-    // four samples at a time.
+    // The pulsing saturator: its depth along the stretch, then its curve and
+    // the tanh four samples at a time.
+    alignas (16) float depth[kRunLength];
+    for (int t = 0; t < n; ++t)
+        depth[t] = saturationDepthAt (phaseAt[t]);
     alignas (16) float keep[kRunLength], lift[kRunLength], norm[kRunLength];
     alignas (16) float drivenL[kRunLength] {}, drivenR[kRunLength] {};
     for (int t = 0; t < n; ++t)
     {
-        const float k = nextSaturationDepth (saturationPhase, satStep);
+        const float k = depth[t];
         const float drive = 1.0f + 3.5f * k;
         keep[t] = 1.0f - k;
         lift[t] = k;
@@ -393,23 +424,52 @@ LM_DIFFUSION_HOT bool ShatterStage::runWhole (float* left, float* right, int n) 
     const int padded = (n + 3) & ~3;
     tanhRun (drivenL, padded);
     tanhRun (drivenR, padded);
+    alignas (16) float yL[kRunLength], yR[kRunLength];
+    for (int t = 0; t < n; ++t)
+    {
+        yL[t] = keep[t] * sumL[t] + lift[t] * drivenL[t] / norm[t];
+        yR[t] = keep[t] * sumR[t] + lift[t] * drivenR[t] / norm[t];
+    }
 
-    // The crusher (its hold and level are recursions), sample by sample.
+    // The crusher's hold (a recursion), sample by sample.
+    {
+        const float q = crush.step;
+        int holdCounter = crush.holdCounter;
+        Frame held = crush.held;
+        float zL = std::floor (held.l / q + 0.5f) * q, zR = std::floor (held.r / q + 0.5f) * q;
+        for (int t = 0; t < n; ++t)
+        {
+            const float a = crushAt[t];
+            if (a > 0.01f)
+            {
+                const int oldHold = holdCounter;
+                holdCounter = oldHold - 1;
+                if (oldHold < 2)
+                {
+                    holdCounter = crush.hold;
+                    held = { yL[t], yR[t] };
+                    zL = std::floor (held.l / q + 0.5f) * q;
+                    zR = std::floor (held.r / q + 0.5f) * q;
+                }
+                yL[t] = (1.0f - a) * yL[t] + a * zL;
+                yR[t] = (1.0f - a) * yR[t] + a * zR;
+            }
+        }
+        crush.holdCounter = holdCounter;
+        crush.held = held;
+    }
+
+    // The outputs, and the history writes (each takes the previous sample's output).
     Frame last = shatterOut;
     alignas (16) float fedL[kRunLength] {}, fedR[kRunLength] {};
     for (int t = 0; t < n; ++t)
     {
-        // The history write takes the previous sample's output.
         fedL[t] = last.l * regen + dcL[t];
         fedR[t] = last.r * regen + dcR[t];
-        Frame y { keep[t] * sumL[t] + lift[t] * drivenL[t] / norm[t], keep[t] * sumR[t] + lift[t] * drivenR[t] / norm[t] };
-        y = runCrusher (y);
-        last = { 0.8f * y.l, 0.8f * y.r };
+        last = { 0.8f * yL[t], 0.8f * yR[t] };
         left[t] = last.l;
         right[t] = last.r;
     }
-
-    // The history writes.
     tanhRun (fedL, padded);
     tanhRun (fedR, padded);
     for (int t = 0; t < n; ++t)

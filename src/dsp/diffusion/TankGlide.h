@@ -23,34 +23,73 @@ struct TankGlideStep
     V target, readC, weight;
 };
 
-// One sample's glide for four or eight tank lines (their state at `line`).
-// The weight follows the distance between target and glided delay, but rises
-// by at most one step per sample while the target races; the read delay
-// slews by at most `slew` a sample until the crossfade completes, then snaps
-// to the glided one.
+// The glide state of four or eight tank lines: the glided delay, the target
+// delay one sample ago, the target's weight and the glided side's read delay.
+template <typename V>
+struct TankGlideState
+{
+    V glided, lastTarget, targetWeight, glidedRead;
+};
+
+// One sample's glide for four or eight tank lines, their state held in
+// registers. The weight follows the distance between target and glided
+// delay, but rises by at most one step per sample while the target races;
+// the read delay slews by at most `slew` a sample until the crossfade
+// completes, then snaps to the glided one.
+template <typename V>
+LM_LANES_INLINE TankGlideStep<V> tankGlideStep (V lineLength, V lineOffset, TankGlideState<V>& st, V swing,
+                                                const TankGlideConstants<V>& k) noexcept
+{
+    using namespace lanes;
+    const V t = lineLength * k.scale + lineOffset + swing;
+    const V target = max (min (k.max, t), k.min);
+    const V gl = st.glided;
+    const V cur = max (min (k.max, gl), k.min);
+    const V distance = magnitude (target - cur) / k.span;
+    const V byDistance = min (distance, k.one);
+    const Ints<V> racing = magnitude (target - st.lastTarget) > k.slew;
+    const V risen = st.targetWeight + unlessMask (racing, k.step);
+    const V f = min (risen, byDistance);
+    st.lastTarget = target;
+    st.targetWeight = f;
+    const V held = st.glidedRead;
+    const V slewed = max (min (held + k.slew, cur), held - k.slew);
+    const V readC = f >= k.one ? cur : slewed;
+    st.glidedRead = readC;
+    st.glided = gl + (t - gl) * k.glide;
+    return { target, readC, f };
+}
+
+template <typename V>
+LM_LANES_INLINE TankGlideState<V> loadGlideState (const float* glided, const float* lastTarget, const float* targetWeight,
+                                                  const float* glidedRead) noexcept
+{
+    using namespace lanes;
+    return { load<V> (glided), load<V> (lastTarget), load<V> (targetWeight), load<V> (glidedRead) };
+}
+
+template <typename V>
+LM_LANES_INLINE void storeGlideState (const TankGlideState<V>& st, float* glided, float* lastTarget, float* targetWeight,
+                                      float* glidedRead) noexcept
+{
+    using namespace lanes;
+    store (glided, st.glided);
+    store (lastTarget, st.lastTarget);
+    store (targetWeight, st.targetWeight);
+    store (glidedRead, st.glidedRead);
+}
+
+// The same step with the lines' state at `line` in memory.
 template <typename V>
 LM_LANES_INLINE TankGlideStep<V> tankGlideStep (const float* lineLength, const float* lineOffset, float* glided, float* lastTarget,
                                                 float* targetWeight, float* glidedRead, V swing,
                                                 const TankGlideConstants<V>& k) noexcept
 {
     using namespace lanes;
-    const V t = load<V> (lineLength) * k.scale + load<V> (lineOffset) + swing;
-    const V target = max (min (k.max, t), k.min);
-    const V gl = load<V> (glided);
-    const V cur = max (min (k.max, gl), k.min);
-    const V distance = magnitude (target - cur) / k.span;
-    const V byDistance = min (distance, k.one);
-    const Ints<V> racing = magnitude (target - load<V> (lastTarget)) > k.slew;
-    const V risen = load<V> (targetWeight) + unlessMask (racing, k.step);
-    const V f = min (risen, byDistance);
-    store (lastTarget, target);
-    store (targetWeight, f);
-    const V held = load<V> (glidedRead);
-    const V slewed = max (min (held + k.slew, cur), held - k.slew);
-    const V readC = f >= k.one ? cur : slewed;
-    store (glidedRead, readC);
-    store (glided, gl + (t - gl) * k.glide);
-    return { target, readC, f };
+    auto st = loadGlideState<V> (glided, lastTarget, targetWeight, glidedRead);
+    const auto step = tankGlideStep<V> (load<V> (lineLength), load<V> (lineOffset), st, swing, k);
+    storeGlideState<V> (st, glided, lastTarget, targetWeight, glidedRead);
+    return step;
 }
 
 // Four or eight lines' read (line j's ring at `lineStart` + j × stride, the
