@@ -194,6 +194,12 @@ __attribute__ ((target ("avx2"))) inline bool allOf (Ints<Eight> m) noexcept
 {
     return _mm256_movemask_ps ((__m256) m) == 0xFF;
 }
+
+// The floats at base + idx[j], lane by lane (built for AVX2 callers, like allOf).
+__attribute__ ((target ("avx2"))) inline Eight gather (const float* base, Ints<Eight> idx) noexcept
+{
+    return (Eight) _mm256_i32gather_ps (base, (__m256i) idx, 4);
+}
  #endif
 
 // The pairs [idx[j × step], idx[j × step] + 1] of the rings at `first` +

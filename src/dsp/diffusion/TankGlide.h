@@ -103,6 +103,17 @@ LM_LANES_INLINE V tankRead (const float* lineStart, size_t stride, lanes::Ints<V
     const Ints<V> iT = truncate (target), iC = truncate (readC);
     const V fT = target - toFloat<V> (iT);
     const V fC = readC - toFloat<V> (iC);
+ #if defined(__x86_64__)
+    if constexpr (count<V> == 8)
+    {
+        // Each lane's line starts `stride` further on than the lane before.
+        const Ints<V> line = splatInt<V> ((int) stride) * Ints<V> { 0, 1, 2, 3, 4, 5, 6, 7 };
+        const Ints<V> atT = ((write - iT) & mask) + line, atC = ((write - iC) & mask) + line;
+        const V bT = gather (lineStart, atT), aT = gather (lineStart + 1, atT);
+        const V bC = gather (lineStart, atC), aC = gather (lineStart + 1, atC);
+        return lerp (lerp (aC, bC, fC), lerp (aT, bT, fT), weight);
+    }
+ #endif
     alignas (sizeof (V)) int at[2 * count<V>];
     storeInts<V> (at, (write - iT) & mask);
     storeInts<V> (at + count<V>, (write - iC) & mask);
