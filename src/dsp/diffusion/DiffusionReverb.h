@@ -186,7 +186,12 @@ private:
         alignas (16) float dampA[kRunPad], damp[kRunPad], shape[kRunPad], shapeKeep[kRunPad], g2[kRunPad], fb[kRunPad],
             k3[kRunPad];
         alignas (16) float outL[kRunPad], outR[kRunPad], trackL[kRunPad], trackR[kRunPad];
+        // Each sample's nearest tank reads by lane, and the nearest whole
+        // delay of the sample (filled only where the chunk's nearest read,
+        // `chunkNearest`, falls within the chunk).
+        alignas (32) float nearestLanes[kRunChunk][8];
         int nearest[kRunChunk];
+        int chunkNearest;
         // The diffuser's read offsets and fractions by sample and stage, and its gain.
         alignas (16) int diffuserAtL[kRunPad][kDiffuserStages];
         alignas (16) int diffuserAtR[kRunPad][kDiffuserStages];

@@ -304,6 +304,7 @@ LM_LANES_INLINE void DiffusionReverb::runDelays (const DiffControls* cs, int n) 
         const size_t line = (size_t) (lanesOf * g);
         state[g] = loadGlideState<V> (&glided[line], &lastTarget[line], &targetWeight[line], &glidedRead[line]);
     }
+    V nearestOfChunk = glideK.max;
     for (int i = 0; i < n; ++i)
     {
         const auto& c = cs[i];
@@ -333,17 +334,26 @@ LM_LANES_INLINE void DiffusionReverb::runDelays (const DiffControls* cs, int n) 
             store (&w.weight[i][line], step.weight);
             nearest = min (nearest, min (step.target, step.readC));
         }
-        Four four;
-        if constexpr (lanesOf == 4)
-            four = nearest;
-        else
-            four = min<Four> (__builtin_shufflevector (nearest, nearest, 0, 1, 2, 3), __builtin_shufflevector (nearest, nearest, 4, 5, 6, 7));
-        four = min (four, __builtin_shufflevector (four, four, 2, 3, 0, 1));
-        four = min (four, __builtin_shufflevector (four, four, 1, 0, 3, 2));
-        // Both delays are at least tankMin > 0, so truncation is the
-        // smallest of the reads' whole parts.
-        w.nearest[i] = _mm_cvttss_si32 (four);
+        // The sample's nearest reads by lane; the chunk's nearest of all.
+        store (w.nearestLanes[i], nearest);
+        nearestOfChunk = min (nearestOfChunk, nearest);
     }
+    // Both delays are at least tankMin > 0, so truncation gives the smallest
+    // of the reads' whole parts. Only a chunk whose nearest read falls
+    // within it needs each sample's own.
+    const auto wholeNearest = [] (const float* lanes)
+    {
+        float m = lanes[0];
+        for (int j = 1; j < lanesOf; ++j)
+            m = lanes[j] < m ? lanes[j] : m;
+        return (int) m;
+    };
+    alignas (32) float chunkLanes[(size_t) lanesOf];
+    store (chunkLanes, nearestOfChunk);
+    w.chunkNearest = wholeNearest (chunkLanes);
+    if (w.chunkNearest < n)
+        for (int i = 0; i < n; ++i)
+            w.nearest[i] = wholeNearest (w.nearestLanes[i]);
 #pragma GCC unroll 4
     for (int g = 0; g < groups; ++g)
     {
@@ -454,8 +464,11 @@ LM_DIFFUSION_HOT void DiffusionReverb::processRun (float* left, float* right, in
             for (int line = 0; line < kTankLines; ++line)
                 limit = std::min (limit, allpassSize - allpassRead[(size_t) line]);
             int len = 1;
-            while (len < limit && w.nearest[s + len] >= len + 1)
-                ++len;
+            if (w.chunkNearest >= n)
+                len = std::max (1, limit);   // every read of the chunk reaches back before it
+            else
+                while (len < limit && w.nearest[s + len] >= len + 1)
+                    ++len;
             const int padded = (len + 3) & ~3;
 
             // Reads and damping, sample by sample.

@@ -44,12 +44,11 @@ namespace
         return i < 0 ? i + kShatterHistory : i;
     }
 
-    // One grain's voice at its current position, added to the sums.
-    LM_DIFFUSION_INLINE void grainSample (const ShatterStage::Grain& g, const float* historyL, const float* historyR,
-                                          float& sumL, float& sumR) noexcept
+    // One grain's voice at `position`: the history pair it reads.
+    LM_DIFFUSION_INLINE Frame grainRead (const ShatterStage::Grain& g, int position, const float* historyL, const float* historyR) noexcept
     {
-        double p = g.reverse ? g.start + (double) (g.length - g.position) * (double) g.rate
-                             : g.start + (double) g.position * (double) g.rate;
+        double p = g.reverse ? g.start + (double) (g.length - position) * (double) g.rate
+                             : g.start + (double) position * (double) g.rate;
         while (p < 0.0)
             p += kHistory;
         while (p >= kHistory)
@@ -76,23 +75,30 @@ namespace
                 _mm_prefetch (reinterpret_cast<const char*> (historyR + aheadR), _MM_HINT_T0);
         }
 #endif
-        const float l = (1.0f - frac) * historyL[(size_t) i] + frac * historyL[(size_t) i1];
-        const float r = (1.0f - frac) * historyR[(size_t) j] + frac * historyR[(size_t) j1];
+        return { (1.0f - frac) * historyL[(size_t) i] + frac * historyL[(size_t) i1],
+                 (1.0f - frac) * historyR[(size_t) j] + frac * historyR[(size_t) j1] };
+    }
 
-        const float t = (float) g.position / (float) std::max (1, g.length);
-        float e;
+    // The grain's envelope at `position`.
+    LM_DIFFUSION_INLINE float grainEnvelope (const ShatterStage::Grain& g, int position) noexcept
+    {
+        const float t = (float) position / (float) std::max (1, g.length);
         if (g.flatTop)
         {
             const float a = t < 0.14f ? t / 0.14f : (t > 0.86f ? (1.0f - t) / 0.14f : 1.0f);
-            e = a >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (kPiF * std::max (a, 0.0f));
+            return a >= 1.0f ? 1.0f : 0.5f - 0.5f * std::cos (kPiF * std::max (a, 0.0f));
         }
-        else
-        {
-            e = 0.5f - 0.5f * std::cos (kTwoPiF * t);
-        }
+        return 0.5f - 0.5f * std::cos (kTwoPiF * t);
+    }
 
-        sumL += e * g.gain * (l * g.gainLeft);
-        sumR += e * g.gain * (r * g.gainRight);
+    // One grain's voice at its current position, added to the sums.
+    LM_DIFFUSION_INLINE void grainSample (const ShatterStage::Grain& g, const float* historyL, const float* historyR,
+                                          float& sumL, float& sumR) noexcept
+    {
+        const Frame x = grainRead (g, g.position, historyL, historyR);
+        const float e = grainEnvelope (g, g.position);
+        sumL += e * g.gain * (x.l * g.gainLeft);
+        sumR += e * g.gain * (x.r * g.gainRight);
     }
 
     // tanhFloat over a stretch in place (a whole number of vectors where SSE2 is available).
@@ -328,13 +334,19 @@ LM_DIFFUSION_HOT void ShatterStage::addGrain (Grain& g, int count, float* sumL, 
     const float* const hl = historyL.data();
     const float* const hr = historyR.data();
     // A local copy: the sums' stores then force no reload of the grain.
-    Grain v = g;
+    const Grain v = g;
+    // The envelope along the stretch first (its cosines are calls, which
+    // would otherwise take every register of the reads' loop), then the reads.
+    alignas (16) float envelope[kRunLength];
+    for (int t = 0; t < count; ++t)
+        envelope[t] = grainEnvelope (v, v.position + t);
     for (int t = 0; t < count; ++t)
     {
-        grainSample (v, hl, hr, sumL[t], sumR[t]);
-        ++v.position;
+        const Frame x = grainRead (v, v.position + t, hl, hr);
+        sumL[t] += envelope[t] * v.gain * (x.l * v.gainLeft);
+        sumR[t] += envelope[t] * v.gain * (x.r * v.gainRight);
     }
-    g.position = v.position;
+    g.position = v.position + count;
     if (g.position >= g.length)
         g.active = false;
 }
