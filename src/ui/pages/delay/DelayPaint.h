@@ -120,12 +120,14 @@ struct DelayPaintMemory
 
     // Static layers, rebuilt when the size or the pixel scale changes.
     juce::Image backLayer;      // backdrop, panel bodies and titles, the EQ's screen and grid
+    juce::Image backOpaque;     // the back layer as RGB: copied, not blended, over its opaque tiles
     juce::Image frontLayer;     // the EQ's bezel, title glow, title and subtitle
     juce::Image bendGlow;       // the PITCH BEND heading's glow
     juce::Image housingLayer;   // the panels' scan lines and the engine housing over the page
     juce::Image modeOverlay;    // the MODE SELECT screen's scan lines and vignette
     juce::Point<int> frontOrigin, bendGlowOrigin, modeOverlayOrigin;   // device pixels of the layers' corners
     juce::RectangleList<int> frontInk;   // pixels of the front layer: its tiles holding any ink
+    juce::RectangleList<int> backOpaqueTiles, backRestTiles;   // pixels of the back layer: its opaque tiles, the other inked ones
     juce::RectangleList<int> housingInk; // pixels of the housing layer: its tiles holding any ink (not the mode screen's)
     float housingBloom = -1.0f;
     int layerWidth = 0, layerHeight = 0;
@@ -151,6 +153,9 @@ struct DelayPaintMemory
     void dropCaches()
     {
         backLayer = {};
+        backOpaque = {};
+        backOpaqueTiles.clear();
+        backRestTiles.clear();
         frontLayer = {};
         frontInk.clear();
         housingInk.clear();

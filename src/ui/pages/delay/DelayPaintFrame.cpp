@@ -10,12 +10,15 @@ using namespace delaypaint::util;
 
 size_t DelayPaintMemory::cacheBytes() const
 {
-    auto bytes = [] (const juce::Image& i) { return i.isValid() ? (size_t) i.getWidth() * (size_t) i.getHeight() * 4u : 0u; };
+    auto bytes = [] (const juce::Image& i)
+    {
+        return i.isValid() ? (size_t) i.getWidth() * (size_t) i.getHeight() * (i.getFormat() == juce::Image::RGB ? 3u : 4u) : 0u;
+    };
     size_t pieces = 0;
     const_cast<DelayPaintMemory*> (this)->forEachPiece ([&pieces] (DelayPieceLayer& piece) { pieces += piece.bytes(); });
     for (const auto& glow : cloudGlows) pieces += glow.bytes();
     for (const auto& glow : bendGlows) pieces += glow.bytes();
-    return bytes (backLayer) + bytes (frontLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay)
+    return bytes (backLayer) + bytes (backOpaque) + bytes (frontLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay)
          + pieces;
 }
 
@@ -246,6 +249,9 @@ namespace
             drawStaticPanels (g, scratch, v);
             drawEqStatic (g, v);
         }
+        // Inside the rounded outline the layer is opaque: there an RGB copy of
+        // it is copied over the page (an opaque pixel blended gives the same).
+        splitOpaque (m.backLayer, m.backOpaqueTiles, m.backRestTiles, m.backOpaque);
 
         // The EQ's cover: bezel, title glow, title and subtitle (units 8..404 x 388..708).
         m.frontOrigin = { (int) std::floor (8.0f * ups), (int) std::floor ((388.0f - 32.0f) * ups) };
@@ -785,7 +791,7 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         // that reach the rounded corners clip themselves to it; the rest stay
         // inside a plain rectangle (a path clip would slow every fill).
         juce::Graphics::ScopedSaveState clipState (g);
-        blitAt (g, m.backLayer, {}, ps, v.phase);
+        drawSplit (g, m.backLayer, m.backOpaque, m.backOpaqueTiles, m.backRestTiles, {}, ps, v.phase);
         g.reduceClipRegion (pageOutline (v).getBounds().getSmallestIntegerContainer());
         drawBackdropMoving (g, v);
 

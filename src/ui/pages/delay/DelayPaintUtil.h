@@ -111,6 +111,29 @@ inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int
     }
 }
 
+// Splits a cached layer's inked tiles into its opaque ones and the rest, and
+// makes the RGB copy drawn over the opaque ones: copying an opaque pixel gives
+// what blending it gives, at less cost.
+inline void splitOpaque (const juce::Image& image, juce::RectangleList<int>& opaque, juce::RectangleList<int>& rest,
+                         juce::Image& opaqueImage)
+{
+    opaque = opaqueTiles (image);
+    rest = inkedTiles (image);
+    rest.subtract (opaque);
+    opaqueImage = opaque.isEmpty() ? juce::Image() : image.convertedToFormat (juce::Image::RGB);
+}
+
+// Draws a layer split by splitOpaque: at full opacity its opaque tiles from
+// the RGB copy, the rest blended; laid on fainter, all of it blended.
+inline void drawSplit (juce::Graphics& g, const juce::Image& image, const juce::Image& opaqueImage,
+                       const juce::RectangleList<int>& opaque, const juce::RectangleList<int>& rest, juce::Point<int> origin,
+                       float ps, juce::Point<float> phase, float opacity = 1.0f)
+{
+    const bool copy = opacity >= 1.0f && opaqueImage.isValid();
+    blitAt (g, copy ? opaqueImage : image, origin, ps, phase, opacity, &opaque);
+    blitAt (g, image, origin, ps, phase, opacity, &rest);
+}
+
 // The transform that paints a cached image whose corner sits at `origin`
 // (device pixels of the component frame) with the page's grid phase: `g` of
 // the image then draws in component pixels.
