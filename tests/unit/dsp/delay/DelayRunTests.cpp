@@ -352,6 +352,8 @@ TEST (DelayRun, HalfUpTruncationMatchesLroundForDelays)
         xs.push_back (1.0 + random.nextDouble() * 960000.0);
 
     for (double x : xs)
+    {
         if (x >= 1.0)
             ASSERT_EQ ((int) (x + 0.5), (int) std::lround (x)) << x;
+    }
 }
