@@ -340,6 +340,10 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
     {
         if (only.isNotEmpty() && ! juce::String (c.name).containsIgnoreCase (only))
             continue;
+        // LM_PAINT_EXACT=1: only the page whose whole name it is (MOOD without
+        // its pad-dragged row, e.g. to profile the lanes rows alone).
+        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_EXACT", {}).isNotEmpty() && ! juce::String (c.name).equalsIgnoreCase (only))
+            continue;
         // LM_PAINT_SCALE=<scale> runs only that scale (e.g. to profile it).
         const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
         const bool variant = c.everyTick != nullptr || c.hostPlaying;   // timed at 1.0 only
