@@ -490,45 +490,101 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
         layerTint = juce::Colours::white;
         overImage.clear (overImage.getBounds());
         paintLayersOver (overImage, outline, [this, t, f, p] (juce::Graphics& og) { paintDynamicLayers (og, t, f, p); });
-        layOver (staticDark, overImage, false, underDark);
-        layOver (staticLight, overImage, true, underLight);
+        layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns);
+        underMixOfSplit = false;
     }
-    mixTint (underDark, underLight, juce::Colour (key.tint), underImage);
+    // Where the two drawings agree the tint changes nothing: once underImage
+    // holds a mix of them, a new tint is mixed into the differing runs only,
+    // and the same tint again needs no mix.
+    const bool mixOfSplit = underMixed && underMixOfSplit;
+    if (! mixOfSplit || key.tint != mixedTint)
+        mixTint (underDark, underLight, juce::Colour (key.tint), underImage, mixOfSplit ? &tintRuns : nullptr);
+    mixedTint = key.tint;
     underMixed = true;
+    underMixOfSplit = true;
 }
 
-void MoodXYVisualizer::layOver (const juce::Image& under, const juce::Image& over, bool overColour, juce::Image& out)
+void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& light, const juce::Image& over, juce::Image& darkOut,
+                                 juce::Image& lightOut, std::vector<PixelRun>& differing)
 {
-    // The renderer's premultiplied blend of the over image onto the under one,
-    // or, without its colour, only the darkening by its alpha (a black tint).
-    const juce::Image::BitmapData u (under, juce::Image::BitmapData::readOnly);
+    // The renderer's premultiplied blend of the over image onto the light one
+    // and, without its colour, only the darkening by its alpha onto the dark
+    // one (a black tint). Per channel: over + under · (256 − over alpha) / 256,
+    // held at 255, as PixelARGB::blend does.
+    const juce::Image::BitmapData du (dark, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData lu (light, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData o (over, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData d (out, juce::Image::BitmapData::writeOnly);
-    const int rows = juce::jmin (under.getHeight(), out.getHeight());
-    const int width = juce::jmin (under.getWidth(), out.getWidth());
+    juce::Image::BitmapData dd (darkOut, juce::Image::BitmapData::writeOnly);
+    juce::Image::BitmapData ld (lightOut, juce::Image::BitmapData::writeOnly);
+    const int rows = juce::jmin (juce::jmin (dark.getHeight(), light.getHeight()), juce::jmin (darkOut.getHeight(), lightOut.getHeight()));
+    const int width = juce::jmin (juce::jmin (dark.getWidth(), light.getWidth()), juce::jmin (darkOut.getWidth(), lightOut.getWidth()));
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32 (256);
+    const __m128i alphaMask = _mm_set1_epi32 ((int) 0xff000000u);
+    // Two pixels of 16-bit channels: over + ((under · weight) >> 8).
+    auto blendHalf = [] (__m128i under16, __m128i over16, __m128i weight16)
+    { return _mm_add_epi16 (over16, _mm_srli_epi16 (_mm_mullo_epi16 (under16, weight16), 8)); };
+#endif
+    // Runs closer than this are joined: a few equal pixels cost less to mix
+    // than a run's start.
+    constexpr int joinGap = 16;
+    differing.clear();
+    auto markDiffering = [&differing] (int y, int from, int to)
+    {
+        if (! differing.empty() && differing.back().y == y && from - differing.back().to < joinGap)
+            differing.back().to = to;
+        else
+            differing.push_back ({ y, from, to });
+    };
     for (int y = 0; y < rows; ++y)
     {
-        const auto* ur = reinterpret_cast<const juce::PixelARGB*> (u.getLinePointer (y));
+        const auto* dr = reinterpret_cast<const juce::PixelARGB*> (du.getLinePointer (y));
+        const auto* lr = reinterpret_cast<const juce::PixelARGB*> (lu.getLinePointer (y));
         const auto* orow = reinterpret_cast<const juce::PixelARGB*> (o.getLinePointer (y));
-        auto* dr = reinterpret_cast<juce::PixelARGB*> (d.getLinePointer (y));
-        if (overColour)
-            for (int x = 0; x < width; ++x)
-            {
-                auto pixel = ur[x];
-                pixel.blend (orow[x]);
-                dr[x] = pixel;
-            }
-        else
-            for (int x = 0; x < width; ++x)
-            {
-                auto pixel = ur[x];
-                pixel.blend (juce::PixelARGB (orow[x].getAlpha(), 0, 0, 0));
-                dr[x] = pixel;
-            }
+        auto* dOut = reinterpret_cast<juce::PixelARGB*> (dd.getLinePointer (y));
+        auto* lOut = reinterpret_cast<juce::PixelARGB*> (ld.getLinePointer (y));
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= width; x += 4)
+        {
+            const __m128i ov = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (orow + x));
+            // 256 − alpha of each over pixel, spread over its four channels.
+            const __m128i weight32 = _mm_sub_epi32 (full, _mm_srli_epi32 (ov, 24));
+            const __m128i weightPairs = _mm_packs_epi32 (weight32, weight32);
+            const __m128i spread = _mm_unpacklo_epi16 (weightPairs, weightPairs);
+            const __m128i weightLo = _mm_unpacklo_epi32 (spread, spread), weightHi = _mm_unpackhi_epi32 (spread, spread);
+            const __m128i overLo = _mm_unpacklo_epi8 (ov, zero), overHi = _mm_unpackhi_epi8 (ov, zero);
+            const __m128i ovAlpha = _mm_and_si128 (ov, alphaMask);
+            const __m128i alphaLo = _mm_unpacklo_epi8 (ovAlpha, zero), alphaHi = _mm_unpackhi_epi8 (ovAlpha, zero);
+
+            const __m128i lv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + x));
+            const __m128i lightResult = _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (lv, zero), overLo, weightLo),
+                                                          blendHalf (_mm_unpackhi_epi8 (lv, zero), overHi, weightHi));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (lOut + x), lightResult);
+            const __m128i dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + x));
+            const __m128i darkResult = _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (dv, zero), alphaLo, weightLo),
+                                                         blendHalf (_mm_unpackhi_epi8 (dv, zero), alphaHi, weightHi));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dOut + x), darkResult);
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (lightResult, darkResult)) != 0xffff)
+                markDiffering (y, x, x + 4);
+        }
+#endif
+        for (; x < width; ++x)
+        {
+            auto lightPixel = lr[x];
+            lightPixel.blend (orow[x]);
+            lOut[x] = lightPixel;
+            auto darkPixel = dr[x];
+            darkPixel.blend (juce::PixelARGB (orow[x].getAlpha(), 0, 0, 0));
+            dOut[x] = darkPixel;
+            if (lightPixel.getNativeARGB() != darkPixel.getNativeARGB())
+                markDiffering (y, x, x + 1);
+        }
     }
 }
 
-void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out)
+void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out,
+                                const std::vector<PixelRun>* runs)
 {
     // Each channel of a premultiplied pixel is linear in the same channel of
     // the tint: dark + (light − dark) · tint / 255. The alpha does not take it.
@@ -556,14 +612,14 @@ void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& ligh
         return _mm_add_epi16 (dark16, _mm_packs_epi32 (lo, hi));
     };
 #endif
-    for (int y = 0; y < rows; ++y)
+    // Mixes the values i..end of row y.
+    auto mixRow = [&] (int y, int i, int end)
     {
         const juce::uint8* dr = d.getLinePointer (y);
         const juce::uint8* lr = l.getLinePointer (y);
         juce::uint8* orow = o.getLinePointer (y);
-        int i = 0;
 #if defined(__SSE2__)
-        for (; i + 16 <= values; i += 16)
+        for (; i + 16 <= end; i += 16)
         {
             const __m128i darkBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + i));
             const __m128i lightBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + i));
@@ -572,10 +628,17 @@ void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& ligh
             _mm_storeu_si128 (reinterpret_cast<__m128i*> (orow + i), _mm_packus_epi16 (first, second));
         }
 #endif
-        for (; i < values; i += 4)
+        for (; i < end; i += 4)
             for (int c = 0; c < 4; ++c)
                 orow[i + c] = (juce::uint8) ((int) dr[i + c] + ((((int) lr[i + c] - (int) dr[i + c]) * k[c] + 128) >> 8));
-    }
+    };
+    if (runs == nullptr)
+        for (int y = 0; y < rows; ++y)
+            mixRow (y, 0, values);
+    else
+        for (const auto& run : *runs)
+            if (run.y < rows)
+                mixRow (run.y, 4 * juce::jmax (0, run.from), juce::jmin (values, 4 * run.to));
 }
 
 void MoodXYVisualizer::copyPixels (const juce::Image& from, juce::Image& to)

@@ -85,6 +85,21 @@ public:
     void resized() override;
     juce::String getTooltip() override;
 
+    // The pixel steps of the cached layers while the tint moves.
+    // A run of pixels in one row: y, and x from (inclusive) to (exclusive).
+    struct PixelRun
+    {
+        int y, from, to;
+    };
+    // The over image laid onto the light under image, and its alpha alone onto
+    // the dark one; `differing` gets the runs where the two results differ
+    // (runs a few pixels apart joined).
+    static void layOver (const juce::Image& dark, const juce::Image& light, const juce::Image& over, juce::Image& darkOut,
+                         juce::Image& lightOut, std::vector<PixelRun>& differing);
+    // Mixes every pixel, or with `runs` only the pixels of those runs.
+    static void mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out,
+                         const std::vector<PixelRun>* runs = nullptr);
+
 private:
     void timerCallback() override { tick (! moodWindowUnfocusedHere()); }
     bool moodWindowUnfocusedHere() const;
@@ -112,8 +127,6 @@ private:
     // While the tint moves: the layers for a black and a white tint, mixed for the tint.
     void mixLayersForTint (const LayerKey& key, const juce::Path& outline, float t, float f, float p);
     void paintLayersOver (juce::Image& image, const juce::Path& outline, const std::function<void (juce::Graphics&)>& painter) const;
-    static void layOver (const juce::Image& under, const juce::Image& over, bool overColour, juce::Image& out);
-    static void mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out);
     static void copyPixels (const juce::Image& from, juce::Image& to);
     void paintStaticGround (juce::Graphics& g);
     void paintStaticLayers (juce::Graphics& g, float t);
@@ -150,6 +163,12 @@ private:
     bool splitValid = false;
     int splitUnderFrame = -1;
     bool underMixed = false;   // underImage holds a mix, not a drawing for the tint
+    // underImage holds a mix of the current underDark and underLight (for some
+    // tint): a new tint changes only the pixels where those two differ, the
+    // runs in tintRuns.
+    bool underMixOfSplit = false;
+    juce::uint32 mixedTint = 0;   // the tint of that mix
+    std::vector<PixelRun> tintRuns;
     juce::uint32 lastPaintTint = 0;
     int tintStillPaints = 0;
     std::vector<juce::PixelARGB> rowScratch;

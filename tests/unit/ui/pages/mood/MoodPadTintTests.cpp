@@ -99,3 +99,97 @@ TEST (MoodPadTint, MovingTintLooksAsDrawnForItAndHeldTintIsDrawnExactly)
             EXPECT_EQ (maxChannelDifference (atRest, back), 0);
         }
 }
+
+namespace
+{
+// The stored (premultiplied) pixel: getPixelAt unpremultiplies, which loses bits.
+juce::PixelARGB rawAt (const juce::Image& image, int x, int y)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    return *reinterpret_cast<const juce::PixelARGB*> (data.getPixelPointer (x, y));
+}
+
+// A premultiplied picture of random pixels, with a band of clear ones and a
+// block where `twin` (if given) is copied, so the pictures agree there; with
+// `sparse`, that block holds only a few lone pixels, far apart.
+juce::Image randomPicture (juce::Random& random, int w, int h, const juce::Image* twin = nullptr, bool sparse = false)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+            if (twin != nullptr && x >= w / 3 && y >= h / 4)
+            {
+                *pixel = rawAt (*twin, x, y);
+                continue;
+            }
+            if (y % 7 == 3 || (sparse && x >= w / 3 && y >= h / 4 && x % 19 != 5))
+                continue;   // clear
+            const auto a = (juce::uint8) random.nextInt (256);
+            auto channel = [&] { return (juce::uint8) random.nextInt ((int) a + 1); };
+            *pixel = juce::PixelARGB (a, channel(), channel(), channel());
+        }
+    return image;
+}
+}
+
+TEST (MoodPadTint, LayOverBlendsAsTheRendererAndItsRunsHoldEveryTintedPixel)
+{
+    juce::Random random (11);
+    const int w = 61, h = 23;   // rows that end in fewer than four pixels
+    const auto dark = randomPicture (random, w, h);
+    const auto light = randomPicture (random, w, h, &dark);
+    const auto over = randomPicture (random, w, h, nullptr, true);   // lone tinted pixels where dark and light agree
+    juce::Image darkOut (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Image lightOut (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    std::vector<lm::MoodXYVisualizer::PixelRun> runs;
+    lm::MoodXYVisualizer::layOver (dark, light, over, darkOut, lightOut, runs);
+
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto o = rawAt (over, x, y);
+            auto l = rawAt (light, x, y);
+            l.blend (o);
+            auto d = rawAt (dark, x, y);
+            d.blend (juce::PixelARGB (o.getAlpha(), 0, 0, 0));
+            ASSERT_EQ (rawAt (lightOut, x, y).getNativeARGB(), l.getNativeARGB()) << x << "," << y;
+            ASSERT_EQ (rawAt (darkOut, x, y).getNativeARGB(), d.getNativeARGB()) << x << "," << y;
+            differing += l.getNativeARGB() != d.getNativeARGB() ? 1 : 0;
+        }
+    int covered = 0;
+    for (const auto& run : runs)
+        covered += run.to - run.from;
+    EXPECT_GT (differing, 0);
+    EXPECT_LT (covered, w * h);   // where the two agree, runs leave rows out
+
+    // A mix for one tint brought to another through the runs alone is the
+    // mix for that tint made over every pixel.
+    for (auto [first, second] : { std::pair { juce::Colour (0xff102030), juce::Colour (0xffe0a040) },
+                                  std::pair { juce::Colours::white, juce::Colours::black } })
+    {
+        juce::Image stepped (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Image whole (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        lm::MoodXYVisualizer::mixTint (darkOut, lightOut, first, stepped);
+        lm::MoodXYVisualizer::mixTint (darkOut, lightOut, second, stepped, &runs);
+        lm::MoodXYVisualizer::mixTint (darkOut, lightOut, second, whole);
+        // Each colour channel: dark + (light − dark) · tint / 255 in steps of 1/256, rounded; the alpha stays dark's.
+        auto mixed = [&] (int x, int y)
+        {
+            const auto d = rawAt (darkOut, x, y), l = rawAt (lightOut, x, y);
+            auto channel = [] (int dc, int lc, int tc) { return (juce::uint8) (dc + (((lc - dc) * (tc + (tc >> 7)) + 128) >> 8)); };
+            return juce::PixelARGB (d.getAlpha(), channel (d.getRed(), l.getRed(), second.getRed()),
+                                    channel (d.getGreen(), l.getGreen(), second.getGreen()),
+                                    channel (d.getBlue(), l.getBlue(), second.getBlue()));
+        };
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                ASSERT_EQ (rawAt (whole, x, y).getNativeARGB(), mixed (x, y).getNativeARGB()) << x << "," << y;
+                ASSERT_EQ (rawAt (stepped, x, y).getNativeARGB(), rawAt (whole, x, y).getNativeARGB()) << x << "," << y;
+            }
+    }
+}
