@@ -401,13 +401,18 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             }
         }
         {
-            // The halos are already zoomed: draw them without the zoom.
-            juce::Graphics::ScopedSaveState unzoomed (g);
-            g.addTransform (juce::AffineTransform::scale (z, z, cx, cy).inverted());
+            // The halos are already zoomed: they are drawn with the zoom taken
+            // off, then it is put back. (Undoing it by its inverse instead
+            // leaves, through rounding, a transform a hair from the identity,
+            // which sends the picture and its clip down the renderer's
+            // resampling paths whenever DISTANCE is not at its top.)
+            g.restoreState();
             // Only where the glows are: the rest of the picture is empty.
-            const auto zoomed = glowBounds.transformedBy (juce::AffineTransform::scale (z, z, cx, cy)).expanded (2.0f);
+            const auto zoomed = glowBounds.transformedBy (zoom).expanded (2.0f);
             const auto region = zoomed.getIntersection (box);
             clipped (region, pageUnits, [&] { orbHalos.draw (g, region, stretchScratch); });
+            g.saveState();
+            g.addTransform (zoom);
         }
         for (int k = 0; k < 7; ++k)
         {
