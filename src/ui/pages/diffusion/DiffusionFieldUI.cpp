@@ -136,7 +136,8 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
 
     // One rectangle round them all: they cover most of the page anyway, and a
     // plain rectangular clip costs every fill far less than a list of them.
-    page.repaint (areas.getBounds().getSmallestIntegerContainer());
+    for (const auto& r : areas)
+        page.repaint (r.getSmallestIntegerContainer());
 }
 }
 
