@@ -99,6 +99,32 @@ namespace
     };
 }
 
+void FieldHologram::fadeInto (juce::Image& dest, const juce::Image& src, float opacity)
+{
+    // The pixels of clearing `dest` and drawing `src` on it at `opacity`, the
+    // renderer's own blend per pixel, without its clear and clip passes. The
+    // renderer blends a row's first pixel at the opacity's alpha + 1 and the
+    // run after it at 255/256 of that (a full run of its coverage table).
+    const juce::Image::BitmapData to (dest, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
+    const auto first = (juce::uint32) juce::Colours::black.withAlpha (opacity).getAlpha() + 1u;
+    const auto run = (255u * first) >> 8;
+    for (int y = 0; y < to.height; ++y)
+    {
+        auto* d = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
+        const auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+        for (int x = 0; x < to.width; ++x)
+        {
+            juce::PixelARGB p (0, 0, 0, 0);
+            if (x == 0 || run < 0xfe)
+                p.blend (s[x], x == 0 ? first : run);
+            else
+                p = s[x];
+            d[x] = p;
+        }
+    }
+}
+
 void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, float t, float seed, float a, float w,
                               juce::Colour c)
 {
@@ -237,14 +263,10 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
         frames[0] = juce::Image (juce::Image::ARGB, fw, fh, true);
         frames[1] = juce::Image (juce::Image::ARGB, fw, fh, true);
     }
-    frames[1].clear (frames[1].getBounds());
+    fadeInto (frames[1], frames[0], juce::jlimit (0.42f, 0.76f, 0.7f - 0.18f * view.damp));
     {
         juce::Graphics g (frames[1]);
         const Projector project (angle, fw, fh);
-
-        g.setOpacity (juce::jlimit (0.42f, 0.76f, 0.7f - 0.18f * view.damp));
-        g.drawImageAt (frames[0], 0, 0);
-        g.setOpacity (1.0f);
 
         // Room edges.
         const float cx[8] = { -W, -W, -W, -W, W, W, W, W }, cy[8] = { -H, -H, 1, 1, -H, -H, 1, 1 },

@@ -53,6 +53,10 @@ namespace lm::diffpage
         static void gritLine (juce::Graphics& g, const juce::Array<juce::Point<float>>& points, float t, float seed,
                               float alpha, float width, juce::Colour colour);
 
+        // Writes `src` (the same size) into `dest` as if `dest` were cleared and
+        // `src` drawn on it at `opacity`: the trail's fade.
+        static void fadeInto (juce::Image& dest, const juce::Image& src, float opacity);
+
     private:
         void renderFrame (const DiffView& view, float t, float dt, float F, int fw, int fh);
         void composite (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t, float F, int fw,

@@ -564,3 +564,35 @@ TEST (DiffusionPage, InkOnlyStillLayerMatchesTheWholeImage)
             EXPECT_EQ (lmtest::differingPixels (paint (false), paint (true)), 0) << scale << (clipped ? " clipped" : "");
         }
 }
+
+// The field trail's fade gives the pixels of clearing the next frame and
+// drawing the last one on it at the fade's opacity: translucent, opaque and
+// clear pixels, at the fade's bounds and at full opacity.
+TEST (DiffusionPage, TrailFadeMatchesDrawingTheLastFrameAtItsOpacity)
+{
+    juce::Image last (juce::Image::ARGB, 37, 23, true);
+    juce::Random random (5);
+    {
+        juce::Graphics g (last);
+        for (int i = 0; i < 40; ++i)
+        {
+            g.setColour (juce::Colour ((juce::uint32) random.nextInt()).withAlpha (random.nextFloat()));
+            g.fillEllipse (random.nextFloat() * 37.0f, random.nextFloat() * 23.0f, 9.0f, 5.0f);
+        }
+        g.setColour (juce::Colours::white);
+        g.fillRect (0, 0, 6, 6);
+    }
+    for (float opacity : { 0.42f, 0.5731f, 0.76f, 0.999f, 1.0f })
+    {
+        juce::Image expected (juce::Image::ARGB, 37, 23, true);
+        {
+            juce::Graphics g (expected);
+            g.setOpacity (opacity);
+            g.drawImageAt (last, 0, 0);
+        }
+        juce::Image faded (juce::Image::ARGB, 37, 23, false);
+        faded.clear (faded.getBounds(), juce::Colours::red);   // every pixel is written
+        lm::diffpage::FieldHologram::fadeInto (faded, last, opacity);
+        EXPECT_EQ (lmtest::differingPixels (expected, faded), 0) << opacity;
+    }
+}
