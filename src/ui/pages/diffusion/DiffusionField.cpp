@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace lm::diffpage
 {
@@ -152,20 +153,30 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
     const float off[3] = { 3.4f, -1.7f, 0.0f };
     juce::ignoreUnused (hc);
 
+    // Scratch paths and points, cleared and refilled on every call (message
+    // thread only), so the many short lines of a frame allocate nothing once warm.
+    static juce::Path layerPath, layerStroke;
+    static std::array<juce::Path, 12> sparkPaths;
+    static std::vector<P> wander;
+
+    // Each point's wander, worked out once for the three strokes and the sparks.
     const float ft5 = std::floor (5.0f * t);
-    auto displaced = [&] (int i, float o) {
+    wander.resize ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
         const float fi = (float) i;
         const float u = 3.7f * fi + seed;
-        const float dx = 3.6f * (valueNoise (0.9f * fi + seed + 1.6f * t) - 0.5f) + 1.8f * (valueNoise (u + 3.1f * t) - 0.5f) + o;
-        const float dy = 3.6f * (valueNoise (0.9f * fi + seed + 50.0f + 1.5f * t) - 0.5f)
-                         + 1.8f * (valueNoise (3.7f * fi + seed + 80.0f + 2.9f * t) - 0.5f) + 0.6f * o;
+        wander[(size_t) i] = { 3.6f * (valueNoise (0.9f * fi + seed + 1.6f * t) - 0.5f) + 1.8f * (valueNoise (u + 3.1f * t) - 0.5f),
+                               3.6f * (valueNoise (0.9f * fi + seed + 50.0f + 1.5f * t) - 0.5f)
+                                   + 1.8f * (valueNoise (3.7f * fi + seed + 80.0f + 2.9f * t) - 0.5f) };
+    }
+    auto displaced = [&] (int i, float o) {
+        const auto d = wander[(size_t) i];
+        const float dx = d.x + o;
+        const float dy = d.y + 0.6f * o;
         return pts.getReference (i) + P (0.55f * dx, 0.55f * dy);
     };
-
-    // Scratch paths, cleared and refilled on every call (message thread only),
-    // so the many short lines of a frame allocate nothing once warm.
-    static juce::Path layerPath;
-    static std::array<juce::Path, 12> sparkPaths;
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     for (int layer = 0; layer < 3; ++layer)
     {
@@ -187,8 +198,11 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
                 path.lineTo (q);
             started = true;
         }
+        // What strokePath does, into a kept outline.
+        juce::PathStrokeType (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createStrokedPath (layerStroke, path, {}, pixelScale);
         g.setColour (withA (layerColour[layer], alpha[layer]));
-        g.strokePath (path, juce::PathStrokeType (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.fillPath (layerStroke);
     }
 
     // The sparks along the line: each segment has its own brightness and
