@@ -479,7 +479,11 @@ void DelayTerminalUI::mouseDoubleClick (const juce::MouseEvent& e)
         case Control::rate: if (p.driftRate) setDrift (p.driftRate, rateDisp, p.driftRate.defaultNorm()); break;
         case Control::snap: if (p.driftGravity) setDrift (p.driftGravity, snapDisp, p.driftGravity.defaultNorm()); break;
         case Control::bendMix: if (p.driftStep1) setDrift (p.driftStep1, mixDisp, p.driftStep1.defaultNorm()); break;
-        default: break;
+        // The rest have no default to go back to.
+        case Control::none: case Control::divisionMenu: case Control::sync: case Control::pingPong: case Control::modeTab:
+        case Control::tile: case Control::bendToggle: case Control::pilot: case Control::presetPrev: case Control::presetName:
+        case Control::presetNext: case Control::random: case Control::reset: case Control::gesture:
+            break;
     }
 }
 
@@ -496,37 +500,43 @@ void DelayTerminalUI::mouseWheelMove (const juce::MouseEvent& e, const juce::Mou
             ref.setNorm (juce::jlimit (0.0f, 1.0f, ref.shownNorm() + 0.05f * d));
     };
 
-    const auto hit = adjustHit (u);
-    switch (hit.control)
+    const auto control = adjustHit (u).control;
+    if (control == Control::delayTime)
     {
-        case Control::delayTime:
-            if (p.syncMode && p.syncMode.norm() > 0.5f)
-            {
-                if (p.noteDivision)
-                    p.noteDivision.setValue ((float) wheelDivision (juce::roundToInt (p.noteDivision.value()), d));
-            }
-            else
-                nudge (p.delayTime);
-            return;
-        case Control::feedback: nudge (p.feedback); return;
-        case Control::saturation: nudge (p.saturation); return;
-        case Control::ducking: nudge (p.ducking); return;
-        case Control::mix: nudge (p.mix); return;
-        default: break;
+        if (p.syncMode && p.syncMode.norm() > 0.5f)
+        {
+            if (p.noteDivision)
+                p.noteDivision.setValue ((float) wheelDivision (juce::roundToInt (p.noteDivision.value()), d));
+        }
+        else
+            nudge (p.delayTime);
+        return;
+    }
+    const ParamRef* plain = control == Control::feedback     ? &p.feedback
+                          : control == Control::saturation ? &p.saturation
+                          : control == Control::ducking    ? &p.ducking
+                          : control == Control::mix        ? &p.mix
+                                                           : nullptr;
+    if (plain != nullptr)
+    {
+        nudge (*plain);
+        return;
     }
     if (eqWheel (u, x, y, d))
         return;
     if (d == 0.0f)
         return;
     const float step = d > 0.0f ? 0.04f : -0.04f;
-    switch (hit.control)
-    {
-        case Control::range: setDriftRange (quantiseRange (rangeDisp) + (d > 0.0f ? 0.5f : -0.5f)); break;
-        case Control::rate: setDrift (p.driftRate, rateDisp, rateDisp + step); break;
-        case Control::snap: setDrift (p.driftGravity, snapDisp, snapDisp + step); break;
-        case Control::bendMix: setDrift (p.driftStep1, mixDisp, mixDisp + step); break;
-        default: return;
-    }
+    if (control == Control::range)
+        setDriftRange (quantiseRange (rangeDisp) + (d > 0.0f ? 0.5f : -0.5f));
+    else if (control == Control::rate)
+        setDrift (p.driftRate, rateDisp, rateDisp + step);
+    else if (control == Control::snap)
+        setDrift (p.driftGravity, snapDisp, snapDisp + step);
+    else if (control == Control::bendMix)
+        setDrift (p.driftStep1, mixDisp, mixDisp + step);
+    else
+        return;
     repaint();
 }
 

@@ -295,26 +295,25 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     drawPiece (g, v, ps, m.bendTiming, { 404, 640, 250, 44 }, (std::uint64_t) delaypage::timingIndex (v.pilotDisp) + 1,
                [&] (juce::Graphics& tg)
     {
-        auto& g = tg;
-        g.setFont (font (10.5f, false));
-        g.setColour (whiteB (0xd9));
-        text (g, "TIMING", 410, 642, 238, 13);
+        tg.setFont (font (10.5f, false));
+        tg.setColour (whiteB (0xd9));
+        text (tg, "TIMING", 410, 642, 238, 13);
         const float bw = (238.0f - 8.0f) / 3.0f;
         const int sel = delaypage::timingIndex (v.pilotDisp);
         const char* names[3] = { "SYNC", "LOOSE", "FREE" };
-        g.setFont (font (10, true));
+        tg.setFont (font (10, true));
         for (int k = 0; k < 3; ++k)
         {
             const float x = 410 + (float) k * (bw + 4);
-            if (k == sel) pillOn (g, v, x, 658, bw, 22, 2);
-            else pillOff (g, v, x, 658, bw, 22);
+            if (k == sel) pillOn (tg, v, x, 658, bw, 22, 2);
+            else pillOff (tg, v, x, 658, bw, 22);
             const auto r = juce::Rectangle<float> (x, 658, bw, 22);
-            g.setColour (acc.withAlpha ((juce::uint8) 0x42));
+            tg.setColour (acc.withAlpha ((juce::uint8) 0x42));
             const float one = px (v, 1);
             for (auto d : { juce::Point<float> (-one, 0), { one, 0 }, { 0, -one }, { 0, one } })
-                g.drawText (names[k], r + d, juce::Justification::centred, true);
-            g.setColour (whiteB (k == sel ? 0xf5 : 0x9e));
-            g.drawText (names[k], r, juce::Justification::centred, true);
+                tg.drawText (names[k], r + d, juce::Justification::centred, true);
+            tg.setColour (whiteB (k == sel ? 0xf5 : 0x9e));
+            tg.drawText (names[k], r, juce::Justification::centred, true);
         }
     });
 

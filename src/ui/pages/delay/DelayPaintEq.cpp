@@ -292,36 +292,36 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                                              (double) delayeq::freqChipText (b.freqHz).hashCode64(),
                                              (double) delayeq::gainChipText (b).hashCode64(),
                                              (double) delayeq::qChipText (b.q).hashCode64() });
-    drawPiece (g, v, ps, m.eqEditor, { 38, 594, 336, 64 }, editorKey, [&] (juce::Graphics& g)
+    drawPiece (g, v, ps, m.eqEditor, { 38, 594, 336, 64 }, editorKey, [&] (juce::Graphics& pg)
     {
         const juce::Colour C (delayeq::kNodeColours[(size_t) sel]);
         const juce::String badge = "BAND " + juce::String (sel + 1);
         if (b.enabled)
         {
-            g.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x38));
-            g.fillRoundedRectangle (42, 598, 64, 30, 8);
-            g.setColour (bright (C, 1.4f).withAlpha ((juce::uint8) 0x4c));
-            g.fillRoundedRectangle (44, 600, 60, 26, 6);
-            g.setColour (C);
-            g.fillRoundedRectangle (46, 602, 56, 22, 5);
-            g.setColour (juce::Colour (0xff2a1505));
+            pg.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x38));
+            pg.fillRoundedRectangle (42, 598, 64, 30, 8);
+            pg.setColour (bright (C, 1.4f).withAlpha ((juce::uint8) 0x4c));
+            pg.fillRoundedRectangle (44, 600, 60, 26, 6);
+            pg.setColour (C);
+            pg.fillRoundedRectangle (46, 602, 56, 22, 5);
+            pg.setColour (juce::Colour (0xff2a1505));
         }
         else
         {
-            g.setColour (juce::Colour (0xff160c04));
-            g.fillRoundedRectangle (46, 602, 56, 22, 5);
-            g.setColour (C.withAlpha ((juce::uint8) 0xd9));
-            g.drawRoundedRectangle (46.8f, 602.8f, 54.4f, 20.4f, 4.4f, 1.5f);
-            g.setColour (bright (C, 1.25f));
+            pg.setColour (juce::Colour (0xff160c04));
+            pg.fillRoundedRectangle (46, 602, 56, 22, 5);
+            pg.setColour (C.withAlpha ((juce::uint8) 0xd9));
+            pg.drawRoundedRectangle (46.8f, 602.8f, 54.4f, 20.4f, 4.4f, 1.5f);
+            pg.setColour (bright (C, 1.25f));
         }
-        g.setFont (font (9, true));
-        text (g, badge, 46, 602, 56, 22);
+        pg.setFont (font (9, true));
+        text (pg, badge, 46, 602, 56, 22);
 
         const juce::Colour halo = C.withAlpha ((juce::uint8) 0x3d);
         auto glow = [&] (const juce::String& s, float x, float w, float size, juce::Colour main)
         {
-            g.setFont (font (size, true));
-            drawGlowText (g, s, juce::Rectangle<float> (x, 602, w, 22).toNearestInt(), juce::Justification::centredLeft, main, halo);
+            pg.setFont (font (size, true));
+            drawGlowText (pg, s, juce::Rectangle<float> (x, 602, w, 22).toNearestInt(), juce::Justification::centredLeft, main, halo);
         };
         glow ("FREQ", 112, 30, 9.5f, juce::Colour (0xffffb264));
         glow ("GAIN", 198, 30, 9.5f, juce::Colour (0xffffb264));
@@ -336,17 +336,17 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             const bool on = b.type == i;
             if (on)
             {
-                g.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x38));
-                g.fillRoundedRectangle (x - 4, 624, 59, 32, 7);
-                g.setColour (bright (C, 1.4f).withAlpha ((juce::uint8) 0x4c));
-                g.fillRoundedRectangle (x - 2, 626, 55, 28, 5);
+                pg.setColour (bright (C, 1.3f).withAlpha ((juce::uint8) 0x38));
+                pg.fillRoundedRectangle (x - 4, 624, 59, 32, 7);
+                pg.setColour (bright (C, 1.4f).withAlpha ((juce::uint8) 0x4c));
+                pg.fillRoundedRectangle (x - 2, 626, 55, 28, 5);
             }
-            g.setColour (on ? C : juce::Colour (0xff1c1310));
-            g.fillRoundedRectangle (x, 628, 51, 24, 4);
-            g.setColour (on ? C : juce::Colour (0xff3a2a20));
-            g.drawRoundedRectangle (x, 628, 51, 24, 4, 1.2f * pxu);
-            g.setFont (font (9, true));
-            drawGlowText (g, delayeq::kTypeNames[(size_t) i], juce::Rectangle<float> (x, 628, 51, 24).toNearestInt(),
+            pg.setColour (on ? C : juce::Colour (0xff1c1310));
+            pg.fillRoundedRectangle (x, 628, 51, 24, 4);
+            pg.setColour (on ? C : juce::Colour (0xff3a2a20));
+            pg.drawRoundedRectangle (x, 628, 51, 24, 4, 1.2f * pxu);
+            pg.setFont (font (9, true));
+            drawGlowText (pg, delayeq::kTypeNames[(size_t) i], juce::Rectangle<float> (x, 628, 51, 24).toNearestInt(),
                           juce::Justification::centred, juce::Colour (on ? 0xff160b02 : 0xffffb264), halo);
         }
     });

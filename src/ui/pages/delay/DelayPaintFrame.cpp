@@ -718,7 +718,7 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
         }
 }
 
-void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPaintMemory& m)
+void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPaintMemory&)
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;
     const float q = 0.5f + 0.5f * std::sin (v.t);

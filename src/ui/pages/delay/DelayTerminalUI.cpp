@@ -35,9 +35,9 @@ void DelayTerminalUI::setContext (DelayPageContext newContext)
 
     // The stage flags and locks as the processor holds them: an editor that
     // opens again shows what is in force.
-    if (auto* flags = context.tables.stageDisabled)
+    if (auto* table = context.tables.stageDisabled)
         for (int k = 0; k < kNumDelayStages; ++k)
-            stageDisabled[(size_t) k] = flags->get ((size_t) k);
+            stageDisabled[(size_t) k] = table->get ((size_t) k);
     if (auto* locks = context.tables.lockGroups)
         for (int k = 0; k < kNumDelayStages; ++k)
             stageLock[(size_t) k] = locks->get ((size_t) (4 + k));
@@ -74,8 +74,8 @@ void DelayTerminalUI::syncChainFromTables()
 
 void DelayTerminalUI::writeStageFlags()
 {
-    if (auto* flags = context.tables.stageDisabled)
-        flags->store (stageDisabled);
+    if (auto* table = context.tables.stageDisabled)
+        table->store (stageDisabled);
 }
 
 void DelayTerminalUI::setDrawerOpen (bool open)

@@ -25,7 +25,7 @@ void mixRows (const std::uint16_t* __restrict r0, const std::uint16_t* __restric
 {
     const auto w0 = (std::uint16_t) (16u - w1);
     for (size_t i = 0; i < length; ++i)
-        out[i] = (juce::uint8) ((std::uint16_t) (r0[i] * w0 + r1[i] * w1 + 128u) >> 8);
+        out[i] = (juce::uint8) ((std::uint16_t) (r0[i] * w0 + r1[i] * w1 + 128) >> 8);
 }
 }
 

@@ -163,7 +163,9 @@ TEST (GestureRecorder, TakesEndByTheClockInTheEditorAndByTicksOnThePages)
             rig.recorder->tick();
             ++ticks;
             if (ticks == 150)
+            {
                 EXPECT_FLOAT_EQ (rig.recorder->recordProgress, 0.5f);
+            }
         }
         EXPECT_EQ (ticks, 301);   // 300 points, the next tick stops
         EXPECT_EQ (rig.lane (1).count, 300);
