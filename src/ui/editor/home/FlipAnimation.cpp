@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace lm
 {
@@ -149,6 +150,12 @@ float flipContextDensity (juce::Graphics& g)
 // every flip frame after. One flip flies at a time on the message thread, so
 // one set is kept for the process, tagged with the flip it belongs to; it is
 // let go as soon as that flip stops flying.
+//
+// The first face is drawn whole on the frame that needs it. The card and art
+// state it was drawn from is kept, and the other face is drawn from that same
+// state a band of rows a frame on the frames between, so the turn finds it
+// ready (a whole face costs about a flip frame of its own) and both faces
+// show the same moment of the card's animation.
 struct FlatCardPicture
 {
     juce::Image image;
@@ -157,11 +164,24 @@ struct FlatCardPicture
     bool opening = false;
     float pixelsPerUnit = 0.0f;     // of the card's own units
     juce::Rectangle<int> card;      // the card rectangle it was drawn for
-    double phase = 0.0;             // the clock when it was last drawn on screen
+    double phase = 0.0;             // the clock when it was last drawn on screen or advanced
+    int rowsDone = 0;               // rows drawn so far (the image's height once whole)
+    bool whole() const noexcept { return image.isValid() && rowsDone >= image.getHeight(); }
+};
+// The card as the first face of a flip was drawn, kept for its other face.
+struct FlatCardState
+{
+    const CardArtState* owner = nullptr;
+    std::unique_ptr<FrameState> frame;
+    std::unique_ptr<CardArtState> art;
+    EngineSwitches switches;
+    int slot = 0;
 };
 // A flip's frames follow each other a tick apart: a clock further off than
 // this from the picture's last use belongs to another flip.
 constexpr double kFlatCardPhaseReach = 0.25;
+// How many frames the other face is spread over.
+constexpr int kFlatCardBandFrames = 4;
 // Made on first use, after the framework's first image, so they are let go
 // before its count of live images is checked at exit.
 std::array<FlatCardPicture, 2>& flatCardPictures()
@@ -169,37 +189,146 @@ std::array<FlatCardPicture, 2>& flatCardPictures()
     static std::array<FlatCardPicture, 2> pictures;
     return pictures;
 }
+FlatCardState& flatCardState()
+{
+    static FlatCardState state;
+    return state;
+}
 int flatCardPictureBuildCount = 0;
 
-const FlatCardPicture& flatCardPicture (juce::Graphics& g, FlipScene& scene, juce::Rectangle<int> card, bool backFace,
-                                        const std::function<void (juce::Graphics&)>& paint)
+// Draws rows [y0, y1) of a face picture from the kept card state.
+void drawFlatCardRows (FlatCardPicture& picture, bool backFace, int y0, int y1)
+{
+    auto& kept = flatCardState();
+    if (kept.frame == nullptr || kept.art == nullptr || y1 <= y0)
+        return;
+    auto& f = *kept.frame;
+    const CardScene cards { f, kept.switches, *kept.art, nullptr };
+    juce::Graphics pg (picture.image);
+    pg.reduceClipRegion (0, y0, picture.image.getWidth(), y1 - y0);
+    pg.addTransform (juce::AffineTransform::scale (picture.pixelsPerUnit));
+    f.cardTilt = 0.0f;
+    f.cardBackFace = backFace;
+    drawEngineSquare (pg, cards, f.flipTargetEngine, picture.card, kept.slot, false);
+}
+
+// Whether `picture` was drawn for this flip, card and density.
+bool flatCardPictureFits (const FlatCardPicture& picture, const FlipScene& scene, juce::Rectangle<int> card, float perUnit)
+{
+    const auto& f = scene.frame;
+    return picture.image.isValid() && picture.owner == &scene.cards.art && picture.engine == f.flipTargetEngine
+           && picture.opening == f.flipOpening && picture.pixelsPerUnit == perUnit && picture.card == card
+           && std::abs (f.animPhase - picture.phase) <= kFlatCardPhaseReach
+           && flatCardState().owner == &scene.cards.art;
+}
+
+void startFlatCardPicture (FlatCardPicture& picture, const FlipScene& scene, juce::Rectangle<int> card, float perUnit)
+{
+    const auto& f = scene.frame;
+    picture = {};
+    picture.image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) card.getWidth() * perUnit)),
+                                 juce::jmax (1, (int) std::ceil ((float) card.getHeight() * perUnit)), true);
+    picture.owner = &scene.cards.art;
+    picture.engine = f.flipTargetEngine;
+    picture.opening = f.flipOpening;
+    picture.pixelsPerUnit = perUnit;
+    picture.card = card;
+    picture.phase = f.animPhase;
+    ++flatCardPictureBuildCount;
+}
+
+// Pixels per card unit of the face pictures: the card grows to the page's
+// size, and drawn at that size it is only ever scaled down, its scan lines
+// and writing sharp at the end.
+float flatCardPixelsPerUnit (juce::Graphics& g, const FrameState& f, juce::Rectangle<int> card)
+{
+    const float growth = juce::jmax (1.0f, f.flipToRect.getWidth() / (float) card.getWidth(),
+                                     f.flipToRect.getHeight() / (float) card.getHeight());
+    return juce::jlimit (0.25f, 8.0f, flipContextDensity (g) * growth);
+}
+
+// Makes `picture` the flip's first one (the other face let go), the card as
+// it is now kept for both faces.
+void startFirstFlatCardPicture (FlatCardPicture& picture, FlipScene& scene, juce::Rectangle<int> card, float perUnit,
+                                bool backFace, int slot)
+{
+    const auto& f = scene.frame;
+    flatCardPictures()[backFace ? 0u : 1u] = {};
+    auto& kept = flatCardState();
+    kept.owner = &scene.cards.art;
+    kept.frame = std::make_unique<FrameState> (f);
+    kept.art = std::make_unique<CardArtState> (scene.cards.art);
+    // The flat card is drawn live from plain state: the copies hold none
+    // of the editor's pictures alive.
+    kept.frame->switchOutImage = kept.frame->switchInImage = {};
+    kept.frame->homeCacheImage = kept.frame->homeCachePrevious = {};
+    kept.art->faceImages = {};
+    kept.art->moodBackdrop = {};
+    kept.switches = scene.cards.switches;
+    kept.slot = slot;
+    startFlatCardPicture (picture, scene, card, perUnit);
+}
+
+// Draws the next band of `picture` (rows enough to finish it over
+// kFlatCardBandFrames frames).
+void advanceFlatCardPicture (FlatCardPicture& picture, bool backFace)
+{
+    if (picture.whole())
+        return;
+    const int rows = (picture.image.getHeight() + kFlatCardBandFrames - 1) / kFlatCardBandFrames;
+    const int end = juce::jmin (picture.image.getHeight(), picture.rowsDone + rows);
+    drawFlatCardRows (picture, backFace, picture.rowsDone, end);
+    picture.rowsDone = end;
+}
+
+// The picture of one face for this frame, drawn (or finished) now if need be.
+const FlatCardPicture& flatCardPicture (juce::Graphics& g, FlipScene& scene, juce::Rectangle<int> card, bool backFace, int slot)
 {
     const auto& f = scene.frame;
     auto& picture = flatCardPictures()[backFace ? 1u : 0u];
-    // The card grows to the page's size: drawn at that size it is only ever
-    // scaled down, and its scan lines and writing stay sharp at the end.
-    const float growth = juce::jmax (1.0f, f.flipToRect.getWidth() / (float) card.getWidth(),
-                                     f.flipToRect.getHeight() / (float) card.getHeight());
-    const float perUnit = juce::jlimit (0.25f, 8.0f, flipContextDensity (g) * growth);
-    if (! picture.image.isValid() || picture.owner != &scene.cards.art || picture.engine != f.flipTargetEngine
-        || picture.opening != f.flipOpening || picture.pixelsPerUnit != perUnit || picture.card != card
-        || std::abs (f.animPhase - picture.phase) > kFlatCardPhaseReach)
+    const float perUnit = flatCardPixelsPerUnit (g, f, card);
+    if (! flatCardPictureFits (picture, scene, card, perUnit))
+        startFirstFlatCardPicture (picture, scene, card, perUnit, backFace, slot);
+    if (! picture.whole())
     {
-        picture = {};
-        picture.image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) card.getWidth() * perUnit)),
-                                     juce::jmax (1, (int) std::ceil ((float) card.getHeight() * perUnit)), true);
-        picture.owner = &scene.cards.art;
-        picture.engine = f.flipTargetEngine;
-        picture.opening = f.flipOpening;
-        picture.pixelsPerUnit = perUnit;
-        picture.card = card;
-        juce::Graphics pg (picture.image);
-        pg.addTransform (juce::AffineTransform::scale (perUnit));
-        paint (pg);
-        ++flatCardPictureBuildCount;
+        drawFlatCardRows (picture, backFace, picture.rowsDone, picture.image.getHeight());
+        picture.rowsDone = picture.image.getHeight();
     }
     picture.phase = f.animPhase;
     return picture;
+}
+
+// While the opening card still leans back, a band of its front picture; the
+// art it is drawn from holds still from the first band on, so the card shows
+// the same art tilted and flat.
+CardArtState* prepareFrontFlatCardFace (juce::Graphics& g, FlipScene& scene, juce::Rectangle<int> card, int slot)
+{
+    const auto& f = scene.frame;
+    if (! f.flipOpening || card.isEmpty() || f.flipToRect.isEmpty())
+        return nullptr;
+    auto& front = flatCardPictures()[0];
+    const float perUnit = flatCardPixelsPerUnit (g, f, card);
+    if (! flatCardPictureFits (front, scene, card, perUnit))
+        startFirstFlatCardPicture (front, scene, card, perUnit, false, slot);
+    advanceFlatCardPicture (front, false);
+    front.phase = f.animPhase;
+    return flatCardState().art.get();
+}
+
+// On a frame the card shows one face from its picture, a band of the other
+// face (when the flip will still show it).
+void advanceOtherFlatCardFace (FlipScene& scene, juce::Rectangle<int> card, bool shownBackFace)
+{
+    const auto& f = scene.frame;
+    // Opening, the front turns to the back; closing, the back to the front.
+    if (shownBackFace != f.flipClosing)
+        return;
+    const auto& shown = flatCardPictures()[shownBackFace ? 1u : 0u];
+    auto& other = flatCardPictures()[shownBackFace ? 0u : 1u];
+    if (! flatCardPictureFits (other, scene, card, shown.pixelsPerUnit))
+        startFlatCardPicture (other, scene, card, shown.pixelsPerUnit);
+    advanceFlatCardPicture (other, ! shownBackFace);
+    other.phase = f.animPhase;
 }
 
 void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo, const FlipCurves& curves,
@@ -220,14 +349,6 @@ void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo,
                               .scaled (geo.scaleX * geo.squeeze * mirror, geo.scaleY)
                               .translated (geo.cx, geo.cy);
     const juce::Rectangle<int> card (0, 0, (int) fw, (int) fh);
-    auto paintCard = [&] (juce::Graphics& cg)
-    {
-        f.cardTilt = curves.tilt;
-        f.cardBackFace = geo.backFace;
-        drawEngineSquare (cg, scene.cards, f.flipTargetEngine, card, slot, false);
-        f.cardTilt = 1.0f;
-        f.cardBackFace = false;
-    };
 
     // Once the flying card lies flat it only turns and grows: it is drawn
     // from its picture (its artwork holds still for the rest of the flip).
@@ -235,15 +356,25 @@ void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo,
     const bool flying = f.flipOpening || f.flipClosing;
     if (flying && curves.tilt <= 0.0f && ! card.isEmpty() && ! f.flipToRect.isEmpty())
     {
-        const auto& picture = flatCardPicture (g, scene, card, geo.backFace, paintCard);
+        const auto& picture = flatCardPicture (g, scene, card, geo.backFace, slot);
         g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
         g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / picture.pixelsPerUnit).followedBy (toScreen));
+        advanceOtherFlatCardFace (scene, card, geo.backFace);
         return;
     }
 
+    // Leaning back on its way up, the card is drawn live, with the art its
+    // front picture is being drawn from.
+    auto* art = flying ? prepareFrontFlatCardFace (g, scene, card, slot) : nullptr;
+    const CardScene cards { scene.cards.frame, scene.cards.switches, art != nullptr ? *art : scene.cards.art,
+                            scene.cards.mood };
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (toScreen);
-    paintCard (g);
+    f.cardTilt = curves.tilt;
+    f.cardBackFace = geo.backFace;
+    drawEngineSquare (g, cards, f.flipTargetEngine, card, slot, false);
+    f.cardTilt = 1.0f;
+    f.cardBackFace = false;
 }
 
 // The wide glow under the flying card at full strength: `light` fading to
@@ -371,6 +502,8 @@ void releaseFlatCardPictures (const CardArtState& owner)
     for (auto& picture : flatCardPictures())
         if (picture.owner == &owner)
             picture = {};
+    if (auto& kept = flatCardState(); kept.owner == &owner)
+        kept = {};
 }
 
 int flatCardPictureBuilds() noexcept

@@ -9,6 +9,9 @@
 #include "ui/look/Fonts.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -170,6 +173,49 @@ TEST (CardFaceCache, FlipDrawsItsCardFromOnePicturePerFaceAndKeepsTheRest)
     EXPECT_EQ (lm::flatCardPictureBuilds(), landed);
     rig.frame.pageOpen = false;
     EXPECT_EQ (flyOnce (false), 2);
+}
+
+TEST (CardFaceCache, FlipDrawsItsFacePicturesAheadInBandsAsItWouldWhole)
+{
+    // The clock holds still, so the card drawn ahead is the card as it is
+    // later: each face drawn a band a frame ahead must match it drawn whole
+    // on the frame that first shows it.
+    auto fly = [] (bool whole)
+    {
+        HomeSceneRig rig;
+        settle (rig, 7.0);
+        lm::buildHomeScreenCache (rig.scene);
+        std::vector<juce::Image> flat;
+        int builtBeforeTurn = 0;
+        for (int frame = 0; frame <= 24; ++frame)
+        {
+            const float t = (float) frame / 24.0f;
+            rig.startFlip (1, t, true);
+            const auto curves = lm::flipCurves (t, false);
+            const bool turned = lm::flipGeometry (curves, rig.frame.flipFromRect, rig.frame.flipToRect, true).backFace;
+            if (whole && ! turned)
+                lm::releaseFlatCardPictures (rig.art);
+            const int before = lm::flatCardPictureBuilds();
+            auto image = rig.paint (1.0f);
+            if (! turned)
+                builtBeforeTurn += lm::flatCardPictureBuilds() - before;
+            if (curves.tilt <= 0.0f)
+                flat.push_back (image);
+        }
+        return std::pair { flat, builtBeforeTurn };
+    };
+    const auto [banded, bandedBuilds] = fly (false);
+    const auto [whole, wholeBuilds] = fly (true);
+    // Drawn ahead, both faces are started before the card turns.
+    EXPECT_EQ (bandedBuilds, 2);
+    EXPECT_GT (wholeBuilds, bandedBuilds);
+    ASSERT_EQ (banded.size(), whole.size());
+    ASSERT_GT (banded.size(), 10u);
+    for (size_t i = 0; i < banded.size(); ++i)
+    {
+        SCOPED_TRACE ("flat frame " + std::to_string (i));
+        EXPECT_EQ (compare (banded[i], whole[i]).largest, 0);
+    }
 }
 
 TEST (CardFaceCache, CachedCardsMatchTheLiveOnes)
