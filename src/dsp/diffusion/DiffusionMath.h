@@ -137,6 +137,30 @@ LM_LANES_INLINE V tanhLanes (V x) noexcept
     const Ints<V> neither = ~(isSmall | isBig) & bitsOf (x);
     return fromBits<V> ((isSmall & bitsOf (small)) | (isBig & bigSigned) | neither);
 }
+
+// tanhLanes of two vectors with one test for the usual case of small values
+// in both (the same bits as two calls). Results are finite except where the
+// input is NaN.
+template <typename V>
+LM_LANES_INLINE void tanhLanesTwo (V a, V b, V& ta, V& tb) noexcept
+{
+    using namespace tanhconst;
+    using namespace lanes;
+    const V za = a * a, zb = b * b;
+    const Ints<V> bothSmall = (magnitude (a) < smallLimit) & (magnitude (b) < smallLimit);
+    V pa = odd[0] * za + odd[1], pb = odd[0] * zb + odd[1];
+    pa = pa * za + odd[2], pb = pb * zb + odd[2];
+    pa = pa * za + odd[3], pb = pb * zb + odd[3];
+    pa = pa * za + odd[4], pb = pb * zb + odd[4];
+    if (allOf (bothSmall))
+    {
+        ta = pa * za * a + a;
+        tb = pb * zb * b + b;
+        return;
+    }
+    ta = tanhLanes (a);
+    tb = tanhLanes (b);
+}
  #pragma GCC diagnostic pop
 
 inline __m128 tanh4 (__m128 x) noexcept

@@ -75,7 +75,7 @@ LM_LANES_INLINE void DiffusionReverb::diffuserChain (int n, int padded) noexcept
                 readPairs<V> (ring[0], ring[1], 0, &at[lo[p]][i][k], &at[hi[p]][i][k], kDiffuserStages, b, a);
                 const V f = join<V> (f4[lo[p]][k], f4[hi[p]][k]);
                 const V y = lerp (a, b, f) - g1 * uv[p];
-                const V to = finiteOrZero (tanhLanes (uv[p] + g1 * y));
+                const V to = numberOrZero (tanhLanes (uv[p] + g1 * y));   // finite unless NaN
                 uv[p] = y;
                 if (straight)
                     storeSides (ring[0] + writeAt, ring[1] + writeAt, to);
@@ -205,8 +205,11 @@ LM_LANES_INLINE void DiffusionReverb::runFeedback (int s, int len, int padded, c
             {
                 const V m = vShapeKeep * x[j] + vShape * h[j];
                 const V y = sides<V> (allpassFrom[lo + j] + k, allpassFrom[hi + j] + k) - vG2 * m;
-                const V toAllpass = finiteOrZero (tanhLanes (m + vG2 * y));
-                const V toTank = finiteOrZero (tanhLanes (vFb * y + uv));
+                // The tanh is finite wherever its input is not NaN.
+                V toAllpass, toTank;
+                tanhLanesTwo (m + vG2 * y, vFb * y + uv, toAllpass, toTank);
+                toAllpass = numberOrZero (toAllpass);
+                toTank = numberOrZero (toTank);
                 if (k + 4 <= len)
                 {
                     // Straight into the rings (no later read of this sub-run reaches them).

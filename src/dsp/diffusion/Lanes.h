@@ -129,6 +129,13 @@ LM_LANES_INLINE V finiteOrZero (V v) noexcept
     return fromBits<V> (bitsOf (v) & (magnitude (v) <= FLT_MAX));
 }
 
+// NaN to 0 (for values that can be NaN but never infinite).
+template <typename V>
+LM_LANES_INLINE V numberOrZero (V v) noexcept
+{
+    return fromBits<V> (bitsOf (v) & (v == v));
+}
+
 // The linear read between the older sample `a` and the newer `b`.
 template <typename V>
 LM_LANES_INLINE V lerp (V a, V b, V f) noexcept
