@@ -506,7 +506,9 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
     // (a square of `margin` pixels around it), taken in blocks of four columns:
     // each block's ink is counted over a window of rows that slides down with
     // y, then spread along the row by the reach in blocks.
-    const int blocks = (w + 3) / 4, reach = (margin + 3) / 4 + 1;
+    // Ink in a block lies within `margin` pixels of some pixel of another
+    // block only when the two are at most (margin + 3) / 4 blocks apart.
+    const int blocks = (w + 3) / 4, reach = (margin + 3) / 4;
     // Each row's blocks with ink are found once, when the window takes the
     // row in, and kept (a ring of the window's rows) until it lets it go.
     const int window = 2 * margin + 2, full = w / 4;
