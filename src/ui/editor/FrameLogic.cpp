@@ -274,7 +274,7 @@ juce::Rectangle<int> logoRepaintArea (const FrameState& f, juce::Rectangle<int> 
     return juce::Rectangle<int> (r.getX() - 60, r.getY() - 50, w, h).getIntersection (editorBounds);
 }
 
-juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds) noexcept
+juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bool nearCorners) noexcept
 {
     // Each page fills its card with an opaque ground; only the rounded corners
     // (under 40 px) and the anti-aliased outer pixels show what lies beneath.
@@ -285,6 +285,14 @@ juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds) no
     const auto r = pageBounds.reduced (rim);
     inside.add (r.reduced (corner - rim, 0));
     inside.add (r.reduced (0, corner - rim));
+    if (nearCorners)
+    {
+        // Within the corner squares too, away from the arc: such a ground's
+        // corner radius is 18/670 of its width (about 17 px), and a pixel 12 px
+        // from one edge and 6 px from the other lies well inside that arc.
+        inside.add (pageBounds.reduced (12, 6));
+        inside.add (pageBounds.reduced (6, 12));
+    }
     return inside;
 }
 }

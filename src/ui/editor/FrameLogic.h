@@ -76,7 +76,10 @@ juce::Rectangle<int> logoRepaintArea (const FrameState& frame, juce::Rectangle<i
 
 // The part of an engine page's bounds (in its parent's coordinates) it covers
 // with opaque pixels: all but a thin rim and its rounded corners.
-juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds) noexcept;
+// `nearCorners`: the page's ground is opaque right up to its corner arcs (a
+// rounded rectangle with nothing see-through inside it), so more of the corner
+// squares is covered.
+juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bool nearCorners = false) noexcept;
 
 // The pattern number shown for a CHOP seed: 1..16.
 inline int chopPatternNumber (int seed) noexcept { return (seed & 15) + 1; }

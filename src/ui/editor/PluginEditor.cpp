@@ -396,8 +396,11 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
     for (int engine = 0; engine < 4; ++engine)
         if (auto* page = pageComponent (engine);
             page != nullptr && page->isVisible() && page->getTransform().isIdentity() && page->getAlpha() >= 1.0f)
-            for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds()))
+        {
+            const auto* panel = dynamic_cast<const lm::StandInPanel*> (page);
+            for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds(), panel != nullptr && panel->opaqueNearCorners()))
                 g.excludeClipRegion (r);
+        }
     lm::paintMainView (g, scene);
 }
 

@@ -24,6 +24,10 @@ public:
     float engineOffFade = 0.0f;
     float bloomFade = 0.0f;
 
+    // True when the page's ground is opaque right up to its rounded corners
+    // (the editor then leaves out more of what lies under them).
+    virtual bool opaqueNearCorners() const noexcept { return false; }
+
     const juce::String& getLabel() const noexcept { return label; }
     juce::Colour getAccent() const noexcept { return accent; }
 

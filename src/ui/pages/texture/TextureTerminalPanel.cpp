@@ -315,13 +315,6 @@ void TextureTerminalPanel::timerCallback()
 
 void TextureTerminalPanel::askForRepaint()
 {
-    // The whole face for now: asking for its moving boxes alone left a few
-    // pixels stale in some runs of the window-repaint test.
-    if (repaintWholeFace)
-    {
-        repaint();
-        return;
-    }
     const auto view = makeFaceView();
     const auto status = tex::flangerStatus (view) + "\n" + tex::bloomStatus (view);
     const float bloom = (1.0f - engineOffFade) * bloomFade;

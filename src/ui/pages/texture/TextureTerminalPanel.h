@@ -65,6 +65,7 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
     void timerCallback() override;
+    bool opaqueNearCorners() const noexcept override { return true; }
 
     // --- values and records -----------------------------------------------------------
     // Sets a parameter from a value on its 0..100 scale (one host gesture, or
@@ -168,7 +169,6 @@ private:
     // run or a shown value changed, the status lines when their text did, all
     // of the face when the housing did.
     void askForRepaint();
-    bool repaintWholeFace = true;
     void beginHold (const char* id);
     void endHolds();
     void retireValueEditor();

@@ -340,7 +340,8 @@ TEST (EditorFrame, PagesCoverTheInteriorTheEditorLeavesOut)
                 cover.paintEntireComponent (g, true);
             }
         }
-        auto interior = lm::frame::pageOpaqueInterior (page->getBounds());
+        const auto* panel = dynamic_cast<lm::StandInPanel*> (page);
+        auto interior = lm::frame::pageOpaqueInterior (page->getBounds(), panel != nullptr && panel->opaqueNearCorners());
         ASSERT_FALSE (interior.isEmpty());
         interior.offsetAll (-page->getX(), -page->getY());
         int seeThrough = 0;
