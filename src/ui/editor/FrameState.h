@@ -83,6 +83,11 @@ struct FrameState
     int hoverMini = -1;
     float cardTilt = 1.0f;                // changed only around the flip's card
     bool cardBackFace = false;
+    // The standing page covers the card under it but for its corners' fringe,
+    // and does not ask for that fringe each tick: the card lies there without
+    // its moving artwork (which would change under pixels no one repaints).
+    bool cardUnderStillPage = false;
+    bool cardArtHidden = false;           // set only around the drawing of that card
 
     // --- the tick's logo and bookkeeping values -----------------------------
     int homeStateKey = -1;

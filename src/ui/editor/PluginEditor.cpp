@@ -393,15 +393,19 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
     }
     // The same for a page standing in place: whatever the editor draws under
     // its opaque ground (the home picture, the flip card at rest) is never seen.
+    frame.cardUnderStillPage = false;
     for (int engine = 0; engine < 4; ++engine)
         if (auto* page = pageComponent (engine);
             page != nullptr && page->isVisible() && page->getTransform().isIdentity() && page->getAlpha() >= 1.0f)
         {
             const auto* panel = dynamic_cast<const lm::StandInPanel*> (page);
-            for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds(), panel != nullptr && panel->opaqueNearCorners()))
+            const bool nearCorners = panel != nullptr && panel->opaqueNearCorners();
+            for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds(), nearCorners))
                 g.excludeClipRegion (r);
+            frame.cardUnderStillPage = frame.cardUnderStillPage || nearCorners;
         }
     lm::paintMainView (g, scene);
+    frame.cardUnderStillPage = false;
 }
 
 

@@ -651,7 +651,8 @@ void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, ju
         const bool faded = L.A < 0.999f;
         if (faded)
             g.beginTransparencyLayer (juce::jlimit (0.0f, 1.0f, L.A));
-        drawEngineArt (g, scene, engine, { (int) F.l, (int) F.t, (int) F.w, (int) F.h }, c);
+        if (! frame.cardArtHidden)
+            drawEngineArt (g, scene, engine, { (int) F.l, (int) F.t, (int) F.w, (int) F.h }, c);
         if (faded)
             g.endTransparencyLayer();
         drawScanLines (g, L);

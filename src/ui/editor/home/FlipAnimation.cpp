@@ -372,7 +372,9 @@ void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo,
     g.addTransform (toScreen);
     f.cardTilt = curves.tilt;
     f.cardBackFace = geo.backFace;
+    f.cardArtHidden = f.pageOpen && ! flying && f.cardUnderStillPage;
     drawEngineSquare (g, cards, f.flipTargetEngine, card, slot, false);
+    f.cardArtHidden = false;
     f.cardTilt = 1.0f;
     f.cardBackFace = false;
 }
