@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+ #include <immintrin.h>
 #endif
 
 namespace lm
@@ -171,6 +172,60 @@ inline __m128 harmTanh4 (__m128 x) noexcept
     if (_mm_movemask_ps (useSmall) != 0xF)
         magnitude = _mm_or_ps (_mm_and_ps (useSmall, magnitude), _mm_andnot_ps (useSmall, tanhLarge4 (_mm_castps_si128 (ab))));
     return _mm_or_ps (magnitude, sign);
+}
+
+// harmTanh4 on eight lanes, for processors with AVX2: the same operations per
+// lane (no fused multiply-adds), so the same bits.
+namespace harmmath
+{
+    __attribute__ ((target ("avx2"))) inline __m256 tanhSmall8 (__m256 a) noexcept
+    {
+        const __m256 a2 = _mm256_mul_ps (a, a);
+        __m256 s = _mm256_set1_ps (-929569.0f / 638512875.0f);
+        s = _mm256_add_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (21844.0f / 6081075.0f));
+        s = _mm256_sub_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (1382.0f / 155925.0f));
+        s = _mm256_add_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (62.0f / 2835.0f));
+        s = _mm256_sub_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (17.0f / 315.0f));
+        s = _mm256_add_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (2.0f / 15.0f));
+        s = _mm256_sub_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (1.0f / 3.0f));
+        return _mm256_add_ps (a, _mm256_mul_ps (_mm256_mul_ps (a, a2), s));
+    }
+
+    __attribute__ ((target ("avx2"))) inline __m256 tanhLarge8 (__m256i magnitudeBits) noexcept
+    {
+        const __m256i ten = _mm256_set1_epi32 (kTenBits);
+        const __m256i belowTen = _mm256_srai_epi32 (_mm256_sub_epi32 (magnitudeBits, ten), 31);
+        const __m256i clipped = _mm256_or_si256 (_mm256_and_si256 (magnitudeBits, belowTen), _mm256_andnot_si256 (belowTen, ten));
+        const __m256 y = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_castsi256_ps (clipped));
+        const __m256i k = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (y, _mm256_set1_ps (1.44269504088896341f)), _mm256_set1_ps (0.5f)));
+        const __m256 kf = _mm256_cvtepi32_ps (k);
+        const __m256 r = _mm256_sub_ps (_mm256_sub_ps (y, _mm256_mul_ps (kf, _mm256_set1_ps (0.693145751953125f))),
+                                        _mm256_mul_ps (kf, _mm256_set1_ps (1.42860682030941723212e-6f)));
+        __m256 e = _mm256_set1_ps (1.0f / 5040.0f);
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 720.0f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 120.0f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 24.0f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 6.0f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (0.5f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f));
+        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f));
+        const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (k, _mm256_set1_epi32 (127)), 23));
+        const __m256 one = _mm256_set1_ps (1.0f);
+        return _mm256_sub_ps (one, _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (_mm256_mul_ps (e, scale), one)));
+    }
+}
+
+__attribute__ ((target ("avx2"))) inline __m256 harmTanh8 (__m256 x) noexcept
+{
+    using namespace harmmath;
+    const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (kSignBit));
+    const __m256 sign = _mm256_and_ps (x, signMask);
+    const __m256 ab = _mm256_andnot_ps (signMask, x);
+    const __m256 useSmall = _mm256_castsi256_ps (_mm256_cmpgt_epi32 (_mm256_set1_epi32 (kSmallLimitBits), _mm256_castps_si256 (ab)));
+    __m256 magnitude = tanhSmall8 (ab);
+    if (_mm256_movemask_ps (useSmall) != 0xFF)
+        magnitude = _mm256_or_ps (_mm256_and_ps (useSmall, magnitude), _mm256_andnot_ps (useSmall, tanhLarge8 (_mm256_castps_si256 (ab))));
+    return _mm256_or_ps (magnitude, sign);
 }
 #endif
 

@@ -556,6 +556,87 @@ void ResonatorBank::shimmerVoicesRun (int w0, int m, float* lpLeft, float* lpRig
 }
 #endif
 
+#if defined(__SSE2__)
+namespace
+{
+    // dampAndSaturateWide's state of eight lines along the stretch.
+    struct WideGroup
+    {
+        __m256 dl, dr, level;
+    };
+
+    __attribute__ ((target ("avx2"), always_inline)) inline WideGroup loadWide (const float* dl, const float* dr, const float* level) noexcept
+    {
+        return { _mm256_loadu_ps (dl), _mm256_loadu_ps (dr), _mm256_loadu_ps (level) };
+    }
+
+    __attribute__ ((target ("avx2"), always_inline)) inline void storeWide (const WideGroup& g, float* dl, float* dr, float* level) noexcept
+    {
+        _mm256_storeu_ps (dl, g.dl);
+        _mm256_storeu_ps (dr, g.dr);
+        _mm256_storeu_ps (level, g.level);
+    }
+
+    // processRun's step for one sample on eight lines: the same operations in
+    // the same order per lane.
+    __attribute__ ((target ("avx2"), always_inline)) inline void wideStep (WideGroup& g, const float* tapLeft, const float* tapRight,
+                                                                          float* outLeft, float* outRight, __m256 fb, __m256 excL,
+                                                                          __m256 excR) noexcept
+    {
+        const __m256 damping = _mm256_set1_ps (kLineDamping), half = _mm256_set1_ps (0.5f);
+        const __m256 two = _mm256_set1_ps (2.0f), four = _mm256_set1_ps (4.0f);
+        const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (harmmath::kSignBit));
+        const __m256 tl = _mm256_loadu_ps (tapLeft), tr = _mm256_loadu_ps (tapRight);
+        g.dl = _mm256_add_ps (g.dl, _mm256_mul_ps (damping, _mm256_sub_ps (tl, g.dl)));
+        g.dr = _mm256_add_ps (g.dr, _mm256_mul_ps (damping, _mm256_sub_ps (tr, g.dr)));
+        g.level = _mm256_max_ps (_mm256_mul_ps (four, _mm256_andnot_ps (signMask, tr)), g.level);
+
+        const __m256 sl = _mm256_mul_ps (half, _mm256_add_ps (excL, _mm256_mul_ps (fb, g.dl)));
+        const __m256 sr = _mm256_mul_ps (half, _mm256_add_ps (excR, _mm256_mul_ps (fb, g.dr)));
+        _mm256_storeu_ps (outLeft, _mm256_mul_ps (two, harmTanh8 (sl)));
+        _mm256_storeu_ps (outRight, _mm256_mul_ps (two, harmTanh8 (sr)));
+    }
+}
+
+// Two units of eight lines side by side where there are two, so that their
+// work overlaps.
+__attribute__ ((target ("avx2"))) void ResonatorBank::dampAndSaturateWide (int units, int m) noexcept
+{
+    int u = 0;
+    for (; u + 1 < units; u += 2)
+    {
+        const auto laneA = (size_t) (8 * u), laneB = laneA + 8;
+        WideGroup a = loadWide (dampLeft.data() + laneA, dampRight.data() + laneA, pendingLevel.data() + laneA);
+        WideGroup b = loadWide (dampLeft.data() + laneB, dampRight.data() + laneB, pendingLevel.data() + laneB);
+        for (int t = 0; t < m; ++t)
+        {
+            const auto row = (size_t) (t * kMaxLines);
+            const __m256 fb = _mm256_set1_ps (runFeedback[(size_t) t]);
+            const __m256 excL = _mm256_set1_ps (runExcLeft[(size_t) t]), excR = _mm256_set1_ps (runExcRight[(size_t) t]);
+            wideStep (a, rowTapLeft.data() + row + laneA, rowTapRight.data() + row + laneA, rowOutLeft.data() + row + laneA,
+                      rowOutRight.data() + row + laneA, fb, excL, excR);
+            wideStep (b, rowTapLeft.data() + row + laneB, rowTapRight.data() + row + laneB, rowOutLeft.data() + row + laneB,
+                      rowOutRight.data() + row + laneB, fb, excL, excR);
+        }
+        storeWide (a, dampLeft.data() + laneA, dampRight.data() + laneA, pendingLevel.data() + laneA);
+        storeWide (b, dampLeft.data() + laneB, dampRight.data() + laneB, pendingLevel.data() + laneB);
+    }
+    if (u < units)
+    {
+        const auto lane = (size_t) (8 * u);
+        WideGroup a = loadWide (dampLeft.data() + lane, dampRight.data() + lane, pendingLevel.data() + lane);
+        for (int t = 0; t < m; ++t)
+        {
+            const auto at = (size_t) (t * kMaxLines) + lane;
+            wideStep (a, rowTapLeft.data() + at, rowTapRight.data() + at, rowOutLeft.data() + at, rowOutRight.data() + at,
+                      _mm256_set1_ps (runFeedback[(size_t) t]), _mm256_set1_ps (runExcLeft[(size_t) t]),
+                      _mm256_set1_ps (runExcRight[(size_t) t]));
+        }
+        storeWide (a, dampLeft.data() + lane, dampRight.data() + lane, pendingLevel.data() + lane);
+    }
+}
+#endif
+
 void ResonatorBank::processRun (const float* driveLeft, const float* driveRight, const float* decay, const float* glideAmount,
                                 const float* shimmerAmount, float* outLeft, float* outRight, int numSamples) noexcept
 {
@@ -762,7 +843,13 @@ void ResonatorBank::processRun (const float* driveLeft, const float* driveRight,
         _mm_store_ps (rowOutRight.data() + at, _mm_mul_ps (two, harmTanh4 (sr)));
     };
 
+    // With AVX2, eight lines a register for every whole pair of groups.
     int pairEnd = 0;
+    if (wide && groups >= 2)
+    {
+        dampAndSaturateWide (groups / 2, m);
+        pairEnd = 2 * (groups / 2);
+    }
     for (; pairEnd + 1 < groups; pairEnd += 2)
     {
         const auto laneA = (size_t) (4 * pairEnd), laneB = laneA + 4;

@@ -118,6 +118,12 @@ private:
     // After the bank's sum: normalisation, tilt, shimmer and widening.
     Frame finishSample (float sumL, float sumR, float shimmerAmount) noexcept;
     void writeLine (int i, int w, float left, float right) noexcept;
+#if defined(__SSE2__)
+    // processRun's damping, saturator and level for lanes 0 .. 8 * units - 1,
+    // eight lines a register (for processors with AVX2).
+    void dampAndSaturateWide (int units, int numSamples) noexcept;
+    bool wide = __builtin_cpu_supports ("avx2") != 0;
+#endif
 
     std::array<float, (size_t) kMaxLines * (size_t) kLineStride> lineStore {};
     std::array<int, kMaxLines> lineLengths {};
