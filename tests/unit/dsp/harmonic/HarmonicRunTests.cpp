@@ -182,7 +182,18 @@ TEST (HarmonicRun, LinesEndInTheSameState)
 }
 
 #if defined(__SSE2__)
-// The two-lane sine and the four-lane tanh give the one-value functions' bits:
+namespace
+{
+    // harmTanh8 over whole groups of eight values.
+    __attribute__ ((target ("avx2"))) void tanhEightAtATime (const std::vector<float>& in, std::vector<float>& out)
+    {
+        out.resize (in.size());
+        for (size_t i = 0; i + 8 <= in.size(); i += 8)
+            _mm256_storeu_ps (out.data() + i, lm::harmTanh8 (_mm256_loadu_ps (in.data() + i)));
+    }
+}
+
+// The two-lane sine and the four- and eight-lane tanh give the one-value functions' bits:
 // over the sweeps' whole turn (with the quadrant edges and the cosine kernel's
 // switch points), and over the saturators' range on both sides of 0.55 and 10.
 TEST (HarmonicRun, LaneFunctionsGiveTheOneValueBits)
@@ -232,6 +243,19 @@ TEST (HarmonicRun, LaneFunctionsGiveTheOneValueBits)
         {
             const float want = lm::harmTanh (vs[i + k]);
             ASSERT_EQ (std::memcmp (&out[k], &want, sizeof (float)), 0) << "tanh at " << vs[i + k];
+        }
+    }
+
+    if (__builtin_cpu_supports ("avx2"))
+    {
+        while (vs.size() % 8 != 0)
+            vs.push_back (0.1f);
+        std::vector<float> out;
+        tanhEightAtATime (vs, out);
+        for (size_t i = 0; i < vs.size(); ++i)
+        {
+            const float want = lm::harmTanh (vs[i]);
+            ASSERT_EQ (std::memcmp (&out[i], &want, sizeof (float)), 0) << "eight-lane tanh at " << vs[i];
         }
     }
 }
