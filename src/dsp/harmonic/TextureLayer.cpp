@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace lm
 {
 namespace
@@ -125,10 +129,9 @@ Frame TextureLayer::process (float volume, float distance) noexcept
 
 void TextureLayer::processRun (const float* volume, const float* distance, float* outLeft, float* outRight, int m) noexcept
 {
-    // loopSample(), the automatic gain and the tone in one pass, the position,
-    // the mean square and the tone states held locally: the mean square's and
-    // the tone's chains of dependent steps overlap. (The square root and the
-    // division round as the four-lane ones did: the same values.)
+    // loopSample(), the automatic gain and the tone with the position, the mean
+    // square and the tone states held locally. The square roots and divisions
+    // of the gains go four a register between the two chains of dependent steps.
     float ms = harmTextureMeanSquare;
     float toneL = tone[0], toneR = tone[1];
     const bool playing = srcLeft != nullptr;
@@ -145,17 +148,43 @@ void TextureLayer::processRun (const float* volume, const float* distance, float
         coeffs[t] = toneCoeff;
     }
 
+    // The loop's samples and the mean square along the stretch first, then the
+    // automatic gains four samples a register (the square root and division
+    // round as the one-sample ones: the same values), then the tone.
+    alignas (16) float xl[kMaxRun + 4], xr[kMaxRun + 4], gains[kMaxRun + 4];
     for (int t = 0; t < m; ++t)
     {
         const Frame x = playing ? readLoop (srcLeft, srcRight, frames, step, p) : Frame {};
         takeIn (ms, x);
+        xl[t] = x.l;
+        xr[t] = x.r;
+        gains[t] = ms;
+    }
+#if defined(__SSE2__)
+    for (int t = m; t < m + 4; ++t)
+        gains[t] = 1.0f;
+    const __m128 floor = _mm_set1_ps (1e-7f), scale = _mm_set1_ps (0.16f), one = _mm_set1_ps (1.0f);
+    const __m128 low = _mm_set1_ps (0.15f), high = _mm_set1_ps (5.0f);
+    for (int t = 0; t < m; t += 4)
+    {
+        const __m128 v = _mm_load_ps (gains + t);
+        const __m128 audible = _mm_cmpgt_ps (v, floor);
+        // Only the audible lanes divide (the others would divide by the root of 0).
+        const __m128 g = _mm_div_ps (scale, _mm_sqrt_ps (_mm_or_ps (_mm_and_ps (audible, v), _mm_andnot_ps (audible, one))));
+        const __m128 picked = _mm_or_ps (_mm_and_ps (audible, g), _mm_andnot_ps (audible, one));
+        _mm_store_ps (gains + t, _mm_min_ps (high, _mm_max_ps (low, picked)));
+    }
+#else
+    for (int t = 0; t < m; ++t)
+        gains[t] = std::clamp (gains[t] > 1e-7f ? 0.16f / std::sqrt (gains[t]) : 1.0f, 0.15f, 5.0f);
+#endif
 
-        float g = ms > 1e-7f ? 0.16f / std::sqrt (ms) : 1.0f;
-        g = std::clamp (g, 0.15f, 5.0f);
-
+    for (int t = 0; t < m; ++t)
+    {
+        const float g = gains[t];
         const float vol = 0.32f * volume[t];
-        toneL += coeffs[t] * (x.l * g * vol - toneL);
-        toneR += coeffs[t] * (x.r * g * vol - toneR);
+        toneL += coeffs[t] * (xl[t] * g * vol - toneL);
+        toneR += coeffs[t] * (xr[t] * g * vol - toneR);
         outLeft[t] = std::clamp (toneL, -1.0f, 1.0f);
         outRight[t] = std::clamp (toneR, -1.0f, 1.0f);
     }
