@@ -216,7 +216,7 @@ void paintTransport (const FacePainter& p)
             const float rr = 58.0f + 1.2f * std::sin (4.0f * P), cx = shown == transportLeftReel ? 99.0f : 255.0f;
             outline.addEllipse (cx - rr, kReelY - rr, 2.0f * rr, 2.0f * rr);
         }
-        const ReachClip clip (g, outline.getBounds().getSmallestIntegerContainer().expanded (kGlowReach));
+        const ReachClip highlightClip (g, outline.getBounds().getSmallestIntegerContainer().expanded (kGlowReach));
         const float dashes[] = { 3.0f, 3.0f };
         juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createDashedStroke (dashed, outline, dashes, 2);

@@ -28,14 +28,14 @@ void TextureTerminalPanel::openValueEditor (int slot)
     ed.setEscapeAndReturnKeysConsumed (true);
     ed.setJustification (juce::Justification::centred);
     ed.setFont (texFont (place.fontSize, true));
-    const auto accent = texcolours::accent;
+    const auto ink = texcolours::accent;
     ed.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff02080a));
-    ed.setColour (juce::TextEditor::textColourId, accent);
-    ed.setColour (juce::TextEditor::highlightColourId, accent.withAlpha ((juce::uint8) 0x59));
+    ed.setColour (juce::TextEditor::textColourId, ink);
+    ed.setColour (juce::TextEditor::highlightColourId, ink.withAlpha ((juce::uint8) 0x59));
     ed.setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
-    ed.setColour (juce::CaretComponent::caretColourId, accent);
-    ed.setColour (juce::TextEditor::outlineColourId, accent.withAlpha ((juce::uint8) 0x99));
-    ed.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    ed.setColour (juce::CaretComponent::caretColourId, ink);
+    ed.setColour (juce::TextEditor::outlineColourId, ink.withAlpha ((juce::uint8) 0x99));
+    ed.setColour (juce::TextEditor::focusedOutlineColourId, ink);
 
     if (auto ref = ctx.params.find (box.paramId))
         ed.setText (tex::entryText (ref.norm() * 100.0f, box.kind), false);
