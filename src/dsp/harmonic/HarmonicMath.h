@@ -40,17 +40,24 @@ namespace harmmath
     constexpr int32_t kTenBits = 0x41200000;          // 10.0f
     constexpr int32_t kSmallLimitBits = 0x3f0ccccd;   // 0.55f
 
+    // The series both branches evaluate, highest power first; the scalar and
+    // the vector forms read the same table, step for step.
+    constexpr float kTanhOddSeries[] = { -929569.0f / 638512875.0f, 21844.0f / 6081075.0f, -(1382.0f / 155925.0f),
+                                         62.0f / 2835.0f, -(17.0f / 315.0f), 2.0f / 15.0f, -(1.0f / 3.0f) };
+    constexpr float kExpSeries[] = { 1.0f / 5040.0f, 1.0f / 720.0f, 1.0f / 120.0f, 1.0f / 24.0f, 1.0f / 6.0f, 0.5f, 1.0f, 1.0f };
+    constexpr float kLog2e = 1.44269504088896341f;
+    constexpr float kLn2High = 0.693145751953125f;
+    constexpr float kLn2Low = 1.42860682030941723212e-6f;
+    constexpr int kTanhTerms = (int) (sizeof (kTanhOddSeries) / sizeof (float));
+    constexpr int kExpTerms = (int) (sizeof (kExpSeries) / sizeof (float));
+
     // tanh of a magnitude below 0.55.
     inline float tanhSmall (float a) noexcept
     {
         const float a2 = a * a;
-        float s = -929569.0f / 638512875.0f;
-        s = s * a2 + 21844.0f / 6081075.0f;
-        s = s * a2 - 1382.0f / 155925.0f;
-        s = s * a2 + 62.0f / 2835.0f;
-        s = s * a2 - 17.0f / 315.0f;
-        s = s * a2 + 2.0f / 15.0f;
-        s = s * a2 - 1.0f / 3.0f;
+        float s = kTanhOddSeries[0];
+        for (int i = 1; i < kTanhTerms; ++i)
+            s = s * a2 + kTanhOddSeries[i];   // adding the negated term is subtracting it, to the bit
         return a + a * a2 * s;
     }
 
@@ -59,17 +66,12 @@ namespace harmmath
     {
         const int32_t belowTen = (magnitudeBits - kTenBits) >> 31;   // all ones when below 10
         const float y = 2.0f * floatOf ((magnitudeBits & belowTen) | (kTenBits & ~belowTen));
-        const int32_t k = (int32_t) (y * 1.44269504088896341f + 0.5f);
+        const int32_t k = (int32_t) (y * kLog2e + 0.5f);
         const float kf = (float) k;
-        const float r = (y - kf * 0.693145751953125f) - kf * 1.42860682030941723212e-6f;
-        float e = 1.0f / 5040.0f;
-        e = e * r + 1.0f / 720.0f;
-        e = e * r + 1.0f / 120.0f;
-        e = e * r + 1.0f / 24.0f;
-        e = e * r + 1.0f / 6.0f;
-        e = e * r + 0.5f;
-        e = e * r + 1.0f;
-        e = e * r + 1.0f;
+        const float r = (y - kf * kLn2High) - kf * kLn2Low;
+        float e = kExpSeries[0];
+        for (int i = 1; i < kExpTerms; ++i)
+            e = e * r + kExpSeries[i];
         return 1.0f - 2.0f / (e * floatOf ((k + 127) << 23) + 1.0f);
     }
 }
@@ -127,13 +129,9 @@ namespace harmmath
     inline __m128 tanhSmall4 (__m128 a) noexcept
     {
         const __m128 a2 = _mm_mul_ps (a, a);
-        __m128 s = _mm_set1_ps (-929569.0f / 638512875.0f);
-        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (21844.0f / 6081075.0f));
-        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (1382.0f / 155925.0f));
-        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (62.0f / 2835.0f));
-        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (17.0f / 315.0f));
-        s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (2.0f / 15.0f));
-        s = _mm_sub_ps (_mm_mul_ps (s, a2), _mm_set1_ps (1.0f / 3.0f));
+        __m128 s = _mm_set1_ps (kTanhOddSeries[0]);
+        for (int i = 1; i < kTanhTerms; ++i)
+            s = _mm_add_ps (_mm_mul_ps (s, a2), _mm_set1_ps (kTanhOddSeries[i]));
         return _mm_add_ps (a, _mm_mul_ps (_mm_mul_ps (a, a2), s));
     }
 
@@ -143,18 +141,13 @@ namespace harmmath
         const __m128i belowTen = _mm_srai_epi32 (_mm_sub_epi32 (magnitudeBits, ten), 31);
         const __m128i clipped = _mm_or_si128 (_mm_and_si128 (magnitudeBits, belowTen), _mm_andnot_si128 (belowTen, ten));
         const __m128 y = _mm_mul_ps (_mm_set1_ps (2.0f), _mm_castsi128_ps (clipped));
-        const __m128i k = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (y, _mm_set1_ps (1.44269504088896341f)), _mm_set1_ps (0.5f)));
+        const __m128i k = _mm_cvttps_epi32 (_mm_add_ps (_mm_mul_ps (y, _mm_set1_ps (kLog2e)), _mm_set1_ps (0.5f)));
         const __m128 kf = _mm_cvtepi32_ps (k);
-        const __m128 r = _mm_sub_ps (_mm_sub_ps (y, _mm_mul_ps (kf, _mm_set1_ps (0.693145751953125f))),
-                                     _mm_mul_ps (kf, _mm_set1_ps (1.42860682030941723212e-6f)));
-        __m128 e = _mm_set1_ps (1.0f / 5040.0f);
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 720.0f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 120.0f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 24.0f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f / 6.0f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (0.5f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f));
-        e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (1.0f));
+        const __m128 r = _mm_sub_ps (_mm_sub_ps (y, _mm_mul_ps (kf, _mm_set1_ps (kLn2High))),
+                                     _mm_mul_ps (kf, _mm_set1_ps (kLn2Low)));
+        __m128 e = _mm_set1_ps (kExpSeries[0]);
+        for (int i = 1; i < kExpTerms; ++i)
+            e = _mm_add_ps (_mm_mul_ps (e, r), _mm_set1_ps (kExpSeries[i]));
         const __m128 scale = _mm_castsi128_ps (_mm_slli_epi32 (_mm_add_epi32 (k, _mm_set1_epi32 (127)), 23));
         const __m128 one = _mm_set1_ps (1.0f);
         return _mm_sub_ps (one, _mm_div_ps (_mm_set1_ps (2.0f), _mm_add_ps (_mm_mul_ps (e, scale), one)));
@@ -181,13 +174,9 @@ namespace harmmath
     __attribute__ ((target ("avx2"))) inline __m256 tanhSmall8 (__m256 a) noexcept
     {
         const __m256 a2 = _mm256_mul_ps (a, a);
-        __m256 s = _mm256_set1_ps (-929569.0f / 638512875.0f);
-        s = _mm256_add_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (21844.0f / 6081075.0f));
-        s = _mm256_sub_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (1382.0f / 155925.0f));
-        s = _mm256_add_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (62.0f / 2835.0f));
-        s = _mm256_sub_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (17.0f / 315.0f));
-        s = _mm256_add_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (2.0f / 15.0f));
-        s = _mm256_sub_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (1.0f / 3.0f));
+        __m256 s = _mm256_set1_ps (kTanhOddSeries[0]);
+        for (int i = 1; i < kTanhTerms; ++i)
+            s = _mm256_add_ps (_mm256_mul_ps (s, a2), _mm256_set1_ps (kTanhOddSeries[i]));
         return _mm256_add_ps (a, _mm256_mul_ps (_mm256_mul_ps (a, a2), s));
     }
 
@@ -197,18 +186,13 @@ namespace harmmath
         const __m256i belowTen = _mm256_srai_epi32 (_mm256_sub_epi32 (magnitudeBits, ten), 31);
         const __m256i clipped = _mm256_or_si256 (_mm256_and_si256 (magnitudeBits, belowTen), _mm256_andnot_si256 (belowTen, ten));
         const __m256 y = _mm256_mul_ps (_mm256_set1_ps (2.0f), _mm256_castsi256_ps (clipped));
-        const __m256i k = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (y, _mm256_set1_ps (1.44269504088896341f)), _mm256_set1_ps (0.5f)));
+        const __m256i k = _mm256_cvttps_epi32 (_mm256_add_ps (_mm256_mul_ps (y, _mm256_set1_ps (kLog2e)), _mm256_set1_ps (0.5f)));
         const __m256 kf = _mm256_cvtepi32_ps (k);
-        const __m256 r = _mm256_sub_ps (_mm256_sub_ps (y, _mm256_mul_ps (kf, _mm256_set1_ps (0.693145751953125f))),
-                                        _mm256_mul_ps (kf, _mm256_set1_ps (1.42860682030941723212e-6f)));
-        __m256 e = _mm256_set1_ps (1.0f / 5040.0f);
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 720.0f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 120.0f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 24.0f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f / 6.0f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (0.5f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f));
-        e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (1.0f));
+        const __m256 r = _mm256_sub_ps (_mm256_sub_ps (y, _mm256_mul_ps (kf, _mm256_set1_ps (kLn2High))),
+                                        _mm256_mul_ps (kf, _mm256_set1_ps (kLn2Low)));
+        __m256 e = _mm256_set1_ps (kExpSeries[0]);
+        for (int i = 1; i < kExpTerms; ++i)
+            e = _mm256_add_ps (_mm256_mul_ps (e, r), _mm256_set1_ps (kExpSeries[i]));
         const __m256 scale = _mm256_castsi256_ps (_mm256_slli_epi32 (_mm256_add_epi32 (k, _mm256_set1_epi32 (127)), 23));
         const __m256 one = _mm256_set1_ps (1.0f);
         return _mm256_sub_ps (one, _mm256_div_ps (_mm256_set1_ps (2.0f), _mm256_add_ps (_mm256_mul_ps (e, scale), one)));
