@@ -74,24 +74,9 @@ public:
     template <typename RatioFn>
     float pushSample (float input, float& shifted, RatioFn&& ratio) noexcept
     {
-        const float old = store (input);
-
-        if (fifoCount > 0)
-        {
-            shifted = outputFifo[fifoRead];
-            fifoRead = (fifoRead + 1) & (frameSize - 1);
-            --fifoCount;
-        }
-        else
-        {
-            shifted = 0.0f;
-        }
-
-        if (hopCounter++ >= hopSize - 1)
-        {
-            hopCounter = 0;
+        float old = 0.0f;
+        if (pushQueued (input, old, shifted))
             processFrame (ratio());
-        }
         return old;
     }
 

@@ -354,6 +354,8 @@ TEST (DelayRun, HalfUpTruncationMatchesLroundForDelays)
     for (double x : xs)
     {
         if (x >= 1.0)
+        {
             ASSERT_EQ ((int) (x + 0.5), (int) std::lround (x)) << x;
+        }
     }
 }
