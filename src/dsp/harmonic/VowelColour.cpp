@@ -375,12 +375,10 @@ namespace
     };
 
     // runBandsAlong's step for one sample on one eight-lane register (the same
-    // operations in the same order), then the blend.
+    // operations in the same order); its band outputs kept for the blend.
     __attribute__ ((target ("avx2"), always_inline)) inline void bandSample (BandStates& st, const float* b0p, const float* a1p,
-                                                                            const float* a2p, float g2, float g3, float depth,
-                                                                            float mix, float& left, float& right) noexcept
+                                                                            const float* a2p, float sl, float sr_, float* bands) noexcept
     {
-        const float sl = left, sr_ = right;
         const __m256 in = _mm256_setr_ps (sl, sl, sl, sr_, sr_, sr_, 0.0f, 0.0f);
         const __m256 b0 = _mm256_load_ps (b0p), a1 = _mm256_load_ps (a1p), a2 = _mm256_load_ps (a2p);
         const __m256 b2 = _mm256_xor_ps (b0, _mm256_set1_ps (-0.0f));   // b1 is always 0 for these band-passes
@@ -391,22 +389,61 @@ namespace
         st.i1 = in;
         st.o2 = st.o1;
         st.o1 = out;
-        alignas (32) float bands[8];
         _mm256_store_ps (bands, out);
-        const Frame y = blendFormants (bands, g2, g3, depth, mix, sl, sr_);
-        left = y.l;
-        right = y.r;
     }
 
-    // bandSample() for sample t of a stretch, unless the filter is out there.
+    // bandSample() for sample t of a stretch, unless the filter is out there
+    // (its band outputs then zero, left out by the blend).
     template <typename Design>
     __attribute__ ((target ("avx2"), always_inline)) inline void runBandSample (BandStates& st, const Design* designs, const bool* active,
-                                                                               const float* g2s, const float* g3s, const float* ys,
-                                                                               const float* mixes, float* left, float* right, int t) noexcept
+                                                                               const float* left, const float* right,
+                                                                               float (*bands)[8], int t) noexcept
     {
         if (active[t])
-            bandSample (st, designs[t].b0.data(), designs[t].a1.data(), designs[t].a2.data(), g2s[t], g3s[t], ys[t], mixes[t],
-                        left[t], right[t]);
+            bandSample (st, designs[t].b0.data(), designs[t].a1.data(), designs[t].a2.data(), left[t], right[t], bands[t]);
+        else
+            _mm256_store_ps (bands[t], _mm256_setzero_ps());
+    }
+
+    // blendFormants() for the eight samples from t0, a sample per lane (the
+    // same operations in the same order), into the stretch's first m samples
+    // where the filter is in.
+    __attribute__ ((target ("avx2"), always_inline)) inline void blendGroup (float (*bands)[8], const float* g2s, const float* g3s,
+                                                                            const float* depths, const float* mixes,
+                                                                            const float* activeMask, const float* inL, const float* inR,
+                                                                            float* left, float* right, int m, int t0) noexcept
+    {
+        __m256 b[8];
+        for (int k = 0; k < 8; ++k)
+            b[k] = _mm256_load_ps (bands[t0 + k]);
+        transpose8 (b);
+        const __m256 one = _mm256_set1_ps (1.0f);
+        const __m256 g2 = _mm256_load_ps (g2s + t0), g3 = _mm256_load_ps (g3s + t0);
+        const __m256 depth = _mm256_load_ps (depths + t0), mix = _mm256_load_ps (mixes + t0);
+        const __m256 sl = _mm256_load_ps (inL + t0), sr_ = _mm256_load_ps (inR + t0);
+        const __m256 formantL = _mm256_add_ps (_mm256_add_ps (b[0], _mm256_mul_ps (g2, b[1])), _mm256_mul_ps (g3, b[2]));
+        const __m256 formantR = _mm256_add_ps (_mm256_add_ps (b[3], _mm256_mul_ps (g2, b[4])), _mm256_mul_ps (g3, b[5]));
+        const __m256 dry = _mm256_sub_ps (one, depth), wet = _mm256_mul_ps (_mm256_set1_ps (0.85f), depth);
+        const __m256 vL = _mm256_add_ps (_mm256_mul_ps (dry, sl), _mm256_mul_ps (wet, formantL));
+        const __m256 vR = _mm256_add_ps (_mm256_mul_ps (dry, sr_), _mm256_mul_ps (wet, formantR));
+        const __m256 keep = _mm256_sub_ps (one, mix);
+        const __m256 yL = _mm256_add_ps (_mm256_mul_ps (keep, sl), _mm256_mul_ps (mix, vL));
+        const __m256 yR = _mm256_add_ps (_mm256_mul_ps (keep, sr_), _mm256_mul_ps (mix, vR));
+        const __m256 in = _mm256_load_ps (activeMask + t0);
+        if (t0 + 8 <= m)
+        {
+            _mm256_storeu_ps (left + t0, _mm256_blendv_ps (sl, yL, in));
+            _mm256_storeu_ps (right + t0, _mm256_blendv_ps (sr_, yR, in));
+            return;
+        }
+        alignas (32) float tailL[8], tailR[8];
+        _mm256_store_ps (tailL, _mm256_blendv_ps (sl, yL, in));
+        _mm256_store_ps (tailR, _mm256_blendv_ps (sr_, yR, in));
+        for (int t = t0; t < m; ++t)
+        {
+            left[t] = tailL[t - t0];
+            right[t] = tailR[t - t0];
+        }
     }
 }
 #endif
@@ -420,7 +457,8 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
 {
     constexpr int kPadded = kMaxRun + 8;
     alignas (32) float xs[kPadded], ys[kPadded], wobbles[kPadded], mixes[kPadded];
-    bool active[kMaxRun];
+    alignas (32) float inL[kPadded], inR[kPadded], activeMask[kPadded];
+    bool active[kPadded];
     bool any = false;
     int last = -1;
     for (int t = 0; t < m; ++t)
@@ -441,18 +479,23 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
         ys[t] = padY;
         wobbles[t] = wobble;
         mixes[t] = mixNow;
+        inL[t] = left[t];
+        inR[t] = right[t];
+        activeMask[t] = active[t] ? -1.0f : 0.0f;   // the sign bit picks the blend
     }
     if (! any)
         return;
     const int groups = (m + 7) / 8;
     for (int t = m; t < 8 * groups; ++t)
     {
-        xs[t] = ys[t] = 0.5f;
-        wobbles[t] = 0.0f;
+        xs[t] = ys[t] = mixes[t] = 0.5f;
+        wobbles[t] = inL[t] = inR[t] = activeMask[t] = 0.0f;
+        active[t] = false;
     }
 
     Design designs[kMaxRun];
     alignas (32) float g2s[kPadded], g3s[kPadded], lastCentres[6][8];
+    alignas (32) float bands[kPadded][8];   // each sample's band outputs, blended a group at a time
     const auto& T = kHarmFormants;
     const __m256 tF1 = tableLanes (T.fmtF1), tF2 = tableLanes (T.fmtF2), tF3 = tableLanes (T.fmtF3), tQ1 = tableLanes (T.fmtQ1),
                  tQ2 = tableLanes (T.fmtQ2), tG2 = tableLanes (T.fmtG2), tG3 = tableLanes (T.fmtG3);
@@ -513,12 +556,13 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
             a1[b] = _mm256_div_ps (_mm256_mul_ps (_mm256_set1_ps (-2.0f), cosW), a0);
             a2[b] = _mm256_div_ps (_mm256_sub_ps (one, alpha), a0);
             if (g > 0)
-                runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t0 - 8 + b);
+                runBandSample (st, designs, active, inL, inR, bands, t0 - 8 + b);
         }
         if (g > 0)
         {
-            runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t0 - 2);
-            runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t0 - 1);
+            runBandSample (st, designs, active, inL, inR, bands, t0 - 2);
+            runBandSample (st, designs, active, inL, inR, bands, t0 - 1);
+            blendGroup (bands, g2s, g3s, ys, mixes, activeMask, inL, inR, left, right, m, t0 - 8);
         }
         b0[6] = b0[7] = _mm256_setzero_ps();
         a1[6] = a1[7] = _mm256_set1_ps (-0.0f);
@@ -535,8 +579,9 @@ __attribute__ ((target ("avx2"))) void VowelFilter::processRunWide (float* left,
             _mm256_store_ps (out.a2.data(), a2[k]);
         }
     }
-    for (int t = 8 * (groups - 1); t < m; ++t)
-        runBandSample (st, designs, active, g2s, g3s, ys, mixes, left, right, t);
+    for (int t = 8 * (groups - 1); t < 8 * groups; ++t)
+        runBandSample (st, designs, active, inL, inR, bands, t);
+    blendGroup (bands, g2s, g3s, ys, mixes, activeMask, inL, inR, left, right, m, 8 * (groups - 1));
     _mm256_storeu_ps (in1.data(), st.i1);
     _mm256_storeu_ps (in2.data(), st.i2);
     _mm256_storeu_ps (out1.data(), st.o1);
