@@ -7,6 +7,32 @@
 
 namespace lm
 {
+namespace
+{
+// How far past the device pixel grid a device position lies, per axis (within
+// 1/2000 of a pixel counts as on it: the float error of a scaled position).
+juce::Point<float> gridPhase (juce::Point<float> devicePosition) noexcept
+{
+    auto part = [] (float p)
+    {
+        const float f = p - std::floor (p);
+        return f < 0.0005f || f > 0.9995f ? 0.0f : f;
+    };
+    return { part (devicePosition.x), part (devicePosition.y) };
+}
+
+// Draws a face image painted `phase` device pixels right of and below its
+// corner with that corner on the grid: `g` is the page frame scaled by the
+// pixel scale only, so the renderer copies the pixels instead of resampling
+// them. The nudge keeps the float error of the scale from landing the offset
+// just before a whole pixel (the renderer rounds offsets within an eighth of one).
+void copyAtPhase (juce::Graphics& g, const juce::Image& image, float pixelsPerUnit, juce::Point<float> phase)
+{
+    constexpr float nudge = 1.0f / 1024.0f;
+    g.drawImageTransformed (image, juce::AffineTransform::translation (nudge - phase.x, nudge - phase.y).scaled (1.0f / pixelsPerUnit));
+}
+}
+
 ParamRef TextureParams::find (const char* id) const
 {
     const int i = tex::valueIndexOf (id);
@@ -376,16 +402,17 @@ bool TextureTerminalPanel::updateHousing (int iw, int ih, float pixelsPerUnit)
     const float w = (float) getWidth(), h = (float) getHeight();
     const float bloom = (1.0f - engineOffFade) * bloomFade;
     if (housingImage.isValid() && housingImage.getWidth() == iw && housingImage.getHeight() == ih
-        && std::abs (bloom - housingBloom) <= 0.001f)
+        && std::abs (bloom - housingBloom) <= 0.001f && housingPhase == imagePhase)
         return false;
     // Without its status light the housing changes only with the bloom, so it
     // is drawn once into a layer and redrawn when the bloom moves.
     housingImage = juce::Image (juce::Image::ARGB, iw, ih, true);
     juce::Graphics layer (housingImage);
-    layer.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+    layer.addTransform (juce::AffineTransform::scale (pixelsPerUnit).translated (imagePhase));
     drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, juce::Colour (0xfff072d2), hologramTime (*this), housing,
                        false, false, -1.0f, {}, 0.0f, bloom, 0.1f, false);
     housingBloom = bloom;
+    housingPhase = imagePhase;
     return true;
 }
 
@@ -401,13 +428,23 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
 
     // The face, drawn at the physical pixel scale so it stays sharp when enlarged.
     const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int iw = juce::jmax (1, juce::roundToInt (w * scale)), ih = juce::jmax (1, juce::roundToInt (h * scale));
-    const float pixelsPerUnit = (float) iw / juce::jmax (1.0f, w);
+    const int faceW = juce::jmax (1, juce::roundToInt (w * scale));
+    const float pixelsPerUnit = (float) faceW / juce::jmax (1.0f, w);
+    // Where the page's corner lies off the device grid, the layered form's
+    // images are painted that far right and down (one pixel larger for it),
+    // so the finished frame is copied rather than resampled half a pixel over.
+    // The literal form draws straight into the page and keeps the plain grid.
+    const auto* top = getTopLevelComponent();
+    imagePhase = referenceGlow || top == nullptr ? juce::Point<float>()
+                                                 : gridPhase (top->getLocalPoint (this, juce::Point<float>()) * scale);
+    const int iw = faceW + (imagePhase.x > 0.0f ? 1 : 0);
+    const int ih = juce::jmax (1, juce::roundToInt (h * scale)) + (imagePhase.y > 0.0f ? 1 : 0);
+    const auto unitToImage = juce::AffineTransform::scale (pixelsPerUnit).translated (imagePhase);
     const auto view = makeFaceView();
     auto facePass = [&] (juce::Image& image, tex::FaceLayer layer)
     {
         juce::Graphics face (image);
-        face.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+        face.addTransform (unitToImage);
         tex::paintFace (face, view, records, layer);
     };
     if (! contentImage.isValid() || contentImage.getWidth() != iw || contentImage.getHeight() != ih)
@@ -431,18 +468,20 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     // The still parts (ground, grid, outline, fixed labels) and their glow are
     // made once per size; the housing when the bloom moves.
     const bool housingChanged = updateHousing (iw, ih, pixelsPerUnit);
-    if (! layered.hasStill() || layered.width() != iw || layered.height() != ih || stillSize != getLocalBounds())
+    if (! layered.hasStill() || layered.width() != iw || layered.height() != ih || stillSize != getLocalBounds()
+        || stillPhase != imagePhase)
     {
         juce::Image ground (juce::Image::ARGB, iw, ih, true), still (juce::Image::ARGB, iw, ih, true);
         {
             juce::Graphics gg (ground);
-            gg.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+            gg.addTransform (unitToImage);
             gg.setColour (texcolours::background);
             gg.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
         }
         facePass (still, tex::FaceLayer::still);
         layered.setStill (ground, still, housingImage, pixelsPerUnit);
         stillSize = getLocalBounds();
+        stillPhase = imagePhase;
         ++stillBuilds;
     }
     else if (housingChanged)
@@ -460,7 +499,7 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
         for (int col = 0; col < cols; ++col)
         {
             const juce::Rectangle<int> cell (col * kCell, row * kCell, kCell, kCell);
-            if (g.clipRegionIntersects ((cell.toFloat() / pixelsPerUnit).getSmallestIntegerContainer()))
+            if (g.clipRegionIntersects (((cell.toFloat() - imagePhase) / pixelsPerUnit).getSmallestIntegerContainer()))
             {
                 askedCells[(size_t) (row * cols + col)] = 1;
                 drawn.add (cell.expanded (spread * kCell).getIntersection (contentImage.getBounds()));
@@ -474,13 +513,13 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
         juce::Graphics face (contentImage);
         if (! everyCell)
             face.reduceClipRegion (drawn);
-        face.addTransform (juce::AffineTransform::scale (pixelsPerUnit));
+        face.addTransform (unitToImage);
         tex::paintFace (face, view, records, tex::FaceLayer::live);
     }
     if (everyCell)
         layered.compose (contentImage);
     else
         layered.compose (contentImage, askedCells, cols, kCell);
-    tex::drawAtUnitScale (g, layered.frame(), pixelsPerUnit, 1.0f);
+    copyAtPhase (g, layered.frame(), pixelsPerUnit, imagePhase);
 }
 }

@@ -187,6 +187,9 @@ private:
     bool askedOnce = false;
     tex::LayeredGlow layered;
     juce::Rectangle<int> stillSize;
+    // How far right and down of the device grid the face images are painted
+    // (the page corner's own offset from it), now and when each layer was made.
+    juce::Point<float> imagePhase, stillPhase, housingPhase;
     int stillBuilds = 0;
     HousingLayers housing;
     juce::Image housingImage;      // the housing, still but for the bloom, kept as one layer

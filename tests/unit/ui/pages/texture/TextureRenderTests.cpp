@@ -160,6 +160,41 @@ TEST (TextureRender, TheStillLayerFollowsSizeAndScaleOnly)
     EXPECT_EQ (f.page.stillBuildCount(), first + 2);
 }
 
+TEST (TextureRender, AFaceOffTheDeviceGridIsCopiedNotResampled)
+{
+    // In a window at 1.5 the page's corner at y = 65 lies on device row 97.5:
+    // the face's images are painted half a pixel down (one row taller) and the
+    // finished frame lands in the window as the very same pixels.
+    lmtest::ScopedUiClock clock;
+    textest::TexturePage f;
+    setBusyValues (f);
+    juce::Component window;
+    window.setBounds (0, 0, 700, 700);
+    window.addAndMakeVisible (f.page);
+    for (const int top : { 65, 66 })
+    {
+        SCOPED_TRACE (top);
+        f.page.setBounds (40, top, 620, 620);
+        const auto picture = lmtest::renderComponent (window, 700, 700, 1.5f);
+        const int rowOff = top == 65 ? 1 : 0;
+        const auto& frame = f.page.layers().frame();
+        ASSERT_EQ (frame.getWidth(), 930);
+        ASSERT_EQ (frame.getHeight(), 930 + rowOff);
+        EXPECT_EQ (f.page.getContentImage().getHeight(), 930 + rowOff);
+
+        // Inside the rounded outline (its corners aside) every pixel is the frame's own.
+        const int x0 = 60, y0 = (top * 3) / 2;
+        int differing = 0;
+        for (int y = 60; y < 870; y += 3)
+            for (int x = 60; x < 870; x += 3)
+                differing += picture.getPixelAt (x0 + x, y0 + y) != frame.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
+    // Each move off and back on the grid made the still layer again.
+    EXPECT_GE (f.page.stillBuildCount(), 2);
+    window.removeChildComponent (&f.page);
+}
+
 TEST (TextureRender, TheFaceIsDrawnAtThePhysicalScaleAndStaysInside)
 {
     lmtest::ScopedUiClock clock;
