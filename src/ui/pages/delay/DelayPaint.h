@@ -175,9 +175,6 @@ namespace delaypaint
 {
     // The whole page in one pass.
     void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float pixelScale);
-    // The part of a device pixel by which a corner at `devicePosition` (device
-    // pixels) lies past the grid, each in [0, 1); near-whole positions count as whole.
-    juce::Point<float> gridPhase (juce::Point<float> devicePosition) noexcept;
 
     // The parts, each in the paint frame (design units scaled by v.s, shifted up 32 units).
     void drawPanel (juce::Graphics& g, DelayPaintMemory& m, const DelayView& v, float x, float y, float w, float h,

@@ -758,19 +758,6 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
     }
 }
 
-juce::Point<float> gridPhase (juce::Point<float> devicePosition) noexcept
-{
-    // Within 1/2000 of a pixel of the grid counts as on it (the float error
-    // of a scaled position; the blit's nudge then lands it just past the
-    // whole pixel).
-    auto part = [] (float p)
-    {
-        const float f = p - std::floor (p);
-        return f < 0.0005f || f > 0.9995f ? 0.0f : f;
-    };
-    return { part (devicePosition.x), part (devicePosition.y) };
-}
-
 void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;

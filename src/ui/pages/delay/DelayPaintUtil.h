@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/draw/DeviceGrid.h"
 #include "ui/draw/InkTiles.h"
 #include "ui/look/Fonts.h"
 #include "ui/pages/delay/DelayLayout.h"
@@ -89,11 +90,7 @@ inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int
 {
     if (! image.isValid() || opacity <= 0.0f)
         return;
-    // A hair past the pixel: the renderer copies an image whose offset lies
-    // within an eighth of a pixel past a whole one (and rounds it), so the
-    // float error of the scale must not land it just before one.
-    constexpr float nudge = 1.0f / 1024.0f;
-    const float x = (float) origin.x - phase.x + nudge, y = (float) origin.y - phase.y + nudge;
+    const float x = (float) origin.x - phase.x + kGridNudge, y = (float) origin.y - phase.y + kGridNudge;
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (juce::jmin (1.0f, opacity));
     if (ink == nullptr)

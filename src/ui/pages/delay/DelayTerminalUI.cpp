@@ -1,5 +1,6 @@
 #include "ui/pages/delay/DelayTerminalUI.h"
 #include "core/EngineTypes.h"
+#include "ui/draw/DeviceGrid.h"
 #include "ui/look/UiClock.h"
 
 // The DELAY page as a component: its context, its 33 ms timer, the hand-over
@@ -333,7 +334,7 @@ void DelayTerminalUI::paint (juce::Graphics& g)
     const float ps = g.getInternalContext().getPhysicalPixelScaleFactor();
     // Where the page's corner lies on the window's device pixels (a window
     // paints from its top-level component's corner, on the grid).
-    view.phase = delaypaint::gridPhase (getTopLevelComponent()->getLocalPoint (this, juce::Point<float>()) * ps);
+    view.phase = lm::gridPhase (getTopLevelComponent()->getLocalPoint (this, juce::Point<float>()) * ps);
     delaypaint::paintPage (g, view, paintMemory, ps);
     eqPushToProcessor();
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/texture/TextureTerminalPanel.h"
 #include "presets/engine/EngineFactoryPresets.h"
+#include "ui/draw/DeviceGrid.h"
 #include "ui/look/UiClock.h"
 
 #include <cmath>
@@ -9,27 +10,13 @@ namespace lm
 {
 namespace
 {
-// How far past the device pixel grid a device position lies, per axis (within
-// 1/2000 of a pixel counts as on it: the float error of a scaled position).
-juce::Point<float> gridPhase (juce::Point<float> devicePosition) noexcept
-{
-    auto part = [] (float p)
-    {
-        const float f = p - std::floor (p);
-        return f < 0.0005f || f > 0.9995f ? 0.0f : f;
-    };
-    return { part (devicePosition.x), part (devicePosition.y) };
-}
-
 // Draws a face image painted `phase` device pixels right of and below its
 // corner with that corner on the grid: `g` is the page frame scaled by the
 // pixel scale only, so the renderer copies the pixels instead of resampling
-// them. The nudge keeps the float error of the scale from landing the offset
-// just before a whole pixel (the renderer rounds offsets within an eighth of one).
+// them (the nudge: see kGridNudge).
 void copyAtPhase (juce::Graphics& g, const juce::Image& image, float pixelsPerUnit, juce::Point<float> phase)
 {
-    constexpr float nudge = 1.0f / 1024.0f;
-    g.drawImageTransformed (image, juce::AffineTransform::translation (nudge - phase.x, nudge - phase.y).scaled (1.0f / pixelsPerUnit));
+    g.drawImageTransformed (image, juce::AffineTransform::translation (kGridNudge - phase.x, kGridNudge - phase.y).scaled (1.0f / pixelsPerUnit));
 }
 }
 

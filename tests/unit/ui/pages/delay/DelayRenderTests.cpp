@@ -1,4 +1,5 @@
 #include "unit/ui/pages/delay/DelayPageRig.h"
+#include "ui/draw/DeviceGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -177,7 +178,7 @@ TEST (DelayRender, GridPhaseIsTheCornersShareOfADevicePixel)
         { { 12.25f, -0.75f }, { 0.25f, 0.25f } },
     };
     for (const auto& [corner, phase] : cases)
-        EXPECT_EQ (lm::delaypaint::gridPhase (corner), phase) << corner.toString();
+        EXPECT_EQ (lm::gridPhase (corner), phase) << corner.toString();
 }
 
 // A window at 1.5 puts the page's corner half a device pixel off the grid:
