@@ -340,12 +340,44 @@ LM_DIFFUSION_HOT void ShatterStage::addGrain (Grain& g, int count, float* sumL, 
     alignas (16) float envelope[kRunLength];
     for (int t = 0; t < count; ++t)
         envelope[t] = grainEnvelope (v, v.position + t);
-    for (int t = 0; t < count; ++t)
+    // A grain starts on a whole history place and moves 0.5, 1, 2 or 4
+    // places a sample, so its read position (start ± position × rate, exact
+    // in double) is a whole number of half places: it is stepped as that
+    // count, which gives grainRead's places and fractions (0 or 0.5) exactly.
+    // Each grain's reads walk the history in order, which the hardware's
+    // own prefetching follows (a software fetch ahead here measured no gain).
+    const float rate2 = 2.0f * v.rate;
+    const bool halfSteps = rate2 >= 1.0f && rate2 <= 8.0f && rate2 == (float) (int) rate2 && v.start == (double) (int) v.start;
+    if (halfSteps)
     {
-        const Frame x = grainRead (v, v.position + t, hl, hr);
-        sumL[t] += envelope[t] * v.gain * (x.l * v.gainLeft);
-        sumR[t] += envelope[t] * v.gain * (x.r * v.gainRight);
+        constexpr int ring2 = 2 * kShatterHistory;
+        const int step2 = v.reverse ? -(int) rate2 : (int) rate2;
+        const long long m0 = v.reverse ? (long long) (v.length - v.position) : (long long) v.position;
+        long long first2 = (2LL * (long long) v.start + m0 * (long long) rate2) % ring2;
+        int at2 = (int) (first2 < 0 ? first2 + ring2 : first2);
+        for (int t = 0; t < count; ++t)
+        {
+            const int i = at2 >> 1;
+            const float frac = (at2 & 1) != 0 ? 0.5f : 0.0f;
+            int j = i + v.rightOffset;   // within one history length of the range
+            j += j < 0 ? kShatterHistory : (j >= kShatterHistory ? -kShatterHistory : 0);
+            const int i1 = i + 1 < kShatterHistory ? i + 1 : 0;
+            const int j1 = j + 1 < kShatterHistory ? j + 1 : 0;
+            const float xl = (1.0f - frac) * hl[(size_t) i] + frac * hl[(size_t) i1];
+            const float xr = (1.0f - frac) * hr[(size_t) j] + frac * hr[(size_t) j1];
+            sumL[t] += envelope[t] * v.gain * (xl * v.gainLeft);
+            sumR[t] += envelope[t] * v.gain * (xr * v.gainRight);
+            at2 += step2;
+            at2 += at2 < 0 ? ring2 : (at2 >= ring2 ? -ring2 : 0);
+        }
     }
+    else
+        for (int t = 0; t < count; ++t)
+        {
+            const Frame x = grainRead (v, v.position + t, hl, hr);
+            sumL[t] += envelope[t] * v.gain * (x.l * v.gainLeft);
+            sumR[t] += envelope[t] * v.gain * (x.r * v.gainRight);
+        }
     g.position = v.position + count;
     if (g.position >= g.length)
         g.active = false;

@@ -169,20 +169,29 @@ TEST (DiffusionRun, GrainStageStretchesGiveTheSampleBySampleBits)
     // At a low rate grains start every 1.7 s and last 5.5 s or more, so
     // several overlap, start and end inside stretches; full chaos makes the
     // crusher change often. Stretches of every kind: single samples, ones
-    // cut by events, whole ones and ones longer than the stage takes at once.
+    // cut by events, whole ones and ones longer than the stage takes at once;
+    // one run goes on past the ten-second history's end, so the writes and
+    // the grains' reads (forward and backward) wrap around the ring.
     const double rate = 8000.0;
-    const size_t total = 300000;
-    std::vector<float> inL (total), inR (total);
+    const size_t longest = (size_t) lm::diffusion::kShatterHistory + 60000;
+    std::vector<float> inL (longest), inR (longest);
     makeInput (inL, inR, rate);
-    for (size_t i = 0; i < total; ++i)
+    for (size_t i = 0; i < longest; ++i)
     {
         inL[i] = std::isfinite (inL[i]) ? inL[i] : 0.0f;
         inR[i] = std::isfinite (inR[i]) ? inR[i] : 0.0f;
     }
 
-    for (int stretch : { 1, 5, 64, 200 })
+    const struct
     {
-        SCOPED_TRACE ("stretch " + std::to_string (stretch));
+        int stretch;
+        size_t total;
+    } cases[] = { { 1, 300000 }, { 5, 300000 }, { 64, longest }, { 200, 300000 } };
+    for (const auto& c : cases)
+    {
+        const int stretch = c.stretch;
+        const size_t total = c.total;
+        SCOPED_TRACE ("stretch " + std::to_string (stretch) + ", " + std::to_string (total) + " samples");
         auto bySample = std::make_unique<lm::diffusion::ShatterStage>();
         auto byRun = std::make_unique<lm::diffusion::ShatterStage>();
         for (auto* stage : { bySample.get(), byRun.get() })
