@@ -516,12 +516,13 @@ LM_DIFFUSION_HOT bool ShatterStage::runWhole (float* left, float* right, int n) 
     }
     tanhRun (fedL, padded);
     tanhRun (fedR, padded);
-    for (int t = 0; t < n; ++t)
-    {
-        historyL[(size_t) writeIndex] = fedL[t];
-        historyR[(size_t) writeIndex] = fedR[t];
-        writeIndex = writeIndex + 1 < kShatterHistory ? writeIndex + 1 : 0;
-    }
+    // Up to the ring's end, then on from its start.
+    const int beforeEnd = std::min (n, kShatterHistory - writeIndex);
+    std::copy (fedL, fedL + beforeEnd, historyL.data() + writeIndex);
+    std::copy (fedR, fedR + beforeEnd, historyR.data() + writeIndex);
+    std::copy (fedL + beforeEnd, fedL + n, historyL.data());
+    std::copy (fedR + beforeEnd, fedR + n, historyR.data());
+    writeIndex = beforeEnd < n ? n - beforeEnd : (writeIndex + n < kShatterHistory ? writeIndex + n : 0);
     shatterOut = last;
     filled = std::min (filled + n, kShatterHistory);
     return true;

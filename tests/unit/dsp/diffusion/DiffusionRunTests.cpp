@@ -170,8 +170,9 @@ TEST (DiffusionRun, GrainStageStretchesGiveTheSampleBySampleBits)
     // several overlap, start and end inside stretches; full chaos makes the
     // crusher change often. Stretches of every kind: single samples, ones
     // cut by events, whole ones and ones longer than the stage takes at once;
-    // one run goes on past the ten-second history's end, so the writes and
-    // the grains' reads (forward and backward) wrap around the ring.
+    // two runs go on past the ten-second history's end, so the writes (at a
+    // stretch's end and inside one) and the grains' reads (forward and
+    // backward) wrap around the ring.
     const double rate = 8000.0;
     const size_t longest = (size_t) lm::diffusion::kShatterHistory + 60000;
     std::vector<float> inL (longest), inR (longest);
@@ -186,7 +187,7 @@ TEST (DiffusionRun, GrainStageStretchesGiveTheSampleBySampleBits)
     {
         int stretch;
         size_t total;
-    } cases[] = { { 1, 300000 }, { 5, 300000 }, { 64, longest }, { 200, 300000 } };
+    } cases[] = { { 1, 300000 }, { 5, 300000 }, { 64, longest }, { 200, 300000 }, { 37, longest } };
     for (const auto& c : cases)
     {
         const int stretch = c.stretch;
