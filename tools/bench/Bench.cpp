@@ -154,22 +154,28 @@ struct Row
             if (i >= 4)
                 worst = std::max (worst, fastest[i]);
         }
-        // LM_BENCH_WORST_TRACE=1: which blocks cost most, and what the first ones cost.
-        if (std::getenv ("LM_BENCH_WORST_TRACE") != nullptr && ! fastest.empty())
-        {
-            std::vector<size_t> order (fastest.size());
-            for (size_t i = 0; i < order.size(); ++i)
-                order[i] = i;
-            std::sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return fastest[a] > fastest[b]; });
-            std::fprintf (stderr, "%s: mean %.1f us; costliest blocks:", name.c_str(), 1.0e6 * total / (double) fastest.size());
-            for (size_t k = 0; k < 10 && k < order.size(); ++k)
-                std::fprintf (stderr, " #%zu %.1f", order[k], 1.0e6 * fastest[order[k]]);
-            std::fprintf (stderr, "\n  first 48 blocks:");
-            for (size_t i = 0; i < 48 && i < fastest.size(); ++i)
-                std::fprintf (stderr, " %.0f", 1.0e6 * fastest[i]);
-            std::fprintf (stderr, "\n");
-        }
         return total > 0.0 ? worst / (total / (double) fastest.size()) : 0.0;
+    }
+
+    // Which blocks cost most, and what the first ones cost (LM_BENCH_WORST_TRACE=1).
+    void traceBlocks() const
+    {
+        if (fastest.empty())
+            return;
+        double total = 0.0;
+        for (auto c : fastest)
+            total += c;
+        std::vector<size_t> order (fastest.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort (order.begin(), order.end(), [this] (size_t a, size_t b) { return fastest[a] > fastest[b]; });
+        std::fprintf (stderr, "%s: mean %.1f us; costliest blocks:", name.c_str(), 1.0e6 * total / (double) fastest.size());
+        for (size_t k = 0; k < 10 && k < order.size(); ++k)
+            std::fprintf (stderr, " #%zu %.1f", order[k], 1.0e6 * fastest[order[k]]);
+        std::fprintf (stderr, "\n  first 48 blocks:");
+        for (size_t i = 0; i < 48 && i < fastest.size(); ++i)
+            std::fprintf (stderr, " %.0f", 1.0e6 * fastest[i]);
+        std::fprintf (stderr, "\n");
     }
 };
 
@@ -182,6 +188,11 @@ void printRow (const Row& r, bool withRatio)
     if (r.memoryMB >= 0.0)
         std::printf ("      %6.1f MB", r.memoryMB);
     std::printf ("\n");
+    if (std::getenv ("LM_BENCH_WORST_TRACE") != nullptr)
+    {
+        std::fflush (stdout);
+        r.traceBlocks();
+    }
 }
 }
 
