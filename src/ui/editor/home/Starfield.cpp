@@ -113,6 +113,8 @@ void Starfield::seed (FrameRandom& random)
         b = {};
 }
 
+void Starfield::restartDriftCount() noexcept { starDriftSkip = 0; }
+
 void Starfield::step (FrameRandom& random)
 {
     if ((starDriftSkip++ & 1) != 0)

@@ -21,6 +21,10 @@ public:
     // process-wide counter), shooting stars spawn and move.
     void step (FrameRandom& random);
 
+    // Puts the shared drift counter back at its start, so an editor opened
+    // under a fixed seed drifts its stars alike whatever ran before it.
+    static void restartDriftCount() noexcept;
+
     // Paints the whole sky in base units at the animation phase.
     // `onWholePixels` false where the sky is shifted by part of a pixel (the
     // flip's drift), so its backdrop is resampled in one piece.

@@ -9,6 +9,7 @@
 #include "support/EditorFixture.h"
 #include "support/RenderHarness.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/editor/home/Starfield.h"
 
 namespace
 {
@@ -21,6 +22,7 @@ struct FixedEditor
     FixedEditor()
     {
         lm::FrameRandom::useFixedSeed (12345u);
+        lm::Starfield::restartDriftCount();   // the stars drift on every second tick of the process
         editor = lmtest::openFocusedEditor (processor);
         lm::FrameRandom::useFixedSeed (0);
     }
