@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace lm::tex
 {
@@ -232,6 +235,83 @@ namespace
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace
+{
+    // Two pixels' four 16-bit sums a register half (pixels 0, 2, 4, 6 in the
+    // low halves, 1, 3, 5, 7 in the high), turned into a register per channel
+    // (the pixels in that order).
+    __attribute__ ((target ("avx2"), always_inline)) inline void eightChannels (const juce::uint16* b, __m256i* c)
+    {
+        const __m256i p01 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b)));
+        const __m256i p23 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 8)));
+        const __m256i p45 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 16)));
+        const __m256i p67 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 24)));
+        const __m256i lo0 = _mm256_unpacklo_epi32 (p01, p23), lo1 = _mm256_unpacklo_epi32 (p45, p67);
+        const __m256i hi0 = _mm256_unpackhi_epi32 (p01, p23), hi1 = _mm256_unpackhi_epi32 (p45, p67);
+        c[0] = _mm256_unpacklo_epi64 (lo0, lo1);
+        c[1] = _mm256_unpackhi_epi64 (lo0, lo1);
+        c[2] = _mm256_unpacklo_epi64 (hi0, hi1);
+        c[3] = _mm256_unpackhi_epi64 (hi0, hi1);
+    }
+
+    // The glow pixels of the row from the three rings' sums, eight at a time
+    // for processors with AVX2: the same operations in the same order for
+    // each pixel as the four-at-a-time form in glowRow (the same bytes), the
+    // transparencies read from the same tables. Returns where it stopped
+    // (fewer than eight pixels before x1 are left to the caller).
+    __attribute__ ((target ("avx2"))) int glowPixelsWide (const juce::uint16* b0, const juce::uint16* b1,
+                                                           const juce::uint16* b2, const float* t0, const float* t1,
+                                                           const float* t2, juce::uint32* glow, int x0, int x1)
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        const __m256 w0 = _mm256_set1_ps (kRingOpacity[0]), w1 = _mm256_set1_ps (kRingOpacity[1]),
+                     w2 = _mm256_set1_ps (kRingOpacity[2]);
+        const __m256 half = _mm256_set1_ps (0.5f), full = _mm256_set1_ps (255.0f), one = _mm256_set1_ps (1.0f);
+        // Each half's channel-major bytes (0, 2, 1, 3) to its four pixels, then
+        // the pixels back in order.
+        const __m256i toPixels = _mm256_setr_epi8 (0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15,
+                                                   0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15);
+        const __m256i inOrder = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+        int x = x0;
+        for (; x + 8 <= x1; x += 8)
+        {
+            const int o = 4 * x;
+            __m256i c0[4], c1[4], c2[4];
+            eightChannels (b0 + o, c0);
+            eightChannels (b1 + o, c1);
+            eightChannels (b2 + o, c2);
+            if (_mm256_testz_si256 (_mm256_or_si256 (_mm256_or_si256 (c0[ia], c1[ia]), c2[ia]),
+                                    _mm256_or_si256 (_mm256_or_si256 (c0[ia], c1[ia]), c2[ia])))
+            {
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (glow + x), _mm256_setzero_si256());
+                continue;
+            }
+            const __m256 kept = _mm256_mul_ps (_mm256_mul_ps (_mm256_i32gather_ps (t0, c0[ia], 4),
+                                                              _mm256_i32gather_ps (t1, c1[ia], 4)),
+                                               _mm256_i32gather_ps (t2, c2[ia], 4));
+            __m256 sum[4];
+            for (int c = 0; c < 4; ++c)
+                sum[c] = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (w0, _mm256_cvtepi32_ps (c0[c])),
+                                                       _mm256_mul_ps (w1, _mm256_cvtepi32_ps (c1[c]))),
+                                        _mm256_mul_ps (w2, _mm256_cvtepi32_ps (c2[c])));
+            const __m256 cover255 = _mm256_mul_ps (_mm256_sub_ps (one, kept), full);
+            const __m256 alphaF = _mm256_min_ps (_mm256_cvtepi32_ps (_mm256_cvttps_epi32 (_mm256_add_ps (cover255, half))), full);
+            const __m256i lit = _mm256_castps_si256 (_mm256_cmp_ps (sum[ia], _mm256_setzero_ps(), _CMP_GT_OQ));
+            const __m256 k = _mm256_div_ps (cover255, sum[ia]);
+            __m256i v[4];
+            for (int c = 0; c < 4; ++c)
+                v[c] = _mm256_and_si256 (lit, _mm256_cvttps_epi32 (c == ia ? alphaF
+                                                                           : _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (sum[c], k), half), alphaF)));
+            const __m256i bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (v[0], v[2]), _mm256_packs_epi32 (v[1], v[3]));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (glow + x),
+                                 _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (bytes, toPixels), inOrder));
+        }
+        return x;
+    }
+}
+#endif
+
 size_t LayeredGlow::bytes() const noexcept
 {
     auto bytesOf = [] (const juce::Image& image)
@@ -287,6 +367,11 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     // Four pixels at a time, a register per channel: the same operations in
     // the same order for each pixel as one at a time below (the same bytes).
     int x = x0;
+ #if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    if (wide)
+        x = glowPixelsWide (b0, b1, b2, t0, t1, t2, glow, x0, x1);
+ #endif
     const __m128 full = _mm_set1_ps (255.0f), one = _mm_set1_ps (1.0f);
     auto channels = [zero] (const juce::uint16* b, __m128* c)
     {
@@ -528,9 +613,17 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
                 ink[full] = any != 0 ? 1 : 0;
             }
         }
+        juce::uint16* column = inkInColumn.data();
         for (int b = 0; b < blocks; ++b)
-            inkInColumn[(size_t) b] = (juce::uint16) (inkInColumn[(size_t) b] + (ink[b] != 0 ? delta : 0));
+            column[b] = (juce::uint16) (column[b] + (ink[b] != 0 ? delta : 0));
     };
+    blockKind.resize ((size_t) blocks);
+    if (mask != nullptr)
+    {
+        blockCell.resize ((size_t) blocks);
+        for (int b = 0; b < blocks; ++b)
+            blockCell[(size_t) b] = (juce::uint16) ((4 * b) / cellSize);
+    }
     std::fill (inkInColumn.begin(), inkInColumn.end(), (juce::uint16) 0);
     for (int y = 0; y < juce::jmin (h, margin); ++y)
         countRow (y, 1);
@@ -549,17 +642,18 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
 
         juce::uint8* on = active.data() + (size_t) y * (size_t) blocks;
         const juce::uint8* was = wasActive.data() + (size_t) y * (size_t) blocks;
+        const juce::uint16* inked = inkInColumn.data();
         int lastInk = -1000000;
         for (int b = 0; b < blocks; ++b)
         {
-            if (inkInColumn[(size_t) b] != 0)
+            if (inked[b] != 0)
                 lastInk = b;
             on[b] = b - lastInk <= reach ? 1 : 0;
         }
         int nextInk = 1000000;
         for (int b = blocks - 1; b >= 0; --b)
         {
-            if (inkInColumn[(size_t) b] != 0)
+            if (inked[b] != 0)
                 nextInk = b;
             if (nextInk - b <= reach)
                 on[b] = 1;
@@ -571,17 +665,18 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
         // the rest already hold that.
         // With a mask, only the wanted cells are made, each whole (what the
         // frame held there may be from any earlier frame).
-        auto kind = [&] (int b)
-        {
-            if (wanted != nullptr)
-                return wanted[(4 * b) / cellSize] == 0 ? 0 : (on[b] != 0 ? 2 : 1);
-            return on[b] != 0 ? 2 : (wholeDirty || was[b] != 0 ? 1 : 0);
-        };
+        juce::uint8* kinds = blockKind.data();
+        if (wanted != nullptr)
+            for (int b = 0; b < blocks; ++b)
+                kinds[b] = (juce::uint8) (wanted[blockCell[(size_t) b]] == 0 ? 0 : (on[b] != 0 ? 2 : 1));
+        else
+            for (int b = 0; b < blocks; ++b)
+                kinds[b] = (juce::uint8) (on[b] != 0 ? 2 : (wholeDirty || was[b] != 0 ? 1 : 0));
         for (int b = 0; b < blocks;)
         {
-            const int k = kind (b);
+            const int k = kinds[b];
             int end = b + 1;
-            while (end < blocks && kind (end) == k)
+            while (end < blocks && kinds[end] == k)
                 ++end;
             const int x0 = 4 * b, x1 = juce::jmin (w, 4 * end);
             if (k != 0)

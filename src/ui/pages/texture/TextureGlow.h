@@ -69,6 +69,8 @@ private:
     std::vector<juce::uint16> inkInColumn;   // rows with ink per block of four columns, within the reach
     std::vector<juce::uint8> rowInk;         // per row of the window and block: ink there
     std::vector<juce::uint8> active, wasActive;   // per row and block: worked on this frame / the last
+    std::vector<juce::uint8> blockKind;      // per block of the row being made: 0 left, 1 still picture, 2 with the live layer
+    std::vector<juce::uint16> blockCell;     // per block: the mask column it lies in
     const juce::Image::BitmapData* underData = nullptr;   // while composing
     const juce::Image::BitmapData* topData = nullptr;
     std::array<std::vector<float>, 3> transparency;   // (1 - opacity)^(k / 255) per ring, k = 0..2040
