@@ -312,6 +312,81 @@ namespace
 }
 #endif
 
+#if defined(__GNUC__) && defined(__x86_64__)
+namespace
+{
+    // The blends of Four on eight pixels at once, for processors with AVX2
+    // (each half of a register holds four pixels, as Four does).
+    #define LM_WIDE __attribute__ ((target ("avx2"), always_inline)) inline
+    LM_WIDE __m256i eightAlphas (__m256i wide) noexcept
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        wide = _mm256_shufflelo_epi16 (wide, _MM_SHUFFLE (ia, ia, ia, ia));
+        return _mm256_shufflehi_epi16 (wide, _MM_SHUFFLE (ia, ia, ia, ia));
+    }
+
+    LM_WIDE __m256i eightTimes (__m256i d, __m256i f) noexcept
+    {
+        __m256i v = _mm256_add_epi16 (_mm256_mullo_epi16 (d, f), _mm256_set1_epi16 (0x80));
+        v = _mm256_add_epi16 (v, _mm256_srli_epi16 (v, 8));
+        return _mm256_srli_epi16 (v, 8);
+    }
+
+    LM_WIDE __m256i eightOver (__m256i s, __m256i d) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16 (255);
+        const __m256i sLo = _mm256_unpacklo_epi8 (s, zero), sHi = _mm256_unpackhi_epi8 (s, zero);
+        const __m256i lo = eightTimes (_mm256_unpacklo_epi8 (d, zero), _mm256_sub_epi16 (full, eightAlphas (sLo)));
+        const __m256i hi = eightTimes (_mm256_unpackhi_epi8 (d, zero), _mm256_sub_epi16 (full, eightAlphas (sHi)));
+        return _mm256_add_epi8 (s, _mm256_packus_epi16 (lo, hi));
+    }
+
+    LM_WIDE __m256i eightScaled (__m256i p, const juce::uint8* f) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        // f0..f7 as 32 bits, each made two 16-bit copies, then spread over its pixel's four lanes.
+        const __m256i k = _mm256_mullo_epi32 (_mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (f))),
+                                              _mm256_set1_epi32 (0x00010001));
+        const __m256i kLo = _mm256_unpacklo_epi32 (k, k), kHi = _mm256_unpackhi_epi32 (k, k);
+        return _mm256_packus_epi16 (eightTimes (_mm256_unpacklo_epi8 (p, zero), kLo),
+                                    eightTimes (_mm256_unpackhi_epi8 (p, zero), kHi));
+    }
+
+    LM_WIDE bool eightNone (__m256i p) noexcept { return _mm256_testz_si256 (p, p) != 0; }
+    LM_WIDE __m256i eightLoad (const juce::uint32* p) noexcept { return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p)); }
+    LM_WIDE void eightStore (juce::uint32* p, __m256i v) noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (p), v); }
+    #undef LM_WIDE
+
+    // composeSpan's blends eight pixels at a time; returns where it stopped.
+    __attribute__ ((target ("avx2"))) int composeWide (const juce::uint32* ul, const juce::uint32* tl, const juce::uint32* ll,
+                                                        const juce::uint32* glow, const juce::uint8* clear, juce::uint32* ol,
+                                                        int x0, int x1)
+    {
+        int x = x0;
+        if (ll == nullptr)
+        {
+            for (; x + 8 <= x1; x += 8)
+            {
+                const __m256i t = eightLoad (tl + x), u = eightLoad (ul + x);
+                eightStore (ol + x, eightNone (t) ? u : eightOver (t, u));
+            }
+            return x;
+        }
+        for (; x + 8 <= x1; x += 8)
+        {
+            const __m256i g = eightLoad (glow + x), l = eightLoad (ll + x), t = eightLoad (tl + x);
+            __m256i p = eightLoad (ul + x);
+            if (! eightNone (g))
+                p = eightOver (eightScaled (g, clear + x), p);
+            if (! eightNone (l))
+                p = eightOver (l, p);
+            eightStore (ol + x, eightNone (t) ? p : eightOver (t, p));
+        }
+        return x;
+    }
+}
+#endif
+
 size_t LayeredGlow::bytes() const noexcept
 {
     auto bytesOf = [] (const juce::Image& image)
@@ -519,9 +594,16 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     const auto* ul = reinterpret_cast<const juce::uint32*> (underData->getLinePointer (y));
     const auto* tl = reinterpret_cast<const juce::uint32*> (topData->getLinePointer (y));
     auto* ol = reinterpret_cast<juce::uint32*> (dst.getLinePointer (y));
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+#endif
     if (! withLive)
     {
         int x = x0;
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (wide)
+            x = composeWide (ul, tl, nullptr, nullptr, nullptr, ol, x0, x1);
+#endif
 #if defined(__SSE2__)
         for (; x + 4 <= x1; x += 4)
         {
@@ -538,6 +620,10 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     const juce::uint8* clear = stillClear.data() + (size_t) y * (size_t) width();
     const juce::uint32* glow = glowPixels.data();
     int x = x0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (wide)
+        x = composeWide (ul, tl, ll, glow, clear, ol, x0, x1);
+#endif
 #if defined(__SSE2__)
     // The same blends four pixels at a time: a clear of 255 or 0 goes through
     // the scaling (exact at both ends), and four glow, live or housing pixels
