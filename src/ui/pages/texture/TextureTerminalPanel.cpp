@@ -434,13 +434,18 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
         face.addTransform (unitToImage);
         tex::paintFace (face, view, records, layer);
     };
+    // A new image starts clear; one kept is cleared where this paint draws.
+    bool clearContent = true;
     if (! contentImage.isValid() || contentImage.getWidth() != iw || contentImage.getHeight() != ih)
+    {
         contentImage = juce::Image (juce::Image::ARGB, iw, ih, true);
-    else
-        contentImage.clear (contentImage.getBounds());
+        clearContent = false;
+    }
 
     if (referenceGlow)
     {
+        if (clearContent)
+            contentImage.clear (contentImage.getBounds());
         // The literal form: the ground, the whole face composited 25 times, the housing.
         layered.release();
         g.setColour (texcolours::background);
@@ -496,6 +501,14 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
         }
     if (drawn.isEmpty())
         return;
+    // Live ink left outside the drawn cells by earlier frames lies beyond the
+    // glow's reach of every asked cell: no pixel made here reads it (at most
+    // it has a quiet block near it worked on as a live one, to the same pixels).
+    if (clearContent && everyCell)
+        contentImage.clear (contentImage.getBounds());
+    else if (clearContent)
+        for (const auto& r : drawn)
+            contentImage.clear (r);
     {
         juce::Graphics face (contentImage);
         if (! everyCell)
