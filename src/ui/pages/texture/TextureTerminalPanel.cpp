@@ -504,11 +504,21 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     // Live ink left outside the drawn cells by earlier frames lies beyond the
     // glow's reach of every asked cell: no pixel made here reads it (at most
     // it has a quiet block near it worked on as a live one, to the same pixels).
-    if (clearContent && everyCell)
-        contentImage.clear (contentImage.getBounds());
-    else if (clearContent)
-        for (const auto& r : drawn)
-            contentImage.clear (r);
+    if (clearContent)
+    {
+        // Zero bytes are transparent black: cleared a row at a time.
+        juce::Image::BitmapData pixels (contentImage, juce::Image::BitmapData::writeOnly);
+        auto clearArea = [&pixels] (juce::Rectangle<int> r)
+        {
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                std::memset (pixels.getPixelPointer (r.getX(), y), 0, (size_t) r.getWidth() * (size_t) pixels.pixelStride);
+        };
+        if (everyCell)
+            clearArea (contentImage.getBounds());
+        else
+            for (const auto& r : drawn)
+                clearArea (r);
+    }
     {
         juce::Graphics face (contentImage);
         if (! everyCell)
