@@ -728,21 +728,19 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
 
         juce::uint8* on = active.data() + (size_t) y * (size_t) blocks;
         const juce::uint8* was = wasActive.data() + (size_t) y * (size_t) blocks;
+        // A block is worked on when a block within `reach` of it holds ink:
+        // the count of inked blocks in that window, slid along the row.
         const juce::uint16* inked = inkInColumn.data();
-        int lastInk = -1000000;
+        int near = 0;
+        for (int b = 0; b < juce::jmin (blocks, reach); ++b)
+            near += inked[b] != 0 ? 1 : 0;
         for (int b = 0; b < blocks; ++b)
         {
-            if (inked[b] != 0)
-                lastInk = b;
-            on[b] = b - lastInk <= reach ? 1 : 0;
-        }
-        int nextInk = 1000000;
-        for (int b = blocks - 1; b >= 0; --b)
-        {
-            if (inked[b] != 0)
-                nextInk = b;
-            if (nextInk - b <= reach)
-                on[b] = 1;
+            if (b + reach < blocks)
+                near += inked[b + reach] != 0 ? 1 : 0;
+            if (b - reach - 1 >= 0)
+                near -= inked[b - reach - 1] != 0 ? 1 : 0;
+            on[b] = near > 0 ? 1 : 0;
         }
 
         // Runs of worked-on blocks get glow, live ink and housing over the
