@@ -488,17 +488,30 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     const int spread = (layered.reach() + kCell - 1) / kCell;
     bool everyCell = true;
     for (int row = 0; row < rows; ++row)
-        for (int col = 0; col < cols; ++col)
+    {
+        // Each run of asked cells in the row is added as one rectangle (the
+        // same region as its cells one by one, in far fewer merges).
+        int runStart = -1;
+        for (int col = 0; col <= cols; ++col)
         {
-            const juce::Rectangle<int> cell (col * kCell, row * kCell, kCell, kCell);
-            if (g.clipRegionIntersects (((cell.toFloat() - imagePhase) / pixelsPerUnit).getSmallestIntegerContainer()))
+            bool asked = false;
+            if (col < cols)
             {
-                askedCells[(size_t) (row * cols + col)] = 1;
-                drawn.add (cell.expanded (spread * kCell).getIntersection (contentImage.getBounds()));
+                const juce::Rectangle<int> cell (col * kCell, row * kCell, kCell, kCell);
+                asked = g.clipRegionIntersects (((cell.toFloat() - imagePhase) / pixelsPerUnit).getSmallestIntegerContainer());
+                askedCells[(size_t) (row * cols + col)] = asked ? 1 : 0;
+                everyCell = everyCell && asked;
             }
-            else
-                everyCell = false;
+            if (asked && runStart < 0)
+                runStart = col;
+            else if (! asked && runStart >= 0)
+            {
+                const juce::Rectangle<int> run (runStart * kCell, row * kCell, (col - runStart) * kCell, kCell);
+                drawn.add (run.expanded (spread * kCell).getIntersection (contentImage.getBounds()));
+                runStart = -1;
+            }
         }
+    }
     if (drawn.isEmpty())
         return;
     // Live ink left outside the drawn cells by earlier frames lies beyond the
