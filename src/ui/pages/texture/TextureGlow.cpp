@@ -704,8 +704,10 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
             column[b] = (juce::uint16) (column[b] + (ink[b] != 0 ? delta : 0));
     };
     blockKind.resize ((size_t) blocks);
+    paddedInk.assign ((size_t) (blocks + 2 * reach), 0);
     if (mask != nullptr)
     {
+        wantedBlock.resize ((size_t) blocks);
         blockCell.resize ((size_t) blocks);
         for (int b = 0; b < blocks; ++b)
             blockCell[(size_t) b] = (juce::uint16) ((4 * b) / cellSize);
@@ -715,6 +717,7 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
         countRow (y, 1);
 
     lastActive = 0;
+    int wantedRow = -1;   // the row of cells wantedBlock holds
     for (int y = 0; y < h; ++y)
     {
         if (y + margin < h)
@@ -729,18 +732,18 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
         juce::uint8* on = active.data() + (size_t) y * (size_t) blocks;
         const juce::uint8* was = wasActive.data() + (size_t) y * (size_t) blocks;
         // A block is worked on when a block within `reach` of it holds ink:
-        // the count of inked blocks in that window, slid along the row.
+        // the blocks with ink in the window, spread by `reach` either way
+        // (straight passes over the row, which the compiler vectorises).
         const juce::uint16* inked = inkInColumn.data();
-        int near = 0;
-        for (int b = 0; b < juce::jmin (blocks, reach); ++b)
-            near += inked[b] != 0 ? 1 : 0;
+        juce::uint8* nearInk = paddedInk.data() + reach;   // `reach` zeros either side
         for (int b = 0; b < blocks; ++b)
+            nearInk[b] = inked[b] != 0 ? 1 : 0;
+        std::memset (on, 0, (size_t) blocks);
+        for (int k = -reach; k <= reach; ++k)
         {
-            if (b + reach < blocks)
-                near += inked[b + reach] != 0 ? 1 : 0;
-            if (b - reach - 1 >= 0)
-                near -= inked[b - reach - 1] != 0 ? 1 : 0;
-            on[b] = near > 0 ? 1 : 0;
+            const juce::uint8* from = nearInk + k;
+            for (int b = 0; b < blocks; ++b)
+                on[b] |= from[b];
         }
 
         // Runs of worked-on blocks get glow, live ink and housing over the
@@ -751,11 +754,23 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
         // frame held there may be from any earlier frame).
         juce::uint8* kinds = blockKind.data();
         if (wanted != nullptr)
+        {
+            if (y / cellSize != wantedRow)
+            {
+                wantedRow = y / cellSize;
+                for (int b = 0; b < blocks; ++b)
+                    wantedBlock[(size_t) b] = wanted[blockCell[(size_t) b]] != 0 ? 0xff : 0;
+            }
+            const juce::uint8* wb = wantedBlock.data();
             for (int b = 0; b < blocks; ++b)
-                kinds[b] = (juce::uint8) (wanted[blockCell[(size_t) b]] == 0 ? 0 : (on[b] != 0 ? 2 : 1));
+                kinds[b] = (juce::uint8) (wb[b] & (on[b] + 1));
+        }
         else
+        {
+            const juce::uint8 dirty = wholeDirty ? 1 : 0;
             for (int b = 0; b < blocks; ++b)
-                kinds[b] = (juce::uint8) (on[b] != 0 ? 2 : (wholeDirty || was[b] != 0 ? 1 : 0));
+                kinds[b] = (juce::uint8) (on[b] != 0 ? 2 : ((was[b] | dirty) != 0 ? 1 : 0));
+        }
         for (int b = 0; b < blocks;)
         {
             const int k = kinds[b];

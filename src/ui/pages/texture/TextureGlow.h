@@ -71,6 +71,8 @@ private:
     std::vector<juce::uint8> active, wasActive;   // per row and block: worked on this frame / the last
     std::vector<juce::uint8> blockKind;      // per block of the row being made: 0 left, 1 still picture, 2 with the live layer
     std::vector<juce::uint16> blockCell;     // per block: the mask column it lies in
+    std::vector<juce::uint8> wantedBlock;    // per block: 0xff where the mask wants its cell (this row of cells)
+    std::vector<juce::uint8> paddedInk;      // per block: ink within the window's rows, with zeros either side
     const juce::Image::BitmapData* underData = nullptr;   // while composing
     const juce::Image::BitmapData* topData = nullptr;
     std::array<std::vector<float>, 3> transparency;   // (1 - opacity)^(k / 255) per ring, k = 0..2040
