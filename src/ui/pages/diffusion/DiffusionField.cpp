@@ -110,19 +110,16 @@ void FieldHologram::fadeInto (juce::Image& dest, const juce::Image& src, float o
     const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
     const auto first = (juce::uint32) juce::Colours::black.withAlpha (opacity).getAlpha() + 1u;
     const auto run = (255u * first) >> 8;
+    if (to.width < 1)
+        return;
+    const int rest = run < 0xfe ? (int) run : 256;
     for (int y = 0; y < to.height; ++y)
     {
-        auto* d = reinterpret_cast<juce::PixelARGB*> (to.getLinePointer (y));
-        const auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
-        for (int x = 0; x < to.width; ++x)
-        {
-            juce::PixelARGB p (0, 0, 0, 0);
-            if (x == 0 || run < 0xfe)
-                p.blend (s[x], x == 0 ? first : run);
-            else
-                p = s[x];
-            d[x] = p;
-        }
+        auto* d = reinterpret_cast<juce::uint32*> (to.getLinePointer (y));
+        const auto* s = reinterpret_cast<const juce::uint32*> (from.getLinePointer (y));
+        std::fill (d, d + to.width, 0u);
+        blendRow (d, s, 1, (int) first);
+        blendRow (d + 1, s + 1, to.width - 1, rest);
     }
 }
 
@@ -509,7 +506,7 @@ void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, c
             paintBackgroundAndStrips (cg, area, view, t, F, fw, fh);
         }
         g.setOpacity (1.0f);
-        g.drawImageAt (canvas, clip.getX(), clip.getY());
+        drawImageExact (g, canvas, juce::AffineTransform::translation ((float) clip.getX(), (float) clip.getY()));
     }
     else
     {
@@ -626,7 +623,9 @@ void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle
             op *= 0.35f;
         const int S = hash (2.71f * (float) r + std::floor (5.0f * t)) > 0.985f ? (int) ((a - 0.5f) * 16.0f) : 0;
         g.setOpacity (juce::jlimit (0.0f, 1.0f, op));
-        g.drawImage (frames[0], ax + J + S, ay + r, fw, h, 0, r, fw, h);
+        if (g.clipRegionIntersects ({ ax + J + S, ay + r, fw, h }))
+            drawImageExact (g, frames[0].getClippedImage ({ 0, r, fw, h }),
+                            juce::AffineTransform::translation ((float) (ax + J + S), (float) (ay + r)));
     }
     g.setOpacity (1.0f);
 }

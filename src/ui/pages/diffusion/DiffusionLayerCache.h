@@ -43,6 +43,15 @@ namespace lm::diffpage
     // scale alone. False when the transform turns or skews.
     bool deviceTransform (juce::Graphics& g, juce::AffineTransform& out);
 
+    // Lays `count` premultiplied pixels over `dest` as the renderer blends an
+    // image pixel at `extraAlpha` (1..256; 256 is the plain blend), several at a time.
+    void blendRow (juce::uint32* dest, const juce::uint32* src, int count, int extraAlpha) noexcept;
+
+    // Draws `image` as drawImageTransformed (image, placement) does, with the
+    // same pixels; an unscaled image on a rectangle clip of the software
+    // renderer is blended row by row, several pixels at a time.
+    void drawImageExact (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement);
+
     // A still layer: painted once into an image whose pixels sit exactly on
     // the screen's pixels (scale and sub-pixel position included), then
     // blitted until its key, its area, the scale or that sub-pixel position
@@ -84,8 +93,8 @@ namespace lm::diffpage
             const auto toPage = t.inverted();
             if (! inkOnly)
             {
-                g.drawImageTransformed (image, juce::AffineTransform::translation ((float) device.getX(), (float) device.getY())
-                                                   .followedBy (toPage));
+                drawImageExact (g, image, juce::AffineTransform::translation ((float) device.getX(), (float) device.getY())
+                                              .followedBy (toPage));
                 return;
             }
             // The clear tiles would blend to the same pixels, and tiles
@@ -95,8 +104,8 @@ namespace lm::diffpage
                 const auto at = r + device.getPosition();
                 if (! g.clipRegionIntersects (at.toFloat().transformedBy (toPage).getSmallestIntegerContainer().expanded (1)))
                     continue;
-                g.drawImageTransformed (image.getClippedImage (r),
-                                        juce::AffineTransform::translation ((float) at.getX(), (float) at.getY()).followedBy (toPage));
+                drawImageExact (g, image.getClippedImage (r),
+                                juce::AffineTransform::translation ((float) at.getX(), (float) at.getY()).followedBy (toPage));
             }
         }
 

@@ -190,7 +190,7 @@ void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool la
         rg.fillRect (R (x + f - 1.5f, y + 1.0f, 3.0f, h - 2.0f));
         applyMask (mask);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (mask.work, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
+        drawImageExact (g, mask.work, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
     }
 
     if (lanePlaying)
