@@ -596,3 +596,68 @@ TEST (DiffusionPage, TrailFadeMatchesDrawingTheLastFrameAtItsOpacity)
         EXPECT_EQ (lmtest::differingPixels (expected, faded), 0) << opacity;
     }
 }
+
+// An image laid with drawImageExact gives the renderer's own pixels: at full
+// and partial opacity, on one clip rectangle, on several (side by side, with a
+// gap), on a rounded clip and at a fractional or scaled placement (both left
+// to the renderer), and reaching past the target's edges.
+TEST (DiffusionPage, ExactImageDrawMatchesTheRenderer)
+{
+    juce::Image layer (juce::Image::ARGB, 53, 31, true);
+    juce::Random random (11);
+    {
+        juce::Graphics g (layer);
+        for (int i = 0; i < 60; ++i)
+        {
+            g.setColour (juce::Colour ((juce::uint32) random.nextInt()).withAlpha (random.nextFloat()));
+            g.fillEllipse (random.nextFloat() * 53.0f, random.nextFloat() * 31.0f, 11.0f, 7.0f);
+        }
+        g.setColour (juce::Colours::white);
+        g.fillRect (40, 0, 13, 9);
+    }
+    enum class Clip { none, one, several, rounded };
+    struct Case { float opacity; Clip clip; juce::AffineTransform placement; };
+    const Case cases[] = {
+        { 1.0f, Clip::none, juce::AffineTransform::translation (7.0f, 5.0f) },
+        { 1.0f, Clip::one, juce::AffineTransform::translation (-9.0f, 50.0f) },
+        { 1.0f, Clip::several, juce::AffineTransform::translation (3.0f, 4.0f) },
+        { 0.5731f, Clip::none, juce::AffineTransform::translation (7.0f, 5.0f) },
+        { 0.999f, Clip::one, juce::AffineTransform::translation (12.0f, 9.0f) },
+        { 0.3f, Clip::several, juce::AffineTransform::translation (3.0f, 4.0f) },
+        { 1.0f, Clip::rounded, juce::AffineTransform::translation (3.0f, 4.0f) },
+        { 1.0f, Clip::one, juce::AffineTransform::translation (3.4f, 4.0f) },
+        { 0.7f, Clip::one, juce::AffineTransform::scale (1.5f).translated (2.0f, 1.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        auto paint = [&] (bool exact)
+        {
+            juce::Image target (juce::Image::ARGB, 64, 70, true);
+            target.clear ({ 0, 0, 64, 35 }, juce::Colour (0x80402010));
+            juce::Graphics g (target);
+            if (c.clip == Clip::one)
+                g.reduceClipRegion (2, 3, 50, 60);
+            else if (c.clip == Clip::several)
+            {
+                juce::RectangleList<int> list ({ 0, 0, 20, 40 });
+                list.addWithoutMerging ({ 20, 10, 15, 40 });
+                list.addWithoutMerging ({ 40, 0, 20, 30 });
+                g.reduceClipRegion (list);
+            }
+            else if (c.clip == Clip::rounded)
+            {
+                juce::Path p;
+                p.addRoundedRectangle (4.0f, 4.0f, 40.0f, 30.0f, 6.0f);
+                g.reduceClipRegion (p);
+            }
+            g.setOpacity (c.opacity);
+            if (exact)
+                lm::diffpage::drawImageExact (g, layer, c.placement);
+            else
+                g.drawImageTransformed (layer, c.placement);
+            return target;
+        };
+        EXPECT_EQ (lmtest::differingPixels (paint (false), paint (true)), 0)
+            << c.opacity << " " << (int) c.clip << " " << c.placement.getTranslationX();
+    }
+}
