@@ -38,6 +38,24 @@ namespace
         }
     };
 
+    // lmDrawScaled, with the cached copy (once made) laid by drawImageExact.
+    void drawScaledExact (juce::Graphics& g, const juce::Image& image, float x, float y, float w, float h)
+    {
+        if (w > 0.5f && h > 0.5f && image.isValid())
+        {
+            const lmScaledCache::Key key { image.getPixelData(), std::max (juce::roundToInt (w), 1), std::max (juce::roundToInt (h), 1) };
+            const auto& cache = lmScaledCache::entries();
+            if (const auto found = cache.find (key); found != cache.end() && found->second.isValid())
+            {
+                if (! g.getClipBounds().isEmpty())
+                    drawImageExact (g, found->second,
+                                    juce::AffineTransform::translation ((float) juce::roundToInt (x), (float) juce::roundToInt (y)));
+                return;
+            }
+        }
+        lmDrawScaled (g, image, x, y, w, h);
+    }
+
     juce::Colour hsbLike (juce::Colour c, juce::Colour like)
     {
         return juce::Colour::fromHSV (c.getHue(), like.getSaturation(), like.getBrightness(), 1.0f);
@@ -572,10 +590,10 @@ void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle
         g.setOpacity (1.0f);
         if (bgBlend < 1.0f && bgFromMode != bgToMode)
         {
-            lmDrawScaled (g, backgroundForMode (bgFromMode), dx, dy, (float) (int) dw, (float) (int) dh);
+            drawScaledExact (g, backgroundForMode (bgFromMode), dx, dy, (float) (int) dw, (float) (int) dh);
             g.setOpacity (bgBlend);
         }
-        lmDrawScaled (g, img, dx, dy, (float) (int) dw, (float) (int) dh);
+        drawScaledExact (g, img, dx, dy, (float) (int) dw, (float) (int) dh);
         g.setOpacity (1.0f);
     }
     else
