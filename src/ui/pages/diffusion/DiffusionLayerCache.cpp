@@ -70,12 +70,47 @@ void blendRow (juce::uint32* dest, const juce::uint32* src, int count, int extra
     }
 }
 
+namespace
+{
+    // The renderer's image filler (premultiplied ARGB onto ARGB, not tiled)
+    // for a coverage table, with its runs blended by blendRow.
+    struct ExactImageFill
+    {
+        const juce::Image::BitmapData& to;
+        const juce::Image::BitmapData& from;
+        int extraAlpha, xOffset, yOffset;
+        juce::uint32* line = nullptr;
+        const juce::uint32* sourceLine = nullptr;
+
+        void setEdgeTableYPos (int y) noexcept
+        {
+            line = reinterpret_cast<juce::uint32*> (to.getLinePointer (y));
+            sourceLine = reinterpret_cast<const juce::uint32*> (from.getLinePointer (y - yOffset));
+        }
+        void handleEdgeTablePixel (int x, int level) const noexcept
+        {
+            blendRow (line + x, sourceLine + (x - xOffset), 1, (level * extraAlpha) >> 8);
+        }
+        void handleEdgeTablePixelFull (int x) const noexcept { blendRow (line + x, sourceLine + (x - xOffset), 1, extraAlpha); }
+        void handleEdgeTableLine (int x, int width, int level) const noexcept
+        {
+            const int a = (level * extraAlpha) >> 8;
+            blendRow (line + x, sourceLine + (x - xOffset), width, a < 0xfe ? a : 256);
+        }
+        void handleEdgeTableLineFull (int x, int width) const noexcept
+        {
+            blendRow (line + x, sourceLine + (x - xOffset), width, extraAlpha < 0xfe ? extraAlpha : 256);
+        }
+    };
+}
+
 void drawImageExact (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement)
 {
     // The renderer lays an unscaled image on a rectangle clip as a blend of
     // whole rows: each run's first pixel at the opacity's alpha + 1, the rest
-    // at 255/256 of that (or plainly, at full opacity). Done here the same
-    // way, without its per-pixel stepping. Anything else is left to the renderer.
+    // at 255/256 of that (or plainly, at full opacity); on a shaped clip, by
+    // the clip's coverage table. Done here the same way, without its
+    // per-pixel stepping. Anything else is left to the renderer.
     auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
     if (software == nullptr || ! image.isValid() || image.getFormat() != juce::Image::ARGB)
     {
@@ -84,14 +119,17 @@ void drawImageExact (juce::Graphics& g, const juce::Image& image, const juce::Af
     }
     auto& st = RendererTransform::state (*software);
     using ListRegion = juce::RenderingHelpers::ClipRegions<RendererTransform::State>::RectangleListRegion;
+    using TableRegion = juce::RenderingHelpers::ClipRegions<RendererTransform::State>::EdgeTableRegion;
     const auto* list = st.clip != nullptr ? dynamic_cast<const ListRegion*> (st.clip.get()) : nullptr;
+    const auto* table = st.clip != nullptr && list == nullptr ? dynamic_cast<const TableRegion*> (st.clip.get()) : nullptr;
     const auto t = st.transform.getTransformWith (placement);
     const bool plain = std::abs (t.mat01) < 0.002f && std::abs (t.mat10) < 0.002f && std::abs (t.mat00 - 1.0f) < 0.002f
                        && std::abs (t.mat11 - 1.0f) < 0.002f;
     int tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
     const int alpha = st.fillType.colour.getAlpha();
     // Below full opacity a run's first pixel differs, and runs of touching clip rectangles join: one rectangle only.
-    if (list == nullptr || ! plain || (alpha < 255 && list->clip.getNumRectangles() != 1) || ! st.image.isValid()
+    if ((list == nullptr && table == nullptr) || ! plain || (list != nullptr && alpha < 255 && list->clip.getNumRectangles() != 1)
+        || ! st.image.isValid()
         || st.image.getFormat() != juce::Image::ARGB
         || ! (st.interpolationQuality == juce::Graphics::lowResamplingQuality || ((tx | ty) & 224) == 0))
     {
@@ -112,6 +150,18 @@ void drawImageExact (juce::Graphics& g, const juce::Image& image, const juce::Af
     if (to.pixelStride != 4 || from.pixelStride != 4)
     {
         g.drawImageTransformed (image, placement);
+        return;
+    }
+    if (table != nullptr)
+    {
+        // A shaped clip: its coverage table over the image's area, as the renderer makes it.
+        juce::EdgeTable coverage (area);
+        coverage.clipToEdgeTable (table->edgeTable);
+        if (! coverage.isEmpty())
+        {
+            ExactImageFill fill { to, from, alpha + 1, tx, ty };
+            coverage.iterate (fill);
+        }
         return;
     }
     for (const auto& c : list->clip)

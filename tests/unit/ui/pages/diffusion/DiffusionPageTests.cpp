@@ -599,8 +599,8 @@ TEST (DiffusionPage, TrailFadeMatchesDrawingTheLastFrameAtItsOpacity)
 
 // An image laid with drawImageExact gives the renderer's own pixels: at full
 // and partial opacity, on one clip rectangle, on several (side by side, with a
-// gap), on a rounded clip and at a fractional or scaled placement (both left
-// to the renderer), and reaching past the target's edges.
+// gap), on a rounded clip, at a fractional or scaled placement (both left to
+// the renderer), and reaching past the target's edges.
 TEST (DiffusionPage, ExactImageDrawMatchesTheRenderer)
 {
     juce::Image layer (juce::Image::ARGB, 53, 31, true);
@@ -625,6 +625,7 @@ TEST (DiffusionPage, ExactImageDrawMatchesTheRenderer)
         { 0.999f, Clip::one, juce::AffineTransform::translation (12.0f, 9.0f) },
         { 0.3f, Clip::several, juce::AffineTransform::translation (3.0f, 4.0f) },
         { 1.0f, Clip::rounded, juce::AffineTransform::translation (3.0f, 4.0f) },
+        { 0.6f, Clip::rounded, juce::AffineTransform::translation (-2.0f, 9.0f) },
         { 1.0f, Clip::one, juce::AffineTransform::translation (3.4f, 4.0f) },
         { 0.7f, Clip::one, juce::AffineTransform::scale (1.5f).translated (2.0f, 1.0f) },
     };
