@@ -2,8 +2,10 @@
 #include "ui/draw/HoloMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace lm::diffpage
 {
@@ -12,34 +14,74 @@ juce::File overrideFolder()
     return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("Lark Moor");
 }
 
-juce::Image makeFieldBackground()
+namespace
 {
-    constexpr int W = 1600, H = 904;
-    juce::Image image (juce::Image::RGB, W, H, false);
-    juce::Image::BitmapData px (image, juce::Image::BitmapData::writeOnly);
-    const float horizon = 0.62f * (float) H;
-    for (int y = 0; y < H; ++y)
+    // holo::valueNoise along a row, where the whole number below the argument
+    // changes only every few dozen pixels: its two hashes are kept until it does
+    // (the same values, far fewer sines).
+    struct RowNoise
     {
-        auto* line = px.getLinePointer (y);
+        float whole = std::numeric_limits<float>::quiet_NaN();
+        float below = 0.0f, above = 0.0f;
+
+        float operator() (float z) noexcept
+        {
+            const float i = std::floor (z);
+            if (i != whole)
+            {
+                whole = i;
+                below = holo::hash (i);
+                above = holo::hash (i + 1.0f);
+            }
+            const float f = z - i;
+            const float m = f * f * (3.0f - 2.0f * f);
+            return (1.0f - m) * below + m * above;
+        }
+    };
+}
+
+void drawFieldBackgroundRows (juce::Image& image, int y0, int y1)
+{
+    constexpr int W = kFieldBackgroundWidth, H = kFieldBackgroundHeight;
+    if (image.getWidth() != W || image.getHeight() != H)
+        return;
+    y0 = juce::jmax (0, y0);
+    y1 = juce::jmin (H, y1);
+    if (y1 <= y0)
+        return;
+    juce::Image::BitmapData px (image, 0, y0, W, y1 - y0, juce::Image::BitmapData::writeOnly);
+    const float horizon = 0.62f * (float) H;
+    // What depends on the column alone is worked out once for the band.
+    std::array<float, W> shafts;
+    for (int x = 0; x < W; ++x)
+        shafts[(size_t) x] = std::pow (holo::valueNoise (((float) x / (float) W) * 23.0f), 4.0f);
+    for (int y = y0; y < y1; ++y)
+    {
+        auto* line = px.getLinePointer (y - y0);
         const float fy = (float) y / (float) H;
+        const float rowNoise = 3.0f * holo::valueNoise (fy * 5.0f);
+        const bool belowHorizon = (float) y > horizon;
+        const float groundShade = belowHorizon ? 0.35f + 0.25f * std::exp (-((float) y - horizon) / 30.0f) : 1.0f;
+        const float rim = std::exp (-std::abs ((float) y - horizon) / 2.5f);
+        RowNoise broad, middle, fine;
         for (int x = 0; x < W; ++x)
         {
             const float fx = (float) x / (float) W;
             // Nebula: layered value noise, brighter near the upper middle.
-            const float n = 0.55f * holo::valueNoise (fx * 7.0f + 3.0f * holo::valueNoise (fy * 5.0f))
-                            + 0.3f * holo::valueNoise (fx * 19.0f + fy * 13.0f + 40.0f)
-                            + 0.15f * holo::valueNoise (fx * 41.0f - fy * 37.0f + 90.0f);
+            const float n = 0.55f * broad (fx * 7.0f + rowNoise)
+                            + 0.3f * middle (fx * 19.0f + fy * 13.0f + 40.0f)
+                            + 0.15f * fine (fx * 41.0f - fy * 37.0f + 90.0f);
             const float dx = fx - 0.5f, dy = fy - 0.35f;
             const float glow = std::exp (-(dx * dx * 3.0f + dy * dy * 9.0f));
             float v = 0.08f + 0.32f * glow * n + 0.06f * n;
             // Light shafts falling from above.
-            v += 0.05f * std::pow (holo::valueNoise (fx * 23.0f) , 4.0f) * (1.0f - fy);
+            v += 0.05f * shafts[(size_t) x] * (1.0f - fy);
             // Dark ground below the horizon with a thin lit rim.
-            if ((float) y > horizon)
-                v *= 0.35f + 0.25f * std::exp (-((float) y - horizon) / 30.0f);
-            v += 0.25f * std::exp (-std::abs ((float) y - horizon) / 2.5f) * (0.4f + 0.6f * glow);
+            if (belowHorizon)
+                v *= groundShade;
+            v += 0.25f * rim * (0.4f + 0.6f * glow);
             // Sparse stars.
-            if (holo::hash ((float) x * 12.9898f + (float) y * 78.233f) > 0.9993f && (float) y < horizon)
+            if (! belowHorizon && holo::hash ((float) x * 12.9898f + (float) y * 78.233f) > 0.9993f)
                 v = std::max (v, 0.85f);
             v = juce::jlimit (0.0f, 1.0f, v);
             const auto c = juce::Colour::fromHSV (0.76f, 0.62f - 0.3f * v, v, 1.0f);
@@ -48,6 +90,12 @@ juce::Image makeFieldBackground()
             line[x * px.pixelStride + 2] = c.getRed();
         }
     }
+}
+
+juce::Image makeFieldBackground()
+{
+    juce::Image image (juce::Image::RGB, kFieldBackgroundWidth, kFieldBackgroundHeight, false);
+    drawFieldBackgroundRows (image, 0, kFieldBackgroundHeight);
     return image;
 }
 
@@ -109,27 +157,42 @@ float dominantHue (const juce::Image& image)
     return (float) hue;
 }
 
-juce::Image recolour (const juce::Image& source, float sourceHue, float targetHue)
+void recolourRows (const juce::Image& source, juce::Image& out, float sourceHue, float targetHue, int y0, int y1)
 {
-    if (! source.isValid())
-        return {};
+    if (! source.isValid() || out.getWidth() != source.getWidth() || out.getHeight() != source.getHeight())
+        return;
+    y0 = juce::jmax (0, y0);
+    y1 = juce::jmin (source.getHeight(), y1);
+    if (y1 <= y0)
+        return;
     const float shift = targetHue - sourceHue;
-    juce::Image out (juce::Image::ARGB, source.getWidth(), source.getHeight(), false);
-    const juce::Image::BitmapData in (source, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData o (out, juce::Image::BitmapData::writeOnly);
+    const juce::Image::BitmapData in (source, 0, y0, source.getWidth(), y1 - y0);
+    juce::Image::BitmapData o (out, 0, y0, source.getWidth(), y1 - y0, juce::Image::BitmapData::writeOnly);
+    // Neighbouring pixels often hold the same colour: the last one's copy is kept.
+    juce::Colour lastIn, lastOut;
+    bool haveLast = false;
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x)
         {
             const auto c = in.getPixelColour (x, y);
-            float h, s, v;
-            c.getHSB (h, s, v);
-            if (s <= 0.0f)
+            if (! haveLast || c != lastIn)
             {
-                o.setPixelColour (x, y, c);
-                continue;
+                float h, s, v;
+                c.getHSB (h, s, v);
+                lastIn = c;
+                lastOut = s <= 0.0f ? c : juce::Colour::fromHSV (holo::fract (h + shift), s, v, c.getFloatAlpha());
+                haveLast = true;
             }
-            o.setPixelColour (x, y, juce::Colour::fromHSV (holo::fract (h + shift), s, v, c.getFloatAlpha()));
+            o.setPixelColour (x, y, lastOut);
         }
+}
+
+juce::Image recolour (const juce::Image& source, float sourceHue, float targetHue)
+{
+    if (! source.isValid())
+        return {};
+    juce::Image out (juce::Image::ARGB, source.getWidth(), source.getHeight(), false);
+    recolourRows (source, out, sourceHue, targetHue, 0, source.getHeight());
     return out;
 }
 }

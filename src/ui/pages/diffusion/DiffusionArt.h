@@ -11,6 +11,11 @@ namespace lm::diffpage
     // faint light shafts, 1600 × 904, repeatable (no randomness but hashes).
     juce::Image makeFieldBackground();
 
+    constexpr int kFieldBackgroundWidth = 1600, kFieldBackgroundHeight = 904;
+    // Rows [y0, y1) of the built-in background into `image` (RGB, 1600 × 904,
+    // else left alone): a band of what makeFieldBackground draws whole.
+    void drawFieldBackgroundRows (juce::Image& image, int y0, int y1);
+
     // Files larger than this are refused before they are read.
     constexpr juce::int64 kMaxOverrideBytes = 24 * 1024 * 1024;
     // PNG headers asking for more pixels than this per side are refused before decoding.
@@ -27,6 +32,8 @@ namespace lm::diffpage
     // The recoloured copy of `source` for a target hue: every pixel's HSB hue
     // shifted by (targetHue − sourceHue), saturation, brightness and alpha kept.
     juce::Image recolour (const juce::Image& source, float sourceHue, float targetHue);
+    // Rows [y0, y1) of that copy into `out` (ARGB, the source's size, else left alone).
+    void recolourRows (const juce::Image& source, juce::Image& out, float sourceHue, float targetHue, int y0, int y1);
 
     // The dominant hue of a picture, measured on every 7th row and column.
     float dominantHue (const juce::Image& image);

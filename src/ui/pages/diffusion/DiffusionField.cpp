@@ -457,6 +457,11 @@ void FieldHologram::ensureBackground()
 {
     if (bgTried)
         return;
+    if (bgPending.isValid())
+    {
+        finishPendingBackground();
+        return;
+    }
     bgTried = true;
     if (loadBackground)
         bgImage = loadBackground();
@@ -468,13 +473,17 @@ void FieldHologram::ensureBackground()
     }
 }
 
-const juce::Image& FieldHologram::backgroundForMode (int m)
+void FieldHologram::finishPendingBackground()
 {
-    m = juce::jlimit (0, 2, m);
-    if (bgByMode[(size_t) m].isValid())
-        return bgByMode[(size_t) m];
-    if (! bgImage.isValid())
-        return bgImage;
+    drawFieldBackgroundRows (bgPending, bgPendingRows, kFieldBackgroundHeight);
+    bgImage = bgPending;
+    bgPending = {};
+    bgPendingRows = 0;
+    bgTried = true;
+}
+
+void FieldHologram::startModeCopy (int m)
+{
     if (! bgWork.isValid())
     {
         bgWork = bgImage;
@@ -484,7 +493,25 @@ const juce::Image& FieldHologram::backgroundForMode (int m)
     }
     if (bgHue < 0.0f)
         bgHue = dominantHue (bgWork);
-    bgByMode[(size_t) m] = recolour (bgWork, bgHue, kModeColours[(size_t) m].getHue());
+    modePending = juce::Image (juce::Image::ARGB, bgWork.getWidth(), bgWork.getHeight(), false);
+    modePendingMode = m;
+    modePendingRows = 0;
+}
+
+const juce::Image& FieldHologram::backgroundForMode (int m)
+{
+    m = juce::jlimit (0, 2, m);
+    if (bgByMode[(size_t) m].isValid())
+        return bgByMode[(size_t) m];
+    if (! bgImage.isValid())
+        return bgImage;
+    if (modePendingMode != m)
+        startModeCopy (m);
+    recolourRows (bgWork, modePending, bgHue, kModeColours[(size_t) m].getHue(), modePendingRows, modePending.getHeight());
+    bgByMode[(size_t) m] = modePending;
+    modePending = {};
+    modePendingMode = -1;
+    modePendingRows = 0;
     return bgByMode[(size_t) m];
 }
 
@@ -495,9 +522,80 @@ void FieldHologram::prepareNextBackground()
     for (int m = 0; m < 3; ++m)
         if (! bgByMode[(size_t) m].isValid())
         {
-            backgroundForMode (m);
+            // A band of the copy a tick: a whole one costs several frames' time.
+            if (modePendingMode != m)
+                startModeCopy (m);
+            const int end = juce::jmin (modePending.getHeight(), modePendingRows + kModeBandRows);
+            if (end >= modePending.getHeight())
+                backgroundForMode (m);
+            else
+            {
+                recolourRows (bgWork, modePending, bgHue, kModeColours[(size_t) m].getHue(), modePendingRows, end);
+                modePendingRows = end;
+            }
             return;
         }
+}
+
+int FieldHologram::aheadWorkLeft (int mode) const
+{
+    mode = juce::jlimit (0, 2, mode);
+    int left = 0;
+    if (! bgTried)
+        left += kRowWork * (kFieldBackgroundHeight - bgPendingRows);
+    if (! bgByMode[(size_t) mode].isValid())
+    {
+        const int rows = bgTried ? (bgImage.isValid() ? juce::jmin (bgImage.getHeight(), kFieldBackgroundHeight) : 0) : kFieldBackgroundHeight;
+        left += rows - (modePendingMode == mode ? modePendingRows : 0);
+    }
+    return juce::jmax (0, left);
+}
+
+void FieldHologram::prepareAhead (int mode, int work)
+{
+    mode = juce::jlimit (0, 2, mode);
+    while (work > 0)
+    {
+        if (! bgTried)
+        {
+            if (! bgPending.isValid())
+            {
+                // A loader's or an override picture is read whole; else the
+                // built-in picture is started.
+                auto picture = loadBackground ? loadBackground()
+                                              : loadOverridePicture (overrideFolder().getChildFile ("DiffFieldBG.png"));
+                if (picture.isValid() || loadBackground)
+                {
+                    bgImage = picture;
+                    bgTried = true;
+                    return;
+                }
+                bgPending = juce::Image (juce::Image::RGB, kFieldBackgroundWidth, kFieldBackgroundHeight, false);
+                bgPendingRows = 0;
+            }
+            const int rows = juce::jmax (1, work / kRowWork);
+            const int end = juce::jmin (kFieldBackgroundHeight, bgPendingRows + rows);
+            drawFieldBackgroundRows (bgPending, bgPendingRows, end);
+            work -= kRowWork * (end - bgPendingRows);
+            bgPendingRows = end;
+            if (bgPendingRows >= kFieldBackgroundHeight)
+                finishPendingBackground();
+            continue;
+        }
+        if (! bgImage.isValid() || bgByMode[(size_t) mode].isValid())
+            return;
+        if (modePendingMode != mode)
+            startModeCopy (mode);
+        const int end = juce::jmin (modePending.getHeight(), modePendingRows + work);
+        if (end >= modePending.getHeight())
+        {
+            backgroundForMode (mode);
+            return;
+        }
+        recolourRows (bgWork, modePending, bgHue, kModeColours[(size_t) mode].getHue(), modePendingRows, end);
+        work -= end - modePendingRows;
+        modePendingRows = end;
+    }
 }
 
 void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t, float F,

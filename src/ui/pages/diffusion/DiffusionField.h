@@ -23,9 +23,19 @@ namespace lm::diffpage
         // The background recoloured for a mode (0..2); invalid without a background.
         const juce::Image& backgroundForMode (int mode);
 
-        // Builds at most one missing per-mode background (the page timer calls
-        // this once per tick so the copies are ready before a mode change).
+        // Builds a band of the missing per-mode backgrounds (the page timer
+        // calls this once per tick so the copies are ready before a mode change).
         void prepareNextBackground();
+
+        // Draws ahead, within `work` units (a row of the built-in picture costs
+        // four, a row of a recoloured copy one), what the first paint in `mode`
+        // needs: the background (loaded, or the built-in one drawn a band of
+        // rows at a time), then its copy for the mode. What a paint needs before
+        // it is finished is finished then; the pixels are the same either way.
+        void prepareAhead (int mode, int work);
+        // The units prepareAhead still has to spend for `mode` (an estimate
+        // while the background is not loaded yet).
+        int aheadWorkLeft (int mode) const;
 
         // Where the pictures come from (tests point these elsewhere). The
         // loader gets the override folder's file and returns an invalid image
@@ -58,6 +68,17 @@ namespace lm::diffpage
         static void fadeInto (juce::Image& dest, const juce::Image& src, float opacity);
 
     private:
+        // The built-in background while it is drawn ahead, and the rows done.
+        juce::Image bgPending;
+        int bgPendingRows = 0;
+        // A per-mode copy while it is made ahead, its mode and rows done.
+        juce::Image modePending;
+        int modePendingMode = -1, modePendingRows = 0;
+        static constexpr int kRowWork = 4;          // units per row of the built-in picture
+        static constexpr int kModeBandRows = 113;   // rows of a per-mode copy per timer tick (eight ticks a copy)
+
+        void finishPendingBackground();
+        void startModeCopy (int mode);
         void renderFrame (const DiffView& view, float t, float dt, float F, int fw, int fh);
         void composite (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t, float F, int fw,
                         int fh);

@@ -446,6 +446,24 @@ juce::Colour DiffusionFieldUI::accentColour() const
     return juce::Colour (ch (accentRGB[0]), ch (accentRGB[1]), ch (accentRGB[2]));
 }
 
+namespace
+{
+    int shownMode (const DiffusionContext& ctx, int fallback)
+    {
+        return ctx.params.mode.isBound() ? juce::jlimit (0, 2, juce::roundToInt (ctx.params.mode.value())) : fallback;
+    }
+}
+
+void DiffusionFieldUI::prepareFirstPaint (int work)
+{
+    field.prepareAhead (shownMode (ctx, modeIndex), work);
+}
+
+int DiffusionFieldUI::firstPaintWorkLeft() const
+{
+    return field.aheadWorkLeft (shownMode (ctx, modeIndex));
+}
+
 DiffView DiffusionFieldUI::makeView() const
 {
     DiffView v;

@@ -42,6 +42,12 @@ public:
     using DiffMenuLAF = diffpage::DiffMenuLook;
     DiffMenuLAF diffMenuLaf;
 
+    // Draws ahead, within `work` units, the field background the page's first
+    // paint would otherwise make (see FieldHologram::prepareAhead), for the
+    // mode the parameters hold; and the units still left for it.
+    void prepareFirstPaint (int work);
+    int firstPaintWorkLeft() const;
+
     // Hands the page its context: binds the parameters, builds and loads the user bank, syncs once.
     void setContext (const DiffusionContext& context);
     const DiffusionContext& getContext() const noexcept { return ctx; }

@@ -2,8 +2,11 @@
 // the tick's followers and drops, the modified check and the wavefronts.
 #include <gtest/gtest.h>
 
+#include "support/RenderHarness.h"
+
 #include "ui/pages/diffusion/DiffusionActions.h"
 #include "ui/pages/diffusion/DiffusionArt.h"
+#include "ui/pages/diffusion/DiffusionField.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/pages/diffusion/DiffusionHelp.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
@@ -327,4 +330,35 @@ TEST (DiffusionArt, BuiltInBackgroundHasOneDominantHue)
     EXPECT_NEAR (hue, 0.76f, 0.03f);
     const auto shifted = recolour (bg, hue, 0.2f);
     EXPECT_NEAR (dominantHue (shifted), 0.2f, 0.03f);
+}
+
+// The background drawn ahead in bands (a flip's frames, home-screen ticks) is
+// the one drawn whole, and so is its copy for the page's mode; the other
+// modes' copies come a band per page tick, and a mode asked for halfway
+// through its copy is finished at once, the same.
+TEST (DiffusionArt, TheBackgroundDrawnAheadInBandsIsTheWholeOne)
+{
+    FieldHologram whole, ahead;
+    whole.bgImage = makeFieldBackground();
+    whole.bgTried = true;
+
+    EXPECT_EQ (ahead.aheadWorkLeft (1), 5 * 904);   // four units a picture row, one a copy row
+    int steps = 0;
+    for (; ahead.aheadWorkLeft (1) > 0 && steps < 10000; ++steps)
+        ahead.prepareAhead (1, 97);   // bands that end mid-row and straddle the two stages
+    EXPECT_GT (steps, 40);   // spread over the calls, not drawn on the first
+    ASSERT_TRUE (ahead.bgTried);
+    EXPECT_EQ (lmtest::differingPixels (ahead.bgImage, whole.bgImage), 0);
+    ASSERT_TRUE (ahead.bgByMode[1].isValid());
+    EXPECT_EQ (lmtest::differingPixels (ahead.bgByMode[1], whole.backgroundForMode (1)), 0);
+    EXPECT_FALSE (ahead.bgByMode[0].isValid());
+
+    ahead.prepareNextBackground();   // a band of mode 0's copy
+    EXPECT_FALSE (ahead.bgByMode[0].isValid());
+    EXPECT_EQ (lmtest::differingPixels (ahead.backgroundForMode (0), whole.backgroundForMode (0)), 0);
+    int ticks = 0;
+    for (; ! ahead.bgByMode[2].isValid() && ticks < 100; ++ticks)
+        ahead.prepareNextBackground();
+    EXPECT_EQ (ticks, 8);
+    EXPECT_EQ (lmtest::differingPixels (ahead.bgByMode[2], whole.backgroundForMode (2)), 0);
 }
