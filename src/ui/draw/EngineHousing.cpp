@@ -149,6 +149,9 @@ bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage,
         return true;
 
     juce::Image::BitmapData pixels (tintedRimImage, juce::Image::BitmapData::readWrite);
+    // Runs of one colour are common along the rim: the last pixel's new colour is kept.
+    juce::Colour lastIn, lastOut;
+    bool haveLast = false;
     for (int py = 0; py < pixels.height; ++py)
     {
         for (int px = 0; px < pixels.width; ++px)
@@ -156,6 +159,11 @@ bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage,
             const auto c = pixels.getPixelColour (px, py);
             if (c.getAlpha() == 0)
                 continue;
+            if (haveLast && c == lastIn)
+            {
+                pixels.setPixelColour (px, py, lastOut);
+                continue;
+            }
 
             const int mx = juce::jmax (c.getRed(), c.getGreen(), c.getBlue());
             const int mn = juce::jmin (c.getRed(), c.getGreen(), c.getBlue());
@@ -166,7 +174,10 @@ bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage,
             if (s <= 0.06f)
                 continue;
 
-            pixels.setPixelColour (px, py, juce::Colour (hue, s, (float) mx / 255.0f, c.getAlpha()));
+            lastIn = c;
+            lastOut = juce::Colour (hue, s, (float) mx / 255.0f, c.getAlpha());
+            haveLast = true;
+            pixels.setPixelColour (px, py, lastOut);
         }
     }
     return true;
