@@ -5,6 +5,7 @@
 #include "ui/editor/home/FlatCardPicture.h"
 #include "ui/look/HousingArt.h"
 
+#include <cmath>
 #include <vector>
 
 // Between the home screen and the engine pages: the flip into a page and back,
@@ -22,9 +23,14 @@ namespace
     // decoded band by band, the bands left shared evenly over the flying
     // frames (the first pictures the home screen, the last opens the page).
     // `frameIndex` counts the flip's frames from 0.
+    // The last of a flip's frames on which the card flies (the next opens the page).
+    constexpr int kLastFlyingFrame = 23;
+    // The DIFFUSION background's work units a home-screen tick spends ahead.
+    constexpr int kDiffusionHomeWork = 48;
+
     void prepareFlipPage (int engine, int frameIndex)
     {
-        constexpr int lastFlyingFrame = 23;
+        constexpr int lastFlyingFrame = kLastFlyingFrame;
         if (frameIndex < 1 || frameIndex > lastFlyingFrame)
             return;
         using Layer = lm::HousingLayer;
@@ -88,6 +94,37 @@ void LarkmoorAudioProcessorEditor::layoutFlipControls (int engine)
     tipBar.toFront (false);
     masterStrip.toFront (false);
     resizeGrip.toFront (false);
+}
+
+void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
+{
+    if (! frame.flipInProgress || ! frame.flipOpening || frame.switchActive)
+    {
+        flipPagePreparedStep = -1;
+        return;
+    }
+    // The page's still layers in two parts (TEXTURE: its still face, then
+    // its glow; DELAY: its still layers, then its housing), on two of the
+    // lighter flying frames (the card still small, its face pictures drawn);
+    // DELAY's housing on the last flying frame, once the housing pictures
+    // are decoded (see prepareFlipPage). The page gets its bounds first, so
+    // that opening it changes none.
+    const int engine = frame.flipTargetEngine;
+    const int firstPartFrame = 6, secondPartFrame = engine == 0 ? kLastFlyingFrame + 1 : 10;
+    const int frameIndex = juce::roundToInt (frame.flipProgress / 0.04f);
+    if (frameIndex == flipPagePreparedStep || (engine != 0 && engine != 2)
+        || (frameIndex != firstPartFrame && frameIndex != secondPartFrame))
+        return;
+    flipPagePreparedStep = frameIndex;
+    float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    scale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+    const int step = frameIndex == firstPartFrame ? 0 : 1;
+    auto* page = pageComponent (engine);
+    page->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));
+    if (engine == 2)
+        texturePage.prepareFirstPaint (scale, step);
+    else
+        delayPage.prepareFirstPaint (scale, step);
 }
 
 void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)
@@ -242,13 +279,25 @@ void LarkmoorAudioProcessorEditor::switchZoomedEngine (int delta)
 void LarkmoorAudioProcessorEditor::navigationStep()
 {
     // On the home screen, two bands of the housing pictures a tick (under two
-    // milliseconds), so that a flip finds them decoded.
+    // milliseconds), so that a flip finds them decoded; and a band of the
+    // DIFFUSION page's field background (a dozen rows, under a millisecond).
     if (! frame.flipInProgress && frame.zoomedEngine < 0)
+    {
         lm::decodeHousingLayersAhead (2);
+        diffusionPage.prepareFirstPaint (kDiffusionHomeWork);
+    }
 
     if (frame.flipInProgress && frame.flipOpening)
     {
-        prepareFlipPage (frame.flipTargetEngine, juce::roundToInt (frame.flipProgress / 0.04f));
+        const int flipFrame = juce::roundToInt (frame.flipProgress / 0.04f);
+        prepareFlipPage (frame.flipTargetEngine, flipFrame);
+        // What is left of the DIFFUSION page's background, shared evenly over
+        // the flying frames still to come (the page's first frame then only draws it).
+        if (frame.flipTargetEngine == 1 && flipFrame >= 1 && flipFrame <= kLastFlyingFrame)
+        {
+            const int framesLeft = kLastFlyingFrame - flipFrame + 1;
+            diffusionPage.prepareFirstPaint ((diffusionPage.firstPaintWorkLeft() + framesLeft - 1) / framesLeft);
+        }
         frame.flipProgress += 0.04f;
         if (frame.flipProgress >= 0.82f && frame.pageFlash <= 0.0f)
             frame.pageFlash = 1.4f;

@@ -406,6 +406,7 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
         }
     lm::paintMainView (g, scene);
     frame.cardUnderStillPage = false;
+    prepareFlipPageFirstPaint (g);
 }
 
 

@@ -112,6 +112,10 @@ public:
     // --- navigation --------------------------------------------------------------
     void setEngineControlsVisible (int engine, bool show);
     void layoutFlipControls (int engine);
+    // On the flying frames of a flip, makes ahead (at the paint's pixel scale)
+    // some of what the target page's first paint would build.
+    void prepareFlipPageFirstPaint (juce::Graphics& g);
+    int flipPagePreparedStep = -1;   // the last flip frame that did so
     void openEngineFromSlot (int slot);
     void reopenLastEngine (int engine);
     void exitZoom();

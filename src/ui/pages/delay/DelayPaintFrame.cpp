@@ -758,9 +758,53 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
     }
 }
 
-void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
+namespace
+{
+// The panels' scan lines and the housing depend on the size, the pixel
+// scale and the bloom only: one layer, drawn again when the bloom moves.
+void ensureHousing (const DelayView& v, DelayPaintMemory& m, float ps)
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;
+    m.modePanelRect = { 404 * s, 198 * s, 250 * s, 150 * s };
+    const float bloom = std::round (v.bloom * 32.0f) / 32.0f;
+    if (! m.housingLayer.isValid() || std::abs (m.housingBloom - bloom) > 0.001f)
+    {
+        m.housingBloom = bloom;
+        m.housingLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (W * ps)) + phaseRoom (v.phase.x),
+                                      juce::jmax (1, juce::roundToInt (H * ps)) + phaseRoom (v.phase.y), true);
+        juce::Graphics hg (m.housingLayer);
+        hg.addTransform (imageFrame ({}, ps, v.phase));
+        drawPanelScanLines (hg, v);   // the panels' scan lines lie under the housing
+        HousingStyle style;
+        style.colour = juce::Colour (0xffff8c3a);
+        style.time = v.clock;
+        style.drawRim = true;
+        style.tintRim = true;
+        style.chasePhase = -1.0f;
+        style.cutout = m.modePanelRect.translated (0.0f, -32.0f * s).toType<int>();
+        style.innerGlow = 1.0f;
+        style.outerGlow = bloom;
+        style.hazeOpacity = 0.1f;
+        style.statusLed = false;
+        drawEngineHousing (hg, { 0.0f, 0.0f, W, H }, m.housing, style);
+        m.housingInk = inkedTiles (m.housingLayer);
+    }
+}
+}
+
+void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int step)
+{
+    if (v.width <= 0 || v.height <= 0 || ! (ps > 0.0f))
+        return;
+    if (step == 0)
+        ensureLayers (v, m, ps);
+    else if (m.backLayer.isValid())
+        ensureHousing (v, m, ps);
+}
+
+void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
+{
+    const float s = v.s;
     m.panelCount = 0;
     for (const auto& r : texturedPanels)
         m.panelRects[(size_t) m.panelCount++] = { r[0] * s, r[1] * s, r[2] * s, r[3] * s };
@@ -809,31 +853,7 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         drawBorderAndTexture (g, v, m);
     }
 
-    // The panels' scan lines and the housing depend on the size, the pixel
-    // scale and the bloom only: one layer, drawn again when the bloom moves.
-    const float bloom = std::round (v.bloom * 32.0f) / 32.0f;
-    if (! m.housingLayer.isValid() || std::abs (m.housingBloom - bloom) > 0.001f)
-    {
-        m.housingBloom = bloom;
-        m.housingLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (W * ps)) + phaseRoom (v.phase.x),
-                                      juce::jmax (1, juce::roundToInt (H * ps)) + phaseRoom (v.phase.y), true);
-        juce::Graphics hg (m.housingLayer);
-        hg.addTransform (imageFrame ({}, ps, v.phase));
-        drawPanelScanLines (hg, v);   // the panels' scan lines lie under the housing
-        HousingStyle style;
-        style.colour = juce::Colour (0xffff8c3a);
-        style.time = v.clock;
-        style.drawRim = true;
-        style.tintRim = true;
-        style.chasePhase = -1.0f;
-        style.cutout = m.modePanelRect.translated (0.0f, -32.0f * s).toType<int>();
-        style.innerGlow = 1.0f;
-        style.outerGlow = bloom;
-        style.hazeOpacity = 0.1f;
-        style.statusLed = false;
-        drawEngineHousing (hg, { 0.0f, 0.0f, W, H }, m.housing, style);
-        m.housingInk = inkedTiles (m.housingLayer);
-    }
+    ensureHousing (v, m, ps);
     // Over its tiles with ink only: the mode screen's cutout stays clear.
     blitAt (g, m.housingLayer, {}, ps, v.phase, 1.0f, &m.housingInk);
 }

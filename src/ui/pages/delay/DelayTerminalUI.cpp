@@ -339,6 +339,16 @@ void DelayTerminalUI::paint (juce::Graphics& g)
     eqPushToProcessor();
 }
 
+void DelayTerminalUI::prepareFirstPaint (float ps, int step)
+{
+    if (getWidth() <= 0 || getHeight() <= 0 || getTopLevelComponent() == nullptr)
+        return;
+    DelayView view;
+    fillView (view, false);
+    view.phase = lm::gridPhase (getTopLevelComponent()->getLocalPoint (this, juce::Point<float>()) * ps);
+    delaypaint::prepareFirstPaint (view, paintMemory, ps, step);
+}
+
 void DelayTerminalUI::resized()
 {
     paintMemory.dropCaches();

@@ -151,6 +151,10 @@ public:
 
     // Fills the view the painters draw from (the EQ's spectrum only when asked).
     void fillView (DelayView& view, bool withSpectrum = true) const;
+    // Makes ahead, for the bounds the page has now (a flip sets them before
+    // the page shows) and pixel scale `ps`, part of what its first paint
+    // would build (see delaypaint::prepareFirstPaint).
+    void prepareFirstPaint (float ps, int step);
 
     void paint (juce::Graphics&) override;
     void resized() override;

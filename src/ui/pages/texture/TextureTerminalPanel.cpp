@@ -403,6 +403,74 @@ bool TextureTerminalPanel::updateHousing (int iw, int ih, float pixelsPerUnit)
     return true;
 }
 
+TextureTerminalPanel::FaceGeometry TextureTerminalPanel::faceGeometry (float scale) const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    FaceGeometry geo;
+    const int faceW = juce::jmax (1, juce::roundToInt (w * scale));
+    geo.pixelsPerUnit = (float) faceW / juce::jmax (1.0f, w);
+    // Where the page's corner lies off the device grid, the layered form's
+    // images are painted that far right and down (one pixel larger for it),
+    // so the finished frame is copied rather than resampled half a pixel over.
+    // The literal form draws straight into the page and keeps the plain grid.
+    const auto* top = getTopLevelComponent();
+    geo.phase = referenceGlow || top == nullptr ? juce::Point<float>()
+                                                : gridPhase (top->getLocalPoint (this, juce::Point<float>()) * scale);
+    geo.width = faceW + (geo.phase.x > 0.0f ? 1 : 0);
+    geo.height = juce::jmax (1, juce::roundToInt (h * scale)) + (geo.phase.y > 0.0f ? 1 : 0);
+    geo.unitToImage = juce::AffineTransform::scale (geo.pixelsPerUnit).translated (geo.phase);
+    return geo;
+}
+
+void TextureTerminalPanel::paintStill (const FaceGeometry& geo, const TextureFaceView& view, juce::Image& ground, juce::Image& still)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    ground = juce::Image (juce::Image::ARGB, geo.width, geo.height, true);
+    still = juce::Image (juce::Image::ARGB, geo.width, geo.height, true);
+    {
+        juce::Graphics gg (ground);
+        gg.addTransform (geo.unitToImage);
+        gg.setColour (texcolours::background);
+        gg.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
+    }
+    juce::Graphics face (still);
+    face.addTransform (geo.unitToImage);
+    tex::paintFace (face, view, records, tex::FaceLayer::still);
+}
+
+void TextureTerminalPanel::prepareFirstPaint (float scale, int step)
+{
+    if (referenceGlow || getWidth() <= 0 || getHeight() <= 0 || ! (scale > 0.0f))
+        return;
+    const auto geo = faceGeometry (juce::jmax (0.01f, scale));
+    if (layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height && stillSize == getLocalBounds()
+        && stillPhase == geo.phase)
+        return;
+    if (step == 0)
+    {
+        paintStill (geo, makeFaceView(), aheadGround, aheadStill);
+        aheadGeometry = geo;
+        return;
+    }
+    if (! aheadStill.isValid() || aheadGeometry.width != geo.width || aheadGeometry.height != geo.height
+        || aheadGeometry.phase != geo.phase || aheadGeometry.pixelsPerUnit != geo.pixelsPerUnit)
+        return;
+    // The housing goes on top: the one made for this size and phase, else a
+    // clear one, and the housing made again on the first paint (which then
+    // hands it over as it does whenever the bloom moves).
+    const bool housingFits = housingImage.isValid() && housingImage.getWidth() == geo.width
+                             && housingImage.getHeight() == geo.height && housingPhase == geo.phase;
+    if (! housingFits)
+        housingImage = {};
+    layered.setStill (aheadGround, aheadStill,
+                      housingFits ? housingImage : juce::Image (juce::Image::ARGB, geo.width, geo.height, true),
+                      geo.pixelsPerUnit);
+    stillSize = getLocalBounds();
+    stillPhase = geo.phase;
+    ++stillBuilds;
+    aheadGround = aheadStill = {};
+}
+
 void TextureTerminalPanel::paint (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
@@ -414,19 +482,11 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
         refreshTexUserPresets();
 
     // The face, drawn at the physical pixel scale so it stays sharp when enlarged.
-    const float scale = juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int faceW = juce::jmax (1, juce::roundToInt (w * scale));
-    const float pixelsPerUnit = (float) faceW / juce::jmax (1.0f, w);
-    // Where the page's corner lies off the device grid, the layered form's
-    // images are painted that far right and down (one pixel larger for it),
-    // so the finished frame is copied rather than resampled half a pixel over.
-    // The literal form draws straight into the page and keeps the plain grid.
-    const auto* top = getTopLevelComponent();
-    imagePhase = referenceGlow || top == nullptr ? juce::Point<float>()
-                                                 : gridPhase (top->getLocalPoint (this, juce::Point<float>()) * scale);
-    const int iw = faceW + (imagePhase.x > 0.0f ? 1 : 0);
-    const int ih = juce::jmax (1, juce::roundToInt (h * scale)) + (imagePhase.y > 0.0f ? 1 : 0);
-    const auto unitToImage = juce::AffineTransform::scale (pixelsPerUnit).translated (imagePhase);
+    const auto geo = faceGeometry (juce::jmax (0.01f, g.getInternalContext().getPhysicalPixelScaleFactor()));
+    const float pixelsPerUnit = geo.pixelsPerUnit;
+    imagePhase = geo.phase;
+    const int iw = geo.width, ih = geo.height;
+    const auto unitToImage = geo.unitToImage;
     const auto view = makeFaceView();
     auto facePass = [&] (juce::Image& image, tex::FaceLayer layer)
     {
@@ -463,14 +523,8 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     if (! layered.hasStill() || layered.width() != iw || layered.height() != ih || stillSize != getLocalBounds()
         || stillPhase != imagePhase)
     {
-        juce::Image ground (juce::Image::ARGB, iw, ih, true), still (juce::Image::ARGB, iw, ih, true);
-        {
-            juce::Graphics gg (ground);
-            gg.addTransform (unitToImage);
-            gg.setColour (texcolours::background);
-            gg.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
-        }
-        facePass (still, tex::FaceLayer::still);
+        juce::Image ground, still;
+        paintStill (geo, view, ground, still);
         layered.setStill (ground, still, housingImage, pixelsPerUnit);
         stillSize = getLocalBounds();
         stillPhase = imagePhase;
@@ -478,6 +532,7 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     }
     else if (housingChanged)
         layered.setHousing (housingImage);
+    aheadGround = aheadStill = {};
 
     // The live parts each frame, their glow only near them, made only in the
     // cells of the image the clip reaches: the live layer drawn a glow's

@@ -157,6 +157,12 @@ public:
     const juce::Image& getContentImage() const noexcept { return contentImage; }
     const juce::Image& getHousingImage() const noexcept { return housingImage; }
     const tex::LayeredGlow& layers() const noexcept { return layered; }
+    // Makes ahead what the page's first paint at `scale` would build, for the
+    // bounds it has now (a flip sets them before the page shows): step 0
+    // paints the still face, step 1 puts it together with its glow. The paint
+    // then finds the still layer made; its pixels are the same either way.
+    void prepareFirstPaint (float scale, int step);
+
     // How often the still layer has been made (it follows the size and scale only).
     int stillBuildCount() const noexcept { return stillBuilds; }
     size_t imageBytes() const noexcept;
@@ -178,6 +184,19 @@ private:
     TextureHitRecords records;
     // Redraws the housing layer when the size or the bloom changed; true when it did.
     bool updateHousing (int imageWidth, int imageHeight, float pixelsPerUnit);
+    // The face images' size, density and phase for a paint at `scale`.
+    struct FaceGeometry
+    {
+        int width = 1, height = 1;
+        float pixelsPerUnit = 1.0f;
+        juce::Point<float> phase;
+        juce::AffineTransform unitToImage;
+    };
+    FaceGeometry faceGeometry (float scale) const;
+    // Paints the still layer's ground and face (the glow is put together from them).
+    void paintStill (const FaceGeometry& geo, const TextureFaceView& view, juce::Image& ground, juce::Image& still);
+    juce::Image aheadGround, aheadStill;   // the still layer's parts painted ahead of its first paint
+    FaceGeometry aheadGeometry;
 
     juce::Image contentImage;
     static constexpr int kCell = 32;        // pixels a side of the cells the paint works in

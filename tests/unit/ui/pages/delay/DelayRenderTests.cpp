@@ -168,6 +168,30 @@ TEST (DelayRender, CachedPiecesFollowEveryChange)
     }
 }
 
+// A flip makes the still layers and the housing ahead of the page's first
+// paint (on two frames): that paint draws the pixels of one that made them
+// itself; made for another scale they are made again.
+TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
+{
+    lmtest::ScopedUiClock clock;
+    struct Case { const char* name; float aheadScale, paintScale; bool housing; };
+    const Case cases[] = { { "at 1.0", 1.0f, 1.0f, true }, { "at 1.5", 1.5f, 1.5f, true },
+                           { "still layers only", 1.0f, 1.0f, false }, { "made for 1.0, painted at 0.6", 1.0f, 0.6f, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        lmtest::DelayPageRig ahead (false), plain (false);
+        ahead.page.prepareFirstPaint (c.aheadScale, 0);
+        if (c.housing)
+            ahead.page.prepareFirstPaint (c.aheadScale, 1);
+        EXPECT_TRUE (ahead.page.paintMemory.backLayer.isValid());
+        EXPECT_EQ (ahead.page.paintMemory.housingLayer.isValid(), c.housing);
+        const auto fromAhead = lmtest::renderComponent (ahead.page, 620, 620, c.paintScale);
+        const auto afresh = lmtest::renderComponent (plain.page, 620, 620, c.paintScale);
+        EXPECT_EQ (lmtest::differingPixels (fromAhead, afresh), 0);
+    }
+}
+
 // How far a corner lies past the device grid: whole positions, and those a
 // float error off them, count as on it.
 TEST (DelayRender, GridPhaseIsTheCornersShareOfADevicePixel)

@@ -354,3 +354,33 @@ TEST (RenderGalleryTexture, ValueMenu)
         lmtest::writePng (image, "texture-value-menu-" + juce::String (scale, 1));
     }
 }
+
+// A flip makes the still layer ahead of the page's first paint: that paint
+// then finds it made and draws the very pixels of a page that made it itself.
+// Made for another scale, or only half made, it is left to the paint.
+TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
+{
+    lmtest::ScopedUiClock clock;
+    struct Case { const char* name; float aheadScale; bool whole; float paintScale; int paintBuilds; };
+    const Case cases[] = { { "at 1.0", 1.0f, true, 1.0f, 0 },
+                           { "at 1.5", 1.5f, true, 1.5f, 0 },
+                           { "made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1 },
+                           { "face only", 1.0f, false, 1.0f, 1 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        textest::TexturePage ahead, plain;
+        setBusyValues (ahead);
+        setBusyValues (plain);
+        ahead.page.setSize (620, 620);
+        ahead.page.prepareFirstPaint (c.aheadScale, 0);
+        if (c.whole)
+            ahead.page.prepareFirstPaint (c.aheadScale, 1);
+        const int before = ahead.page.stillBuildCount();
+        EXPECT_EQ (before, c.whole ? 1 : 0);
+        const auto fromAhead = ahead.render (c.paintScale);
+        EXPECT_EQ (ahead.page.stillBuildCount(), before + c.paintBuilds);
+        const auto d = compare (fromAhead, plain.render (c.paintScale));
+        EXPECT_EQ (d.maxChannel, 0);
+    }
+}
