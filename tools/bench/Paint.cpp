@@ -66,17 +66,22 @@ void print (const char* name, const Frames& f)
                  100.0 * f.mean() / 33.0);
 }
 
-// Opens the page of slot 1 through its flip and prints the flip's frames: all
-// of them, those of the card flying and the one the page opens on.
+// Opens the page of slot 1 (LM_PAINT_FLIP_SLOT=<0..4> picks another) through
+// its flip and prints the flip's frames: all of them, those of the card flying
+// and the one the page opens on.
 // LM_PAINT_FLIP_TRACE prints each frame with the pages it touched afresh.
 void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
 {
     Frames flip, flying, landing;
     std::vector<long> faults;
-    editor.openEngineFromSlot (1);
+    std::vector<double> starts;   // the monotonic clock at each frame's start (s), to match a profiler's
+    editor.openEngineFromSlot (juce::jlimit (0, 4, juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_SLOT", "1").getIntValue()));
     for (int i = 0; i < 25; ++i)
     {
         const long before = minorFaults();
+        timespec ts {};
+        clock_gettime (CLOCK_MONOTONIC, &ts);
+        starts.push_back ((double) ts.tv_sec + (double) ts.tv_nsec / 1.0e9);
         const double ms = frame (editor, canvas, 1.0f);
         faults.push_back (minorFaults() - before);
         flip.ms.push_back (ms);
@@ -84,11 +89,12 @@ void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
         (editor.frameState().pageOpen ? landing : flying).ms.push_back (ms);
     }
     print (name, flip);
+    std::printf ("  (the %s page)\n", lm::kEngineNames[juce::jlimit (0, lm::kNumFrameEngines - 1, editor.frameState().flipTargetEngine)]);
     print ("  of which the card flying", flying);
     print ("  of which the page's first frame", landing);
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
         for (size_t i = 0; i < flip.ms.size(); ++i)
-            std::printf ("  flip frame %2d  %6.2f ms  %5ld page faults\n", (int) i, flip.ms[i], faults[i]);
+            std::printf ("  flip frame %2d  %6.2f ms  %5ld page faults  from %.6f s\n", (int) i, flip.ms[i], faults[i], starts[i]);
 }
 
 Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count, bool askedRegion = false)
