@@ -103,17 +103,17 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         flipPagePreparedStep = -1;
         return;
     }
-    // The page's still layers in two parts (TEXTURE: its still face, then
-    // its glow; DELAY: its still layers, then its housing), on two of the
-    // lighter flying frames (the card still small, its face pictures drawn);
-    // DELAY's housing on the last flying frame, once the housing pictures
-    // are decoded (see prepareFlipPage). The page gets its bounds first, so
-    // that opening it changes none.
+    // Some of the page's first-paint work, on flying frames: TEXTURE's still
+    // face, then its glow, on two of the lighter frames (the card still
+    // small, its face pictures drawn); DELAY's still layers on one of them;
+    // DELAY's and HARMONIC's housings on the last flying frame, once the
+    // housing pictures are decoded (see prepareFlipPage). The page gets its
+    // bounds first, so that opening it changes none.
     const int engine = frame.flipTargetEngine;
-    const int firstPartFrame = 6, secondPartFrame = engine == 0 ? kLastFlyingFrame + 1 : 10;
+    const int firstPartFrame = 6, secondPartFrame = engine == 2 ? 10 : kLastFlyingFrame + 1;
     const int frameIndex = juce::roundToInt (frame.flipProgress / 0.04f);
-    if (frameIndex == flipPagePreparedStep || (engine != 0 && engine != 2)
-        || (frameIndex != firstPartFrame && frameIndex != secondPartFrame))
+    if (frameIndex == flipPagePreparedStep || (engine != 0 && engine != 2 && engine != 3)
+        || (frameIndex != firstPartFrame && frameIndex != secondPartFrame) || (engine == 3 && frameIndex != secondPartFrame))
         return;
     flipPagePreparedStep = frameIndex;
     float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
@@ -123,6 +123,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     page->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));
     if (engine == 2)
         texturePage.prepareFirstPaint (scale, step);
+    else if (engine == 3)
+        harmonicPage.prepareFirstPaint (scale);
     else
         delayPage.prepareFirstPaint (scale, step);
 }

@@ -69,6 +69,11 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
+    // Makes ahead, for the bounds the page has now (a flip sets them before
+    // the page shows) and pixel scale `scale`, the housing's glow and still
+    // pictures its first paint would make (drawn into a one-pixel picture at
+    // that scale); that paint then finds them made, its pixels the same.
+    void prepareFirstPaint (float scale);
 
     // One 33 ms step (public so tests can drive the page without a message loop).
     void timerCallback() override;

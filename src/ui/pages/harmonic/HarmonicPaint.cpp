@@ -24,6 +24,17 @@ float harmTextWidth (const juce::Font& f, const juce::String& s)
 }
 }
 
+void HarmonicPS2Panel::prepareFirstPaint (float scale)
+{
+    if (getWidth() <= 0 || getHeight() <= 0 || ! (scale > 0.0f))
+        return;
+    bypassedLook = lookState (*this).bypassed;
+    juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+    juce::Graphics g (pixel);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    paintHousing (g);
+}
+
 void HarmonicPS2Panel::paint (juce::Graphics& g)
 {
     bypassedLook = lookState (*this).bypassed;

@@ -131,3 +131,17 @@ TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
     EXPECT_GT (lmtest::countPixels (back, back.getBounds(), colourful), 5000);
     expectSame (fresh.paint (1.0f), back, 1.0f);
 }
+
+// A flip makes the housing's pictures ahead of the page's first paint at a
+// scale (through a one-pixel picture): that paint draws the pixels of a page
+// that made them itself.
+TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
+{
+    for (const float scale : { 1.5f, 0.6f })
+    {
+        SCOPED_TRACE (scale);
+        PageBench ahead, plain;
+        ahead.page.prepareFirstPaint (scale);
+        EXPECT_EQ (lmtest::differingPixels (ahead.paint (scale), plain.paint (scale)), 0);
+    }
+}
