@@ -30,7 +30,9 @@ namespace
 
     void prepareFlipPage (int engine, int frameIndex)
     {
-        constexpr int lastFlyingFrame = kLastFlyingFrame;
+        // Done two frames before the last flying one, whose paints draw
+        // from them (see prepareFlipPageFirstPaint).
+        constexpr int lastFlyingFrame = kLastFlyingFrame - 2;
         if (frameIndex < 1 || frameIndex > lastFlyingFrame)
             return;
         using Layer = lm::HousingLayer;
@@ -104,29 +106,36 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         return;
     }
     // Some of the page's first-paint work, on flying frames: TEXTURE's still
-    // face, then its glow, on two of the lighter frames (the card still
-    // small, its face pictures drawn); DELAY's still layers on one of them;
-    // DELAY's and HARMONIC's housings on the last flying frame, once the
-    // housing pictures are decoded (see prepareFlipPage). The page gets its
-    // bounds first, so that opening it changes none.
+    // face, then its glow, and DELAY's still layers on the lighter frames
+    // (the card still small, its face pictures drawn); the pictures DELAY's
+    // and HARMONIC's housings are drawn from, then the housings, on the last
+    // two flying frames, once the housing pictures are decoded (see
+    // prepareFlipPage). The page gets its bounds first, so that opening it
+    // changes none.
+    struct Part { int engine, frameIndex, step; };
+    constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 },
+                               { 0, 6, 0 }, { 0, kLastFlyingFrame, 1 }, { 0, kLastFlyingFrame + 1, 2 },
+                               { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 } };
     const int engine = frame.flipTargetEngine;
-    const int firstPartFrame = 6, secondPartFrame = engine == 2 ? 10 : kLastFlyingFrame + 1;
     const int frameIndex = juce::roundToInt (frame.flipProgress / 0.04f);
-    if (frameIndex == flipPagePreparedStep || (engine != 0 && engine != 2 && engine != 3)
-        || (frameIndex != firstPartFrame && frameIndex != secondPartFrame) || (engine == 3 && frameIndex != secondPartFrame))
+    if (frameIndex == flipPagePreparedStep)
         return;
-    flipPagePreparedStep = frameIndex;
-    float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    scale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
-    const int step = frameIndex == firstPartFrame ? 0 : 1;
-    auto* page = pageComponent (engine);
-    page->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));
-    if (engine == 2)
-        texturePage.prepareFirstPaint (scale, step);
-    else if (engine == 3)
-        harmonicPage.prepareFirstPaint (scale);
-    else
-        delayPage.prepareFirstPaint (scale, step);
+    for (const auto& part : parts)
+    {
+        if (part.engine != engine || part.frameIndex != frameIndex)
+            continue;
+        flipPagePreparedStep = frameIndex;
+        float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        scale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+        pageComponent (engine)->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));
+        if (engine == 2)
+            texturePage.prepareFirstPaint (scale, part.step);
+        else if (engine == 3)
+            harmonicPage.prepareFirstPaint (scale, part.step);
+        else
+            delayPage.prepareFirstPaint (scale, part.step);
+        return;
+    }
 }
 
 void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)

@@ -176,8 +176,9 @@ namespace delaypaint
     // The whole page in one pass.
     void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float pixelScale);
     // Makes ahead what the page's first paint would build at `pixelScale`:
-    // step 0 the still layers, step 1 (after them) the housing layer. The
-    // paint then finds them made; its pixels are the same either way.
+    // step 0 the still layers, step 1 the pictures the housing is drawn
+    // from, step 2 (after step 0) the housing layer. The paint then finds
+    // them made; its pixels are the same either way.
     void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float pixelScale, int step);
 
     // The parts, each in the paint frame (design units scaled by v.s, shifted up 32 units).

@@ -760,6 +760,22 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
 
 namespace
 {
+HousingStyle housingStyle (const DelayView& v, const DelayPaintMemory& m, float bloom)
+{
+    HousingStyle style;
+    style.colour = juce::Colour (0xffff8c3a);
+    style.time = v.clock;
+    style.drawRim = true;
+    style.tintRim = true;
+    style.chasePhase = -1.0f;
+    style.cutout = m.modePanelRect.translated (0.0f, -32.0f * v.s).toType<int>();
+    style.innerGlow = 1.0f;
+    style.outerGlow = bloom;
+    style.hazeOpacity = 0.1f;
+    style.statusLed = false;
+    return style;
+}
+
 // The panels' scan lines and the housing depend on the size, the pixel
 // scale and the bloom only: one layer, drawn again when the bloom moves.
 void ensureHousing (const DelayView& v, DelayPaintMemory& m, float ps)
@@ -775,17 +791,7 @@ void ensureHousing (const DelayView& v, DelayPaintMemory& m, float ps)
         juce::Graphics hg (m.housingLayer);
         hg.addTransform (imageFrame ({}, ps, v.phase));
         drawPanelScanLines (hg, v);   // the panels' scan lines lie under the housing
-        HousingStyle style;
-        style.colour = juce::Colour (0xffff8c3a);
-        style.time = v.clock;
-        style.drawRim = true;
-        style.tintRim = true;
-        style.chasePhase = -1.0f;
-        style.cutout = m.modePanelRect.translated (0.0f, -32.0f * s).toType<int>();
-        style.innerGlow = 1.0f;
-        style.outerGlow = bloom;
-        style.hazeOpacity = 0.1f;
-        style.statusLed = false;
+        const auto style = housingStyle (v, m, bloom);
         drawEngineHousing (hg, { 0.0f, 0.0f, W, H }, m.housing, style);
         m.housingInk = inkedTiles (m.housingLayer);
     }
@@ -798,6 +804,18 @@ void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int s
         return;
     if (step == 0)
         ensureLayers (v, m, ps);
+    else if (step == 1)
+    {
+        // The pictures the housing is drawn from (its rim re-hued, its
+        // layers at their drawn size), made by drawing it into one pixel.
+        const float s = v.s;
+        m.modePanelRect = { 404 * s, 198 * s, 250 * s, 150 * s };
+        juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics pg (pixel);
+        pg.addTransform (imageFrame ({}, ps, v.phase));
+        drawEngineHousing (pg, { 0.0f, 0.0f, (float) v.width, (float) v.height }, m.housing,
+                           housingStyle (v, m, std::round (v.bloom * 32.0f) / 32.0f));
+    }
     else if (m.backLayer.isValid())
         ensureHousing (v, m, ps);
 }

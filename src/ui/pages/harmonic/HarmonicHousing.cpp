@@ -48,6 +48,18 @@ void drawHarmHousingChase (juce::Graphics& g, juce::Rectangle<float> area, float
 }
 }
 
+void HarmonicPS2Panel::drawHousingStill (juce::Graphics& s, juce::Colour colour)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    lm::drawEngineHousing (s, { 0.0f, 0.0f, w, h }, colour, 0.0, housing, false, false, -1.0f, {}, 1.0f, 0.0f, 0.1f, false);
+    if (housing.rimImage.isValid())
+    {
+        s.setOpacity (0.88f);
+        lmDrawScaled (s, housing.rimImage, -0.1f * w, -0.093f * h, 1.2f * w, 1.186f * h);
+        s.setOpacity (1.0f);
+    }
+}
+
 void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
 {
     const int Wi = getWidth(), Hi = getHeight();
@@ -104,13 +116,7 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
     housingStillLayer.draw (g, stillRect, bypassedLook ? 1u : 0u, [&] (juce::Graphics& s)
     {
         s.addTransform (juce::AffineTransform::translation (-stillArea.getX(), -stillArea.getY()));
-        lm::drawEngineHousing (s, area, colour, 0.0, housing, false, false, -1.0f, {}, 1.0f, 0.0f, 0.1f, false);
-        if (housing.rimImage.isValid())
-        {
-            s.setOpacity (0.88f);
-            lmDrawScaled (s, housing.rimImage, -0.1f * w, -0.093f * h, 1.2f * w, 1.186f * h);
-            s.setOpacity (1.0f);
-        }
+        drawHousingStill (s, colour);
     }, [&] (juce::Image& picture)
     {
         if (bypassedLook)

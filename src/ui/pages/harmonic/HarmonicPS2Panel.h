@@ -70,10 +70,11 @@ public:
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
     // Makes ahead, for the bounds the page has now (a flip sets them before
-    // the page shows) and pixel scale `scale`, the housing's glow and still
-    // pictures its first paint would make (drawn into a one-pixel picture at
-    // that scale); that paint then finds them made, its pixels the same.
-    void prepareFirstPaint (float scale);
+    // the page shows) and pixel scale `scale`, what its first paint would
+    // make (drawn into a one-pixel picture at that scale): step 0 the
+    // pictures the housing is drawn from, step 1 the housing's glow and
+    // still pictures. That paint then finds them made, its pixels the same.
+    void prepareFirstPaint (float scale, int step);
 
     // One 33 ms step (public so tests can drive the page without a message loop).
     void timerCallback() override;
@@ -215,6 +216,8 @@ private:
     void paintPad (juce::Graphics&);
     void paintKeyboard (juce::Graphics&);
     void paintHousing (juce::Graphics&);
+    // The housing's still part (glass, haze, shading, frame), in page units.
+    void drawHousingStill (juce::Graphics&, juce::Colour colour);
     void paintKeyBox (juce::Graphics&);
     void paintTextureBox (juce::Graphics&);
     void paintKeyPickerPopup (juce::Graphics&);

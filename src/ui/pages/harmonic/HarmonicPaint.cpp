@@ -24,7 +24,7 @@ float harmTextWidth (const juce::Font& f, const juce::String& s)
 }
 }
 
-void HarmonicPS2Panel::prepareFirstPaint (float scale)
+void HarmonicPS2Panel::prepareFirstPaint (float scale, int step)
 {
     if (getWidth() <= 0 || getHeight() <= 0 || ! (scale > 0.0f))
         return;
@@ -32,7 +32,10 @@ void HarmonicPS2Panel::prepareFirstPaint (float scale)
     juce::Image pixel (juce::Image::ARGB, 1, 1, true);
     juce::Graphics g (pixel);
     g.addTransform (juce::AffineTransform::scale (scale));
-    paintHousing (g);
+    if (step == 0)
+        drawHousingStill (g, col (Zida::engHarmonic));
+    else
+        paintHousing (g);
 }
 
 void HarmonicPS2Panel::paint (juce::Graphics& g)

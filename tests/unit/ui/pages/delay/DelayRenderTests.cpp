@@ -168,9 +168,9 @@ TEST (DelayRender, CachedPiecesFollowEveryChange)
     }
 }
 
-// A flip makes the still layers and the housing ahead of the page's first
-// paint (on two frames): that paint draws the pixels of one that made them
-// itself; made for another scale they are made again.
+// A flip makes the still layers, the housing's pictures and the housing
+// ahead of the page's first paint (on three frames): that paint draws the
+// pixels of one that made them itself; made for another scale they are made again.
 TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
@@ -182,8 +182,9 @@ TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
         SCOPED_TRACE (c.name);
         lmtest::DelayPageRig ahead (false), plain (false);
         ahead.page.prepareFirstPaint (c.aheadScale, 0);
+        ahead.page.prepareFirstPaint (c.aheadScale, 1);   // the pictures the housing is drawn from
         if (c.housing)
-            ahead.page.prepareFirstPaint (c.aheadScale, 1);
+            ahead.page.prepareFirstPaint (c.aheadScale, 2);
         EXPECT_TRUE (ahead.page.paintMemory.backLayer.isValid());
         EXPECT_EQ (ahead.page.paintMemory.housingLayer.isValid(), c.housing);
         const auto fromAhead = lmtest::renderComponent (ahead.page, 620, 620, c.paintScale);

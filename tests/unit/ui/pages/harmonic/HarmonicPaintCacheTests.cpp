@@ -133,15 +133,17 @@ TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
 }
 
 // A flip makes the housing's pictures ahead of the page's first paint at a
-// scale (through a one-pixel picture): that paint draws the pixels of a page
-// that made them itself.
+// scale (through a one-pixel picture), in two steps: that paint draws the
+// pixels of a page that made them itself, after either or both.
 TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
 {
     for (const float scale : { 1.5f, 0.6f })
-    {
-        SCOPED_TRACE (scale);
-        PageBench ahead, plain;
-        ahead.page.prepareFirstPaint (scale);
-        EXPECT_EQ (lmtest::differingPixels (ahead.paint (scale), plain.paint (scale)), 0);
-    }
+        for (const int steps : { 1, 2 })
+        {
+            SCOPED_TRACE (juce::String (scale) + " scale, steps " + juce::String (steps));
+            PageBench ahead, plain;
+            for (int step = 0; step < steps; ++step)
+                ahead.page.prepareFirstPaint (scale, step);
+            EXPECT_EQ (lmtest::differingPixels (ahead.paint (scale), plain.paint (scale)), 0);
+        }
 }
