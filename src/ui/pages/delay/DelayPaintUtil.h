@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/draw/DeviceGrid.h"
+#include "ui/draw/DirectBlit.h"
 #include "ui/draw/InkTiles.h"
 #include "ui/look/Fonts.h"
 #include "ui/pages/delay/DelayLayout.h"
@@ -93,6 +94,25 @@ inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int
     const float x = (float) origin.x - phase.x + kGridNudge, y = (float) origin.y - phase.y + kGridNudge;
     juce::Graphics::ScopedSaveState state (g);
     g.setOpacity (juce::jmin (1.0f, opacity));
+    // The parts go straight into the software renderer's image where it
+    // allows; what it declines is drawn as below.
+    DirectBlit direct (g);
+    if (direct.available())
+    {
+        auto lay = [&] (juce::Rectangle<int> r)
+        {
+            const auto at = juce::AffineTransform::translation (x + (float) r.getX(), y + (float) r.getY()).scaled (1.0f / ps);
+            if (! direct.lay (image, r, at))
+                g.drawImageTransformed (image.getClippedImage (r), at);
+        };
+        if (ink == nullptr)
+            lay (image.getBounds());
+        else
+            for (const auto& r : *ink)
+                if (g.clipRegionIntersects ((r.toFloat().translated (x, y) / ps).getSmallestIntegerContainer().expanded (1)))
+                    lay (r);
+        return;
+    }
     if (ink == nullptr)
     {
         g.drawImageTransformed (image, juce::AffineTransform::translation (x, y).scaled (1.0f / ps));
@@ -126,6 +146,26 @@ inline void drawSplit (juce::Graphics& g, const juce::Image& image, const juce::
                        const juce::RectangleList<int>& opaque, const juce::RectangleList<int>& rest, juce::Point<int> origin,
                        float ps, juce::Point<float> phase, float opacity = 1.0f)
 {
+    if (opacity >= 1.0f)
+    {
+        // Straight into the software renderer's image: the opaque tiles copied
+        // from the layer itself, the rest blended.
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        DirectBlit direct (g);
+        if (direct.available())
+        {
+            const float x = (float) origin.x - phase.x + kGridNudge, y = (float) origin.y - phase.y + kGridNudge;
+            for (const auto* tiles : { &opaque, &rest })
+                for (const auto& r : *tiles)
+                {
+                    const auto at = juce::AffineTransform::translation (x + (float) r.getX(), y + (float) r.getY()).scaled (1.0f / ps);
+                    if (! direct.lay (image, r, at, tiles == &opaque))
+                        g.drawImageTransformed ((tiles == &opaque && opaqueImage.isValid() ? opaqueImage : image).getClippedImage (r), at);
+                }
+            return;
+        }
+    }
     const bool copy = opacity >= 1.0f && opaqueImage.isValid();
     blitAt (g, copy ? opaqueImage : image, origin, ps, phase, opacity, &opaque);
     blitAt (g, image, origin, ps, phase, opacity, &rest);

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include "ui/draw/DirectBlit.h"
+
+namespace
+{
+// Premultiplied pixels of every kind: clear, opaque, faint, and any alpha,
+// in runs so that whole groups of four are clear or opaque too.
+juce::Image randomImage (int w, int h, int seed)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Random rng (seed);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int kind = ((x / 5) + (y / 3) + seed) % 4;
+            const int a = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? rng.nextInt (8) : rng.nextInt (256);
+            auto channel = [&] { return (juce::uint8) (a == 0 ? 0 : rng.nextInt (a + 1)); };
+            const auto r = channel(), gr = channel(), b = channel();
+            auto* p = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+            p->setARGB ((juce::uint8) a, r, gr, b);
+        }
+    return image;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                return false;
+    return true;
+}
+}
+
+// The direct blend gives the renderer's own bits wherever it draws: over
+// every kind of pixel, through a clip of several rectangles, at the pixel
+// scales and offsets a page draws its layers with, for whole images and parts,
+// at full opacity and fainter (near full the renderer blends as if full).
+TEST (DirectBlit, LaysThePixelsTheRendererDraws)
+{
+    struct Case
+    {
+        float scale;
+        juce::Point<float> at;            // device pixels
+        juce::Rectangle<int> part;        // of the 37 x 29 image
+        float opacity = 1.0f;
+        bool roundClip = false;           // the clip narrowed by an ellipse as well
+    };
+    const Case cases[] = {
+        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 } },
+        { 1.0f, { -5.0f, 60.0f }, { 0, 0, 37, 29 } },   // past the canvas' edges
+        { 1.5f, { 11.0f + 1.0f / 1024.0f, 7.0f + 1.0f / 1024.0f }, { 3, 2, 30, 20 } },
+        { 0.6f, { 20.0f + 1.0f / 1024.0f, 9.0f + 1.0f / 1024.0f }, { 16, 0, 21, 16 } },
+        { 2.0f, { 1.0f, 1.0f }, { 1, 1, 7, 27 } },
+        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 0.5f },
+        { 1.5f, { 2.0f, 3.0f }, { 2, 5, 33, 21 }, 0.03f },
+        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 0.99f },
+        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 0.995f },
+        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 0.001f },
+        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 1.0f, true },
+        { 1.5f, { 11.0f + 1.0f / 1024.0f, 7.0f + 1.0f / 1024.0f }, { 3, 2, 30, 20 }, 0.4f, true },
+    };
+    const auto under = randomImage (64, 70, 3);
+    const auto over = randomImage (37, 29, 8);
+    juce::RectangleList<int> clip ({ 0, 0, 30, 40 });
+    clip.add ({ 36, 10, 20, 50 });
+    clip.add ({ 2, 50, 13, 3 });
+    juce::Path round;
+    round.addEllipse (4.3f, 2.1f, 40.0f, 33.7f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " at " + c.at.toString() + ", opacity " + juce::String (c.opacity));
+        const auto at = juce::AffineTransform::translation (c.at.x + (float) c.part.getX(), c.at.y + (float) c.part.getY())
+                            .scaled (1.0f / c.scale);
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            g.reduceClipRegion (clip);
+            if (c.roundClip)
+                g.reduceClipRegion (round);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setOpacity (c.opacity);
+            g.drawImageTransformed (over.getClippedImage (c.part), at);
+        }
+        {
+            juce::Graphics g (actual);
+            g.reduceClipRegion (clip);
+            if (c.roundClip)
+                g.reduceClipRegion (round);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setOpacity (c.opacity);
+            lm::DirectBlit direct (g);
+            ASSERT_TRUE (direct.available());
+            ASSERT_TRUE (direct.lay (over, c.part, at));
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+}
+
+// An opaque part is copied, with the pixels a blend of it gives.
+TEST (DirectBlit, CopiesAnOpaquePartAsItsBlendWouldLay)
+{
+    const auto under = randomImage (40, 40, 5);
+    juce::Image over (juce::Image::ARGB, 20, 20, true);
+    juce::Graphics (over).fillAll (juce::Colour (0xff336699));
+    juce::Image expected = under.createCopy(), actual = under.createCopy();
+    const auto at = juce::AffineTransform::translation (7.0f, 9.0f);
+    juce::Graphics (expected).drawImageTransformed (over, at);
+    {
+        juce::Graphics g (actual);
+        lm::DirectBlit direct (g);
+        ASSERT_TRUE (direct.lay (over, over.getBounds(), at, true));
+    }
+    EXPECT_TRUE (samePixels (expected, actual));
+}
+
+// Where the renderer would resample, the direct blend declines and draws
+// nothing; an empty clip draws nothing either.
+TEST (DirectBlit, DeclinesWhatItCannotLayExactly)
+{
+    const auto under = randomImage (40, 40, 1);
+    const auto over = randomImage (10, 10, 2);
+    juce::Image canvas = under.createCopy();
+    {
+        juce::Graphics g (canvas);
+        lm::DirectBlit direct (g);
+        EXPECT_FALSE (direct.lay (over, over.getBounds(), juce::AffineTransform::translation (3.5f, 2.0f)));
+        EXPECT_FALSE (direct.lay (over, over.getBounds(), juce::AffineTransform::scale (1.25f)));
+        EXPECT_FALSE (direct.lay (over.convertedToFormat (juce::Image::RGB), over.getBounds(), {}));
+    }
+    {
+        juce::Graphics g (canvas);
+        g.reduceClipRegion (juce::Rectangle<int> (100, 100, 5, 5));
+        lm::DirectBlit direct (g);
+        EXPECT_TRUE (direct.lay (over, over.getBounds(), {}));
+    }
+    EXPECT_TRUE (samePixels (canvas, under));
+}
