@@ -9,6 +9,12 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+ #include <immintrin.h>
+ #define LM_DIRECT_BLIT_AVX2 1
+#else
+ #define LM_DIRECT_BLIT_AVX2 1
+#endif
 
 // Lays a cached ARGB image on a Graphics that draws with the software
 // renderer, at a whole device pixel, straight into the renderer's image: the
@@ -23,6 +29,50 @@ namespace lm
 {
 namespace directblit
 {
+#if LM_DIRECT_BLIT_AVX2
+    // blendRow's pixels eight at a time, where the processor has AVX2; returns
+    // how many it did (whole groups of eight).
+    __attribute__ ((target ("avx2"))) inline int blendRowWide (juce::uint32* dest, const juce::uint32* src, int count,
+                                                               int extraAlpha) noexcept
+    {
+        const bool scaled = extraAlpha < 0xfe;
+        const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16 (256);
+        const __m256i opaque = _mm256_set1_epi32 ((int) 0xff000000u), extra = _mm256_set1_epi16 ((short) extraAlpha);
+        int x = 0;
+        for (; x + 8 <= count; x += 8)
+        {
+            const __m256i over = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (src + x));
+            if (_mm256_testz_si256 (over, over))
+                continue;
+            if (! scaled && _mm256_movemask_epi8 (_mm256_cmpeq_epi32 (_mm256_and_si256 (over, opaque), opaque)) == -1)
+            {
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + x), over);
+                continue;
+            }
+            const __m256i under = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest + x));
+            // The unpacks and the pack below work within each 128-bit half alike.
+            __m256i overLo = _mm256_unpacklo_epi8 (over, zero), overHi = _mm256_unpackhi_epi8 (over, zero);
+            if (scaled)
+            {
+                overLo = _mm256_srli_epi16 (_mm256_mullo_epi16 (overLo, extra), 8);
+                overHi = _mm256_srli_epi16 (_mm256_mullo_epi16 (overHi, extra), 8);
+            }
+            const __m256i weightLo = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (overLo, 0xff), 0xff));
+            const __m256i weightHi = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (overHi, 0xff), 0xff));
+            const __m256i lo = _mm256_add_epi16 (overLo, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (under, zero), weightLo), 8));
+            const __m256i hi = _mm256_add_epi16 (overHi, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (under, zero), weightHi), 8));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + x), _mm256_packus_epi16 (lo, hi));
+        }
+        return x;
+    }
+
+    inline bool hasWideBlend() noexcept
+    {
+        static const bool avx2 = __builtin_cpu_supports ("avx2");
+        return avx2;
+    }
+#endif
+
     // One premultiplied pixel over another, as PixelARGB::blend does it: per
     // channel over + under · (256 − over alpha) / 256, held at 255. With an
     // extra alpha (1 to 256; below 254 as the renderer applies one) the over
@@ -32,6 +82,10 @@ namespace directblit
         const bool scaled = extraAlpha < 0xfe;
         static_assert (juce::PixelARGB::indexA == 3, "the alpha sits in each pixel's top byte");
         int x = 0;
+#if LM_DIRECT_BLIT_AVX2
+        if (count >= 8 && hasWideBlend())
+            x = blendRowWide (dest, src, count, extraAlpha);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256);
         const __m128i opaque = _mm_set1_epi32 ((int) 0xff000000u), extra = _mm_set1_epi16 ((short) extraAlpha);
@@ -70,6 +124,38 @@ namespace directblit
             else
                 d->blend (o);
         }
+    }
+
+    // A premultiplied colour over a row of pixels, as PixelARGB::blend does it.
+    inline void blendColourRow (juce::uint32* dest, juce::PixelARGB colour, int count) noexcept
+    {
+        const auto argb = colour.getNativeARGB();
+        if (argb == 0)
+            return;   // clear: nothing changes
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i over = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) argb), zero);
+        const __m128i weight = _mm_set1_epi16 ((short) (256 - colour.getAlpha()));
+        for (; x + 4 <= count; x += 4)
+        {
+            const __m128i under = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + x));
+            const __m128i lo = _mm_add_epi16 (over, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (under, zero), weight), 8));
+            const __m128i hi = _mm_add_epi16 (over, _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (under, zero), weight), 8));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + x), _mm_packus_epi16 (lo, hi));
+        }
+#endif
+        for (; x < count; ++x)
+            reinterpret_cast<juce::PixelARGB*> (dest + x)->blend (colour);
+    }
+
+    // A colour scaled by an extra alpha as PixelARGB::blend (colour, extraAlpha)
+    // scales it: blending the result plainly gives that blend's pixels.
+    inline juce::PixelARGB scaledBy (juce::PixelARGB colour, int extraAlpha) noexcept
+    {
+        juce::PixelARGB clear (0, 0, 0, 0);
+        clear.blend (colour, (juce::uint32) extraAlpha);
+        return clear;
     }
 
     // The renderer's current state, reached through its (protected) stack.
@@ -171,6 +257,58 @@ public:
         // the area clipped as it clips it, so each pixel takes the coverage
         // and the extra alpha the renderer gives it.
         juce::EdgeTable table (placed);
+        if (! clipToRegion (table))
+            return true;
+        Filler filler { *destData, srcData, extraAlpha, dx, dy };
+        table.iterate (filler);
+        return true;
+    }
+
+    // Fills a rectangle (user space of the Graphics) with the Graphics' linear
+    // gradient, as g.fillRect (area) would. Where the gradient runs straight
+    // down the device rows, each row is one colour, blended four pixels at a
+    // time. Returns false (drawing nothing) for a radial gradient, a colour or
+    // a rotated transform.
+    bool fillGradientRect (juce::Rectangle<float> area)
+    {
+        if (state == nullptr)
+            return false;
+        if (clipEmpty)
+            return true;
+        if (! state->fillType.isGradient() || state->fillType.gradient->isRadial
+            || (! state->transform.isOnlyTranslated && state->transform.isRotated))
+            return false;
+        const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+        const auto clipped = state->clip->getClipBounds().toFloat().getIntersection (device);
+        if (clipped.isEmpty())
+            return true;
+        juce::EdgeTable table (clipped);
+        if (! clipToRegion (table))
+            return true;
+
+        auto gradient = *state->fillType.gradient;
+        gradient.multiplyOpacity (state->fillType.getOpacity());
+        auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
+        if (t.isOnlyTranslation())
+        {
+            gradient.point1.applyTransform (t);
+            gradient.point2.applyTransform (t);
+            t = {};
+        }
+        juce::HeapBlock<juce::PixelARGB> lookup;
+        const int entries = gradient.createLookupTable (t, lookup);
+        if (! destData)
+            destData = std::make_unique<juce::Image::BitmapData> (state->image, juce::Image::BitmapData::readWrite);
+        GradientFiller filler (*destData, gradient, t, lookup, entries - 1);
+        table.iterate (filler);
+        return true;
+    }
+
+private:
+    // Clips a table of device pixels as the renderer clips a shape to the
+    // current region; false when nothing of it is left.
+    bool clipToRegion (juce::EdgeTable& table) const
+    {
         if (clipRectangles != nullptr)
         {
             juce::RectangleList<int> inverse (table.getMaximumBounds());
@@ -182,14 +320,50 @@ public:
         {
             table.clipToEdgeTable (*clipTable);
         }
-        if (table.isEmpty())
-            return true;
-        Filler filler { *destData, srcData, extraAlpha, dx, dy };
-        table.iterate (filler);
-        return true;
+        return ! table.isEmpty();
     }
 
-private:
+    // The renderer's linear gradient fill: a row of a gradient straight down
+    // the rows is one colour.
+    struct GradientFiller : juce::RenderingHelpers::GradientPixelIterators::Linear
+    {
+        using Linear = juce::RenderingHelpers::GradientPixelIterators::Linear;
+        GradientFiller (const juce::Image::BitmapData& d, const juce::ColourGradient& g, const juce::AffineTransform& t,
+                        const juce::PixelARGB* colours, int numColours)
+            : Linear (g, t, colours, numColours), dest (d)
+        {
+        }
+
+        void setEdgeTableYPos (int y) noexcept
+        {
+            line = reinterpret_cast<juce::PixelARGB*> (dest.getLinePointer (y));
+            Linear::setY (y);
+        }
+        void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { line[x].blend (Linear::getPixel (x), (juce::uint32) alphaLevel); }
+        void handleEdgeTablePixelFull (int x) const noexcept { line[x].blend (Linear::getPixel (x)); }
+        void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+        {
+            if (alphaLevel >= 0xff)
+                handleEdgeTableLineFull (x, width);
+            else if (vertical)
+                directblit::blendColourRow (reinterpret_cast<juce::uint32*> (line + x), directblit::scaledBy (linePix, alphaLevel), width);
+            else
+                for (int i = x; i < x + width; ++i)
+                    line[i].blend (Linear::getPixel (i), (juce::uint32) alphaLevel);
+        }
+        void handleEdgeTableLineFull (int x, int width) const noexcept
+        {
+            if (vertical)
+                directblit::blendColourRow (reinterpret_cast<juce::uint32*> (line + x), linePix, width);
+            else
+                for (int i = x; i < x + width; ++i)
+                    line[i].blend (Linear::getPixel (i));
+        }
+
+        const juce::Image::BitmapData& dest;
+        juce::PixelARGB* line = nullptr;
+    };
+
     // The renderer's image fill (an ARGB image untransformed) for an edge table.
     struct Filler
     {

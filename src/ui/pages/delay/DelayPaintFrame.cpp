@@ -410,9 +410,9 @@ void drawBackdropMoving (juce::Graphics& g, const DelayView& v)
     // Between the page's straight side edges (the band never reaches the corners).
     const float x0 = 0.003f * w, bw = w - 0.006f * w;
     g.setGradientFill ({ white (0), 0.5f * w, y0 - band, whiteB (0x0a), 0.5f * w, y0, false });
-    g.fillRect (x0, y0 - band, bw, band);
+    fillGradientRect (g, { x0, y0 - band, bw, band });
     g.setGradientFill ({ whiteB (0x0a), 0.5f * w, y0, white (0), 0.5f * w, y0 + band, false });
-    g.fillRect (x0, y0, bw, band);
+    fillGradientRect (g, { x0, y0, bw, band });
     g.setColour (whiteB (0x06));
     g.fillRect (x0, y0 - 1.0f, bw, 2.0f);
 }
@@ -697,7 +697,7 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
         grad.addColour (0.5, juce::Colour (0x0affc878));
         grad.addColour (0.7, accentB (0x05));
         g.setGradientFill (grad);
-        g.fillRect (0.0f, yc - 50, (float) v.width / v.s, 100.0f);
+        fillGradientRect (g, { 0.0f, yc - 50, (float) v.width / v.s, 100.0f });
     }
     g.setColour (juce::Colour (0x0fffc878));
     g.fillRect (0.0f, yc - px (v, 0.5f), (float) v.width / v.s, px (v, 1));

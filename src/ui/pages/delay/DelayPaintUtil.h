@@ -128,6 +128,14 @@ inline void blitAt (juce::Graphics& g, const juce::Image& image, juce::Point<int
     }
 }
 
+// Fills a rectangle with the Graphics' gradient (the same pixels as
+// g.fillRect): straight into the software renderer's image where it allows.
+inline void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    if (! DirectBlit (g).fillGradientRect (area))
+        g.fillRect (area);
+}
+
 // Splits a cached layer's inked tiles into its opaque ones and the rest, and
 // makes the RGB copy drawn over the opaque ones: copying an opaque pixel gives
 // what blending it gives, at less cost.

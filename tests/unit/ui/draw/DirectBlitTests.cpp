@@ -138,3 +138,69 @@ TEST (DirectBlit, DeclinesWhatItCannotLayExactly)
     }
     EXPECT_TRUE (samePixels (canvas, under));
 }
+
+// A linear gradient filling a rectangle gives the renderer's bits: straight
+// down the rows (one colour a row, with the rectangle's partly covered edges)
+// and slanted, through clips of rectangles and of a path, at the scales and
+// fractional edges a page fills its bands at, fainter too.
+TEST (DirectBlit, FillsAGradientRectangleAsTheRendererDoes)
+{
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<float> area;
+        juce::Point<float> from, to;      // the gradient's ends
+        float opacity = 1.0f;
+        bool roundClip = false;
+    };
+    const Case cases[] = {
+        { 1.0f, { 0.0f, 10.0f, 64.0f, 30.0f }, { 0.0f, 10.0f }, { 0.0f, 40.0f } },
+        { 1.5f, { 1.3f, 7.6f, 37.2f, 19.9f }, { 0.0f, 7.6f }, { 0.0f, 27.5f } },
+        { 0.6f, { 0.0f, -20.0f, 120.0f, 100.0f }, { 0.0f, 30.0f }, { 0.0f, -20.0f } },
+        { 1.0f, { 2.5f, 3.25f, 50.0f, 40.0f }, { 0.0f, 3.0f }, { 0.0f, 43.0f }, 0.4f },
+        { 1.0f, { 0.0f, 0.0f, 64.0f, 70.0f }, { 10.0f, 0.0f }, { 50.0f, 60.0f } },   // slanted
+        { 1.5f, { 0.0f, 5.0f, 60.0f, 30.0f }, { 0.0f, 5.0f }, { 0.0f, 35.0f }, 1.0f, true },
+    };
+    const auto under = randomImage (64, 70, 4);
+    juce::RectangleList<int> clip ({ 0, 0, 30, 45 });
+    clip.add ({ 36, 5, 20, 60 });
+    juce::Path round;
+    round.addEllipse (3.1f, 1.7f, 50.0f, 44.3f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString() + " at scale " + juce::String (c.scale));
+        juce::ColourGradient gradient (juce::Colour (0x00ffffff), c.from, juce::Colour (0x0affc878), c.to, false);
+        gradient.addColour (0.3, juce::Colour (0x05ff8c3a));
+        gradient.addColour (0.6, juce::Colour (0xc0203040));
+        auto setUp = [&] (juce::Graphics& g)
+        {
+            g.reduceClipRegion (clip);
+            if (c.roundClip)
+                g.reduceClipRegion (round);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setGradientFill (gradient);
+            g.setOpacity (c.opacity);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            setUp (g);
+            g.fillRect (c.area);
+        }
+        {
+            juce::Graphics g (actual);
+            setUp (g);
+            ASSERT_TRUE (lm::DirectBlit (g).fillGradientRect (c.area));
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+
+    // A radial gradient or a colour is left to the renderer.
+    juce::Image canvas = under.createCopy();
+    juce::Graphics g (canvas);
+    g.setGradientFill ({ juce::Colours::white, 10.0f, 10.0f, juce::Colours::black, 30.0f, 10.0f, true });
+    EXPECT_FALSE (lm::DirectBlit (g).fillGradientRect ({ 0.0f, 0.0f, 40.0f, 40.0f }));
+    g.setColour (juce::Colours::red);
+    EXPECT_FALSE (lm::DirectBlit (g).fillGradientRect ({ 0.0f, 0.0f, 40.0f, 40.0f }));
+    EXPECT_TRUE (samePixels (canvas, under));
+}
