@@ -304,7 +304,138 @@ public:
         return true;
     }
 
+    // Fills a rectangle (user space of the Graphics) with the Graphics'
+    // colour, as g.fillRect (area) would: its wholly covered pixels four at a
+    // time, its partly covered edges as the renderer weighs them. Returns
+    // false (drawing nothing) for a gradient or image fill or a rotated transform.
+    bool fillColourRect (juce::Rectangle<float> area)
+    {
+        if (state == nullptr || ! state->fillType.isColour())
+            return false;
+        return fillColourRect (area, state->fillType.colour);
+    }
+
+    // The same with the colour given, as g.setColour (colour) and
+    // g.fillRect (area) would draw (the Graphics' own fill is left as it is).
+    bool fillColourRect (juce::Rectangle<float> area, juce::Colour colour)
+    {
+        if (state == nullptr)
+            return false;
+        if (clipEmpty)
+            return true;
+        if (! state->transform.isOnlyTranslated && state->transform.isRotated)
+            return false;
+        const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+        if (! destData)
+            destData = std::make_unique<juce::Image::BitmapData> (state->image, juce::Image::BitmapData::readWrite);
+        SolidFiller filler { *destData, colour.getPixelARGB() };
+        if (clipTable != nullptr)
+        {
+            const auto clipped = clipTable->getMaximumBounds().toFloat().getIntersection (device);
+            if (! clipped.isEmpty())
+            {
+                juce::EdgeTable table (clipped);
+                table.clipToEdgeTable (*clipTable);
+                table.iterate (filler);
+            }
+            return true;
+        }
+        // The renderer's walk of a rectangle with fractional edges over a
+        // clip of rectangles: the edges weighed by how much of each pixel
+        // they cover, the corners by both.
+        const juce::RenderingHelpers::FloatRectangleRasterisingInfo f (device);
+        for (const auto& c : *clipRectangles)
+        {
+            const int clipLeft = c.getX(), clipRight = c.getRight(), clipTop = c.getY(), clipBottom = c.getBottom();
+            if (! (f.totalBottom > clipTop && f.totalTop < clipBottom && f.totalRight > clipLeft && f.totalLeft < clipRight))
+                continue;
+            const int y1 = juce::jmax (clipTop, f.top), h = juce::jmin (f.bottom, clipBottom) - y1;
+            if (f.isOnePixelWide())
+            {
+                if (f.topAlpha != 0 && f.totalTop >= clipTop)
+                {
+                    filler.setEdgeTableYPos (f.totalTop);
+                    filler.handleEdgeTablePixel (f.left, f.topAlpha);
+                }
+                if (h > 0)
+                    filler.handleEdgeTableRectangle (f.left, y1, 1, h, 255);
+                if (f.bottomAlpha != 0 && f.bottom < clipBottom)
+                {
+                    filler.setEdgeTableYPos (f.bottom);
+                    filler.handleEdgeTablePixel (f.left, f.bottomAlpha);
+                }
+                continue;
+            }
+            const int clippedLeft = juce::jmax (f.left, clipLeft), clippedWidth = juce::jmin (f.right, clipRight) - clippedLeft;
+            const bool doLeftAlpha = f.leftAlpha != 0 && f.totalLeft >= clipLeft;
+            const bool doRightAlpha = f.rightAlpha != 0 && f.right < clipRight;
+            if (f.topAlpha != 0 && f.totalTop >= clipTop)
+            {
+                filler.setEdgeTableYPos (f.totalTop);
+                if (doLeftAlpha) filler.handleEdgeTablePixel (f.totalLeft, f.getTopLeftCornerAlpha());
+                if (clippedWidth > 0) filler.handleEdgeTableLine (clippedLeft, clippedWidth, f.topAlpha);
+                if (doRightAlpha) filler.handleEdgeTablePixel (f.right, f.getTopRightCornerAlpha());
+            }
+            if (h == 1)
+            {
+                // A single row weighs its side pixels as single pixels.
+                filler.setEdgeTableYPos (y1);
+                if (doLeftAlpha) filler.handleEdgeTablePixel (f.totalLeft, f.leftAlpha);
+                if (clippedWidth > 0) filler.handleEdgeTableLineFull (clippedLeft, clippedWidth);
+                if (doRightAlpha) filler.handleEdgeTablePixel (f.right, f.rightAlpha);
+            }
+            else if (h > 1)
+            {
+                if (doLeftAlpha) filler.handleEdgeTableRectangle (f.totalLeft, y1, 1, h, f.leftAlpha);
+                if (clippedWidth > 0) filler.handleEdgeTableRectangle (clippedLeft, y1, clippedWidth, h, 255);
+                if (doRightAlpha) filler.handleEdgeTableRectangle (f.right, y1, 1, h, f.rightAlpha);
+            }
+            if (f.bottomAlpha != 0 && f.bottom < clipBottom)
+            {
+                filler.setEdgeTableYPos (f.bottom);
+                if (doLeftAlpha) filler.handleEdgeTablePixel (f.totalLeft, f.getBottomLeftCornerAlpha());
+                if (clippedWidth > 0) filler.handleEdgeTableLine (clippedLeft, clippedWidth, f.bottomAlpha);
+                if (doRightAlpha) filler.handleEdgeTablePixel (f.right, f.getBottomRightCornerAlpha());
+            }
+        }
+        return true;
+    }
+
 private:
+    // The renderer's solid colour fill (blending, not replacing).
+    struct SolidFiller
+    {
+        const juce::Image::BitmapData& dest;
+        juce::PixelARGB colour;
+        juce::uint32* line = nullptr;
+
+        static juce::PixelARGB& at (juce::uint32* p) noexcept { return *reinterpret_cast<juce::PixelARGB*> (p); }
+        void setEdgeTableYPos (int y) noexcept { line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y)); }
+        void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { at (line + x).blend (colour, (juce::uint32) alphaLevel); }
+        void handleEdgeTablePixelFull (int x) const noexcept { at (line + x).blend (colour); }
+        static void run (juce::uint32* d, juce::PixelARGB c, int width) noexcept
+        {
+            if (c.getAlpha() >= 0xff)
+                std::fill (d, d + width, c.getNativeARGB());
+            else
+                directblit::blendColourRow (d, c, width);
+        }
+        void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+        {
+            auto c = colour;
+            c.multiplyAlpha (alphaLevel);
+            run (line + x, c, width);
+        }
+        void handleEdgeTableLineFull (int x, int width) const noexcept { run (line + x, colour, width); }
+        void handleEdgeTableRectangle (int x, int y, int width, int height, int alphaLevel) noexcept
+        {
+            auto c = colour;
+            c.multiplyAlpha (alphaLevel);
+            for (int row = y; row < y + height; ++row)
+                run (reinterpret_cast<juce::uint32*> (dest.getLinePointer (row)) + x, c, width);
+        }
+    };
+
     // Clips a table of device pixels as the renderer clips a shape to the
     // current region; false when nothing of it is left.
     bool clipToRegion (juce::EdgeTable& table) const
@@ -336,32 +467,33 @@ private:
 
         void setEdgeTableYPos (int y) noexcept
         {
-            line = reinterpret_cast<juce::PixelARGB*> (dest.getLinePointer (y));
+            line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
             Linear::setY (y);
         }
-        void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { line[x].blend (Linear::getPixel (x), (juce::uint32) alphaLevel); }
-        void handleEdgeTablePixelFull (int x) const noexcept { line[x].blend (Linear::getPixel (x)); }
+        juce::PixelARGB& at (int x) const noexcept { return *reinterpret_cast<juce::PixelARGB*> (line + x); }
+        void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { at (x).blend (Linear::getPixel (x), (juce::uint32) alphaLevel); }
+        void handleEdgeTablePixelFull (int x) const noexcept { at (x).blend (Linear::getPixel (x)); }
         void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
         {
             if (alphaLevel >= 0xff)
                 handleEdgeTableLineFull (x, width);
             else if (vertical)
-                directblit::blendColourRow (reinterpret_cast<juce::uint32*> (line + x), directblit::scaledBy (linePix, alphaLevel), width);
+                directblit::blendColourRow (line + x, directblit::scaledBy (linePix, alphaLevel), width);
             else
                 for (int i = x; i < x + width; ++i)
-                    line[i].blend (Linear::getPixel (i), (juce::uint32) alphaLevel);
+                    at (i).blend (Linear::getPixel (i), (juce::uint32) alphaLevel);
         }
         void handleEdgeTableLineFull (int x, int width) const noexcept
         {
             if (vertical)
-                directblit::blendColourRow (reinterpret_cast<juce::uint32*> (line + x), linePix, width);
+                directblit::blendColourRow (line + x, linePix, width);
             else
                 for (int i = x; i < x + width; ++i)
-                    line[i].blend (Linear::getPixel (i));
+                    at (i).blend (Linear::getPixel (i));
         }
 
         const juce::Image::BitmapData& dest;
-        juce::PixelARGB* line = nullptr;
+        juce::uint32* line = nullptr;
     };
 
     // The renderer's image fill (an ARGB image untransformed) for an edge table.

@@ -414,7 +414,7 @@ void drawBackdropMoving (juce::Graphics& g, const DelayView& v)
     g.setGradientFill ({ whiteB (0x0a), 0.5f * w, y0, white (0), 0.5f * w, y0 + band, false });
     fillGradientRect (g, { x0, y0, bw, band });
     g.setColour (whiteB (0x06));
-    g.fillRect (x0, y0 - 1.0f, bw, 2.0f);
+    fillColourRect (g, { x0, y0 - 1.0f, bw, 2.0f });
 }
 
 void drawLeftColumn (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps)
@@ -465,7 +465,7 @@ void drawLeftColumn (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
 
         const float barY = 48.0f + px (v, std::fmod (4.0f * t, 346.0f * v.s) - 3.0f);
         g.setColour (whiteB (0x05));
-        g.fillRect (16.0f, barY, 380.0f, 3.0f);
+        fillColourRect (g, { 16.0f, barY, 380.0f, 3.0f });
     });
 }
 
@@ -564,11 +564,11 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 if (hl > 0.2f)
                 {
                     g.setColour (alpha (C, 0.18f * hl));
-                    g.fillRect (x - 8, y - 8, W + 16, H + 16);
+                    fillColourRect (g, { x - 8, y - 8, W + 16, H + 16 });
                     g.setColour (alpha (C, 0.09f * hl));
-                    g.fillRect (x - 18, y - 18, W + 36, H + 36);
+                    fillColourRect (g, { x - 18, y - 18, W + 36, H + 36 });
                     g.setColour (alpha (C, 0.04f * hl));
-                    g.fillRect (x - 30, y - 30, W + 60, H + 60);
+                    fillColourRect (g, { x - 30, y - 30, W + 60, H + 60 });
                 }
                 still (g, hl);
             });
@@ -674,7 +674,7 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
 void drawSweeps (juce::Graphics& g, const DelayView& v)
 {
     g.setColour (accentB (0x06));
-    g.fillRect (21.0f, 58.0f + 320.0f * fract (0.15f * v.t), 370.0f, 8.0f);
+    fillColourRect (g, { 21.0f, 58.0f + 320.0f * fract (0.15f * v.t), 370.0f, 8.0f });
 
     // y_c is a position in pixels of the paint frame; here in units.
     const float yc = fract (0.05f * v.t) * (float) v.height / v.s;
@@ -700,7 +700,7 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
         fillGradientRect (g, { 0.0f, yc - 50, (float) v.width / v.s, 100.0f });
     }
     g.setColour (juce::Colour (0x0fffc878));
-    g.fillRect (0.0f, yc - px (v, 0.5f), (float) v.width / v.s, px (v, 1));
+    fillColourRect (g, { 0.0f, yc - px (v, 0.5f), (float) v.width / v.s, px (v, 1) });
 
     static constexpr float zones[13][4] = { { 16, 48, 380, 340 }, { 404, 48, 250, 50 }, { 404, 108, 250, 80 },
                                             { 404, 198, 250, 46 }, { 404, 352, 122, 70 }, { 532, 352, 122, 70 },
@@ -714,7 +714,7 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
             if (c.getAlpha() == 0)
                 continue;   // too faint to change a pixel
             g.setColour (c);
-            g.fillRect (z[0], z[1], z[2], z[3]);
+            fillColourRect (g, { z[0], z[1], z[2], z[3] });
         }
 }
 
@@ -749,11 +749,19 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
         juce::Random rng ((juce::int64) (int) ((juce::uint32) (int) (7 * x) + 9781u * (juce::uint32) tick));
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (juce::Rectangle<float> (x + 1.5f, y + 1.5f, juce::jmax (w - 3, 0.0f), juce::jmax (h - 3, 0.0f)).toNearestInt());
+        // Straight into the software renderer's image where it allows (the
+        // Graphics' state does not change within the loop).
+        DirectBlit direct (g);
         for (int i = 0; i < n; ++i)
         {
             const float u1 = rng.nextFloat(), u2 = rng.nextFloat(), u3 = rng.nextFloat(), u4 = rng.nextFloat();
-            g.setColour ((u3 < 0.5f ? juce::Colours::white : juce::Colours::black).withAlpha (0.05f + 0.06f * u4));
-            g.fillRect (x + u1 * w, y + u2 * h, s, s);
+            const auto colour = (u3 < 0.5f ? juce::Colours::white : juce::Colours::black).withAlpha (0.05f + 0.06f * u4);
+            const juce::Rectangle<float> speck (x + u1 * w, y + u2 * h, s, s);
+            if (! direct.fillColourRect (speck, colour))
+            {
+                g.setColour (colour);
+                g.fillRect (speck);
+            }
         }
     }
 }

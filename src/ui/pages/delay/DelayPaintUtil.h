@@ -136,6 +136,14 @@ inline void fillGradientRect (juce::Graphics& g, juce::Rectangle<float> area)
         g.fillRect (area);
 }
 
+// Fills a rectangle with the Graphics' colour (the same pixels as
+// g.fillRect): straight into the software renderer's image where it allows.
+inline void fillColourRect (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    if (! DirectBlit (g).fillColourRect (area))
+        g.fillRect (area);
+}
+
 // Splits a cached layer's inked tiles into its opaque ones and the rest, and
 // makes the RGB copy drawn over the opaque ones: copying an opaque pixel gives
 // what blending it gives, at less cost.

@@ -204,3 +204,58 @@ TEST (DirectBlit, FillsAGradientRectangleAsTheRendererDoes)
     EXPECT_FALSE (lm::DirectBlit (g).fillGradientRect ({ 0.0f, 0.0f, 40.0f, 40.0f }));
     EXPECT_TRUE (samePixels (canvas, under));
 }
+
+// A colour filling a rectangle gives the renderer's bits: whole-pixel and
+// fractional edges (a single row, a single column, a sliver inside one pixel),
+// faint and opaque colours, through clips of rectangles and of a path.
+TEST (DirectBlit, FillsAColourRectangleAsTheRendererDoes)
+{
+    struct Case
+    {
+        float scale;
+        juce::Rectangle<float> area;
+        juce::Colour colour;
+        bool roundClip = false;
+    };
+    const Case cases[] = {
+        { 1.0f, { 2.0f, 3.0f, 50.0f, 40.0f }, juce::Colour (0x06ff8c3a) },
+        { 1.5f, { 1.3f, 7.6f, 37.2f, 19.9f }, juce::Colour (0x0fffc878) },
+        { 0.6f, { 10.7f, -5.0f, 61.1f, 90.3f }, juce::Colour (0x80204060) },
+        { 1.0f, { 0.4f, 10.25f, 63.0f, 0.6f }, juce::Colour (0x90ffffff) },   // within one row
+        { 1.0f, { 5.5f, 10.5f, 0.5f, 30.0f }, juce::Colour (0x90ffffff) },    // within one column
+        { 1.0f, { 5.5f, 10.5f, 20.0f, 1.2f }, juce::Colour (0xc0ffeedd) },    // one whole row between two partial ones
+        { 1.0f, { 5.0f, 10.0f, 1.0f, 30.0f }, juce::Colour (0x40102030) },    // one pixel wide
+        { 1.5f, { 3.3f, 4.4f, 40.0f, 30.0f }, juce::Colour (0xff336699) },    // opaque
+        { 1.0f, { 2.2f, 3.7f, 50.0f, 40.0f }, juce::Colour (0x70ffffff), true },
+    };
+    const auto under = randomImage (64, 70, 6);
+    juce::RectangleList<int> clip ({ 0, 0, 30, 45 });
+    clip.add ({ 36, 5, 20, 60 });
+    clip.add ({ 0, 45, 12, 12 });
+    juce::Path round;
+    round.addEllipse (3.1f, 1.7f, 50.0f, 44.3f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString() + " at scale " + juce::String (c.scale));
+        auto setUp = [&] (juce::Graphics& g)
+        {
+            g.reduceClipRegion (clip);
+            if (c.roundClip)
+                g.reduceClipRegion (round);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setColour (c.colour);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            setUp (g);
+            g.fillRect (c.area);
+        }
+        {
+            juce::Graphics g (actual);
+            setUp (g);
+            ASSERT_TRUE (lm::DirectBlit (g).fillColourRect (c.area));
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+}
