@@ -25,6 +25,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -51,20 +52,60 @@ struct Run
 {
     double seconds = 0.0;          // CPU time of all blocks
     std::vector<double> blockCosts;
-    double silenceOverSignal = 0.0;
+    double silenceOverSignal = 0.0;      // at equal bend activity (see BlockSegment)
+    double silenceOverSignalRaw = 0.0;   // plain means
+    double signalBendShare = 0.0, silenceBendShare = 0.0, commonBendShare = 0.0;
     double memoryMB = 0.0;
 };
 
+// The blocks of one segment of the signal (the chord, the silent tail), kept
+// apart by whether DELAY's pitch shifters ran frames in them. The bends
+// follow a random schedule of their own, not the input, so one segment can
+// by chance hold many more bent blocks than the other; the segments are
+// compared at one common share of them.
+struct BlockSegment
+{
+    double all = 0.0, bent = 0.0, unbent = 0.0;
+    int blocks = 0, bentBlocks = 0;
+
+    void add (double cost, bool bends)
+    {
+        all += cost;
+        ++blocks;
+        if (bends)
+        {
+            bent += cost;
+            ++bentBlocks;
+        }
+        else
+            unbent += cost;
+    }
+
+    double mean() const { return all / std::max (1, blocks); }
+    double bendShare() const { return (double) bentBlocks / std::max (1, blocks); }
+
+    // The mean block at a share `s` of bent blocks; the plain mean where the
+    // segment holds blocks of one kind only.
+    double meanAt (double s) const
+    {
+        if (bentBlocks == 0 || bentBlocks == blocks)
+            return mean();
+        return bent / bentBlocks * s + unbent / (blocks - bentBlocks) * (1.0 - s);
+    }
+};
+
 // Times one prepared processor over the whole signal, block by block.
-Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal, FixedPlayHead* head)
+// `bends`, where given, is DELAY's pitch stage: read between blocks, it tells
+// the blocks in which the shifters ran.
+Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal, FixedPlayHead* head,
+                const lm::PitchStage* bends)
 {
     juce::AudioBuffer<float> block (std::max (2, std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels())), kBlock);
     juce::MidiBuffer midi;
     const int total = signal.getNumSamples();
     std::vector<double> costs;
     costs.reserve ((size_t) (total / kBlock + 1));
-    double silenceCost = 0.0, signalCost = 0.0;
-    int silenceBlocks = 0, signalBlocks = 0;
+    BlockSegment silence, chord;
 
     for (int start = 0; start + kBlock <= total; start += kBlock)
     {
@@ -74,28 +115,31 @@ Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal,
         if (head != nullptr)
             head->ppq = start / kRate * 2.0;
         midi.clear();
+        // The shifters start with a frame and fade out over eight blocks, so
+        // they worked in a block where they ran at its start or at its end.
+        const bool bentBefore = bends != nullptr && bends->shiftersActive();
         const double t0 = threadSeconds();
         p.processBlock (block, midi);
         const double cost = threadSeconds() - t0;
+        const bool bent = bentBefore || (bends != nullptr && bends->shiftersActive());
         costs.push_back (cost);
         const double t = start / kRate;
         if (t >= 15.0)
-        {
-            silenceCost += cost;
-            ++silenceBlocks;
-        }
+            silence.add (cost, bent);
         else if (t >= 7.0 && t < 14.0)
-        {
-            signalCost += cost;
-            ++signalBlocks;
-        }
+            chord.add (cost, bent);
     }
 
     Run run;
     for (auto c : costs)
         run.seconds += c;
     run.blockCosts = std::move (costs);
-    run.silenceOverSignal = (silenceCost / std::max (1, silenceBlocks)) / std::max (1.0e-12, signalCost / std::max (1, signalBlocks));
+    const double s = (double) (silence.bentBlocks + chord.bentBlocks) / std::max (1, silence.blocks + chord.blocks);
+    run.silenceOverSignal = silence.meanAt (s) / std::max (1.0e-12, chord.meanAt (s));
+    run.silenceOverSignalRaw = silence.mean() / std::max (1.0e-12, chord.mean());
+    run.signalBendShare = chord.bendShare();
+    run.silenceBendShare = silence.bendShare();
+    run.commonBendShare = s;
     return run;
 }
 
@@ -105,7 +149,7 @@ Run runCase (const Case& c, const juce::AudioBuffer<float>& signal)
     FixedPlayHead head;
     auto processor = makeProcessor (c, head);
     const long afterPrepare = statusKilobytes ("VmRSS:");
-    auto run = timeBlocks (*processor, signal, &head);
+    auto run = timeBlocks (*processor, signal, &head, &processor->engines.delay.pitch);
     run.memoryMB = (double) (afterPrepare - before) / 1024.0;
     processor->setPlayHead (nullptr);
     return run;
@@ -128,13 +172,22 @@ double median (std::vector<double> v)
 
 struct Row
 {
+    explicit Row (std::string caseName) : name (std::move (caseName)) {}
+
     std::string name;
     std::vector<double> share, ratio, silence;
-    std::vector<double> fastest;   // each block's least cost over the repeats
+    std::vector<double> rawSilence;   // silence/signal of the plain means
+    std::vector<double> fastest;      // each block's least cost over the repeats
     double memoryMB = -1.0;
+    double signalBendShare = 0.0, silenceBendShare = 0.0, commonBendShare = 0.0;   // the same in every repeat
 
     void add (const Run& run)
     {
+        silence.push_back (run.silenceOverSignal);
+        rawSilence.push_back (run.silenceOverSignalRaw);
+        signalBendShare = run.signalBendShare;
+        silenceBendShare = run.silenceBendShare;
+        commonBendShare = run.commonBendShare;
         if (fastest.empty())
             fastest = run.blockCosts;
         for (size_t i = 0; i < std::min (fastest.size(), run.blockCosts.size()); ++i)
@@ -158,6 +211,16 @@ struct Row
     }
 
     // Which blocks cost most, and what the first ones cost (LM_BENCH_WORST_TRACE=1).
+    bool hasBends() const { return signalBendShare > 0.0 || silenceBendShare > 0.0; }
+
+    // The silence/signal figure before the bent blocks are weighed, and the
+    // shares of bent blocks it weighs.
+    void printBends (FILE* out) const
+    {
+        std::fprintf (out, "%-52s  %5.2f     (bends in %.1f %% of the signal's blocks, %.1f %% of the tail's; weighed at %.1f %%)\n",
+                      name.c_str(), median (rawSilence), 100.0 * signalBendShare, 100.0 * silenceBendShare, 100.0 * commonBendShare);
+    }
+
     void traceBlocks() const
     {
         if (fastest.empty())
@@ -176,6 +239,11 @@ struct Row
         for (size_t i = 0; i < 48 && i < fastest.size(); ++i)
             std::fprintf (stderr, " %.0f", 1.0e6 * fastest[i]);
         std::fprintf (stderr, "\n");
+        if (hasBends())
+        {
+            std::fprintf (stderr, "  silence/signal unweighed: ");
+            printBends (stderr);
+        }
     }
 };
 
@@ -285,10 +353,10 @@ int main (int argc, char** argv)
             }
 
             std::printf ("48 kHz stereo, %d-sample blocks, %.0f s per case, %d interleaved repeats (medians)\n", kBlock, kSeconds, repeats);
-            Row referenceRow { kReferenceName, {}, {}, {}, {}, -1.0 };
+            Row referenceRow (kReferenceName);
             std::vector<Row> rows;
             for (auto& c : cases)
-                rows.push_back ({ c.name, {}, {}, {}, {}, -1.0 });
+                rows.emplace_back (c.name);
 
             const double audioSeconds = (double) (signal.getNumSamples() / kBlock * kBlock) / kRate;
             bool haveReference = true;
@@ -297,12 +365,11 @@ int main (int argc, char** argv)
                 double referenceSeconds = 0.0;
                 if (auto instance = reference.create (kRate, kBlock))
                 {
-                    const auto run = timeBlocks (*instance, signal, nullptr);
+                    const auto run = timeBlocks (*instance, signal, nullptr, nullptr);
                     referenceSeconds = run.seconds;
                     referenceRow.share.push_back (100.0 * run.seconds / audioSeconds);
                     referenceRow.ratio.push_back (1.0);
                     referenceRow.add (run);
-                    referenceRow.silence.push_back (run.silenceOverSignal);
                     instance->releaseResources();
                 }
                 else
@@ -316,7 +383,6 @@ int main (int argc, char** argv)
                     if (referenceSeconds > 0.0)
                         row.ratio.push_back (run.seconds / referenceSeconds);
                     row.add (run);
-                    row.silence.push_back (run.silenceOverSignal);
                     if (row.memoryMB < 0.0)
                         row.memoryMB = run.memoryMB;
                 }
@@ -329,6 +395,18 @@ int main (int argc, char** argv)
                 std::printf ("%-52s  not measured: %s\n", kReferenceName, reference.error().toRawUTF8());
             for (auto& row : rows)
                 printRow (row, haveReference);
+            bool anyBends = false;
+            for (auto& row : rows)
+                anyBends = anyBends || row.hasBends();
+            if (anyBends)
+            {
+                std::printf ("silence/signal above compares the segments at one share of blocks in which DELAY's pitch shifters\n"
+                             "ran (bent blocks): each segment's mean bent block weighs that share, its mean other block the rest.\n"
+                             "Unweighed:\n");
+                for (auto& row : rows)
+                    if (row.hasBends())
+                        row.printBends (stdout);
+            }
             std::printf ("peak resident memory of the run: %.1f MB\n", (double) statusKilobytes ("VmHWM:") / 1024.0);
         }
     }
