@@ -287,6 +287,20 @@ void PVShifter::analyse() noexcept
 #endif
 }
 
+// The phases of analyse() alone, into lastPhase (the magnitudes and
+// frequencies are left as they are: the next frame's analysis sets them).
+void PVShifter::analysePhases() noexcept
+{
+#if LM_DELAY_SSE2
+    if (wide)
+    {
+        analysePhasesWide();
+        return;
+    }
+#endif
+    delaymath::atan2Block (fftIm, fftRe, lastPhase, paddedBins);
+}
+
 // Accumulates each bin's phase by its frequency and writes the bins (and
 // their mirror images) in bit-reversed order, ready for the inverse transform.
 void PVShifter::synthesise() noexcept
@@ -358,23 +372,29 @@ void PVShifter::restart() noexcept
     fifoRead = fifoWrite = fifoCount = 0;
 
     // The frames of one, two and three hops ago, resynthesised unchanged and
-    // overlap-added: outputAccum[i] is the input of 1023 − i samples ago.
+    // overlap-added: outputAccum[i] is the input of 1023 − i samples ago,
+    // windowed by the frames that still overlap it. Each place sums its terms
+    // from 0 in order of the frame's age, youngest first, a hop of terms at a
+    // time over the places it reaches.
     constexpr float overlapGain = 0.6666667f;
-    const int first = inputPos + frameSize;
-    for (int i = 0; i < frameSize; ++i)
+    alignas (16) float x[frameSize];
+    const int first = (inputPos + frameSize) & (historySize - 1);
+    const int straight = std::min (frameSize, historySize - first);   // before the ring wraps
+    std::copy (inputRing + first, inputRing + first + straight, x);
+    std::copy (inputRing, inputRing + (frameSize - straight), x + straight);
+    std::fill (std::begin (outputAccum), std::end (outputAccum), 0.0f);
+    for (int offset = hopSize; offset < frameSize; offset += hopSize)
     {
-        const float x = inputRing[(first + i) & (historySize - 1)];
-        float sum = 0.0f;
-        for (int j = i + hopSize; j < frameSize; j += hopSize)
-            sum += (window[j] * x) * window[j] * overlapGain;
-        outputAccum[i] = sum;
+        const float* w = window + offset;
+        for (int i = 0; i < frameSize - offset; ++i)
+            outputAccum[i] += (w[i] * x[i]) * w[i] * overlapGain;
     }
 
     // The phases of the frame one hop ago, as analysed; a shifter at ratio 1
     // from a fresh state runs on exactly these.
     loadFrame (1);
     transform (false);
-    analyse();
+    analysePhases();
     std::copy (std::begin (lastPhase), std::end (lastPhase), std::begin (sumPhase));
 }
 

@@ -159,9 +159,11 @@ private:
     // The eight-lane paths (PVShifterWide.cpp).
     void transformWide (bool inverse, bool keepImaginary) noexcept;
     void analyseWide() noexcept;
+    void analysePhasesWide() noexcept;
     void advancePhasesWide() noexcept;
     void sinCosWide (float* sine, float* cosine) const noexcept;
     void analyse() noexcept;
+    void analysePhases() noexcept;
     // The analysed bins moved to their targets by `ratio`.
     void remap (float ratio) noexcept;
     void synthesise() noexcept;

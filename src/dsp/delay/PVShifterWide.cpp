@@ -212,6 +212,12 @@ __attribute__ ((target ("avx2"))) void PVShifter::analyseWide() noexcept
     }
 }
 
+__attribute__ ((target ("avx2"))) void PVShifter::analysePhasesWide() noexcept
+{
+    for (int k = 0; k < paddedBins; k += 8)
+        _mm256_store_ps (lastPhase + k, atan2x8 (_mm256_load_ps (fftIm + k), _mm256_load_ps (fftRe + k)));
+}
+
 // Each bin's phase moved on by its frequency over a hop, as synthesise()
 // moves it.
 __attribute__ ((target ("avx2"))) void PVShifter::advancePhasesWide() noexcept

@@ -569,6 +569,35 @@ TEST (DelayPitchStage, RestartedShiftersMatchOnesThatNeverStopped)
     EXPECT_GT (rmsOf (a, 20000, 40000), 0.1);
 }
 
+// Restarts on the eight-lane path (where the processor has it) give the bits
+// of the four-lane one: two bends, each starting from stopped shifters.
+TEST (DelayPitchStage, RestartsGiveTheSameBitsOnBothPaths)
+{
+    auto wide = std::make_unique<lm::PitchStage>();
+    auto narrow = std::make_unique<lm::PitchStage>();
+    wide->prepare();
+    narrow->prepare();
+    if (! wide->pvShifterL.wide)
+        GTEST_SKIP() << "no eight-lane path on this processor";
+    narrow->pvShifterL.wide = narrow->pvShifterR.wide = false;
+
+    std::vector<float> in (48000);
+    juce::Random r (5);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = 0.3f * (float) std::sin (kTwoPi * 523.0 * (double) i / kRate) + 0.05f * (r.nextFloat() - 0.5f);
+    const auto bendAt = [] (double t) { return t >= 0.05 && t < 0.1 ? 7.0f : t >= 0.6 ? -5.0f : 0.0f; };
+    std::vector<bool> active;
+    const auto a = runStage (*wide, in, bendAt, 1.0f, 240, &active);
+    const auto b = runStage (*narrow, in, bendAt, 1.0f);
+
+    int starts = 0;
+    for (size_t i = 1; i < active.size(); ++i)
+        starts += active[i] && ! active[i - 1] ? 1 : 0;
+    EXPECT_EQ (starts, 2);
+    for (size_t i = 0; i < in.size(); ++i)
+        ASSERT_EQ (std::memcmp (&a[i], &b[i], sizeof (float)), 0) << "sample " << i;
+}
+
 // The stage taken a run at a time against the same stage taken sample by
 // sample: a rest, a bend gliding in, holding and gliding out, the fade to
 // the delayed echo, a bend starting during that fade and one starting
