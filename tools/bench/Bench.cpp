@@ -20,6 +20,7 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
@@ -55,6 +56,8 @@ struct Run
     double silenceOverSignal = 0.0;      // at equal bend activity (see BlockSegment)
     double silenceOverSignalRaw = 0.0;   // plain means
     double signalBendShare = 0.0, silenceBendShare = 0.0, commonBendShare = 0.0;
+    // Mean bent and other block of the signal and of the tail (seconds).
+    std::array<double, 4> segmentMeans {};
     double memoryMB = 0.0;
 };
 
@@ -82,6 +85,8 @@ struct BlockSegment
     }
 
     double mean() const { return all / std::max (1, blocks); }
+    double bentMean() const { return bent / std::max (1, bentBlocks); }
+    double unbentMean() const { return unbent / std::max (1, blocks - bentBlocks); }
     double bendShare() const { return (double) bentBlocks / std::max (1, blocks); }
 
     // The mean block at a share `s` of bent blocks; the plain mean where the
@@ -90,7 +95,7 @@ struct BlockSegment
     {
         if (bentBlocks == 0 || bentBlocks == blocks)
             return mean();
-        return bent / bentBlocks * s + unbent / (blocks - bentBlocks) * (1.0 - s);
+        return bentMean() * s + unbentMean() * (1.0 - s);
     }
 };
 
@@ -140,6 +145,7 @@ Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal,
     run.signalBendShare = chord.bendShare();
     run.silenceBendShare = silence.bendShare();
     run.commonBendShare = s;
+    run.segmentMeans = { chord.bentMean(), chord.unbentMean(), silence.bentMean(), silence.unbentMean() };
     return run;
 }
 
@@ -180,6 +186,7 @@ struct Row
     std::vector<double> fastest;      // each block's least cost over the repeats
     double memoryMB = -1.0;
     double signalBendShare = 0.0, silenceBendShare = 0.0, commonBendShare = 0.0;   // the same in every repeat
+    std::array<std::vector<double>, 4> segmentMeans;
 
     void add (const Run& run)
     {
@@ -188,6 +195,8 @@ struct Row
         signalBendShare = run.signalBendShare;
         silenceBendShare = run.silenceBendShare;
         commonBendShare = run.commonBendShare;
+        for (size_t k = 0; k < segmentMeans.size(); ++k)
+            segmentMeans[k].push_back (run.segmentMeans[k]);
         if (fastest.empty())
             fastest = run.blockCosts;
         for (size_t i = 0; i < std::min (fastest.size(), run.blockCosts.size()); ++i)
@@ -243,6 +252,8 @@ struct Row
         {
             std::fprintf (stderr, "  silence/signal unweighed: ");
             printBends (stderr);
+            std::fprintf (stderr, "  mean bent / other block: signal %.1f / %.1f us, tail %.1f / %.1f us\n", 1.0e6 * median (segmentMeans[0]),
+                          1.0e6 * median (segmentMeans[1]), 1.0e6 * median (segmentMeans[2]), 1.0e6 * median (segmentMeans[3]));
         }
     }
 };
