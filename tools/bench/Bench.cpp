@@ -226,7 +226,7 @@ struct Row
     // shares of bent blocks it weighs.
     void printBends (FILE* out) const
     {
-        std::fprintf (out, "%-52s  %5.2f     (bends in %.1f %% of the signal's blocks, %.1f %% of the tail's; weighed at %.1f %%)\n",
+        std::fprintf (out, "%-52s  %5.2f     (bends in %.1f %% of the signal's blocks, %.1f %% of the tail's; weighted at %.1f %%)\n",
                       name.c_str(), median (rawSilence), 100.0 * signalBendShare, 100.0 * silenceBendShare, 100.0 * commonBendShare);
     }
 
@@ -250,7 +250,7 @@ struct Row
         std::fprintf (stderr, "\n");
         if (hasBends())
         {
-            std::fprintf (stderr, "  silence/signal unweighed: ");
+            std::fprintf (stderr, "  silence/signal unweighted: ");
             printBends (stderr);
             std::fprintf (stderr, "  mean bent / other block: signal %.1f / %.1f us, tail %.1f / %.1f us\n", 1.0e6 * median (segmentMeans[0]),
                           1.0e6 * median (segmentMeans[1]), 1.0e6 * median (segmentMeans[2]), 1.0e6 * median (segmentMeans[3]));
@@ -413,7 +413,7 @@ int main (int argc, char** argv)
             {
                 std::printf ("silence/signal above compares the segments at one share of blocks in which DELAY's pitch shifters\n"
                              "ran (bent blocks): each segment's mean bent block weighs that share, its mean other block the rest.\n"
-                             "Unweighed:\n");
+                             "Unweighted:\n");
                 for (auto& row : rows)
                     if (row.hasBends())
                         row.printBends (stdout);
