@@ -58,36 +58,47 @@ namespace
     }
 }
 
+const PVShifter::Tables& PVShifter::sharedTables() noexcept
+{
+    static const Tables built = []
+    {
+        Tables t {};
+        float cosTable[frameSize / 2], sinTable[frameSize / 2];
+        for (int i = 0; i < frameSize; ++i)
+        {
+            const float angle = ((float) i * kTwoPiF) * (1.0f / (float) frameSize);
+            t.window[i] = 0.5f - 0.5f * std::cos (angle);
+            if (i < frameSize / 2)
+            {
+                cosTable[i] = std::cos (-angle);
+                sinTable[i] = std::sin (-angle);
+            }
+
+            int r = 0;
+            for (int b = 0; b < 10; ++b)
+                r |= ((i >> b) & 1) << (9 - b);
+            t.bitReverse[i] = r;
+        }
+
+        for (int half = 1; half < frameSize; half <<= 1)
+        {
+            const int stride = frameSize / (2 * half);
+            for (int i = 0; i < half; ++i)
+            {
+                t.spanCos[half + i] = cosTable[i * stride];
+                t.spanSin[half + i] = sinTable[i * stride];
+            }
+        }
+        t.spanCos[0] = t.spanSin[0] = 0.0f;
+        for (int k = 0; k < paddedBins; ++k)
+            t.binTurns[k] = quarterTurns ((float) k);
+        return t;
+    }();
+    return built;
+}
+
 void PVShifter::prepare() noexcept
 {
-    for (int i = 0; i < frameSize; ++i)
-    {
-        const float angle = ((float) i * kTwoPiF) * (1.0f / (float) frameSize);
-        window[i] = 0.5f - 0.5f * std::cos (angle);
-        if (i < frameSize / 2)
-        {
-            cosTable[i] = std::cos (-angle);
-            sinTable[i] = std::sin (-angle);
-        }
-
-        int r = 0;
-        for (int b = 0; b < 10; ++b)
-            r |= ((i >> b) & 1) << (9 - b);
-        bitReverse[i] = r;
-    }
-
-    for (int half = 1; half < frameSize; half <<= 1)
-    {
-        const int stride = frameSize / (2 * half);
-        for (int i = 0; i < half; ++i)
-        {
-            spanCos[half + i] = cosTable[i * stride];
-            spanSin[half + i] = sinTable[i * stride];
-        }
-    }
-    for (int k = 0; k < paddedBins; ++k)
-        binTurns[k] = quarterTurns ((float) k);
-
     std::fill (std::begin (inputRing), std::end (inputRing), 0.0f);
     std::fill (std::begin (lastPhase), std::end (lastPhase), 0.0f);
     std::fill (std::begin (sumPhase), std::end (sumPhase), 0.0f);
@@ -110,7 +121,7 @@ void PVShifter::transformFirstSpans (bool inverse) noexcept
 
     // Span 2: pairs (0 1) (2 3) ..., four pairs at a time.
     {
-        const __m128 c = _mm_set1_ps (spanCos[1]), s = _mm_set1_ps (spanSin[1]);
+        const __m128 c = _mm_set1_ps (tables->spanCos[1]), s = _mm_set1_ps (tables->spanSin[1]);
         for (int g = 0; g < frameSize; g += 8)
         {
             const __m128 r0 = _mm_load_ps (re + g), r1 = _mm_load_ps (re + g + 4);
@@ -130,8 +141,8 @@ void PVShifter::transformFirstSpans (bool inverse) noexcept
 
     // Span 4: groups [t0 t1 b0 b1], two groups at a time.
     {
-        const __m128 c = _mm_setr_ps (spanCos[2], spanCos[3], spanCos[2], spanCos[3]);
-        const __m128 s = _mm_setr_ps (spanSin[2], spanSin[3], spanSin[2], spanSin[3]);
+        const __m128 c = _mm_setr_ps (tables->spanCos[2], tables->spanCos[3], tables->spanCos[2], tables->spanCos[3]);
+        const __m128 s = _mm_setr_ps (tables->spanSin[2], tables->spanSin[3], tables->spanSin[2], tables->spanSin[3]);
         for (int g = 0; g < frameSize; g += 8)
         {
             const __m128 r0 = _mm_load_ps (re + g), r1 = _mm_load_ps (re + g + 4);
@@ -178,11 +189,11 @@ void PVShifter::transform (bool inverse, bool keepImaginary) noexcept
     const bool realOnly = inverse && ! keepImaginary;
     const int pairedEnd = realOnly ? frameSize / 4 : frameSize;   // the real-only last span is its own
     for (; 4 * half <= pairedEnd; half <<= 2)
-        pvlanes::spanPair<4> (re, im, spanCos, spanSin, half, frameSize, inverse);
+        pvlanes::spanPair<4> (re, im, tables->spanCos, tables->spanSin, half, frameSize, inverse);
 
     for (; half < frameSize; half <<= 1)
     {
-        const float* const cs = spanCos + half;
+        const float* const cs = tables->spanCos + half;
         if (realOnly && 2 * half == frameSize)
         {
             // The inverse's last span: only the real outputs are used (the
@@ -190,7 +201,7 @@ void PVShifter::transform (bool inverse, bool keepImaginary) noexcept
             float* const tR = re;
             float* const bR = re + half;
             const float* const bI = im + half;
-            const float* const sn = spanSin + half;
+            const float* const sn = tables->spanSin + half;
             for (int i = 0; i < half; i += 4)
             {
                 const __m128 tr = _mm_add_ps (_mm_mul_ps (_mm_load_ps (bR + i), _mm_load_ps (cs + i)),
@@ -201,7 +212,7 @@ void PVShifter::transform (bool inverse, bool keepImaginary) noexcept
             }
             break;
         }
-        const float* const sn = spanSin + half;
+        const float* const sn = tables->spanSin + half;
         for (int g = 0; g < frameSize; g += 2 * half)
         {
             float* const tR = re + g;
@@ -227,8 +238,8 @@ void PVShifter::transform (bool inverse, bool keepImaginary) noexcept
         {
             for (int i = 0; i < half; ++i)
             {
-                const float c = spanCos[half + i];
-                const float s = spanSin[half + i];
+                const float c = tables->spanCos[half + i];
+                const float s = tables->spanSin[half + i];
                 const int top = g + i, bottom = g + half + i;
                 const float xr = re[bottom], xi = im[bottom];
                 const float tr = inverse ? xr * c + xi * s : xr * c - xi * s;
@@ -266,7 +277,7 @@ void PVShifter::analyse() noexcept
         const __m128 ph = _mm_load_ps (phase + k);
         const __m128 delta = _mm_sub_ps (ph, _mm_load_ps (lastPhase + k));
         _mm_store_ps (lastPhase + k, ph);
-        __m128 dev = _mm_sub_ps (delta, _mm_load_ps (binTurns + k));
+        __m128 dev = _mm_sub_ps (delta, _mm_load_ps (tables->binTurns + k));
         dev = _mm_sub_ps (dev, _mm_and_ps (_mm_cmpgt_ps (dev, pi), twoPi));
         dev = _mm_sub_ps (dev, _mm_and_ps (_mm_cmpgt_ps (dev, pi), twoPi));
         dev = _mm_add_ps (dev, _mm_and_ps (_mm_cmplt_ps (dev, minusPi), twoPi));
@@ -281,7 +292,7 @@ void PVShifter::analyse() noexcept
         anaMagnitude[k] = std::sqrt (re * re + im * im);
         const float delta = phase[k] - lastPhase[k];
         lastPhase[k] = phase[k];
-        const float dev = wrapPhase (delta - binTurns[k]);
+        const float dev = wrapPhase (delta - tables->binTurns[k]);
         anaFrequency[k] = dev / kHalfPi + (float) k;
     }
 #endif
@@ -315,8 +326,8 @@ void PVShifter::synthesise() noexcept
         re[frameSize - j] = re[j];
         im[frameSize - j] = -im[j];
     }
-    toBitReversed (re, fftRe, bitReverse);
-    toBitReversed (im, fftIm, bitReverse);
+    toBitReversed (re, fftRe, tables->bitReverse);
+    toBitReversed (im, fftIm, tables->bitReverse);
 }
 
 void PVShifter::synthesiseBins (float* re, float* im) noexcept
@@ -360,10 +371,10 @@ void PVShifter::loadFrame (int hopsBack) noexcept
     alignas (16) float windowed[frameSize];
     const int straight = std::min (frameSize, historySize - first);   // before the ring wraps
     for (int i = 0; i < straight; ++i)
-        windowed[i] = window[i] * inputRing[first + i];
+        windowed[i] = tables->window[i] * inputRing[first + i];
     for (int i = straight; i < frameSize; ++i)
-        windowed[i] = window[i] * inputRing[first + i - historySize];
-    toBitReversed (windowed, fftRe, bitReverse);
+        windowed[i] = tables->window[i] * inputRing[first + i - historySize];
+    toBitReversed (windowed, fftRe, tables->bitReverse);
     std::fill (std::begin (fftIm), std::end (fftIm), 0.0f);
 }
 
@@ -385,7 +396,7 @@ void PVShifter::restart() noexcept
     std::fill (std::begin (outputAccum), std::end (outputAccum), 0.0f);
     for (int offset = hopSize; offset < frameSize; offset += hopSize)
     {
-        const float* w = window + offset;
+        const float* w = tables->window + offset;
         for (int i = 0; i < frameSize - offset; ++i)
             outputAccum[i] += (w[i] * x[i]) * w[i] * overlapGain;
     }
@@ -443,8 +454,8 @@ void PVShifter::processFramePair (PVShifter& left, PVShifter& right, float ratio
         re[frameSize - j] = lRe[j] - (-rIm[j]);
         im[frameSize - j] = (-lIm[j]) + rRe[j];
     }
-    toBitReversed (re, left.fftRe, left.bitReverse);
-    toBitReversed (im, left.fftIm, left.bitReverse);
+    toBitReversed (re, left.fftRe, left.tables->bitReverse);
+    toBitReversed (im, left.fftIm, left.tables->bitReverse);
     left.transform (true, true);
     left.overlapAdd (left.fftRe);
     right.overlapAdd (left.fftIm);
@@ -505,7 +516,7 @@ void PVShifter::overlapAdd (const float* frame) noexcept
     constexpr float scale = 1.0f / (float) frameSize;
     constexpr float overlapGain = 0.6666667f;   // squared Hann windows at 4× overlap sum to 1.5
     for (int i = 0; i < frameSize; ++i)
-        outputAccum[i] += (frame[i] * scale) * window[i] * overlapGain;
+        outputAccum[i] += (frame[i] * scale) * tables->window[i] * overlapGain;
 
     // The hop's samples onto the queue, in two pieces where it wraps.
     const int beforeWrap = std::min (hopSize, frameSize - fifoWrite);

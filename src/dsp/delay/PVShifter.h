@@ -26,7 +26,7 @@ public:
     // a stopped shifter starts again.
     static constexpr int historySize = 2 * frameSize;
 
-    // Builds the tables and empties the rings, queue and phases.
+    // Empties the rings, queue and phases.
     void prepare() noexcept;
 
     // One frame over the last 1024 inputs; appends exactly 256 samples to the
@@ -112,15 +112,22 @@ public:
     // a shifter leaving a bend comes back in phase with its input.
     float phasePull = 0.0f;
 
-    alignas (16) float window[frameSize] {};
-    int bitReverse[frameSize] {};
-    float cosTable[frameSize / 2] {};
-    float sinTable[frameSize / 2] {};
-    // The same twiddles laid out per butterfly span: entry half + i is the
-    // twiddle of butterfly i in the spans of 2 × half.
-    alignas (32) float spanCos[frameSize] {};
-    alignas (32) float spanSin[frameSize] {};
-    alignas (32) float binTurns[paddedBins] {};   // k × pi/2 modulo 2 pi, per bin
+    // The constant tables (window, twiddles, bit-reversed places, per-bin
+    // turns), built once on first use and only read afterwards: every shifter
+    // shares them, so a stopped pair that starts again touches one copy.
+    struct Tables
+    {
+        // The twiddles laid out per butterfly span: entry half + i is the
+        // twiddle of butterfly i in the spans of 2 × half.
+        alignas (32) float spanCos[frameSize];
+        alignas (32) float spanSin[frameSize];
+        alignas (32) float window[frameSize];
+        alignas (32) float binTurns[paddedBins];   // k × pi/2 modulo 2 pi, per bin
+        int bitReverse[frameSize];
+    };
+    // Thread-safe; the first call (from a shifter's construction) builds them.
+    static const Tables& sharedTables() noexcept;
+    const Tables* tables = &sharedTables();
 
     alignas (16) float inputRing[historySize] {};
     int inputPos = 0;

@@ -111,11 +111,11 @@ __attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse, b
     // between the spans: the lanes are shuffled so that each butterfly's
     // top and bottom meet, as the four-lane code shuffles them.
     {
-        const __m256 c2 = _mm256_set1_ps (spanCos[1]), s2 = _mm256_set1_ps (spanSin[1]);
-        const __m256 c4 = _mm256_setr_ps (spanCos[2], spanCos[3], spanCos[2], spanCos[3], spanCos[2], spanCos[3], spanCos[2], spanCos[3]);
-        const __m256 s4 = _mm256_setr_ps (spanSin[2], spanSin[3], spanSin[2], spanSin[3], spanSin[2], spanSin[3], spanSin[2], spanSin[3]);
-        const __m256 c8 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (spanCos + 4));
-        const __m256 s8 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (spanSin + 4));
+        const __m256 c2 = _mm256_set1_ps (tables->spanCos[1]), s2 = _mm256_set1_ps (tables->spanSin[1]);
+        const __m256 c4 = _mm256_setr_ps (tables->spanCos[2], tables->spanCos[3], tables->spanCos[2], tables->spanCos[3], tables->spanCos[2], tables->spanCos[3], tables->spanCos[2], tables->spanCos[3]);
+        const __m256 s4 = _mm256_setr_ps (tables->spanSin[2], tables->spanSin[3], tables->spanSin[2], tables->spanSin[3], tables->spanSin[2], tables->spanSin[3], tables->spanSin[2], tables->spanSin[3]);
+        const __m256 c8 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tables->spanCos + 4));
+        const __m256 s8 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tables->spanSin + 4));
         for (int g = 0; g < frameSize; g += 16)
         {
             __m256 r0 = _mm256_load_ps (re + g), r1 = _mm256_load_ps (re + g + 8);
@@ -165,13 +165,13 @@ __attribute__ ((target ("avx2"))) void PVShifter::transformWide (bool inverse, b
 
     // Spans 16 and 32, 64 and 128, 256 and 512.
     for (int half = 8; 4 * half <= frameSize; half <<= 2)
-        pvlanes::spanPair<8> (re, im, spanCos, spanSin, half, frameSize, inverse);
+        pvlanes::spanPair<8> (re, im, tables->spanCos, tables->spanSin, half, frameSize, inverse);
 
     // Span 1024. The inverse keeps only the real outputs (a single
     // shifter's resynthesised frame is real) unless asked for both.
     constexpr int half = frameSize / 2;
-    const float* const cs = spanCos + half;
-    const float* const sn = spanSin + half;
+    const float* const cs = tables->spanCos + half;
+    const float* const sn = tables->spanSin + half;
     for (int i = 0; i < half; i += 8)
     {
         const __m256 bR = _mm256_load_ps (re + half + i), bI = _mm256_load_ps (im + half + i);
@@ -206,7 +206,7 @@ __attribute__ ((target ("avx2"))) void PVShifter::analyseWide() noexcept
         const __m256 ph = atan2x8 (im, re);
         const __m256 delta = _mm256_sub_ps (ph, _mm256_load_ps (lastPhase + k));
         _mm256_store_ps (lastPhase + k, ph);
-        const __m256 dev = wrapTwice8 (_mm256_sub_ps (delta, _mm256_load_ps (binTurns + k)));
+        const __m256 dev = wrapTwice8 (_mm256_sub_ps (delta, _mm256_load_ps (tables->binTurns + k)));
         const __m256 bins = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_set1_epi32 (k), lanes));
         _mm256_store_ps (anaFrequency + k, _mm256_add_ps (_mm256_div_ps (dev, halfPi), bins));
     }
