@@ -186,6 +186,10 @@ void DelayEngine::beginBlock (const BlockContext& ctx)
     pitchBendPilot.runBlock (bend, ctx.tempo, ctx.playing, ctx.position, ctx.numSamples, sampleRate);
     published.bendDisplay.store (pitchBendPilot.bendSemitones * 10.0f, std::memory_order_relaxed);
     bendWanted = pitchBendPilot.enabled;
+    // A bend that restarts stopped shifters this block: their memory is
+    // asked for now, to arrive while the echo runs up to the hop.
+    if (shiftersRunning)
+        pitch.prefetchRestart (pitchBendPilot.bendSemitones);
     if (! switchesSettled && bendWanted)
     {
         // Straight after preparation the shifters hold silence like the lines:

@@ -153,6 +153,31 @@ public:
             shifterWeight = 0.0f;
     }
 
+    // Where the shifters stand stopped and `bend` (this block's bend) will
+    // restart them at the next hop, asks for the memory the restart works on
+    // ahead of it (the shared tables, the transform buffers, the per-bin
+    // arrays and the overlap-add sums), so that it comes in while the
+    // block's echo runs. Changes no state.
+    void prefetchRestart (float bend) const noexcept
+    {
+        if (shifterWeight > 0.0f || bend == 0.0f)
+            return;
+        const auto ahead = [] (const void* p, size_t bytes)
+        {
+            for (size_t o = 0; o < bytes; o += 64)
+                __builtin_prefetch (static_cast<const char*> (p) + o, 0, 2);
+        };
+        ahead (pvShifterL.tables, sizeof (PVShifter::Tables));
+        for (const PVShifter* pv : { &pvShifterL, &pvShifterR })
+        {
+            ahead (pv->fftRe, sizeof pv->fftRe);
+            ahead (pv->fftIm, sizeof pv->fftIm);
+            ahead (pv->lastPhase, (size_t) (reinterpret_cast<const char*> (pv->synFrequency + PVShifter::paddedBins)
+                                            - reinterpret_cast<const char*> (pv->lastPhase)));
+            ahead (pv->outputAccum, sizeof pv->outputAccum);
+        }
+    }
+
     // Whether the shifters are running frames (or fading out).
     bool shiftersActive() const noexcept { return shifterWeight > 0.0f; }
 
