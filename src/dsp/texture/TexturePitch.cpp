@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if LM_TEXTURE_SSE2
+ #include <immintrin.h>
+#endif
+
 namespace lm
 {
 namespace
@@ -50,6 +54,13 @@ void TexturePitch::prepare (double sampleRate)
     const size_t recentLength = (size_t) ((int) std::floor (longestSplice) + matchLength + 1);
     recentL.assign (recentLength, 0.0);
     recentR.assign (recentLength, 0.0);
+#if LM_TEXTURE_SSE2
+    wide = __builtin_cpu_supports ("avx2") != 0;
+#endif
+    phasedRow = (int) ((recentLength + (size_t) coarseStep - 1) / (size_t) coarseStep);
+    const size_t phasedLength = wide && coarseStep > 1 ? (size_t) (phasedRow * coarseStep) : 0;
+    phasedL.assign (phasedLength, 0.0);
+    phasedR.assign (phasedLength, 0.0);
     clear();
 }
 
@@ -102,6 +113,16 @@ void TexturePitch::gatherRecent (int fromDelay) noexcept
         if (--i < 0)
             i = n - 1;
     }
+    if (! phasedL.empty())
+    {
+        const size_t step = (size_t) coarseStep, row = (size_t) phasedRow, length = recentL.size();
+        for (size_t r = 0; r < step; ++r)
+            for (size_t k = r, at = r * row; k < length; k += step, ++at)
+            {
+                phasedL[at] = recentL[k];
+                phasedR[at] = recentR[k];
+            }
+    }
 }
 
 double TexturePitch::similarity (int reference, int lag, int step) const noexcept
@@ -144,6 +165,67 @@ void TexturePitch::similarityPair (int reference, int lagA, int lagB, int step, 
     scoreB = similarity (reference, lagB, step);
 #endif
 }
+
+#if LM_TEXTURE_SSE2
+namespace
+{
+    // similarity() for 4 × Q lags, lane k of register q the lag `k + 4q`
+    // steps below the highest: its candidate reads are `cand[i + k + 4q]`,
+    // i counting the steps of m. Each lane runs the sums of similarity() in
+    // the same order (no fused multiply-adds), so the scores are the same
+    // bits; the Q registers' sums are independent chains that overlap.
+    template <size_t Q>
+    __attribute__ ((target ("avx2"))) inline void scoreLanes (const double* l, const double* r, size_t a, const double* candL,
+                                                              const double* candR, int matchLength, int step, double* scores) noexcept
+    {
+        __m256d product[Q], energy[Q];
+        for (size_t q = 0; q < Q; ++q)
+            product[q] = energy[q] = _mm256_setzero_pd();
+        size_t i = 0;
+        for (size_t m = 0; m < (size_t) matchLength; m += (size_t) step, ++i)
+        {
+            const __m256d al = _mm256_broadcast_sd (l + a + m), ar = _mm256_broadcast_sd (r + a + m);
+            for (size_t q = 0; q < Q; ++q)
+            {
+                const __m256d bl = _mm256_loadu_pd (candL + i + 4 * q), br = _mm256_loadu_pd (candR + i + 4 * q);
+                product[q] = _mm256_add_pd (product[q], _mm256_add_pd (_mm256_mul_pd (al, bl), _mm256_mul_pd (ar, br)));
+                energy[q] = _mm256_add_pd (energy[q], _mm256_add_pd (_mm256_mul_pd (bl, bl), _mm256_mul_pd (br, br)));
+            }
+        }
+        for (size_t q = 0; q < Q; ++q)
+            _mm256_storeu_pd (scores + 4 * q, _mm256_div_pd (product[q], _mm256_sqrt_pd (_mm256_add_pd (energy[q], _mm256_set1_pd (1.0e-12)))));
+    }
+}
+
+void TexturePitch::similarityLanes (int reference, int lagHigh, int step, int lanes, double* scores) const noexcept
+{
+    // Lane k is lag lagHigh − k × step, whose candidate reads lie `step`
+    // apart from lane to lane: in the stretch itself for a step of 1, else
+    // side by side in the row of their place modulo the step.
+    const double* l = recentL.data();
+    const double* r = recentR.data();
+    const size_t a = (size_t) (reference - recentFrom);
+    const size_t b = (size_t) (reference - lagHigh - recentFrom);
+    const double* candL = l + b;
+    const double* candR = r + b;
+    if (step > 1)
+    {
+        const size_t row = (b % (size_t) step) * (size_t) phasedRow + b / (size_t) step;
+        candL = phasedL.data() + row;
+        candR = phasedR.data() + row;
+    }
+    if (lanes == 16)
+        scoreLanes<4> (l, r, a, candL, candR, matchLength, step, scores);
+    else
+        scoreLanes<1> (l, r, a, candL, candR, matchLength, step, scores);
+}
+#else
+void TexturePitch::similarityLanes (int reference, int lagHigh, int step, int lanes, double* scores) const noexcept
+{
+    for (int k = 0; k < lanes; ++k)
+        scores[k] = similarity (reference, lagHigh - k * step, step);
+}
+#endif
 
 float TexturePitch::correlation (int reference, int lag) const noexcept
 {
@@ -200,6 +282,15 @@ TexturePitch::Splice TexturePitch::chooseSplice (double soundingDelay) noexcept
     auto search = [&] (int high, int low, int lagStep, int step) noexcept
     {
         int lag = high;
+        if (wide && lagStep == step && (step == 1 || step == coarseStep))
+            for (const int lanes : { 16, 4 })
+                for (; lag - (lanes - 1) * lagStep >= low; lag -= lanes * lagStep)
+                {
+                    double scores[16];
+                    similarityLanes (reference, lag, step, lanes, scores);
+                    for (int k = 0; k < lanes; ++k)
+                        consider (lag - k * lagStep, scores[k]);
+                }
         for (; lag - lagStep >= low; lag -= 2 * lagStep)
         {
             double first = 0.0, second = 0.0;

@@ -38,6 +38,10 @@ public:
     int window() const noexcept { return windowLength; }
     float envelope() const noexcept { return env; }
 
+    // Whether the splice search scores four lags a register (set by
+    // prepare() where the processor has AVX2; the same bits either way).
+    bool wide = false;
+
 private:
     void resetHeads() noexcept;
     void startSplice() noexcept;
@@ -53,6 +57,10 @@ private:
     double similarity (int reference, int lag, int step) const noexcept;
     // Two lags at once, each the very number similarity() gives.
     void similarityPair (int reference, int lagA, int lagB, int step, double& scoreA, double& scoreB) const noexcept;
+    // `lanes` (4 or 16) lags at once, lagHigh and each `step` nearer the
+    // present, scored over every `step`-th sample (step 1 or coarseStep):
+    // each score the very number similarity() gives. Where `wide` only.
+    void similarityLanes (int reference, int lagHigh, int step, int lanes, double* scores) const noexcept;
     float correlation (int reference, int lag) const noexcept;
     Frame at (int delay) const noexcept;   // both rings, a whole number of samples back
     // Copies both rings from `fromDelay` back over the search's stretch, in
@@ -74,6 +82,11 @@ private:
     // channel `recentFrom + k` samples back.
     std::vector<double> recentL, recentR;
     int recentFrom = 0;
+    // The same stretch split by place modulo coarseStep (where wide and
+    // coarseStep > 1): row r, entry j holds recent[j × coarseStep + r], so
+    // the coarse search's four neighbouring lags read side by side.
+    std::vector<double> phasedL, phasedR;
+    int phasedRow = 0;
 
     std::array<double, 2> heads {};
     int newer = 0;          // the head fading in; the other one fades out

@@ -359,6 +359,33 @@ TEST (TextureStages, PitchSlewLimitsSteps)
     EXPECT_NEAR (largest, 0.6f, 1.0e-5f);
 }
 
+// The splice search scoring many lags a register picks the very splices of
+// the lag-by-lag search, at rates whose coarse and fine steps differ.
+TEST (TextureStages, PitchWideSearchGivesTheSameSamples)
+{
+    for (const double sr : { 44100.0, 48000.0, 96000.0 })
+    {
+        TexturePitch wide, narrow;
+        wide.prepare (sr);
+        narrow.prepare (sr);
+        if (! wide.wide)
+            GTEST_SKIP() << "no AVX2";
+        narrow.wide = false;
+        const auto c = controlsWith ({ { texDrop, 0.8f } }, (float) sr);
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> noise (-0.2f, 0.2f);
+        for (int i = 0; i < (int) (0.8 * sr); ++i)
+        {
+            const double t = i / sr;
+            const float l = 0.4f * (float) std::sin (2.0 * kPi * 187.0 * t) + noise (random);
+            const float r = 0.3f * (float) std::sin (2.0 * kPi * 311.0 * t) + noise (random);
+            const Frame a = wide.process ({ l, r }, c), b = narrow.process ({ l, r }, c);
+            ASSERT_EQ (a.l, b.l) << sr << " Hz, sample " << i;
+            ASSERT_EQ (a.r, b.r) << sr << " Hz, sample " << i;
+        }
+    }
+}
+
 //==============================================================================
 TEST (TextureStages, WarpSwingsBetweenItsDelayExtremes)
 {
