@@ -347,9 +347,12 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
         // LM_PAINT_SCALE=<scale> runs only that scale (e.g. to profile it).
         const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
         const bool variant = c.everyTick != nullptr || c.hostPlaying;   // timed at 1.0 only
-        for (const auto& [scale, frames] : { std::pair { 1.0f, 300 }, std::pair { 0.6f, 60 }, std::pair { 1.5f, 60 } })
+        // LM_PAINT_FRAMES=<n> times n frames a row instead (e.g. a short run under a profiler).
+        const int framesAsked = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FRAMES", "0").getIntValue();
+        for (const auto& [scale, framesAtScale] : { std::pair { 1.0f, 300 }, std::pair { 0.6f, 60 }, std::pair { 1.5f, 60 } })
             if ((onlyScale.isEmpty() || std::abs (onlyScale.getFloatValue() - scale) < 0.01f) && ! (variant && scale != 1.0f))
             {
+                const int frames = framesAsked > 0 ? framesAsked : framesAtScale;
                 // LM_PAINT_LANES=rest or =playing runs only that one of the two
                 // asked-region rows at scale 1.0 (e.g. to profile it).
                 const auto lanes = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_LANES", {});
@@ -365,7 +368,7 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
                     continue;
                 std::printf ("page %s, lanes playing minus at rest: %+.2f ms a frame, %+.1f points of a core at 33 ms\n", c.name,
                              playing - atRest, 100.0 * (playing - atRest) / 33.0);
-                runCase (processor, c, scale, 60, Paints::wholeCard);
+                runCase (processor, c, scale, framesAsked > 0 ? framesAsked : 60, Paints::wholeCard);
             }
     }
     if (only.isEmpty() || juce::String ("MOOD").containsIgnoreCase (only))
