@@ -304,18 +304,18 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
     g.saveState();
     g.reduceClipRegion (juce::Rectangle<float> (0.0f, H - 264.0f, W, 174.0f).getSmallestIntegerContainer());
     g.setColour (col (0x267864e6u));
-    g.drawRoundedRectangle (14.0f, H - 254.0f, W - 28.0f, 150.0f, 5.0f, 0.6f);
+    stillOutlines.draw (g, { 14.0f, H - 254.0f, W - 28.0f, 150.0f }, 5.0f, 0.6f);
     g.setColour (col (0x739682ffu));
-    g.drawRoundedRectangle (14.0f, H - 254.0f, W - 28.0f, 150.0f, 5.0f, 1.4f);
+    stillOutlines.draw (g, { 14.0f, H - 254.0f, W - 28.0f, 150.0f }, 5.0f, 1.4f);
     if (padRecorded)
     {
         // The two outlines of a recorded pad reach from H - 257 to H - 131.
         juce::Graphics::ScopedSaveState outlineClip (g);
         g.reduceClipRegion (juce::Rectangle<float> (9.0f, H - 260.0f, W - 18.0f, 132.0f).getSmallestIntegerContainer());
         g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.12f + 0.12f * g8))));
-        g.drawRoundedRectangle (12.0f, H - 256.0f, W - 24.0f, 124.0f, 6.0f, 1.6f);
+        stillOutlines.draw (g, { 12.0f, H - 256.0f, W - 24.0f, 124.0f }, 6.0f, 1.6f);
         g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.55f + 0.35f * g8))));
-        g.drawRoundedRectangle (13.5f, H - 254.5f, W - 27.0f, 121.0f, 5.0f, 1.0f);
+        stillOutlines.draw (g, { 13.5f, H - 254.5f, W - 27.0f, 121.0f }, 5.0f, 1.0f);
     }
     g.setFont (harmFont (13.0f, true));
     g.setColour (col (0xf2ffffffu));

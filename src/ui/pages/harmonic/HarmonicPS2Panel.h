@@ -12,6 +12,7 @@
 #include "ui/pages/harmonic/HarmonicLayout.h"
 #include "ui/pages/harmonic/HarmonicPageTables.h"
 #include "ui/pages/harmonic/HarmonicStretch.h"
+#include "ui/pages/harmonic/HarmonicStrokeCache.h"
 
 #include <array>
 #include <cstdint>
@@ -271,5 +272,8 @@ private:
 
     // The still layers of the resonator view, the vowel pad's ground and the slider column.
     lm::CachedLayer sceneBoxLayer, sceneOverlayLayer, padGroundLayer, sliderBodyLayer;
+
+    // Outlines that never move, stroked once (their colours still pulse).
+    harm::RoundedOutlines stillOutlines;
 };
 }

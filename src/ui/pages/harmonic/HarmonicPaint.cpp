@@ -207,7 +207,7 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
 
         // Track outline (its shadow and body are in the picture above).
         g.setColour (c.withAlpha (active ? clamp01 (0.3f * b) : clamp01 (0.18f + 0.03f * p)));
-        g.drawRoundedRectangle (14.0f, tr, 169.0f, 15.0f, 3.0f, 1.0f);
+        stillOutlines.draw (g, { 14.0f, tr, 169.0f, 15.0f }, 3.0f, 1.0f);
 
         if (n > 0)
         {
@@ -248,9 +248,9 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
         {
             const float q = 0.5f + 0.5f * std::sin (2.2f * t);
             g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.14f + 0.14f * q))));
-            g.drawRoundedRectangle (12.0f, tr - 2.0f, 173.0f, 19.0f, 4.0f, 1.6f);
+            stillOutlines.draw (g, { 12.0f, tr - 2.0f, 173.0f, 19.0f }, 4.0f, 1.6f);
             g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.55f + 0.35f * q))));
-            g.drawRoundedRectangle (13.5f, tr - 0.5f, 170.0f, 16.0f, 3.0f, 1.0f);
+            stillOutlines.draw (g, { 13.5f, tr - 0.5f, 170.0f, 16.0f }, 3.0f, 1.0f);
         }
     }
 }
