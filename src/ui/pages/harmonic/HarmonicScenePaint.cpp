@@ -233,6 +233,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
 
         std::array<juce::Point<float>, 8> pts;
         std::array<float, 8> zs;
+        // Paths refilled for each shape (a fresh path per shape would allocate every time).
+        juce::Path ghost, face, wide, thin, edge;
         for (int j = 0; j < 11; ++j)
         {
             const auto& c = harmCubes[(size_t) j];
@@ -252,11 +254,14 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     const float thetaK = c.orbitAngle - 3.0f * (float) k * c.orbitSpeed * Hs * 0.033f;
                     const float Ak = c.tiltA - 2.0f * (float) k * c.spinA;
                     cubeCorners (c, (0.95f - 0.05f * (float) k) * R, Ak, c.tiltB, thetaK, pts, zs);
-                    juce::Path ghost;
+                    ghost.clear();
                     addCubeFace (ghost, pts, kHarmCubeFaces[0]);
                     addCubeFace (ghost, pts, kHarmCubeFaces[1]);
                     addCubeFace (ghost, pts, kHarmCubeFaces[2]);
-                    g.setColour (col (0x786ef0u, 0.06f / (float) k * m * df));
+                    const auto ghostColour = col (0x786ef0u, 0.06f / (float) k * m * df);
+                    if (ghostColour.isTransparent())
+                        continue;   // a fill of alpha 0 leaves every pixel as it was (so for the shapes below)
+                    g.setColour (ghostColour);
                     clipped (ghost.getBounds(), zoom, [&] { g.fillPath (ghost); });
                 }
             }
@@ -295,7 +300,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             for (const auto& [depth, f] : order)
             {
                 juce::ignoreUnused (depth);
-                juce::Path face, wide, thin;
+                face.clear();
                 addCubeFace (face, pts, kHarmCubeFaces[f]);
                 auto reach = face.getBounds();
                 if (df > 0.15f)
@@ -325,15 +330,24 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             {
                 static constexpr int edges[12][2] = { { 0, 1 }, { 1, 2 }, { 2, 3 }, { 3, 0 }, { 4, 5 }, { 5, 6 },
                                                       { 6, 7 }, { 7, 4 }, { 0, 4 }, { 1, 5 }, { 2, 6 }, { 3, 7 } };
-                g.setColour (col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
-                                                 * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer)))));
+                const auto shimmerColour = col (0xb4a0ffu, easedShimmer * df * (0.3f + 0.5f * lum)
+                                                               * (0.5f + 0.5f * std::sin (0.8f * (float) j + t * (3.0f + 6.0f * easedShimmer))));
                 const float width = 0.5f + 1.5f * easedShimmer;
                 const auto cubeBounds = juce::Rectangle<float>::findAreaContainingPoints (pts.data(), (int) pts.size());
-                clipped (cubeBounds.expanded (width), zoom, [&]
+                if (! shimmerColour.isTransparent())
                 {
-                    for (const auto& e : edges)
-                        g.drawLine ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, width);
-                });
+                    g.setColour (shimmerColour);
+                    clipped (cubeBounds.expanded (width), zoom, [&]
+                    {
+                        for (const auto& e : edges)
+                        {
+                            // As Graphics::drawLine builds it.
+                            edge.clear();
+                            edge.addLineSegment ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, width);
+                            g.fillPath (edge);
+                        }
+                    });
+                }
             }
             {
                 const float L = lum + 0.1f * easedDecay;
@@ -343,7 +357,10 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                                          0.09f * L * df + 0.024f * easedDecay };
                 for (int k = 0; k < 3; ++k)
                 {
-                    g.setColour (col (0x8773ffu, juce::jmin (0.3f, alphas[k])));
+                    const auto haloColour = col (0x8773ffu, juce::jmin (0.3f, alphas[k]));
+                    if (haloColour.isTransparent())
+                        continue;
+                    g.setColour (haloColour);
                     const juce::Rectangle<float> disc (centre.x - radii[k], centre.y - radii[k], 2 * radii[k], 2 * radii[k]);
                     clipped (disc, zoom, [&] { g.fillEllipse (disc); });
                 }
@@ -351,8 +368,11 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             if (easedMix > 0.3f && lum > 0.02f)
                 for (int i = 0; i < 8; ++i)
                 {
-                    g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.15f * (0.5f + 0.5f * std::sin (2.0f * (float) j + 5.0f * t + 0.8f * (float) i))
-                                                                                 * lum * df * (easedMix - 0.3f) * 1.4f))));
+                    const auto dotColour = col (juce::Colours::white.withAlpha (clamp01 (0.15f * (0.5f + 0.5f * std::sin (2.0f * (float) j + 5.0f * t + 0.8f * (float) i))
+                                                                                        * lum * df * (easedMix - 0.3f) * 1.4f)));
+                    if (dotColour.isTransparent())
+                        continue;
+                    g.setColour (dotColour);
                     const juce::Rectangle<float> dot (pts[(size_t) i].x - 1.5f, pts[(size_t) i].y - 1.5f, 3.0f, 3.0f);
                     clipped (dot, zoom, [&] { g.fillEllipse (dot); });
                 }
@@ -420,7 +440,10 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             const auto& v = orbs[(size_t) k];
             auto disc = [&] (juce::Point<float> p, float r, juce::Colour c, float a)
             {
-                g.setColour (c.withAlpha (clamp01 (a)));
+                const auto colour = c.withAlpha (clamp01 (a));
+                if (colour.isTransparent())
+                    return;
+                g.setColour (colour);
                 const juce::Rectangle<float> bounds (p.x - r, p.y - r, 2 * r, 2 * r);
                 clipped (bounds, zoom, [&] { g.fillEllipse (bounds); });
             };
