@@ -239,10 +239,16 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
         });
     }
     {
-        juce::Graphics::ScopedSaveState s (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (pad, 5.0f);
-        g.reduceClipRegion (clip);
+        // Each star under a clip around itself (the renderer builds a shape's
+        // coverage over the whole height of the clip, here the pad's). The
+        // clip reaches two screen pixels past the star, so no pixel it covers
+        // changes; only near the pad's rounded corners and edges is it also
+        // clipped to the pad's outline (further in, the outline covers whole
+        // pixels and leaves the star's coverage as it is).
+        juce::Path outline;
+        outline.addRoundedRectangle (pad, 5.0f);
+        const float margin = 2.0f / screenScale (g) + 1.0f;
+        const auto plain = pad.reduced (5.0f);
         for (int i = 0; i < 72; ++i)
         {
             const float fi = (float) i;
@@ -252,8 +258,15 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
             const float k = std::sin (fractf (std::sin (5.71f * fi) * 9876.5f) * juce::MathConstants<float>::twoPi + 0.06f * t) * 0.45f + 0.5f;
             const auto c = fractf (std::sin (9.13f * fi) * 4567.8f) < 0.22f ? juce::Colour (vowelCols[(size_t) (i % 5)]) : juce::Colour (0xffdce1ff);
             const float u = fractf (bx + 0.35f * t * speed), v = fractf (by - t * speed);
+            const juce::Rectangle<float> star (14.0f + u * (W - 28.0f) - r, H - 254.0f + v * 120.0f - r, 2 * r, 2 * r);
+            const auto reach = star.expanded (margin);
+            juce::Graphics::ScopedSaveState s (g);
+            if (! g.reduceClipRegion (reach.getSmallestIntegerContainer()))
+                continue;
+            if (! plain.contains (reach))
+                g.reduceClipRegion (outline);
             g.setColour (col (c.withAlpha (clamp01 (0.5f * k))));
-            g.fillEllipse (14.0f + u * (W - 28.0f) - r, H - 254.0f + v * 120.0f - r, 2 * r, 2 * r);
+            g.fillEllipse (star);
         }
     }
 
