@@ -1,5 +1,7 @@
 #include "ui/editor/home/HomePaintCache.h"
 
+#include "ui/draw/OneToOneBlit.h"
+
 #include <cmath>
 
 namespace lm
@@ -41,8 +43,11 @@ void fillWithImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle
         const float top = (float) area.getY() + (float) y0 / perUnitY, height = (float) n / perUnitY;
         if (! g.clipRegionIntersects (juce::Rectangle<float> (x, top, w, height).getSmallestIntegerContainer()))
             continue;
-        g.drawImageTransformed (image.getClippedImage ({ 0, y0, image.getWidth(), n }),
-                                juce::AffineTransform::scale (1.0f / perUnitX, 1.0f / perUnitY).translated (x, top));
+        const auto strip = image.getClippedImage ({ 0, y0, image.getWidth(), n });
+        const auto placement = juce::AffineTransform::scale (1.0f / perUnitX, 1.0f / perUnitY).translated (x, top);
+        if (blitOneToOne (g, strip, placement))
+            continue;
+        g.drawImageTransformed (strip, placement);
     }
 }
 

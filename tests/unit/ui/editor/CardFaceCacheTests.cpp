@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "HomeSceneRig.h"
+#include "ui/draw/OneToOneBlit.h"
 #include "ui/editor/home/FlatCardPicture.h"
 #include "support/RenderHarness.h"
 #include "ui/look/Fonts.h"
@@ -345,5 +346,76 @@ TEST (HomeLayerImages, BandsUnderAClipOfManyPiecesMatchOneDrawnImage)
         };
         const auto d = compare (paint (false), paint (true));
         EXPECT_EQ (d.largest, 0) << "scale " << c.scale << " area " << c.area.toString();
+    }
+}
+
+TEST (HomeLayerImages, OneToOneBlitMatchesTheFrameworkAndDeclinesWhatItCannotMatch)
+{
+    // A clip of many pieces in the canvas's pixels, as a window repaints.
+    juce::RectangleList<int> pieces;
+    juce::Random random (11);
+    for (int i = 0; i < 120; ++i)
+        pieces.add ({ random.nextInt (1300), random.nextInt (1100), 1 + random.nextInt (50), 1 + random.nextInt (30) });
+    pieces.add ({ 0, 400, 1350, 70 });
+
+    // The canvas under the image holds every level, so each blend's rounding shows.
+    auto paintWith = [&] (float scale, const juce::Image& image, juce::AffineTransform placement, bool direct, bool* drawn = nullptr)
+    {
+        juce::Image canvas (juce::Image::ARGB, (int) std::ceil (900 * scale), (int) std::ceil (750 * scale), true);
+        for (int y = 0; y < canvas.getHeight(); ++y)
+            for (int x = 0; x < canvas.getWidth(); ++x)
+                canvas.setPixelAt (x, y, juce::Colour ((juce::uint8) (x & 255), (juce::uint8) (y & 255), (juce::uint8) ((x + y) & 255),
+                                                       (juce::uint8) (128 + ((x * y) & 127))));
+        juce::Graphics g (canvas);
+        g.reduceClipRegion (pieces);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.setOpacity (1.0f);
+        if (! direct)
+            g.drawImageTransformed (image, placement);
+        else if (const bool done = lm::blitOneToOne (g, image, placement); drawn != nullptr)
+            *drawn = done;
+        return canvas;
+    };
+
+    juce::Image opaque (juce::Image::RGB, 700, 500, true);
+    {
+        juce::Graphics og (opaque);
+        og.setGradientFill (juce::ColourGradient (juce::Colours::orange, 0, 0, juce::Colours::teal, 700, 500, false));
+        og.fillAll();
+    }
+    struct Case { const char* name; float scale; juce::Image image; juce::Point<float> at; };
+    for (const auto& c : { Case { "see-through, 1.0", 1.0f, patternedLayer (700, 500), { 37, 101 } },
+                           Case { "see-through, 1.5", 1.5f, patternedLayer (700, 500), { 20, 300 } },
+                           Case { "see-through, past the canvas edge", 1.0f, patternedLayer (700, 500), { 600, 500 } },
+                           Case { "opaque, 1.0", 1.0f, opaque, { 3, 7 } },
+                           Case { "opaque, 1.5", 1.5f, opaque, { 100, 60 } } })
+    {
+        const auto placement = juce::AffineTransform::scale (1.0f / c.scale).translated (c.at);
+        bool drawn = false;
+        const auto direct = paintWith (c.scale, c.image, placement, true, &drawn);
+        EXPECT_TRUE (drawn) << c.name;
+        EXPECT_EQ (compare (paintWith (c.scale, c.image, placement, false), direct).largest, 0) << c.name;
+    }
+
+    // What it leaves to the framework, drawing nothing: a placement that
+    // resamples, a see-through colour, a clip that is not rectangles.
+    const auto layer = patternedLayer (200, 100);
+    bool drawn = true;
+    const auto untouched = paintWith (1.0f, juce::Image (juce::Image::ARGB, 1, 1, true), {}, false);
+    EXPECT_EQ (compare (paintWith (1.0f, layer, juce::AffineTransform::scale (1.3f), true, &drawn), untouched).largest, 0);
+    EXPECT_FALSE (drawn);
+    EXPECT_EQ (compare (paintWith (1.0f, layer, juce::AffineTransform::translation (0.4f, 0.0f), true, &drawn), untouched).largest, 0);
+    EXPECT_FALSE (drawn);
+    {
+        juce::Image canvas (juce::Image::ARGB, 300, 300, true);
+        juce::Graphics g (canvas);
+        g.setOpacity (0.5f);
+        EXPECT_FALSE (lm::blitOneToOne (g, layer, {}));
+        g.setOpacity (1.0f);
+        juce::Path round;
+        round.addEllipse (0, 0, 200, 200);
+        g.reduceClipRegion (round);
+        EXPECT_FALSE (lm::blitOneToOne (g, layer, {}));
+        EXPECT_EQ (compare (canvas, juce::Image (juce::Image::ARGB, 300, 300, true)).largest, 0);
     }
 }
