@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -55,6 +56,44 @@ inline void blendRun (juce::uint32* __restrict dest, const juce::uint32* __restr
     {
         const juce::uint32 s = src[i], d = dest[i];
         juce::uint32 rb = s & 0x00ff00ffu, ag = (s >> 8) & 0x00ff00ffu;
+        const juce::uint32 keep = 0x100u - (ag >> 16);
+        rb += (((d & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu;
+        ag += ((((d >> 8) & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu;
+        dest[i] = clamp (rb) | (clamp (ag) << 8);
+    }
+}
+
+// The same blend with the source first scaled by extraAlpha / 256 on each
+// channel (PixelARGB::blend with an extra alpha, up to 256).
+inline void blendRunWithAlpha (juce::uint32* __restrict dest, const juce::uint32* __restrict src, int count,
+                               juce::uint32 extraAlpha) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16 (256), extra = _mm_set1_epi16 ((short) extraAlpha);
+    auto keepOf = [&] (__m128i s16)
+    {
+        const __m128i alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (s16, _MM_SHUFFLE (3, 3, 3, 3)), _MM_SHUFFLE (3, 3, 3, 3));
+        return _mm_sub_epi16 (full, alpha);
+    };
+    for (; i + 4 <= count; i += 4)
+    {
+        const __m128i s = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + i));
+        const __m128i d = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dest + i));
+        const __m128i sLo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (s, zero), extra), 8);
+        const __m128i sHi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (s, zero), extra), 8);
+        const __m128i dLo = _mm_unpacklo_epi8 (d, zero), dHi = _mm_unpackhi_epi8 (d, zero);
+        const __m128i lo = _mm_add_epi16 (sLo, _mm_srli_epi16 (_mm_mullo_epi16 (dLo, keepOf (sLo)), 8));
+        const __m128i hi = _mm_add_epi16 (sHi, _mm_srli_epi16 (_mm_mullo_epi16 (dHi, keepOf (sHi)), 8));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + i), _mm_packus_epi16 (lo, hi));
+    }
+#endif
+    auto clamp = [] (juce::uint32 x) { return (x | (0x01000100u - ((x >> 8) & 0x00ff00ffu))) & 0x00ff00ffu; };
+    for (; i < count; ++i)
+    {
+        const juce::uint32 s = src[i], d = dest[i];
+        juce::uint32 rb = ((extraAlpha * (s & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        juce::uint32 ag = ((extraAlpha * ((s >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
         const juce::uint32 keep = 0x100u - (ag >> 16);
         rb += (((d & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu;
         ag += ((((d >> 8) & 0x00ff00ffu) * keep) >> 8) & 0x00ff00ffu;
@@ -145,4 +184,84 @@ inline bool blitOneToOne (juce::Graphics& g, const juce::Image& image, const juc
     }
     return true;
 }
+
+// A see-through layer as g.beginTransparencyLayer() and endTransparencyLayer()
+// make one (an image the size of the clip's bounds, drawn into under the same
+// clip and transform, then blended onto the target at `opacity`), whose blend
+// back runs four pixels at a time. Where the context is not the software
+// renderer it falls back to the framework's own layer. Draw into graphics()
+// while it lives; the layer is blended back when it goes.
+class OpacityLayer
+{
+public:
+    OpacityLayer (juce::Graphics& g, float opacity) : parent (g)
+    {
+        auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        state = renderer != nullptr ? detail::SoftwareRendererAccess::state (*renderer) : nullptr;
+        alpha = (int) juce::Colours::black.withAlpha (juce::jlimit (0.0f, 1.0f, opacity)).getAlpha();
+        if (state == nullptr || state->clip == nullptr || ! state->image.isValid() || state->image.getFormat() != juce::Image::ARGB)
+        {
+            state = nullptr;
+            parent.beginTransparencyLayer (opacity);
+            return;
+        }
+        bounds = state->clip->getClipBounds();
+        layer = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        context = std::make_unique<juce::LowLevelGraphicsSoftwareRenderer> (layer);
+        auto* inner = detail::SoftwareRendererAccess::state (*context);
+        inner->clip = state->clip->clone();
+        inner->clip->translate (-bounds.getPosition());
+        inner->transform = state->transform;
+        inner->transform.moveOriginInDeviceSpace (-bounds.getPosition());
+        inner->fillType = state->fillType;
+        inner->interpolationQuality = state->interpolationQuality;
+        inner->transparencyLayerAlpha = opacity;
+        inner->font = state->font;
+        layerGraphics = std::make_unique<juce::Graphics> (*context);
+    }
+
+    ~OpacityLayer()
+    {
+        if (state == nullptr)
+        {
+            parent.endTransparencyLayer();
+            return;
+        }
+        layerGraphics.reset();
+        context.reset();
+        if (alpha == 0)
+            return;
+        // As the framework blends a layer back: over the whole layer (not cut
+        // by the clip, outside which the layer is clear), each row's first
+        // pixel at extra alpha alpha + 1 and the rest of the row at
+        // 255 x (alpha + 1) / 256, plainly from 254 up.
+        const auto area = bounds.getIntersection (state->image.getBounds());
+        const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData src (layer, juce::Image::BitmapData::readOnly);
+        const auto first = (juce::uint32) alpha + 1, rest = (255u * first) >> 8;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            auto* to = reinterpret_cast<juce::uint32*> (dest.getPixelPointer (area.getX(), y));
+            const auto* from = reinterpret_cast<const juce::uint32*> (src.getPixelPointer (area.getX() - bounds.getX(), y - bounds.getY()));
+            detail::blendRunWithAlpha (to, from, 1, first);
+            if (rest < 0xfe)
+                detail::blendRunWithAlpha (to + 1, from + 1, area.getWidth() - 1, rest);
+            else
+                detail::blendRun (to + 1, from + 1, area.getWidth() - 1);
+        }
+    }
+
+    juce::Graphics& graphics() noexcept { return layerGraphics != nullptr ? *layerGraphics : parent; }
+
+private:
+    juce::Graphics& parent;
+    juce::RenderingHelpers::SoftwareRendererSavedState* state = nullptr;
+    int alpha = 255;
+    juce::Rectangle<int> bounds;
+    juce::Image layer;
+    std::unique_ptr<juce::LowLevelGraphicsSoftwareRenderer> context;
+    std::unique_ptr<juce::Graphics> layerGraphics;
+
+    JUCE_DECLARE_NON_COPYABLE (OpacityLayer)
+};
 }

@@ -1,5 +1,7 @@
 #include "ui/editor/home/HomeScreen.h"
 
+#include "ui/draw/OneToOneBlit.h"
+
 #include <cmath>
 
 namespace lm
@@ -30,9 +32,8 @@ void drawHomeCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangl
     // layer; keeping it to the card's own neighbourhood keeps the layer small.
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (card.expanded (kCardInkReach));
-    g.beginTransparencyLayer (juce::jmax (0.0f, opacity));
-    drawEngineSquare (g, scene.cards, engine, card, slot, ghost);
-    g.endTransparencyLayer();
+    OpacityLayer layer (g, juce::jmax (0.0f, opacity));
+    drawEngineSquare (layer.graphics(), scene.cards, engine, card, slot, ghost);
 }
 
 juce::Rectangle<int> grownBy (juce::Rectangle<int> r, int u)

@@ -419,3 +419,56 @@ TEST (HomeLayerImages, OneToOneBlitMatchesTheFrameworkAndDeclinesWhatItCannotMat
         EXPECT_EQ (compare (canvas, juce::Image (juce::Image::ARGB, 300, 300, true)).largest, 0);
     }
 }
+
+TEST (HomeLayerImages, OpacityLayerMatchesTheFrameworksLayer)
+{
+    juce::RectangleList<int> pieces;
+    juce::Random random (5);
+    for (int i = 0; i < 80; ++i)
+        pieces.add ({ random.nextInt (500), random.nextInt (400), 1 + random.nextInt (60), 1 + random.nextInt (40) });
+    pieces.add ({ 0, 150, 600, 50 });
+
+    // Paths, gradients, text and a nested clip: what a card draws into its layer.
+    auto drawInto = [] (juce::Graphics& g)
+    {
+        juce::Path p;
+        p.addStar ({ 150.0f, 120.0f }, 7, 30.0f, 95.0f, 0.3f);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::orange.withAlpha (0.8f), 60, 40, juce::Colours::cyan.withAlpha (0.3f), 240, 220, true));
+        g.fillPath (p);
+        g.setColour (juce::Colours::white.withAlpha (0.6f));
+        g.strokePath (p, juce::PathStrokeType (2.5f));
+        juce::Graphics::ScopedSaveState save (g);
+        g.reduceClipRegion (juce::Rectangle<int> (80, 60, 150, 90));
+        g.setFont (juce::Font (22.0f, juce::Font::bold));
+        g.drawText ("LAYER", juce::Rectangle<float> (70.5f, 80.25f, 160, 40), juce::Justification::centred, true);
+    };
+    for (const float scale : { 1.0f, 1.5f })
+        for (const float opacity : { 0.75f, 0.9f, 0.997f, 1.0f })
+        {
+            auto paint = [&] (bool own)
+            {
+                juce::Image canvas (juce::Image::ARGB, (int) std::ceil (400 * scale), (int) std::ceil (300 * scale), true);
+                for (int y = 0; y < canvas.getHeight(); ++y)
+                    for (int x = 0; x < canvas.getWidth(); ++x)
+                        canvas.setPixelAt (x, y, juce::Colour ((juce::uint8) (x & 255), (juce::uint8) (y & 255), (juce::uint8) ((x ^ y) & 255),
+                                                               (juce::uint8) (100 + ((x + 3 * y) % 156))));
+                juce::Graphics g (canvas);
+                g.reduceClipRegion (pieces);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (juce::Rectangle<int> (20, 10, 300, 250));
+                if (own)
+                {
+                    lm::OpacityLayer layer (g, opacity);
+                    drawInto (layer.graphics());
+                }
+                else
+                {
+                    g.beginTransparencyLayer (opacity);
+                    drawInto (g);
+                    g.endTransparencyLayer();
+                }
+                return canvas;
+            };
+            EXPECT_EQ (compare (paint (false), paint (true)).largest, 0) << "scale " << scale << " opacity " << opacity;
+        }
+}
