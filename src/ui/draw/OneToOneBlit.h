@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -182,6 +183,105 @@ inline bool blitOneToOne (juce::Graphics& g, const juce::Image& image, const juc
                 detail::blendRun (to, reinterpret_cast<const juce::uint32*> (from), r.getWidth());
         }
     }
+    return true;
+}
+
+namespace detail
+{
+// Blends one colour over a run (plainly, or at extra alpha below 256).
+inline void blendColourRun (juce::uint32* dest, juce::uint32 colour, int count, juce::uint32 extraAlpha)
+{
+    juce::uint32 source[64];
+    std::fill (std::begin (source), std::end (source), colour);
+    for (int done = 0; done < count; done += 64)
+    {
+        const int n = juce::jmin (64, count - done);
+        if (extraAlpha >= 256)
+            blendRun (dest + done, source, n);
+        else
+            blendRunWithAlpha (dest + done, source, n, extraAlpha);
+    }
+}
+}
+
+// Fills `area` with the current fill, a linear gradient that runs straight
+// down the target's pixels, as g.fillRect (area) does: the same coverage (the
+// framework's edge table of the area), the same colour per row (its own
+// gradient iterator) and the same blends, walked over the pieces of a clip of
+// rectangles instead of cutting the edge table against every gap between
+// them, and a row's run blended four pixels at a time. Returns false, having
+// drawn nothing, for any other fill, clip, transform or pixel format.
+inline bool fillRectWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = renderer != nullptr ? detail::SoftwareRendererAccess::state (*renderer) : nullptr;
+    if (state == nullptr)
+        return false;
+    if (state->clip == nullptr)
+        return true;
+    using RectangleListRegion = juce::RenderingHelpers::ClipRegions<juce::RenderingHelpers::SoftwareRendererSavedState>::RectangleListRegion;
+    const auto* region = dynamic_cast<const RectangleListRegion*> (state->clip.get());
+    if (region == nullptr || ! state->fillType.isGradient() || state->fillType.gradient->isRadial || state->transform.isRotated
+        || ! state->image.isValid() || state->image.getFormat() != juce::Image::ARGB)
+        return false;
+
+    const auto target = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+    const auto clipped = region->getClipBounds().toFloat().getIntersection (target);
+    if (clipped.isEmpty())
+        return true;
+
+    auto gradient = *state->fillType.gradient;
+    gradient.multiplyOpacity (state->fillType.getOpacity());
+    auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
+    if (t.isOnlyTranslation())
+    {
+        gradient.point1.applyTransform (t);
+        gradient.point2.applyTransform (t);
+        t = {};
+    }
+    juce::HeapBlock<juce::PixelARGB> lookup;
+    const int entries = gradient.createLookupTable (t, lookup);
+    juce::RenderingHelpers::GradientPixelIterators::Linear rows (gradient, t, lookup, entries - 1);
+    if (! rows.vertical)
+        return false;
+
+    struct Filler
+    {
+        const juce::Image::BitmapData& dest;
+        juce::RenderingHelpers::GradientPixelIterators::Linear& rows;
+        const juce::RectangleList<int>& pieces;
+        juce::uint32* line = nullptr;
+        juce::uint32 colour = 0;
+        int y = 0;
+
+        void setEdgeTableYPos (int row) noexcept
+        {
+            y = row;
+            line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (row));
+            rows.setY (row);
+            colour = rows.getPixel (0).getNativeARGB();
+        }
+        // The run [x, x + width) where the pieces of this row lie.
+        void run (int x, int width, juce::uint32 extraAlpha) const noexcept
+        {
+            for (const auto& p : pieces)
+                if (y >= p.getY() && y < p.getBottom())
+                {
+                    const int from = juce::jmax (x, p.getX()), to = juce::jmin (x + width, p.getRight());
+                    if (from < to)
+                        detail::blendColourRun (line + from, colour, to - from, extraAlpha);
+                }
+        }
+        void handleEdgeTablePixel (int x, int level) const noexcept { run (x, 1, (juce::uint32) level); }
+        void handleEdgeTablePixelFull (int x) const noexcept { run (x, 1, 256); }
+        void handleEdgeTableLine (int x, int width, int level) const noexcept { run (x, width, level < 0xff ? (juce::uint32) level : 256); }
+        void handleEdgeTableLineFull (int x, int width) const noexcept { run (x, width, 256); }
+    };
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    if (dest.pixelStride != 4)
+        return false;
+    Filler filler { dest, rows, region->clip };
+    juce::EdgeTable (clipped).iterate (filler);
     return true;
 }
 

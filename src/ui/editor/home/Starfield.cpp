@@ -1,5 +1,6 @@
 #include "ui/editor/home/Starfield.h"
 #include "ui/editor/home/HomePaintCache.h"
+#include "ui/draw/OneToOneBlit.h"
 
 #include <cmath>
 
@@ -292,10 +293,16 @@ void Starfield::draw (juce::Graphics& g, double phase, bool onWholePixels)
     const float yc = hazeCentre (P);
     within (g, box (0.0f, yc - 60, 900.0f, yc + 60), [&]
     {
+        // Gradients straight down: each row one colour, blended a run at a time.
+        auto fill = [&g] (juce::Rectangle<float> band)
+        {
+            if (! fillRectWithVerticalGradient (g, band))
+                g.fillRect (band);
+        };
         g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, 0, yc - 60, juce::Colour (0x0a1a1830), 0, yc, false));
-        g.fillRect (0.0f, yc - 60, 900.0f, 60.0f);
+        fill ({ 0.0f, yc - 60, 900.0f, 60.0f });
         g.setGradientFill (juce::ColourGradient (juce::Colour (0x0a1a1830), 0, yc, juce::Colours::transparentBlack, 0, yc + 60, false));
-        g.fillRect (0.0f, yc, 900.0f, 60.0f);
+        fill ({ 0.0f, yc, 900.0f, 60.0f });
     });
 
     juce::Path ridge;

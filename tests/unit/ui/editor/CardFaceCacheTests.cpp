@@ -472,3 +472,50 @@ TEST (HomeLayerImages, OpacityLayerMatchesTheFrameworksLayer)
             EXPECT_EQ (compare (paint (false), paint (true)).largest, 0) << "scale " << scale << " opacity " << opacity;
         }
 }
+
+TEST (HomeLayerImages, VerticalGradientFillMatchesTheFramework)
+{
+    juce::RectangleList<int> pieces;
+    juce::Random random (9);
+    for (int i = 0; i < 100; ++i)
+        pieces.add ({ random.nextInt (900), random.nextInt (700), 1 + random.nextInt (50), 1 + random.nextInt (30) });
+    pieces.add ({ 0, 300, 1350, 120 });
+
+    struct Case { float scale; juce::Rectangle<float> band; float opacity; };
+    for (const auto& c : { Case { 1.0f, { 0.0f, 262.3f, 900.0f, 60.0f }, 1.0f }, Case { 1.5f, { 0.0f, 277.71f, 900.0f, 60.0f }, 1.0f },
+                           Case { 1.5f, { 10.25f, 200.5f, 613.4f, 97.3f }, 0.6f }, Case { 0.6f, { 0.0f, 300.0f, 900.0f, 60.0f }, 1.0f } })
+    {
+        auto paint = [&] (bool fast, bool* drawn = nullptr)
+        {
+            juce::Image canvas (juce::Image::ARGB, (int) std::ceil (900 * c.scale), (int) std::ceil (750 * c.scale), true);
+            for (int y = 0; y < canvas.getHeight(); ++y)
+                for (int x = 0; x < canvas.getWidth(); ++x)
+                    canvas.setPixelAt (x, y, juce::Colour ((juce::uint8) (x & 255), (juce::uint8) (y & 255), (juce::uint8) ((x + 2 * y) & 255)));
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (pieces);
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            juce::ColourGradient down (juce::Colour (0x0a1a1830), 0, c.band.getY(), juce::Colour (0xc0ff8020), 0, c.band.getBottom(), false);
+            down.addColour (0.4, juce::Colour (0x60a0ffa0));
+            g.setGradientFill (down);
+            g.setOpacity (c.opacity);
+            if (! fast)
+                g.fillRect (c.band);
+            else if (const bool done = lm::fillRectWithVerticalGradient (g, c.band); drawn != nullptr)
+                *drawn = done;
+            return canvas;
+        };
+        bool drawn = false;
+        const auto fast = paint (true, &drawn);
+        EXPECT_TRUE (drawn) << "scale " << c.scale;
+        EXPECT_EQ (compare (paint (false), fast).largest, 0) << "scale " << c.scale << " band " << c.band.toString();
+    }
+
+    // Across the pixels, or round, it leaves the fill to the framework.
+    juce::Image canvas (juce::Image::ARGB, 200, 200, true);
+    juce::Graphics g (canvas);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::red, 0, 0, juce::Colours::blue, 200, 0, false));
+    EXPECT_FALSE (lm::fillRectWithVerticalGradient (g, { 0.0f, 0.0f, 200.0f, 200.0f }));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::red, 100, 100, juce::Colours::blue, 200, 100, true));
+    EXPECT_FALSE (lm::fillRectWithVerticalGradient (g, { 0.0f, 0.0f, 200.0f, 200.0f }));
+    EXPECT_EQ (compare (canvas, juce::Image (juce::Image::ARGB, 200, 200, true)).largest, 0);
+}
