@@ -68,7 +68,8 @@ void print (const char* name, const Frames& f)
 
 // Opens the page of slot 1 (LM_PAINT_FLIP_SLOT=<0..4> picks another) through
 // its flip and prints the flip's frames: all of them, those of the card flying
-// and the one the page opens on.
+// and the one the page opens on; then the page's next 15 frames (its opening
+// glow still ramping up).
 // LM_PAINT_FLIP_TRACE prints each frame with the pages it touched afresh.
 void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
 {
@@ -76,7 +77,8 @@ void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
     std::vector<long> faults;
     std::vector<double> starts;   // the monotonic clock at each frame's start (s), to match a profiler's
     editor.openEngineFromSlot (juce::jlimit (0, 4, juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_SLOT", "1").getIntValue()));
-    for (int i = 0; i < 25; ++i)
+    Frames after;
+    for (int i = 0; i < 40; ++i)
     {
         const long before = minorFaults();
         timespec ts {};
@@ -84,6 +86,11 @@ void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
         starts.push_back ((double) ts.tv_sec + (double) ts.tv_nsec / 1.0e9);
         const double ms = frame (editor, canvas, 1.0f);
         faults.push_back (minorFaults() - before);
+        if (i >= 25)
+        {
+            after.ms.push_back (ms);
+            continue;
+        }
         flip.ms.push_back (ms);
         // The frame the page opens on also paints the page for the first time.
         (editor.frameState().pageOpen ? landing : flying).ms.push_back (ms);
@@ -92,9 +99,11 @@ void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
     std::printf ("  (the %s page)\n", lm::kEngineNames[juce::jlimit (0, lm::kNumFrameEngines - 1, editor.frameState().flipTargetEngine)]);
     print ("  of which the card flying", flying);
     print ("  of which the page's first frame", landing);
+    print ("  the page's next 15 frames", after);
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
-        for (size_t i = 0; i < flip.ms.size(); ++i)
-            std::printf ("  flip frame %2d  %6.2f ms  %5ld page faults  from %.6f s\n", (int) i, flip.ms[i], faults[i], starts[i]);
+        for (size_t i = 0; i < faults.size(); ++i)
+            std::printf ("  %s frame %2d  %6.2f ms  %5ld page faults  from %.6f s\n", i < flip.ms.size() ? "flip" : "page",
+                         (int) i, i < flip.ms.size() ? flip.ms[i] : after.ms[i - flip.ms.size()], faults[i], starts[i]);
 }
 
 Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count, bool askedRegion = false)

@@ -184,6 +184,34 @@ bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage,
 }
 }
 
+void lm::drawHousingOuterGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float outerGlow)
+{
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    if (! (w > 0.0f && h > 0.0f))
+        return;
+    const float cx = x + w / 2.0f, cy = y + h / 2.0f;
+    const float e = 0.003f * w;
+    const juce::Rectangle<float> inner { x + e, y + e, juce::jmax (w - 2.0f * e, 0.0f), juce::jmax (h - 2.0f * e, 0.0f) };
+    juce::Path outline;
+    outline.addRoundedRectangle (inner, 0.045f * h);
+    const float R = 0.95f * juce::jmax (w, h);
+
+    const float R2 = 0.85f * R;
+    const juce::Rectangle<float> expanded { x - R2 / 2.0f, y - R2 / 2.0f, w + R2, h + R2 };
+    juce::Path band;
+    band.addRectangle (expanded);
+    band.addPath (outline);
+    band.setUsingNonZeroWinding (false);
+
+    juce::Graphics::ScopedSaveState state (g);
+    g.reduceClipRegion (band);
+    juce::ColourGradient glow (colour.withAlpha (lm::holo::clamp01 (0.55f * outerGlow)), cx, cy,
+                               colour.withAlpha (0.0f), cx + R2, cy, true);
+    glow.addColour (0.55, colour.withAlpha (lm::holo::clamp01 (0.16f * outerGlow)));
+    g.setGradientFill (glow);
+    g.fillRect (expanded);
+}
+
 void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, double time,
                         bool& layersLoaded, juce::Image& hazeImage, juce::Image& grainImage, juce::Image& rimImage,
                         juce::Image& tintedRimImage, float& cachedRimHue, bool drawRim, bool tintRim,
@@ -254,22 +282,7 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
     }
 
     // Outer glow, in the band outside the housing.
-    {
-        const float R2 = 0.85f * R;
-        const juce::Rectangle<float> expanded { x - R2 / 2.0f, y - R2 / 2.0f, w + R2, h + R2 };
-        juce::Path band;
-        band.addRectangle (expanded);
-        band.addPath (outline);
-        band.setUsingNonZeroWinding (false);
-
-        juce::Graphics::ScopedSaveState state (g);
-        g.reduceClipRegion (band);
-        juce::ColourGradient glow (colour.withAlpha (lm::holo::clamp01 (0.55f * outerGlow)), cx, cy,
-                                   colour.withAlpha (0.0f), cx + R2, cy, true);
-        glow.addColour (0.55, colour.withAlpha (lm::holo::clamp01 (0.16f * outerGlow)));
-        g.setGradientFill (glow);
-        g.fillRect (expanded);
-    }
+    lm::drawHousingOuterGlow (g, area, colour, outerGlow);
 
     // The frame and its chase.
     if (drawRim && rimImage.isValid())

@@ -73,6 +73,11 @@ namespace lm
     // moved by more than 0.01: the old copy's scaled copies are dropped and a
     // new copy is made in which every coloured pixel (saturation above 0.06)
     // takes the new hue. Returns true when it rebuilt the copy.
+    // The housing's outer glow alone, as drawEngineHousing lays it last over
+    // the rest: in the band between the housing outline and `area` grown by
+    // most of its size. With `outerGlow` 0 it leaves every pixel as it was.
+    void drawHousingOuterGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float outerGlow);
+
     bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage, float& cachedRimHue,
                            juce::Colour colour);
 

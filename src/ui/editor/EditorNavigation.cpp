@@ -107,13 +107,13 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     }
     // Some of the page's first-paint work, on flying frames: TEXTURE's still
     // face, then its glow, and DELAY's still layers on the lighter frames
-    // (the card still small, its face pictures drawn); the pictures DELAY's
-    // and HARMONIC's housings are drawn from, then the housings, on the last
-    // two flying frames, once the housing pictures are decoded (see
+    // (the card still small, its face pictures drawn); the pictures DELAY's,
+    // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
+    // the last two flying frames, once the housing pictures are decoded (see
     // prepareFlipPage). The page gets its bounds first, so that opening it
     // changes none.
     struct Part { int engine, frameIndex, step; };
-    constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 },
+    constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame, 2 }, { 2, kLastFlyingFrame + 1, 3 },
                                { 0, 6, 0 }, { 0, kLastFlyingFrame, 1 }, { 0, kLastFlyingFrame + 1, 2 },
                                { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 } };
     const int engine = frame.flipTargetEngine;

@@ -3,6 +3,7 @@
 #include "ui/draw/DeviceGrid.h"
 #include "ui/look/UiClock.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -17,6 +18,19 @@ namespace
 void copyAtPhase (juce::Graphics& g, const juce::Image& image, float pixelsPerUnit, juce::Point<float> phase)
 {
     g.drawImageTransformed (image, juce::AffineTransform::translation (kGridNudge - phase.x, kGridNudge - phase.y).scaled (1.0f / pixelsPerUnit));
+}
+
+// Where the housing's bloom shows on a page of w x h units: its outer glow
+// fills the band between the page's edge and the housing outline (inset
+// 0.003 w, corners 0.045 h round), so only the four edge strips and the four
+// corner squares hold pixels that move with the bloom.
+std::array<juce::Rectangle<float>, 8> bloomBand (float w, float h)
+{
+    const float e = 0.003f * w;
+    const float c = e + juce::jmin (0.045f * h, 0.5f * (w - 2.0f * e), 0.5f * (h - 2.0f * e));
+    return { juce::Rectangle<float> (0.0f, 0.0f, w, e), { 0.0f, h - e, w, e },
+             { 0.0f, 0.0f, e, h }, { w - e, 0.0f, e, h },
+             { 0.0f, 0.0f, c, c }, { w - c, 0.0f, c, c }, { 0.0f, h - c, c, c }, { w - c, h - c, c, c } };
 }
 }
 
@@ -331,10 +345,14 @@ void TextureTerminalPanel::askForRepaint()
     const auto view = makeFaceView();
     const auto status = tex::flangerStatus (view) + "\n" + tex::bloomStatus (view);
     const float bloom = (1.0f - engineOffFade) * bloomFade;
-    if (! askedOnce || std::abs (bloom - housingBloom) > 0.001f)
-        repaint();   // the housing over the whole face changes
+    if (! askedOnce || (std::abs (bloom - housingBloom) > 0.001f && (! housingBase.isValid() || forceWholeHousing)))
+        repaint();   // the housing over the whole face is made
     else
     {
+        // A bloom change redraws the housing's outer glow only: its band along the edges.
+        if (std::abs (bloom - housingBloom) > 0.001f)
+            for (const auto& r : bloomBand ((float) getWidth(), (float) getHeight()))
+                repaint (r.getSmallestIntegerContainer().expanded (1));
         // The boxes move while the clocks run (and show every change of a
         // value, flag or highlight); the status lines change with their text.
         const bool moved = view.t != askedView.t || view.phase != askedView.phase;
@@ -379,8 +397,10 @@ TextureFaceView TextureTerminalPanel::makeFaceView() const
 
 size_t TextureTerminalPanel::imageBytes() const noexcept
 {
-    // The housing image is the same pixels the layered glow keeps on top.
+    // The housing image is the same pixels the layered glow keeps on top;
+    // the housing without its outer glow is kept besides.
     return (contentImage.isValid() ? (size_t) contentImage.getWidth() * (size_t) contentImage.getHeight() * 4 : (size_t) 0)
+           + (housingBase.isValid() ? (size_t) housingBase.getWidth() * (size_t) housingBase.getHeight() * 4 : (size_t) 0)
            + layered.bytes();
 }
 
@@ -388,16 +408,54 @@ bool TextureTerminalPanel::updateHousing (int iw, int ih, float pixelsPerUnit)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     const float bloom = (1.0f - engineOffFade) * bloomFade;
-    if (housingImage.isValid() && housingImage.getWidth() == iw && housingImage.getHeight() == ih
-        && std::abs (bloom - housingBloom) <= 0.001f && housingPhase == imagePhase)
+    const bool sameGrid = housingImage.isValid() && housingImage.getWidth() == iw && housingImage.getHeight() == ih
+                          && housingPhase == imagePhase;
+    if (sameGrid && std::abs (bloom - housingBloom) <= 0.001f)
         return false;
-    // Without its status light the housing changes only with the bloom, so it
-    // is drawn once into a layer and redrawn when the bloom moves.
-    housingImage = juce::Image (juce::Image::ARGB, iw, ih, true);
-    juce::Graphics layer (housingImage);
-    layer.addTransform (juce::AffineTransform::scale (pixelsPerUnit).translated (imagePhase));
-    drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, juce::Colour (0xfff072d2), hologramTime (*this), housing,
-                       false, false, -1.0f, {}, 0.0f, bloom, 0.1f, false);
+    const juce::Colour colour (0xfff072d2);
+    const auto unitToImage = juce::AffineTransform::scale (pixelsPerUnit).translated (imagePhase);
+    if (forceWholeHousing)
+    {
+        housingBase = {};
+        housingImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+        juce::Graphics layer (housingImage);
+        layer.addTransform (unitToImage);
+        drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, colour, hologramTime (*this), housing,
+                           false, false, -1.0f, {}, 0.0f, bloom, 0.1f, false);
+    }
+    else
+    {
+        // Without its status light the housing changes only with the bloom,
+        // which shows only in the outer glow the housing lays last, in a band
+        // along the edges. So the rest is drawn once (the housing without that
+        // glow), and for each bloom the band's pixels are copied from it and
+        // the glow laid over them, to the pixels of a whole redraw.
+        if (! sameGrid || ! housingBase.isValid())
+        {
+            housingBase = juce::Image (juce::Image::ARGB, iw, ih, true);
+            juce::Graphics layer (housingBase);
+            layer.addTransform (unitToImage);
+            drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, colour, hologramTime (*this), housing,
+                               false, false, -1.0f, {}, 0.0f, 0.0f, 0.1f, false);
+            housingImage = housingBase.createCopy();
+        }
+        else
+        {
+            const juce::Image::BitmapData from (housingBase, juce::Image::BitmapData::readOnly);
+            juce::Image::BitmapData to (housingImage, juce::Image::BitmapData::writeOnly);
+            for (const auto& band : bloomBand (w, h))
+            {
+                const auto r = band.transformedBy (unitToImage).getSmallestIntegerContainer().expanded (1)
+                                   .getIntersection (housingImage.getBounds());
+                for (int y = r.getY(); y < r.getBottom(); ++y)
+                    std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y),
+                                 (size_t) r.getWidth() * (size_t) to.pixelStride);
+            }
+        }
+        juce::Graphics layer (housingImage);
+        layer.addTransform (unitToImage);
+        lm::drawHousingOuterGlow (layer, { 0.0f, 0.0f, w, h }, colour, bloom);
+    }
     housingBloom = bloom;
     housingPhase = imagePhase;
     return true;
@@ -443,15 +501,40 @@ void TextureTerminalPanel::prepareFirstPaint (float scale, int step)
     if (referenceGlow || getWidth() <= 0 || getHeight() <= 0 || ! (scale > 0.0f))
         return;
     const auto geo = faceGeometry (juce::jmax (0.01f, scale));
-    if (layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height && stillSize == getLocalBounds()
-        && stillPhase == geo.phase)
-        return;
     if (step == 0)
     {
+        if (layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height
+            && stillSize == getLocalBounds() && stillPhase == geo.phase)
+            return;
         paintStill (geo, makeFaceView(), aheadGround, aheadStill);
         aheadGeometry = geo;
         return;
     }
+    if (step == 2)
+    {
+        // The pictures the housing is drawn from, at the size it draws them
+        // (through a one-pixel picture).
+        juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics layer (pixel);
+        layer.addTransform (geo.unitToImage);
+        drawEngineHousing (layer, { 0.0f, 0.0f, (float) getWidth(), (float) getHeight() }, juce::Colour (0xfff072d2),
+                           hologramTime (*this), housing, false, false, -1.0f, {}, 0.0f, 0.0f, 0.1f, false);
+        return;
+    }
+    if (step == 3)
+    {
+        // The housing for this size and phase, handed to the still layer if
+        // that is made (the paint redraws only its outer glow's band if the
+        // bloom has moved by then).
+        imagePhase = geo.phase;
+        if (updateHousing (geo.width, geo.height, geo.pixelsPerUnit) && layered.hasStill()
+            && layered.width() == geo.width && layered.height() == geo.height && stillPhase == geo.phase)
+            layered.setHousing (housingImage);
+        return;
+    }
+    if (layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height && stillSize == getLocalBounds()
+        && stillPhase == geo.phase)
+        return;
     if (! aheadStill.isValid() || aheadGeometry.width != geo.width || aheadGeometry.height != geo.height
         || aheadGeometry.phase != geo.phase || aheadGeometry.pixelsPerUnit != geo.pixelsPerUnit)
         return;

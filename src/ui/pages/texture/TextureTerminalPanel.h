@@ -157,10 +157,14 @@ public:
     const juce::Image& getContentImage() const noexcept { return contentImage; }
     const juce::Image& getHousingImage() const noexcept { return housingImage; }
     const tex::LayeredGlow& layers() const noexcept { return layered; }
+    // Redraws the whole housing whenever the bloom moves (a reference for tests).
+    bool forceWholeHousing = false;
     // Makes ahead what the page's first paint at `scale` would build, for the
     // bounds it has now (a flip sets them before the page shows): step 0
-    // paints the still face, step 1 puts it together with its glow. The paint
-    // then finds the still layer made; its pixels are the same either way.
+    // paints the still face, step 1 puts it together with its glow, step 2
+    // readies the pictures the housing is drawn from, step 3 draws the
+    // housing. The paint then finds the still layer and the housing made;
+    // its pixels are the same either way.
     void prepareFirstPaint (float scale, int step);
 
     // How often the still layer has been made (it follows the size and scale only).
@@ -212,6 +216,7 @@ private:
     int stillBuilds = 0;
     HousingLayers housing;
     juce::Image housingImage;      // the housing, still but for the bloom, kept as one layer
+    juce::Image housingBase;       // the same without its outer glow (all the bloom changes)
     float housingBloom = -1.0f;
     std::unique_ptr<juce::TextEditor> valueEditor, retiredEditor;
     juce::Component::SafePointer<juce::Component> drawerView;

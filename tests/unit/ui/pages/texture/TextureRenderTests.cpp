@@ -355,8 +355,9 @@ TEST (RenderGalleryTexture, ValueMenu)
     }
 }
 
-// A flip makes the still layer ahead of the page's first paint: that paint
-// then finds it made and draws the very pixels of a page that made it itself.
+// A flip makes the still layer and the housing ahead of the page's first
+// paint: that paint then finds them made and draws the very pixels of a page
+// that made them itself.
 // Made for another scale, or only half made, it is left to the paint.
 TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
 {
@@ -376,11 +377,36 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
         ahead.page.prepareFirstPaint (c.aheadScale, 0);
         if (c.whole)
             ahead.page.prepareFirstPaint (c.aheadScale, 1);
+        ahead.page.prepareFirstPaint (c.aheadScale, 2);
+        ahead.page.prepareFirstPaint (c.aheadScale, 3);
         const int before = ahead.page.stillBuildCount();
         EXPECT_EQ (before, c.whole ? 1 : 0);
         const auto fromAhead = ahead.render (c.paintScale);
         EXPECT_EQ (ahead.page.stillBuildCount(), before + c.paintBuilds);
         const auto d = compare (fromAhead, plain.render (c.paintScale));
         EXPECT_EQ (d.maxChannel, 0);
+    }
+}
+
+// While the bloom ramps, the housing layer is redrawn only in its outer glow's
+// band along the edges: it holds the pixels of a housing drawn whole at each step.
+TEST (TextureRender, TheHousingRedrawnInItsBloomBandMatchesAWholeRedraw)
+{
+    lmtest::ScopedUiClock clock;
+    for (float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        textest::TexturePage band, whole;
+        whole.page.forceWholeHousing = true;
+        for (float bloom : { 0.0f, 0.05f, 0.0505f, 0.4f, 0.9f, 1.0f, 0.2f })
+        {
+            SCOPED_TRACE (bloom);
+            band.page.bloomFade = whole.page.bloomFade = bloom;
+            const auto a = band.render (scale);
+            const auto b = whole.render (scale);
+            const auto dh = compare (band.page.getHousingImage(), whole.page.getHousingImage());
+            EXPECT_EQ (dh.maxChannel, 0) << "at " << dh.worst.x << ", " << dh.worst.y;
+            EXPECT_EQ (compare (a, b).maxChannel, 0);
+        }
     }
 }
