@@ -4,7 +4,7 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
+#include <optional>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -13,7 +13,7 @@
  #include <immintrin.h>
  #define LM_DIRECT_BLIT_AVX2 1
 #else
- #define LM_DIRECT_BLIT_AVX2 1
+ #define LM_DIRECT_BLIT_AVX2 0
 #endif
 
 // Lays a cached ARGB image on a Graphics that draws with the software
@@ -126,6 +126,19 @@ namespace directblit
         }
     }
 
+    // A whole run of the renderer's coverage table laid at an extra alpha
+    // (1 to 256, the Graphics' opacity alpha + 1): its first pixel takes the
+    // extra alpha itself, the pixels after it the run's full level 255 times
+    // it / 256 (blended plainly from 254 up), as the renderer weighs them.
+    inline void blendRun (juce::uint32* dest, const juce::uint32* src, int count, int extraAlpha) noexcept
+    {
+        if (count <= 0)
+            return;
+        reinterpret_cast<juce::PixelARGB*> (dest)->blend (*reinterpret_cast<const juce::PixelARGB*> (src), (juce::uint32) extraAlpha);
+        const int rest = (255 * extraAlpha) >> 8;
+        blendRow (dest + 1, src + 1, count - 1, rest < 0xfe ? rest : 256);
+    }
+
     // A premultiplied colour over a row of pixels, as PixelARGB::blend does it.
     inline void blendColourRow (juce::uint32* dest, juce::PixelARGB colour, int count) noexcept
     {
@@ -229,7 +242,7 @@ public:
         if (placed.isEmpty())
             return true;
         if (! destData)
-            destData = std::make_unique<juce::Image::BitmapData> (state->image, juce::Image::BitmapData::readWrite);
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         const juce::Image::BitmapData srcData (image, juce::Image::BitmapData::readOnly);
         const int dx = area.getX() - tx, dy = area.getY() - ty;   // image pixel = device pixel + (dx, dy)
         if (clipRectangles != nullptr && extraAlpha == 256)
@@ -253,7 +266,19 @@ public:
             }
             return true;
         }
-        // Fainter, or through a shaped clip: the renderer's own edge table of
+        if (clipRectangles != nullptr && clipRectangles->getNumRectangles() == 1)
+        {
+            // Fainter through one rectangle: each row is one run of the
+            // renderer's coverage table, weighed as blendRun weighs it.
+            const auto r = clipRectangles->getRectangle (0).getIntersection (placed);
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                directblit::blendRun (reinterpret_cast<juce::uint32*> (destData->getPixelPointer (r.getX(), y)),
+                                      reinterpret_cast<const juce::uint32*> (srcData.getPixelPointer (r.getX() + dx, y + dy)),
+                                      r.getWidth(), extraAlpha);
+            return true;
+        }
+        // Fainter through several rectangles (touching ones join into one
+        // run), or through a shaped clip: the renderer's own edge table of
         // the area clipped as it clips it, so each pixel takes the coverage
         // and the extra alpha the renderer gives it.
         juce::EdgeTable table (placed);
@@ -298,7 +323,7 @@ public:
         juce::HeapBlock<juce::PixelARGB> lookup;
         const int entries = gradient.createLookupTable (t, lookup);
         if (! destData)
-            destData = std::make_unique<juce::Image::BitmapData> (state->image, juce::Image::BitmapData::readWrite);
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         GradientFiller filler (*destData, gradient, t, lookup, entries - 1);
         table.iterate (filler);
         return true;
@@ -327,7 +352,7 @@ public:
             return false;
         const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
         if (! destData)
-            destData = std::make_unique<juce::Image::BitmapData> (state->image, juce::Image::BitmapData::readWrite);
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         SolidFiller filler { *destData, colour.getPixelARGB() };
         if (clipTable != nullptr)
         {
@@ -532,6 +557,23 @@ private:
     const juce::RectangleList<int>* clipRectangles = nullptr;
     const juce::EdgeTable* clipTable = nullptr;
     bool clipEmpty = false;
-    std::unique_ptr<juce::Image::BitmapData> destData;
+    std::optional<juce::Image::BitmapData> destData;
 };
+
+// Draws the part `area` (pixels of `image`) as
+// g.drawImageTransformed (image.getClippedImage (area), placement) does, with
+// the same pixels: straight into the software renderer's image where it
+// allows (see DirectBlit::lay), else by the Graphics itself.
+inline void drawImageExact (juce::Graphics& g, const juce::Image& image, juce::Rectangle<int> area,
+                            const juce::AffineTransform& placement)
+{
+    if (! DirectBlit (g).lay (image, area, placement))
+        g.drawImageTransformed (area == image.getBounds() ? image : image.getClippedImage (area), placement);
+}
+
+// The whole of `image`, as g.drawImageTransformed (image, placement) draws it.
+inline void drawImageExact (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement)
+{
+    drawImageExact (g, image, image.getBounds(), placement);
+}
 }

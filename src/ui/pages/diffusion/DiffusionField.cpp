@@ -121,23 +121,17 @@ namespace
 void FieldHologram::fadeInto (juce::Image& dest, const juce::Image& src, float opacity)
 {
     // The pixels of clearing `dest` and drawing `src` on it at `opacity`, the
-    // renderer's own blend per pixel, without its clear and clip passes. The
-    // renderer blends a row's first pixel at the opacity's alpha + 1 and the
-    // run after it at 255/256 of that (a full run of its coverage table).
+    // renderer's own blend per pixel, without its clear and clip passes: each
+    // row is a full run of its coverage table.
     const juce::Image::BitmapData to (dest, juce::Image::BitmapData::writeOnly);
     const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
-    const auto first = (juce::uint32) juce::Colours::black.withAlpha (opacity).getAlpha() + 1u;
-    const auto run = (255u * first) >> 8;
-    if (to.width < 1)
-        return;
-    const int rest = run < 0xfe ? (int) run : 256;
+    const int extraAlpha = juce::Colours::black.withAlpha (opacity).getAlpha() + 1;
     for (int y = 0; y < to.height; ++y)
     {
         auto* d = reinterpret_cast<juce::uint32*> (to.getLinePointer (y));
         const auto* s = reinterpret_cast<const juce::uint32*> (from.getLinePointer (y));
         std::fill (d, d + to.width, 0u);
-        blendRow (d, s, 1, (int) first);
-        blendRow (d + 1, s + 1, to.width - 1, rest);
+        directblit::blendRun (d, s, to.width, extraAlpha);
     }
 }
 
@@ -740,7 +734,7 @@ void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle
         const int S = hash (2.71f * (float) r + std::floor (5.0f * t)) > 0.985f ? (int) ((a - 0.5f) * 16.0f) : 0;
         g.setOpacity (juce::jlimit (0.0f, 1.0f, op));
         if (g.clipRegionIntersects ({ ax + J + S, ay + r, fw, h }))
-            drawImageExact (g, frames[0].getClippedImage ({ 0, r, fw, h }),
+            drawImageExact (g, frames[0], { 0, r, fw, h },
                             juce::AffineTransform::translation ((float) (ax + J + S), (float) (ay + r)));
     }
     g.setOpacity (1.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/draw/DirectBlit.h"
 #include "ui/draw/InkTiles.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -42,15 +43,6 @@ namespace lm::diffpage
     // current transform when it is the software renderer, else its pixel
     // scale alone. False when the transform turns or skews.
     bool deviceTransform (juce::Graphics& g, juce::AffineTransform& out);
-
-    // Lays `count` premultiplied pixels over `dest` as the renderer blends an
-    // image pixel at `extraAlpha` (1..256; 256 is the plain blend), several at a time.
-    void blendRow (juce::uint32* dest, const juce::uint32* src, int count, int extraAlpha) noexcept;
-
-    // Draws `image` as drawImageTransformed (image, placement) does, with the
-    // same pixels; an unscaled image on a rectangle clip of the software
-    // renderer is blended row by row, several pixels at a time.
-    void drawImageExact (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement);
 
     // A still layer: painted once into an image whose pixels sit exactly on
     // the screen's pixels (scale and sub-pixel position included), then
@@ -104,7 +96,7 @@ namespace lm::diffpage
                 const auto at = r + device.getPosition();
                 if (! g.clipRegionIntersects (at.toFloat().transformedBy (toPage).getSmallestIntegerContainer().expanded (1)))
                     continue;
-                drawImageExact (g, image.getClippedImage (r),
+                drawImageExact (g, image, r,
                                 juce::AffineTransform::translation ((float) at.getX(), (float) at.getY()).followedBy (toPage));
             }
         }

@@ -35,22 +35,30 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
 }
 
 // The direct blend gives the renderer's own bits wherever it draws: over
-// every kind of pixel, through a clip of several rectangles, at the pixel
-// scales and offsets a page draws its layers with, for whole images and parts,
-// at full opacity and fainter (near full the renderer blends as if full).
+// every kind of pixel, through no clip, one rectangle (one a pixel wide), a
+// list of several (apart, or side by side so that the renderer's runs join),
+// an ellipse or a rounded rectangle, at the pixel scales and offsets a page
+// draws its layers with, for whole images and parts, reaching past the
+// target's edges, at full opacity and fainter (near full the renderer blends
+// as if full). At a fractional or scaled placement it declines, and
+// drawImageExact leaves the image to the renderer.
 TEST (DirectBlit, LaysThePixelsTheRendererDraws)
 {
+    enum class Clip { none, one, thin, list, listAndEllipse, sideBySide, roundedRect };
     struct Case
     {
         float scale;
         juce::Point<float> at;            // device pixels
-        juce::Rectangle<int> part;        // of the 37 x 29 image
+        juce::Rectangle<int> part;        // of the 53 x 31 image
         float opacity = 1.0f;
-        bool roundClip = false;           // the clip narrowed by an ellipse as well
+        Clip clip = Clip::list;
+        float imageScale = 1.0f;          // the part drawn scaled by this much
+        bool exact = true;                // laid directly (else left to the renderer)
     };
+    const juce::Rectangle<int> whole { 0, 0, 53, 31 };
     const Case cases[] = {
         { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 } },
-        { 1.0f, { -5.0f, 60.0f }, { 0, 0, 37, 29 } },   // past the canvas' edges
+        { 1.0f, { -5.0f, 60.0f }, { 0, 0, 37, 29 } },
         { 1.5f, { 11.0f + 1.0f / 1024.0f, 7.0f + 1.0f / 1024.0f }, { 3, 2, 30, 20 } },
         { 0.6f, { 20.0f + 1.0f / 1024.0f, 9.0f + 1.0f / 1024.0f }, { 16, 0, 21, 16 } },
         { 2.0f, { 1.0f, 1.0f }, { 1, 1, 7, 27 } },
@@ -59,43 +67,75 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
         { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 0.99f },
         { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 0.995f },
         { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 0.001f },
-        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 1.0f, true },
-        { 1.5f, { 11.0f + 1.0f / 1024.0f, 7.0f + 1.0f / 1024.0f }, { 3, 2, 30, 20 }, 0.4f, true },
+        { 1.0f, { 3.0f, 4.0f }, { 0, 0, 37, 29 }, 1.0f, Clip::listAndEllipse },
+        { 1.5f, { 11.0f + 1.0f / 1024.0f, 7.0f + 1.0f / 1024.0f }, { 3, 2, 30, 20 }, 0.4f, Clip::listAndEllipse },
+        { 1.0f, { 7.0f, 5.0f }, whole, 1.0f, Clip::none },
+        { 1.0f, { -9.0f, 50.0f }, whole, 1.0f, Clip::one },
+        { 1.0f, { -9.0f, 50.0f }, whole, 0.4f, Clip::one },
+        { 1.0f, { 3.0f, 4.0f }, whole, 1.0f, Clip::sideBySide },
+        { 1.0f, { 7.0f, 5.0f }, whole, 0.5731f, Clip::none },
+        { 1.0f, { 12.0f, 9.0f }, whole, 0.999f, Clip::one },
+        { 1.5f, { 2.0f, 3.0f }, { 2, 5, 33, 21 }, 0.7f, Clip::one },
+        { 1.0f, { 3.0f, 4.0f }, whole, 0.6f, Clip::thin },
+        { 1.0f, { 3.0f, 4.0f }, whole, 0.3f, Clip::sideBySide },
+        { 1.0f, { 3.0f, 4.0f }, whole, 1.0f, Clip::roundedRect },
+        { 1.0f, { -2.0f, 9.0f }, whole, 0.6f, Clip::roundedRect },
+        { 1.0f, { 3.4f, 4.0f }, whole, 1.0f, Clip::one, 1.0f, false },
+        { 1.0f, { 2.0f, 1.0f }, whole, 0.7f, Clip::one, 1.5f, false },
     };
     const auto under = randomImage (64, 70, 3);
-    const auto over = randomImage (37, 29, 8);
-    juce::RectangleList<int> clip ({ 0, 0, 30, 40 });
-    clip.add ({ 36, 10, 20, 50 });
-    clip.add ({ 2, 50, 13, 3 });
-    juce::Path round;
-    round.addEllipse (4.3f, 2.1f, 40.0f, 33.7f);
+    const auto over = randomImage (53, 31, 8);
+    juce::RectangleList<int> list ({ 0, 0, 30, 40 });
+    list.add ({ 36, 10, 20, 50 });
+    list.add ({ 2, 50, 13, 3 });
+    juce::RectangleList<int> sideBySide ({ 0, 0, 20, 40 });
+    sideBySide.addWithoutMerging ({ 20, 10, 15, 40 });
+    sideBySide.addWithoutMerging ({ 40, 0, 20, 30 });
+    juce::Path ellipse, roundedRect;
+    ellipse.addEllipse (4.3f, 2.1f, 40.0f, 33.7f);
+    roundedRect.addRoundedRectangle (4.0f, 4.0f, 40.0f, 30.0f, 6.0f);
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.scale) + " at " + c.at.toString() + ", opacity " + juce::String (c.opacity));
-        const auto at = juce::AffineTransform::translation (c.at.x + (float) c.part.getX(), c.at.y + (float) c.part.getY())
+        SCOPED_TRACE (juce::String (c.scale) + " at " + c.at.toString() + ", opacity " + juce::String (c.opacity) + ", clip "
+                      + juce::String ((int) c.clip));
+        const auto at = juce::AffineTransform::scale (c.imageScale)
+                            .translated (c.at.x + (float) c.part.getX(), c.at.y + (float) c.part.getY())
                             .scaled (1.0f / c.scale);
-        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        auto prepare = [&] (juce::Graphics& g)
         {
-            juce::Graphics g (expected);
-            g.reduceClipRegion (clip);
-            if (c.roundClip)
-                g.reduceClipRegion (round);
+            switch (c.clip)
+            {
+                case Clip::none: break;
+                case Clip::one: g.reduceClipRegion (2, 3, 50, 60); break;
+                case Clip::thin: g.reduceClipRegion (10, 0, 1, 70); break;
+                case Clip::list: g.reduceClipRegion (list); break;
+                case Clip::listAndEllipse: g.reduceClipRegion (list); g.reduceClipRegion (ellipse); break;
+                case Clip::sideBySide: g.reduceClipRegion (sideBySide); break;
+                case Clip::roundedRect: g.reduceClipRegion (roundedRect); break;
+            }
             g.addTransform (juce::AffineTransform::scale (c.scale));
             g.setOpacity (c.opacity);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy(), direct = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            prepare (g);
             g.drawImageTransformed (over.getClippedImage (c.part), at);
         }
         {
             juce::Graphics g (actual);
-            g.reduceClipRegion (clip);
-            if (c.roundClip)
-                g.reduceClipRegion (round);
-            g.addTransform (juce::AffineTransform::scale (c.scale));
-            g.setOpacity (c.opacity);
-            lm::DirectBlit direct (g);
-            ASSERT_TRUE (direct.available());
-            ASSERT_TRUE (direct.lay (over, c.part, at));
+            prepare (g);
+            lm::drawImageExact (g, over, c.part, at);
         }
         EXPECT_TRUE (samePixels (expected, actual));
+        {
+            juce::Graphics g (direct);
+            prepare (g);
+            lm::DirectBlit blit (g);
+            ASSERT_TRUE (blit.available());
+            EXPECT_EQ (blit.lay (over, c.part, at), c.exact);
+        }
+        EXPECT_TRUE (samePixels (c.exact ? expected : under, direct));
     }
 }
 
