@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+#endif
 
 namespace lm
 {
@@ -583,6 +586,68 @@ void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& ligh
     }
 }
 
+namespace
+{
+// Mixes the bytes i..end of a row (whole pixels): per channel
+// dark + ((light − dark) · k + 128) >> 8, computed as
+// (dark · (256 − k) + light · k + 128) >> 8, which never leaves 16 unsigned
+// bits (at most 255 · 256 + 128), so each value is one 16-bit lane.
+void mixBytes (const juce::uint8* dr, const juce::uint8* lr, juce::uint8* out, int i, int end, const int (&k)[4])
+{
+#if defined(__SSE2__)
+    const __m128i lightWeights = _mm_setr_epi16 ((short) k[0], (short) k[1], (short) k[2], (short) k[3], (short) k[0],
+                                                 (short) k[1], (short) k[2], (short) k[3]);
+    const __m128i darkWeights = _mm_sub_epi16 (_mm_set1_epi16 (256), lightWeights);
+    const __m128i half = _mm_set1_epi16 (128), zero = _mm_setzero_si128();
+    auto mixHalf = [&] (__m128i dark16, __m128i light16)
+    {
+        const __m128i sum = _mm_add_epi16 (_mm_mullo_epi16 (dark16, darkWeights), _mm_mullo_epi16 (light16, lightWeights));
+        return _mm_srli_epi16 (_mm_add_epi16 (sum, half), 8);
+    };
+    for (; i + 16 <= end; i += 16)
+    {
+        const __m128i darkBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + i));
+        const __m128i lightBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + i));
+        const __m128i first = mixHalf (_mm_unpacklo_epi8 (darkBytes, zero), _mm_unpacklo_epi8 (lightBytes, zero));
+        const __m128i second = mixHalf (_mm_unpackhi_epi8 (darkBytes, zero), _mm_unpackhi_epi8 (lightBytes, zero));
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (out + i), _mm_packus_epi16 (first, second));
+    }
+#endif
+    for (; i < end; i += 4)
+        for (int c = 0; c < 4; ++c)
+            out[i + c] = (juce::uint8) ((int) dr[i + c] + ((((int) lr[i + c] - (int) dr[i + c]) * k[c] + 128) >> 8));
+}
+
+#if defined(__GNUC__) && defined(__x86_64__)
+// The same mix, eight pixels at a time.
+__attribute__ ((target ("avx2"))) void mixBytesWide (const juce::uint8* dr, const juce::uint8* lr, juce::uint8* out, int i, int end,
+                                                      const int (&k)[4])
+{
+    const __m256i lightWeights = _mm256_setr_epi16 ((short) k[0], (short) k[1], (short) k[2], (short) k[3], (short) k[0], (short) k[1],
+                                                    (short) k[2], (short) k[3], (short) k[0], (short) k[1], (short) k[2], (short) k[3],
+                                                    (short) k[0], (short) k[1], (short) k[2], (short) k[3]);
+    const __m256i darkWeights = _mm256_sub_epi16 (_mm256_set1_epi16 (256), lightWeights);
+    const __m256i half = _mm256_set1_epi16 (128);
+    for (; i + 32 <= end; i += 32)
+    {
+        __m256i mixed[2];
+        for (int part = 0; part < 2; ++part)
+        {
+            const int at = i + 16 * part;
+            const __m256i dark16 = _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + at)));
+            const __m256i light16 = _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + at)));
+            const __m256i sum = _mm256_add_epi16 (_mm256_mullo_epi16 (dark16, darkWeights), _mm256_mullo_epi16 (light16, lightWeights));
+            mixed[part] = _mm256_srli_epi16 (_mm256_add_epi16 (sum, half), 8);
+        }
+        // packus packs within each 128-bit half: put the four 64-bit quarters back in order.
+        const __m256i packed = _mm256_permute4x64_epi64 (_mm256_packus_epi16 (mixed[0], mixed[1]), 0xd8);
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (out + i), packed);
+    }
+    mixBytes (dr, lr, out, i, end, k);
+}
+#endif
+}
+
 void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out,
                                 const std::vector<PixelRun>* runs)
 {
@@ -598,47 +663,20 @@ void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& ligh
     juce::Image::BitmapData o (out, juce::Image::BitmapData::writeOnly);
     const int rows = juce::jmin (dark.getHeight(), out.getHeight());
     const int values = 4 * juce::jmin (dark.getWidth(), out.getWidth());
-#if defined(__SSE2__)
-    // Four pixels at a time: each (light − dark, 1) pair of 16-bit values times
-    // (k, 128) gives (light − dark) · k + 128 as one 32-bit sum, shifted down
-    // as the loop below does (the same bytes).
-    const __m128i weights = _mm_setr_epi16 ((short) k[0], 128, (short) k[1], 128, (short) k[2], 128, (short) k[3], 128);
-    const __m128i ones = _mm_set1_epi16 (1), zero = _mm_setzero_si128();
-    auto mixHalf = [&] (__m128i dark16, __m128i light16)
-    {
-        const __m128i diff = _mm_sub_epi16 (light16, dark16);
-        const __m128i lo = _mm_srai_epi32 (_mm_madd_epi16 (_mm_unpacklo_epi16 (diff, ones), weights), 8);
-        const __m128i hi = _mm_srai_epi32 (_mm_madd_epi16 (_mm_unpackhi_epi16 (diff, ones), weights), 8);
-        return _mm_add_epi16 (dark16, _mm_packs_epi32 (lo, hi));
-    };
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    const auto mixRow = wide ? &mixBytesWide : &mixBytes;
+#else
+    const auto mixRow = &mixBytes;
 #endif
-    // Mixes the values i..end of row y.
-    auto mixRow = [&] (int y, int i, int end)
-    {
-        const juce::uint8* dr = d.getLinePointer (y);
-        const juce::uint8* lr = l.getLinePointer (y);
-        juce::uint8* orow = o.getLinePointer (y);
-#if defined(__SSE2__)
-        for (; i + 16 <= end; i += 16)
-        {
-            const __m128i darkBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + i));
-            const __m128i lightBytes = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + i));
-            const __m128i first = mixHalf (_mm_unpacklo_epi8 (darkBytes, zero), _mm_unpacklo_epi8 (lightBytes, zero));
-            const __m128i second = mixHalf (_mm_unpackhi_epi8 (darkBytes, zero), _mm_unpackhi_epi8 (lightBytes, zero));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (orow + i), _mm_packus_epi16 (first, second));
-        }
-#endif
-        for (; i < end; i += 4)
-            for (int c = 0; c < 4; ++c)
-                orow[i + c] = (juce::uint8) ((int) dr[i + c] + ((((int) lr[i + c] - (int) dr[i + c]) * k[c] + 128) >> 8));
-    };
+    auto mix = [&] (int y, int i, int end) { mixRow (d.getLinePointer (y), l.getLinePointer (y), o.getLinePointer (y), i, end, k); };
     if (runs == nullptr)
         for (int y = 0; y < rows; ++y)
-            mixRow (y, 0, values);
+            mix (y, 0, values);
     else
         for (const auto& run : *runs)
             if (run.y < rows)
-                mixRow (run.y, 4 * juce::jmax (0, run.from), juce::jmin (values, 4 * run.to));
+                mix (run.y, 4 * juce::jmax (0, run.from), juce::jmin (values, 4 * run.to));
 }
 
 void MoodXYVisualizer::copyPixels (const juce::Image& from, juce::Image& to)
