@@ -74,13 +74,73 @@ void lmAutoDot (const juce::Component* c, juce::Graphics& g, float cx, float cy,
     g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
 }
 
-void lmAutoOutline (const juce::Component* c, juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness)
+namespace
+{
+// The software renderer keeps its current state (clip, transform, fill) in a
+// protected stack. The member is reached through a pointer to it, formed in a
+// derived class, so the renderer object itself is never cast to a type it is not.
+struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
+{
+    static juce::RenderingHelpers::SoftwareRendererSavedState& of (juce::LowLevelGraphicsSoftwareRenderer& r)
+    {
+        auto stackOf = &RendererState::stack;
+        return *(r.*stackOf).operator->();
+    }
+};
+}
+
+void KeptRoundedStroke::draw (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize, float lineThickness)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (software == nullptr)
+    {
+        g.drawRoundedRectangle (r, cornerSize, lineThickness);
+        return;
+    }
+    auto& state = RendererState::of (*software);
+    if (state.clip == nullptr)
+        return;
+    // As Graphics::strokePath and the renderer's fillPath make it: the stroke
+    // flattened for the pixel scale, its table over the clip's bounds.
+    const auto now = state.transform.getTransformWith ({});
+    const auto clipBounds = state.clip->getClipBounds();
+    const float scale = software->getPhysicalPixelScaleFactor();
+    if (! made || now != transform || clipBounds != clip || r != rect || cornerSize != corner || lineThickness != thickness
+        || scale != pixelScale)
+    {
+        made = true;
+        transform = now;
+        clip = clipBounds;
+        rect = r;
+        corner = cornerSize;
+        thickness = lineThickness;
+        pixelScale = scale;
+        table.reset();
+        juce::Path shape, stroke;
+        shape.addRoundedRectangle (r, cornerSize);
+        juce::PathStrokeType (lineThickness).createStrokedPath (stroke, shape, {}, scale);
+        if (! stroke.isEmpty() && stroke.getBoundsTransformed (now).getSmallestIntegerContainer().intersects (clipBounds))
+            table = std::make_unique<juce::EdgeTable> (clipBounds, stroke, now);
+    }
+    if (table != nullptr)
+        state.fillShape (*new juce::RenderingHelpers::SoftwareRendererSavedState::EdgeTableRegionType (*table), false);
+}
+
+void lmAutoOutline (const juce::Component* c, juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness,
+                    std::array<KeptRoundedStroke, 2>* kept)
 {
     const float p = autoPulse (c);
+    auto stroke = [&] (int i, juce::Rectangle<float> area, float cornerSize, float lineThickness)
+    {
+        if (kept != nullptr)
+            (*kept)[(size_t) i].draw (g, area, cornerSize, lineThickness);
+        else
+            g.drawRoundedRectangle (area, cornerSize, lineThickness);
+    };
     g.setColour (moodAlpha (juce::Colours::white, 0.14f + 0.18f * p));
-    g.drawRoundedRectangle (r.expanded (2.5f), corner + 2.5f, 3.0f * thickness);
+    stroke (0, r.expanded (2.5f), corner + 2.5f, 3.0f * thickness);
     g.setColour (moodAlpha (juce::Colours::white, 0.55f + 0.35f * p));
-    g.drawRoundedRectangle (r.expanded (0.5f), corner, 1.3f * thickness);
+    stroke (1, r.expanded (0.5f), corner, 1.3f * thickness);
 }
 
 void lmhRing (juce::Graphics& g, float cx, float cy, float rx, float ry, float t, juce::Colour colour, float alpha,

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+#include <memory>
+
 // Drawing helpers and clocks shared by the MOOD page's widgets.
 namespace lm
 {
@@ -29,9 +32,30 @@ juce::Colour moodBrighten (juce::Colour c, float amount);
 void lmhFitText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                  juce::Justification justification, float size);
 
-// The pulsing marks of a parameter that a recorded gesture plays.
+// A stroked rounded rectangle kept as the software renderer's coverage table
+// for the device transform and clip it was made under: while those and the
+// shape hold, each paint fills the kept table with the current colour (the
+// same pixels as drawRoundedRectangle, without stroking and scanning again).
+class KeptRoundedStroke
+{
+public:
+    void draw (juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness);
+
+private:
+    juce::AffineTransform transform;
+    juce::Rectangle<int> clip;
+    juce::Rectangle<float> rect;
+    float corner = 0.0f, thickness = 0.0f, pixelScale = 0.0f;
+    bool made = false;
+    std::unique_ptr<juce::EdgeTable> table;   // null where the stroke misses the clip
+};
+
+// The pulsing marks of a parameter that a recorded gesture plays. The
+// outline's alpha moves every frame while its shape stands: given `kept`, its
+// two strokes are filled from kept coverage tables.
 void lmAutoDot (const juce::Component* c, juce::Graphics& g, float cx, float cy, float r);
-void lmAutoOutline (const juce::Component* c, juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness);
+void lmAutoOutline (const juce::Component* c, juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness,
+                    std::array<KeptRoundedStroke, 2>* kept = nullptr);
 
 // A glowing hologram ellipse.
 void lmhRing (juce::Graphics& g, float cx, float cy, float rx, float ry, float t, juce::Colour colour, float alpha,

@@ -204,6 +204,6 @@ void MoodGrainLane::paint (juce::Graphics& g)
     g.setColour (moodAlphaByte (accent, hot ? 0x80 : 0x42));
     g.drawRoundedRectangle (frame, 6.0f, 1.0f);
     if (moodctx::automated (ctx, "moodClock") || moodctx::automated (ctx, "moodLength"))
-        lmAutoOutline (this, g, frame, 6.0f, 1.7f);
+        lmAutoOutline (this, g, frame, 6.0f, 1.7f, &autoOutline);
 }
 }

@@ -40,5 +40,6 @@ private:
 
     MoodPageContext* ctx = nullptr;
     ParamRef dragClock, dragLength;
+    std::array<KeptRoundedStroke, 2> autoOutline;
 };
 }

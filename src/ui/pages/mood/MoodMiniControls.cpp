@@ -146,7 +146,7 @@ void MoodMiniCtl::paint (juce::Graphics& g)
     g.setColour (moodAlphaByte (accent, (isMouseOverOrDragging() ? 0x75 : 0x33)));
     g.drawRoundedRectangle (frame, 5.0f, 1.0f);
     if (moodctx::automated (ctx, livePid()))
-        lmAutoOutline (this, g, frame, 5.0f, 1.0f);
+        lmAutoOutline (this, g, frame, 5.0f, 1.0f, &autoOutline);
 }
 
 //==============================================================================

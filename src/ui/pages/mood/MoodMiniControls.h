@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "ui/pages/mood/MoodDraw.h"
 #include "ui/pages/mood/MoodPageContext.h"
 
 namespace lm
@@ -61,6 +62,7 @@ protected:
     ParamRef dragRef;      // the parameter the current drag holds
 
 private:
+    std::array<KeptRoundedStroke, 2> autoOutline;
     void timerCallback() override;
     void endDrag();
 };

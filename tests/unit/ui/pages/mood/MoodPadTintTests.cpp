@@ -3,6 +3,7 @@
 #include "support/ProcessorFixture.h"
 #include "support/RenderHarness.h"
 #include "ui/editor/ProcessorBinding.h"
+#include "ui/pages/mood/MoodDraw.h"
 #include "unit/ui/pages/MoodPageBench.h"
 
 #include <cmath>
@@ -192,4 +193,50 @@ TEST (MoodPadTint, LayOverBlendsAsTheRendererAndItsRunsHoldEveryTintedPixel)
                 ASSERT_EQ (rawAt (stepped, x, y).getNativeARGB(), rawAt (whole, x, y).getNativeARGB()) << x << "," << y;
             }
     }
+}
+
+// A kept rounded stroke fills the coverage it made on its first paint: every
+// later paint, in any colour, must give the pixels drawRoundedRectangle gives,
+// and a new transform or clip must make it anew.
+TEST (MoodDraw, KeptRoundedStrokePaintsAsDrawRoundedRectangle)
+{
+    const juce::Rectangle<float> shape (3.5f, 4.5f, 61.0f, 37.0f);
+    struct Case
+    {
+        float scale;
+        juce::Point<float> shift;
+        juce::Rectangle<int> clip;   // in the image's pixels
+    };
+    const Case cases[] = {
+        { 1.0f, { 0.0f, 0.0f }, { 0, 0, 120, 90 } },
+        { 1.5f, { 0.5f, 0.25f }, { 0, 0, 120, 90 } },
+        { 1.5f, { 0.5f, 0.25f }, { 10, 7, 40, 50 } },   // the clip cuts the stroke
+        { 1.25f, { 0.3f, 0.0f }, { 0, 20, 120, 30 } },
+    };
+    auto paint = [] (const Case& c, juce::Colour colour, lm::KeptRoundedStroke* kept, juce::Rectangle<float> r, float corner,
+                     float thickness)
+    {
+        juce::Image image (juce::Image::ARGB, 120, 90, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.fillAll (juce::Colour (0xff203040));
+        g.reduceClipRegion (c.clip);
+        g.addTransform (juce::AffineTransform::scale (c.scale).translated (c.shift));
+        g.setColour (colour);
+        if (kept != nullptr)
+            kept->draw (g, r, corner, thickness);
+        else
+            g.drawRoundedRectangle (r, corner, thickness);
+        return image;
+    };
+    lm::KeptRoundedStroke kept;
+    for (const auto& c : cases)
+        for (auto colour : { juce::Colour (0x5affffff), juce::Colour (0xe0ffffff), juce::Colour (0x80ff8020) })
+            for (auto [corner, thickness] : { std::pair { 7.5f, 3.0f }, std::pair { 5.0f, 1.3f } })
+            {
+                SCOPED_TRACE (juce::String (c.scale) + " " + c.clip.toString() + " " + colour.toDisplayString (true) + " "
+                              + juce::String (thickness));
+                const auto direct = paint (c, colour, nullptr, shape, corner, thickness);
+                for (int again = 0; again < 2; ++again)   // made, then filled from the kept table
+                    EXPECT_EQ (maxChannelDifference (paint (c, colour, &kept, shape, corner, thickness), direct), 0);
+            }
 }
