@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -493,8 +494,11 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
         layerTint = juce::Colours::white;
         overImage.clear (overImage.getBounds());
         paintLayersOver (overImage, outline, [this, t, f, p] (juce::Graphics& og) { paintDynamicLayers (og, t, f, p); });
-        layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns);
-        underMixOfSplit = false;
+        // underImage gets the mix for this tint in the same pass.
+        layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns, &underImage, juce::Colour (key.tint));
+        underMixed = true;
+        underMixOfSplit = true;
+        mixedTint = key.tint;
     }
     // Where the two drawings agree the tint changes nothing: once underImage
     // holds a mix of them, a new tint is mixed into the differing runs only,
@@ -505,85 +509,6 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
     mixedTint = key.tint;
     underMixed = true;
     underMixOfSplit = true;
-}
-
-void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& light, const juce::Image& over, juce::Image& darkOut,
-                                 juce::Image& lightOut, std::vector<PixelRun>& differing)
-{
-    // The renderer's premultiplied blend of the over image onto the light one
-    // and, without its colour, only the darkening by its alpha onto the dark
-    // one (a black tint). Per channel: over + under · (256 − over alpha) / 256,
-    // held at 255, as PixelARGB::blend does.
-    const juce::Image::BitmapData du (dark, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData lu (light, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData o (over, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData dd (darkOut, juce::Image::BitmapData::writeOnly);
-    juce::Image::BitmapData ld (lightOut, juce::Image::BitmapData::writeOnly);
-    const int rows = juce::jmin (juce::jmin (dark.getHeight(), light.getHeight()), juce::jmin (darkOut.getHeight(), lightOut.getHeight()));
-    const int width = juce::jmin (juce::jmin (dark.getWidth(), light.getWidth()), juce::jmin (darkOut.getWidth(), lightOut.getWidth()));
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32 (256);
-    const __m128i alphaMask = _mm_set1_epi32 ((int) 0xff000000u);
-    // Two pixels of 16-bit channels: over + ((under · weight) >> 8).
-    auto blendHalf = [] (__m128i under16, __m128i over16, __m128i weight16)
-    { return _mm_add_epi16 (over16, _mm_srli_epi16 (_mm_mullo_epi16 (under16, weight16), 8)); };
-#endif
-    // Runs closer than this are joined: a few equal pixels cost less to mix
-    // than a run's start.
-    constexpr int joinGap = 16;
-    differing.clear();
-    auto markDiffering = [&differing] (int y, int from, int to)
-    {
-        if (! differing.empty() && differing.back().y == y && from - differing.back().to < joinGap)
-            differing.back().to = to;
-        else
-            differing.push_back ({ y, from, to });
-    };
-    for (int y = 0; y < rows; ++y)
-    {
-        const auto* dr = reinterpret_cast<const juce::PixelARGB*> (du.getLinePointer (y));
-        const auto* lr = reinterpret_cast<const juce::PixelARGB*> (lu.getLinePointer (y));
-        const auto* orow = reinterpret_cast<const juce::PixelARGB*> (o.getLinePointer (y));
-        auto* dOut = reinterpret_cast<juce::PixelARGB*> (dd.getLinePointer (y));
-        auto* lOut = reinterpret_cast<juce::PixelARGB*> (ld.getLinePointer (y));
-        int x = 0;
-#if defined(__SSE2__)
-        for (; x + 4 <= width; x += 4)
-        {
-            const __m128i ov = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (orow + x));
-            // 256 − alpha of each over pixel, spread over its four channels.
-            const __m128i weight32 = _mm_sub_epi32 (full, _mm_srli_epi32 (ov, 24));
-            const __m128i weightPairs = _mm_packs_epi32 (weight32, weight32);
-            const __m128i spread = _mm_unpacklo_epi16 (weightPairs, weightPairs);
-            const __m128i weightLo = _mm_unpacklo_epi32 (spread, spread), weightHi = _mm_unpackhi_epi32 (spread, spread);
-            const __m128i overLo = _mm_unpacklo_epi8 (ov, zero), overHi = _mm_unpackhi_epi8 (ov, zero);
-            const __m128i ovAlpha = _mm_and_si128 (ov, alphaMask);
-            const __m128i alphaLo = _mm_unpacklo_epi8 (ovAlpha, zero), alphaHi = _mm_unpackhi_epi8 (ovAlpha, zero);
-
-            const __m128i lv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + x));
-            const __m128i lightResult = _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (lv, zero), overLo, weightLo),
-                                                          blendHalf (_mm_unpackhi_epi8 (lv, zero), overHi, weightHi));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (lOut + x), lightResult);
-            const __m128i dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + x));
-            const __m128i darkResult = _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (dv, zero), alphaLo, weightLo),
-                                                         blendHalf (_mm_unpackhi_epi8 (dv, zero), alphaHi, weightHi));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dOut + x), darkResult);
-            if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (lightResult, darkResult)) != 0xffff)
-                markDiffering (y, x, x + 4);
-        }
-#endif
-        for (; x < width; ++x)
-        {
-            auto lightPixel = lr[x];
-            lightPixel.blend (orow[x]);
-            lOut[x] = lightPixel;
-            auto darkPixel = dr[x];
-            darkPixel.blend (juce::PixelARGB (orow[x].getAlpha(), 0, 0, 0));
-            dOut[x] = darkPixel;
-            if (lightPixel.getNativeARGB() != darkPixel.getNativeARGB())
-                markDiffering (y, x, x + 1);
-        }
-    }
 }
 
 namespace
@@ -646,6 +571,119 @@ __attribute__ ((target ("avx2"))) void mixBytesWide (const juce::uint8* dr, cons
     mixBytes (dr, lr, out, i, end, k);
 }
 #endif
+
+// The mix's weight of light for each byte of a pixel: the tint's channel,
+// 0..255 onto 0..256 (the alpha byte takes none).
+void tintWeights (juce::Colour tint, int (&k)[4])
+{
+    const juce::PixelARGB pattern (0, tint.getRed(), tint.getGreen(), tint.getBlue());
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (&pattern);
+    for (int c = 0; c < 4; ++c)
+        k[c] = (int) bytes[c] + ((int) bytes[c] >> 7);
+}
+
+using MixRow = void (*) (const juce::uint8*, const juce::uint8*, juce::uint8*, int, int, const int (&)[4]);
+MixRow rowMixer()
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    return wide ? &mixBytesWide : &mixBytes;
+#else
+    return &mixBytes;
+#endif
+}
+}
+
+void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& light, const juce::Image& over, juce::Image& darkOut,
+                                 juce::Image& lightOut, std::vector<PixelRun>& differing, juce::Image* mixOut, juce::Colour tint)
+{
+    // The renderer's premultiplied blend of the over image onto the light one
+    // and, without its colour, only the darkening by its alpha onto the dark
+    // one (a black tint). Per channel: over + under · (256 − over alpha) / 256,
+    // held at 255, as PixelARGB::blend does.
+    const juce::Image::BitmapData du (dark, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData lu (light, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData o (over, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData dd (darkOut, juce::Image::BitmapData::writeOnly);
+    juce::Image::BitmapData ld (lightOut, juce::Image::BitmapData::writeOnly);
+    int rows = juce::jmin (juce::jmin (dark.getHeight(), light.getHeight()), juce::jmin (darkOut.getHeight(), lightOut.getHeight()));
+    int width = juce::jmin (juce::jmin (dark.getWidth(), light.getWidth()), juce::jmin (darkOut.getWidth(), lightOut.getWidth()));
+    // The mix for `tint` made row by row, while the row just laid is at hand.
+    std::optional<juce::Image::BitmapData> mixed;
+    int k[4];
+    tintWeights (tint, k);
+    const auto mixRow = rowMixer();
+    if (mixOut != nullptr)
+    {
+        mixed.emplace (*mixOut, juce::Image::BitmapData::writeOnly);
+        rows = juce::jmin (rows, mixOut->getHeight());
+        width = juce::jmin (width, mixOut->getWidth());
+    }
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32 (256);
+    const __m128i alphaMask = _mm_set1_epi32 ((int) 0xff000000u);
+    // Two pixels of 16-bit channels: over + ((under · weight) >> 8).
+    auto blendHalf = [] (__m128i under16, __m128i over16, __m128i weight16)
+    { return _mm_add_epi16 (over16, _mm_srli_epi16 (_mm_mullo_epi16 (under16, weight16), 8)); };
+#endif
+    // Runs closer than this are joined: a few equal pixels cost less to mix
+    // than a run's start.
+    constexpr int joinGap = 16;
+    differing.clear();
+    auto markDiffering = [&differing] (int y, int from, int to)
+    {
+        if (! differing.empty() && differing.back().y == y && from - differing.back().to < joinGap)
+            differing.back().to = to;
+        else
+            differing.push_back ({ y, from, to });
+    };
+    for (int y = 0; y < rows; ++y)
+    {
+        const auto* dr = reinterpret_cast<const juce::PixelARGB*> (du.getLinePointer (y));
+        const auto* lr = reinterpret_cast<const juce::PixelARGB*> (lu.getLinePointer (y));
+        const auto* orow = reinterpret_cast<const juce::PixelARGB*> (o.getLinePointer (y));
+        auto* dOut = reinterpret_cast<juce::PixelARGB*> (dd.getLinePointer (y));
+        auto* lOut = reinterpret_cast<juce::PixelARGB*> (ld.getLinePointer (y));
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= width; x += 4)
+        {
+            const __m128i ov = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (orow + x));
+            // 256 − alpha of each over pixel, spread over its four channels.
+            const __m128i weight32 = _mm_sub_epi32 (full, _mm_srli_epi32 (ov, 24));
+            const __m128i weightPairs = _mm_packs_epi32 (weight32, weight32);
+            const __m128i spread = _mm_unpacklo_epi16 (weightPairs, weightPairs);
+            const __m128i weightLo = _mm_unpacklo_epi32 (spread, spread), weightHi = _mm_unpackhi_epi32 (spread, spread);
+            const __m128i overLo = _mm_unpacklo_epi8 (ov, zero), overHi = _mm_unpackhi_epi8 (ov, zero);
+            const __m128i ovAlpha = _mm_and_si128 (ov, alphaMask);
+            const __m128i alphaLo = _mm_unpacklo_epi8 (ovAlpha, zero), alphaHi = _mm_unpackhi_epi8 (ovAlpha, zero);
+
+            const __m128i lv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (lr + x));
+            const __m128i lightResult = _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (lv, zero), overLo, weightLo),
+                                                          blendHalf (_mm_unpackhi_epi8 (lv, zero), overHi, weightHi));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (lOut + x), lightResult);
+            const __m128i dv = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (dr + x));
+            const __m128i darkResult = _mm_packus_epi16 (blendHalf (_mm_unpacklo_epi8 (dv, zero), alphaLo, weightLo),
+                                                         blendHalf (_mm_unpackhi_epi8 (dv, zero), alphaHi, weightHi));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dOut + x), darkResult);
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi8 (lightResult, darkResult)) != 0xffff)
+                markDiffering (y, x, x + 4);
+        }
+#endif
+        for (; x < width; ++x)
+        {
+            auto lightPixel = lr[x];
+            lightPixel.blend (orow[x]);
+            lOut[x] = lightPixel;
+            auto darkPixel = dr[x];
+            darkPixel.blend (juce::PixelARGB (orow[x].getAlpha(), 0, 0, 0));
+            dOut[x] = darkPixel;
+            if (lightPixel.getNativeARGB() != darkPixel.getNativeARGB())
+                markDiffering (y, x, x + 1);
+        }
+        if (mixed.has_value())
+            mixRow (dd.getLinePointer (y), ld.getLinePointer (y), mixed->getLinePointer (y), 0, 4 * width, k);
+    }
 }
 
 void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out,
@@ -653,22 +691,14 @@ void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& ligh
 {
     // Each channel of a premultiplied pixel is linear in the same channel of
     // the tint: dark + (light − dark) · tint / 255. The alpha does not take it.
-    const juce::PixelARGB pattern (0, tint.getRed(), tint.getGreen(), tint.getBlue());
-    const auto* bytes = reinterpret_cast<const juce::uint8*> (&pattern);
     int k[4];
-    for (int c = 0; c < 4; ++c)
-        k[c] = (int) bytes[c] + ((int) bytes[c] >> 7);   // 0..255 onto 0..256
+    tintWeights (tint, k);
     const juce::Image::BitmapData d (dark, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData l (light, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData o (out, juce::Image::BitmapData::writeOnly);
     const int rows = juce::jmin (dark.getHeight(), out.getHeight());
     const int values = 4 * juce::jmin (dark.getWidth(), out.getWidth());
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
-    const auto mixRow = wide ? &mixBytesWide : &mixBytes;
-#else
-    const auto mixRow = &mixBytes;
-#endif
+    const auto mixRow = rowMixer();
     auto mix = [&] (int y, int i, int end) { mixRow (d.getLinePointer (y), l.getLinePointer (y), o.getLinePointer (y), i, end, k); };
     if (runs == nullptr)
         for (int y = 0; y < rows; ++y)

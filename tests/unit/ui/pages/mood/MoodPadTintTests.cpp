@@ -192,6 +192,21 @@ TEST (MoodPadTint, LayOverBlendsAsTheRendererAndItsRunsHoldEveryTintedPixel)
                 ASSERT_EQ (rawAt (whole, x, y).getNativeARGB(), mixed (x, y).getNativeARGB()) << x << "," << y;
                 ASSERT_EQ (rawAt (stepped, x, y).getNativeARGB(), rawAt (whole, x, y).getNativeARGB()) << x << "," << y;
             }
+
+        // Laid over with a mix asked for: the same two results, and beside them the whole mix.
+        juce::Image darkAgain (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Image lightAgain (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        juce::Image laidMix (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        std::vector<lm::MoodXYVisualizer::PixelRun> runsAgain;
+        lm::MoodXYVisualizer::layOver (dark, light, over, darkAgain, lightAgain, runsAgain, &laidMix, second);
+        EXPECT_EQ (runsAgain.size(), runs.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                ASSERT_EQ (rawAt (darkAgain, x, y).getNativeARGB(), rawAt (darkOut, x, y).getNativeARGB()) << x << "," << y;
+                ASSERT_EQ (rawAt (lightAgain, x, y).getNativeARGB(), rawAt (lightOut, x, y).getNativeARGB()) << x << "," << y;
+                ASSERT_EQ (rawAt (laidMix, x, y).getNativeARGB(), rawAt (whole, x, y).getNativeARGB()) << x << "," << y;
+            }
     }
 }
 
@@ -240,3 +255,4 @@ TEST (MoodDraw, KeptRoundedStrokePaintsAsDrawRoundedRectangle)
                     EXPECT_EQ (maxChannelDifference (paint (c, colour, &kept, shape, corner, thickness), direct), 0);
             }
 }
+
