@@ -126,7 +126,7 @@ void renderSphere (juce::Graphics& g, juce::Path& path, float x, float cy, float
                     inRun = true;
                 }
                 g.setColour (moodAlpha (pass.colour, pass.alpha * ringAlpha));
-                g.strokePath (path, juce::PathStrokeType (pass.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                strokePathTight (g, path, juce::PathStrokeType (pass.width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
             }
             if (ghost)
                 continue;
@@ -147,7 +147,7 @@ void renderSphere (juce::Graphics& g, juce::Path& path, float x, float cy, float
                 else
                 {
                     g.setColour (moodAlpha (m > 1.05f ? mvPK : glintBlend, strength));
-                    g.drawLine (a0.x, a0.y, a1.x, a1.y, (hash (2.3f * arg) * 1.1f + 0.55f) * D * (m > 1.05f ? 1.5f : 1.0f));
+                    drawLineTight (g, { a0, a1 }, (hash (2.3f * arg) * 1.1f + 0.55f) * D * (m > 1.05f ? 1.5f : 1.0f));
                 }
             }
         }

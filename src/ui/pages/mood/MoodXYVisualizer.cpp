@@ -850,9 +850,9 @@ void MoodXYVisualizer::paintLiveLayers (juce::Graphics& g, float t, float f)
     {
         const float v = std::fmod (0.8f * t, 2.0f), r = v < 1.0f ? v : 2.0f - v, ys = r * H;
         g.setColour (moodAlphaByte (tint, 0x06));
-        g.drawLine (0.0f, ys, W, ys - 0.3f * H, 1.0f);
+        drawLineTight (g, { 0.0f, ys, W, ys - 0.3f * H }, 1.0f);
         g.setColour (moodAlphaByte (tint, 0x04));
-        g.drawLine (0.0f, ys + 20.0f, W, ys + 20.0f - 0.3f * H, 3.0f);
+        drawLineTight (g, { 0.0f, ys + 20.0f, W, ys + 20.0f - 0.3f * H }, 3.0f);
     }
     {
         const float g30 = std::floor (30.0f * t);
@@ -941,7 +941,7 @@ void MoodXYVisualizer::paintReticle (juce::Graphics& g, float t, float f)
             inRun = true;
         }
         g.setColour (moodAlpha (colour, alpha));
-        g.strokePath (path, juce::PathStrokeType (width));
+        strokePathTight (g, path, juce::PathStrokeType (width));
     };
     ring (0.0f, kPadTwoPi, 1.6f, mvDEEP, 0.35f * f, 2.2f);
     ring (0.3f, 2.6f, 0.0f, mvPK, 0.85f * f, 1.3f);
@@ -955,7 +955,7 @@ void MoodXYVisualizer::paintReticle (juce::Graphics& g, float t, float f)
         const float a = fk * juce::MathConstants<float>::halfPi + 0.2f * (valueNoise (3.0f * t + fk) - 0.5f);
         const float r1 = 13.5f + 2.0f * hash (std::floor (7.0f * t) + fk);
         g.setColour (moodAlpha (tint, 0.7f * f));
-        g.drawLine (cx + 10.5f * std::cos (a), cyR + 10.5f * std::sin (a), cx + r1 * std::cos (a), cyR + r1 * std::sin (a), 1.2f);
+        drawLineTight (g, { cx + 10.5f * std::cos (a), cyR + 10.5f * std::sin (a), cx + r1 * std::cos (a), cyR + r1 * std::sin (a) }, 1.2f);
     }
     g.setColour (moodAlpha (mvPK, (hash (std::floor (13.0f * t)) * 0.5f + 0.5f) * f));
     g.fillRect (cx - 1.2f, cyR - 1.2f, 2.4f, 2.4f);

@@ -256,3 +256,43 @@ TEST (MoodDraw, KeptRoundedStrokePaintsAsDrawRoundedRectangle)
             }
 }
 
+// Small shapes filled through a table over their own area give the pixels the
+// renderer's fillPath gives, wherever they sit against the clip's edges.
+TEST (MoodDraw, TightFillPaintsAsFillPath)
+{
+    juce::Random random (5);
+    for (float scale : { 1.0f, 1.5f, 0.6f })
+        for (int i = 0; i < 150; ++i)
+        {
+            const juce::Point<float> start (random.nextFloat() * 100.0f - 10.0f, random.nextFloat() * 70.0f - 10.0f);
+            // Every third line nearly flat, its ends a few thousandths of a pixel
+            // apart in height: the renderer extrapolates such edges far sideways.
+            const juce::Point<float> end = i % 3 == 0 ? start + juce::Point<float> (2.0f + 6.0f * random.nextFloat(), 0.004f * random.nextFloat())
+                                                      : juce::Point<float> (random.nextFloat() * 100.0f - 10.0f, random.nextFloat() * 70.0f - 10.0f);
+            const juce::Line<float> line (start, end);
+            const float thickness = 0.3f + 3.0f * random.nextFloat();
+            juce::Path ring;
+            ring.addEllipse (line.getStartX(), line.getStartY(), 5.0f + 20.0f * random.nextFloat(), 4.0f + 9.0f * random.nextFloat());
+            const juce::Rectangle<int> clip (random.nextInt (30), random.nextInt (30), 40 + random.nextInt (80), 30 + random.nextInt (60));
+            const auto colour = juce::Colour ((juce::uint32) random.nextInt() | 0x20000000u);
+            for (int shape = 0; shape < 2; ++shape)
+            {
+                auto paint = [&] (bool tight)
+                {
+                    juce::Image image (juce::Image::ARGB, 150, 110, true, juce::SoftwareImageType());
+                    juce::Graphics g (image);
+                    g.fillAll (juce::Colour (0xff102030));
+                    g.reduceClipRegion (clip);
+                    g.addTransform (juce::AffineTransform::scale (scale).translated (0.5f * (float) (i % 3), 0.25f * (float) (i % 4)));
+                    g.setColour (colour);
+                    const juce::PathStrokeType type (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+                    if (shape == 0)
+                        tight ? lm::drawLineTight (g, line, thickness) : g.drawLine (line, thickness);
+                    else
+                        tight ? lm::strokePathTight (g, ring, type) : g.strokePath (ring, type);
+                    return image;
+                };
+                ASSERT_EQ (maxChannelDifference (paint (true), paint (false)), 0) << scale << " " << i << " " << shape;
+            }
+        }
+}
