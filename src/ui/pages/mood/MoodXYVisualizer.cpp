@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <tuple>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -244,6 +245,7 @@ void MoodXYVisualizer::resized()
     hasPainted = false;
     baseImage = {};
     splitValid = false;
+    framedValid = false;
 }
 
 void MoodXYVisualizer::renderFrame (float t, float f)
@@ -408,6 +410,8 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
     {
         layerShift = shift;
         staticImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        framedImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+        framedValid = false;
         underImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         splitValid = false;
         underMixed = false;
@@ -425,6 +429,7 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         layerScale = scale;
         paintLayersOver (baseImage, outline, [this] (juce::Graphics& bg) { paintStaticGround (bg); });
         splitValid = false;
+        framedValid = false;
     }
 
     tintStillPaints = key.tint == lastPaintTint ? juce::jmin (tintStillPaints + 1, 1000) : 0;
@@ -442,8 +447,17 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
     {
         layerKey = key;
         layerScale = scale;
-        copyPixels (baseImage, staticImage);
-        paintLayersOver (staticImage, outline, [this, t] (juce::Graphics& sg) { paintStaticLayers (sg, t); });
+        // The layers under the border stand still with it breathing: kept, and
+        // only the border drawn again over a copy of them.
+        if (! framedValid || framedKey.tint != key.tint || ! framedKey.sameLayout (key))
+        {
+            copyPixels (baseImage, framedImage);
+            paintLayersOver (framedImage, outline, [this] (juce::Graphics& sg) { paintStaticLayers (sg); });
+            framedKey = key;
+            framedValid = true;
+        }
+        copyPixels (framedImage, staticImage);
+        paintLayersOver (staticImage, outline, [this, t] (juce::Graphics& sg) { paintBorderFrame (sg, t); });
     }
     const int dynamicFrame = frameCounter / 4;
     if (! staticDue && dynamicFrame == underFrame && ! underMixed)
@@ -468,18 +482,27 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
     const int w = underImage.getWidth(), h = underImage.getHeight();
     if (! splitValid || staticDark.getWidth() != w || staticDark.getHeight() != h)
     {
-        for (auto* image : { &staticDark, &staticLight, &underDark, &underLight, &overImage })
+        for (auto* image : { &staticDark, &staticLight, &framedDark, &framedLight, &underDark, &underLight, &overImage })
             *image = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         splitValid = false;
     }
     layerScale = key.scale;
     if (! splitValid || ! splitKey.sameBesidesTint (key))
     {
-        for (auto [image, tint] : { std::pair { &staticDark, juce::Colours::black }, std::pair { &staticLight, juce::Colours::white } })
+        // The layers under the border are drawn again only with the layout;
+        // the border breathes, and is drawn over a copy of them.
+        const bool framedDue = ! splitValid || ! splitKey.sameLayout (key);
+        for (auto [image, framed, tint] : { std::tuple { &staticDark, &framedDark, juce::Colours::black },
+                                            std::tuple { &staticLight, &framedLight, juce::Colours::white } })
         {
             layerTint = tint;
-            copyPixels (baseImage, *image);
-            paintLayersOver (*image, outline, [this, t] (juce::Graphics& sg) { paintStaticLayers (sg, t); });
+            if (framedDue)
+            {
+                copyPixels (baseImage, *framed);
+                paintLayersOver (*framed, outline, [this] (juce::Graphics& sg) { paintStaticLayers (sg); });
+            }
+            copyPixels (*framed, *image);
+            paintLayersOver (*image, outline, [this, t] (juce::Graphics& sg) { paintBorderFrame (sg, t); });
         }
         splitKey = key;
         splitValid = true;
@@ -734,10 +757,10 @@ void MoodXYVisualizer::paintStaticGround (juce::Graphics& g)
         g.fillRect (0.0f, y, W, 1.0f);
 }
 
-void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
+void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g)
 {
-    // What changes only with the tint, the layout and the border's slow
-    // breathing, over the ground (paintStaticGround).
+    // What changes only with the tint and the layout, over the ground
+    // (paintStaticGround); the border (paintBorderFrame) goes over them.
     const float W = (float) getWidth(), H = (float) getHeight();
     const float padTop = 0.075f * H, padH = 0.373f * H;
     const auto tint = layerTint;
@@ -781,7 +804,6 @@ void MoodXYVisualizer::paintStaticLayers (juce::Graphics& g, float t)
     g.drawRoundedRectangle (padFrame, 8.0f, 3.0f);
     g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.32f * f));
     g.drawRoundedRectangle (padFrame, 8.0f, 1.0f);
-    paintBorderFrame (g, t);
 }
 
 void MoodXYVisualizer::paintDynamicLayers (juce::Graphics& g, float t, float f, float p)

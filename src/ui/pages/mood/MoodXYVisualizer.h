@@ -117,10 +117,8 @@ private:
         float scale = 0.0f;
         std::array<float, 12> layout {};
         juce::String captions;
-        bool sameBesidesTint (const LayerKey& o) const
-        {
-            return frame == o.frame && scale == o.scale && layout == o.layout && captions == o.captions;
-        }
+        bool sameLayout (const LayerKey& o) const { return scale == o.scale && layout == o.layout && captions == o.captions; }
+        bool sameBesidesTint (const LayerKey& o) const { return frame == o.frame && sameLayout (o); }
         bool operator== (const LayerKey& o) const { return tint == o.tint && sameBesidesTint (o); }
     };
     LayerKey currentLayerKey (float scale) const;
@@ -131,7 +129,7 @@ private:
     void paintLayersOver (juce::Image& image, const juce::Path& outline, const std::function<void (juce::Graphics&)>& painter) const;
     static void copyPixels (const juce::Image& from, juce::Image& to);
     void paintStaticGround (juce::Graphics& g);
-    void paintStaticLayers (juce::Graphics& g, float t);
+    void paintStaticLayers (juce::Graphics& g);
     void paintDynamicLayers (juce::Graphics& g, float t, float f, float p);
     void paintLiveLayers (juce::Graphics& g, float t, float f);
     void paintReticle (juce::Graphics& g, float t, float f);
@@ -150,6 +148,10 @@ private:
     // The ground under the static layers (ground, texture, grid) is kept apart:
     // it changes only with the size.
     juce::Image baseImage, staticImage, underImage;
+    // The static layers without the breathing border, for the tint and layout in framedKey.
+    juce::Image framedImage;
+    LayerKey framedKey;
+    bool framedValid = false;
     float baseScale = 0.0f;
     int underFrame = -1;
     float layerScale = 1.0f;
@@ -161,6 +163,7 @@ private:
     // a white tint (each pixel is linear in the tint) and mixed per paint; once
     // it has held still for a few paints, they are drawn for it exactly again.
     juce::Image staticDark, staticLight, underDark, underLight, overImage;
+    juce::Image framedDark, framedLight;   // staticDark and staticLight without the border
     LayerKey splitKey;
     bool splitValid = false;
     int splitUnderFrame = -1;
