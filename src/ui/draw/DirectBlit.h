@@ -139,6 +139,27 @@ namespace directblit
         blendRow (dest + 1, src + 1, count - 1, rest < 0xfe ? rest : 256);
     }
 
+    // An RGB row laid on ARGB pixels, as blending an opaque pixel lays it: its
+    // colour at alpha 255. RGB pixels lie in memory as blue, green, red and
+    // ARGB ones as one word 0xAARRGGBB, so four pixels come from three words.
+    inline void copyRgbRow (juce::uint32* dest, const juce::uint8* src, int count) noexcept
+    {
+        static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2);
+        constexpr juce::uint32 alpha = 0xff000000u;
+        int x = 0;
+        for (; x + 4 <= count; x += 4, src += 12)
+        {
+            juce::uint32 w[3];
+            std::memcpy (w, src, sizeof (w));
+            dest[x] = (w[0] & 0x00ffffffu) | alpha;
+            dest[x + 1] = (w[0] >> 24) | ((w[1] & 0xffffu) << 8) | alpha;
+            dest[x + 2] = (w[1] >> 16) | ((w[2] & 0xffu) << 16) | alpha;
+            dest[x + 3] = (w[2] >> 8) | alpha;
+        }
+        for (; x < count; ++x, src += 3)
+            dest[x] = (juce::uint32) src[0] | ((juce::uint32) src[1] << 8) | ((juce::uint32) src[2] << 16) | alpha;
+    }
+
     // A premultiplied colour over a row of pixels, as PixelARGB::blend does it.
     inline void blendColourRow (juce::uint32* dest, juce::PixelARGB colour, int count) noexcept
     {
@@ -216,15 +237,19 @@ public:
     // Draws the part `area` (pixels of `image`) at the Graphics' opacity, as
     // g.drawImageTransformed (image.getClippedImage (area), transform) would.
     // With `opaque` the part's pixels must all be opaque and are copied where
-    // the opacity is full. Returns false (drawing nothing) where the renderer
-    // would resample.
+    // the opacity is full. An RGB image (opaque throughout) is laid at full
+    // opacity through a clip of rectangles. Returns false (drawing nothing)
+    // where the renderer would resample, and for an RGB image anywhere else.
     bool lay (const juce::Image& image, juce::Rectangle<int> area, const juce::AffineTransform& transform, bool opaque = false)
     {
-        if (state == nullptr || image.getFormat() != juce::Image::ARGB)
+        const bool rgb = image.getFormat() == juce::Image::RGB;
+        if (state == nullptr || (image.getFormat() != juce::Image::ARGB && ! rgb))
             return false;
         const int extraAlpha = state->fillType.colour.getAlpha() + 1;
         if (clipEmpty || extraAlpha == 1)
             return true;
+        if (rgb && (clipRectangles == nullptr || extraAlpha != 256))
+            return false;
         // The renderer's test and rounding of an offset it draws untransformed.
         const auto t = state->transform.getTransformWith (transform);
         constexpr float tolerance = 0.002f;
@@ -244,6 +269,8 @@ public:
         if (! destData)
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         const juce::Image::BitmapData srcData (image, juce::Image::BitmapData::readOnly);
+        if (rgb && srcData.pixelStride != 3)
+            return false;
         const int dx = area.getX() - tx, dy = area.getY() - ty;   // image pixel = device pixel + (dx, dy)
         if (clipRectangles != nullptr && extraAlpha == 256)
         {
@@ -257,8 +284,11 @@ public:
                 for (int y = r.getY(); y < r.getBottom(); ++y)
                 {
                     auto* d = reinterpret_cast<juce::uint32*> (destData->getPixelPointer (r.getX(), y));
-                    const auto* s = reinterpret_cast<const juce::uint32*> (srcData.getPixelPointer (r.getX() + dx, y + dy));
-                    if (opaque)
+                    const auto* from = srcData.getPixelPointer (r.getX() + dx, y + dy);
+                    const auto* s = reinterpret_cast<const juce::uint32*> (from);
+                    if (rgb)
+                        directblit::copyRgbRow (d, from, r.getWidth());
+                    else if (opaque)
                         std::memcpy (d, s, (size_t) r.getWidth() * sizeof (juce::uint32));
                     else
                         directblit::blendRow (d, s, r.getWidth());

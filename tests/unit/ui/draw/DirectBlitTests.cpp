@@ -32,19 +32,32 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
+
+// A clip of many small pieces and a band across, as a window repaints.
+juce::RectangleList<int> manyPieces (int seed)
+{
+    juce::RectangleList<int> pieces;
+    juce::Random random (seed);
+    for (int i = 0; i < 40; ++i)
+        pieces.add ({ random.nextInt (64), random.nextInt (70), 1 + random.nextInt (12), 1 + random.nextInt (8) });
+    pieces.add ({ 0, 30, 64, 7 });
+    return pieces;
+}
 }
 
 // The direct blend gives the renderer's own bits wherever it draws: over
 // every kind of pixel, through no clip, one rectangle (one a pixel wide), a
 // list of several (apart, or side by side so that the renderer's runs join),
-// an ellipse or a rounded rectangle, at the pixel scales and offsets a page
+// many small pieces, an ellipse or a rounded rectangle, at the pixel scales and offsets a page
 // draws its layers with, for whole images and parts, reaching past the
 // target's edges, at full opacity and fainter (near full the renderer blends
-// as if full). At a fractional or scaled placement it declines, and
-// drawImageExact leaves the image to the renderer.
+// as if full). An opaque RGB image is laid at full opacity through
+// rectangles. At a fractional or scaled placement it declines (and for an RGB
+// image fainter or through a path), and drawImageExact leaves the image to the
+// renderer.
 TEST (DirectBlit, LaysThePixelsTheRendererDraws)
 {
-    enum class Clip { none, one, thin, list, listAndEllipse, sideBySide, roundedRect };
+    enum class Clip { none, one, thin, list, listAndEllipse, sideBySide, roundedRect, many };
     struct Case
     {
         float scale;
@@ -54,6 +67,7 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
         Clip clip = Clip::list;
         float imageScale = 1.0f;          // the part drawn scaled by this much
         bool exact = true;                // laid directly (else left to the renderer)
+        bool rgb = false;                 // the image opaque, in RGB pixels
     };
     const juce::Rectangle<int> whole { 0, 0, 53, 31 };
     const Case cases[] = {
@@ -82,9 +96,19 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
         { 1.0f, { -2.0f, 9.0f }, whole, 0.6f, Clip::roundedRect },
         { 1.0f, { 3.4f, 4.0f }, whole, 1.0f, Clip::one, 1.0f, false },
         { 1.0f, { 2.0f, 1.0f }, whole, 0.7f, Clip::one, 1.5f, false },
+        { 1.0f, { 3.0f, 4.0f }, whole, 1.0f, Clip::many },
+        { 1.5f, { 11.0f + 1.0f / 1024.0f, 7.0f + 1.0f / 1024.0f }, { 3, 2, 30, 20 }, 1.0f, Clip::many },
+        { 1.0f, { 20.0f, 45.0f }, whole, 1.0f, Clip::many },
+        { 1.0f, { 3.0f, 4.0f }, whole, 0.45f, Clip::many },
+        { 1.0f, { 3.0f, 7.0f }, whole, 1.0f, Clip::many, 1.0f, true, true },
+        { 1.5f, { 2.0f, 3.0f }, { 2, 5, 33, 21 }, 1.0f, Clip::list, 1.0f, true, true },
+        { 1.0f, { -5.0f, 60.0f }, { 0, 0, 37, 29 }, 1.0f, Clip::none, 1.0f, true, true },
+        { 1.0f, { 3.0f, 4.0f }, whole, 0.5f, Clip::list, 1.0f, false, true },
+        { 1.0f, { 3.0f, 4.0f }, whole, 1.0f, Clip::listAndEllipse, 1.0f, false, true },
     };
     const auto under = randomImage (64, 70, 3);
     const auto over = randomImage (53, 31, 8);
+    const auto overRgb = over.convertedToFormat (juce::Image::RGB);
     juce::RectangleList<int> list ({ 0, 0, 30, 40 });
     list.add ({ 36, 10, 20, 50 });
     list.add ({ 2, 50, 13, 3 });
@@ -94,10 +118,12 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
     juce::Path ellipse, roundedRect;
     ellipse.addEllipse (4.3f, 2.1f, 40.0f, 33.7f);
     roundedRect.addRoundedRectangle (4.0f, 4.0f, 40.0f, 30.0f, 6.0f);
+    const auto many = manyPieces (11);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.scale) + " at " + c.at.toString() + ", opacity " + juce::String (c.opacity) + ", clip "
-                      + juce::String ((int) c.clip));
+                      + juce::String ((int) c.clip) + (c.rgb ? ", RGB" : ""));
+        const auto& image = c.rgb ? overRgb : over;
         const auto at = juce::AffineTransform::scale (c.imageScale)
                             .translated (c.at.x + (float) c.part.getX(), c.at.y + (float) c.part.getY())
                             .scaled (1.0f / c.scale);
@@ -112,6 +138,7 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
                 case Clip::listAndEllipse: g.reduceClipRegion (list); g.reduceClipRegion (ellipse); break;
                 case Clip::sideBySide: g.reduceClipRegion (sideBySide); break;
                 case Clip::roundedRect: g.reduceClipRegion (roundedRect); break;
+                case Clip::many: g.reduceClipRegion (many); break;
             }
             g.addTransform (juce::AffineTransform::scale (c.scale));
             g.setOpacity (c.opacity);
@@ -120,12 +147,12 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
         {
             juce::Graphics g (expected);
             prepare (g);
-            g.drawImageTransformed (over.getClippedImage (c.part), at);
+            g.drawImageTransformed (image.getClippedImage (c.part), at);
         }
         {
             juce::Graphics g (actual);
             prepare (g);
-            lm::drawImageExact (g, over, c.part, at);
+            lm::drawImageExact (g, image, c.part, at);
         }
         EXPECT_TRUE (samePixels (expected, actual));
         {
@@ -133,7 +160,7 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
             prepare (g);
             lm::DirectBlit blit (g);
             ASSERT_TRUE (blit.available());
-            EXPECT_EQ (blit.lay (over, c.part, at), c.exact);
+            EXPECT_EQ (blit.lay (image, c.part, at), c.exact);
         }
         EXPECT_TRUE (samePixels (c.exact ? expected : under, direct));
     }
@@ -167,8 +194,10 @@ TEST (DirectBlit, DeclinesWhatItCannotLayExactly)
         juce::Graphics g (canvas);
         lm::DirectBlit direct (g);
         EXPECT_FALSE (direct.lay (over, over.getBounds(), juce::AffineTransform::translation (3.5f, 2.0f)));
+        EXPECT_FALSE (direct.lay (over, over.getBounds(), juce::AffineTransform::translation (0.4f, 0.0f)));
         EXPECT_FALSE (direct.lay (over, over.getBounds(), juce::AffineTransform::scale (1.25f)));
-        EXPECT_FALSE (direct.lay (over.convertedToFormat (juce::Image::RGB), over.getBounds(), {}));
+        EXPECT_FALSE (direct.lay (over, over.getBounds(), juce::AffineTransform::scale (1.3f)));
+        EXPECT_FALSE (direct.lay (over.convertedToFormat (juce::Image::SingleChannel), over.getBounds(), {}));
     }
     {
         juce::Graphics g (canvas);
@@ -181,8 +210,9 @@ TEST (DirectBlit, DeclinesWhatItCannotLayExactly)
 
 // A linear gradient filling a rectangle gives the renderer's bits: straight
 // down the rows (one colour a row, with the rectangle's partly covered edges)
-// and slanted, through clips of rectangles and of a path, at the scales and
-// fractional edges a page fills its bands at, fainter too.
+// and slanted or across, through clips of rectangles (a few, or many small
+// pieces) and of a path, at the scales and fractional edges a page or the
+// sky's haze fills its bands at, fainter too.
 TEST (DirectBlit, FillsAGradientRectangleAsTheRendererDoes)
 {
     struct Case
@@ -192,6 +222,7 @@ TEST (DirectBlit, FillsAGradientRectangleAsTheRendererDoes)
         juce::Point<float> from, to;      // the gradient's ends
         float opacity = 1.0f;
         bool roundClip = false;
+        bool manyPieces = false;
     };
     const Case cases[] = {
         { 1.0f, { 0.0f, 10.0f, 64.0f, 30.0f }, { 0.0f, 10.0f }, { 0.0f, 40.0f } },
@@ -200,12 +231,18 @@ TEST (DirectBlit, FillsAGradientRectangleAsTheRendererDoes)
         { 1.0f, { 2.5f, 3.25f, 50.0f, 40.0f }, { 0.0f, 3.0f }, { 0.0f, 43.0f }, 0.4f },
         { 1.0f, { 0.0f, 0.0f, 64.0f, 70.0f }, { 10.0f, 0.0f }, { 50.0f, 60.0f } },   // slanted
         { 1.5f, { 0.0f, 5.0f, 60.0f, 30.0f }, { 0.0f, 5.0f }, { 0.0f, 35.0f }, 1.0f, true },
+        { 1.0f, { 0.0f, 0.0f, 64.0f, 70.0f }, { 0.0f, 0.0f }, { 64.0f, 0.0f } },   // across
+        { 1.0f, { 0.0f, 26.23f, 64.0f, 16.0f }, { 0.0f, 26.23f }, { 0.0f, 42.23f }, 1.0f, false, true },
+        { 1.5f, { 0.0f, 27.71f, 43.0f, 16.0f }, { 0.0f, 27.71f }, { 0.0f, 43.71f }, 1.0f, false, true },
+        { 1.5f, { 1.25f, 20.5f, 40.4f, 17.3f }, { 0.0f, 20.5f }, { 0.0f, 37.8f }, 0.6f, false, true },
+        { 0.6f, { 0.0f, 30.0f, 107.0f, 60.0f }, { 0.0f, 30.0f }, { 0.0f, 90.0f }, 1.0f, false, true },
     };
     const auto under = randomImage (64, 70, 4);
     juce::RectangleList<int> clip ({ 0, 0, 30, 45 });
     clip.add ({ 36, 5, 20, 60 });
     juce::Path round;
     round.addEllipse (3.1f, 1.7f, 50.0f, 44.3f);
+    const auto many = manyPieces (9);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.area.toString() + " at scale " + juce::String (c.scale));
@@ -214,7 +251,7 @@ TEST (DirectBlit, FillsAGradientRectangleAsTheRendererDoes)
         gradient.addColour (0.6, juce::Colour (0xc0203040));
         auto setUp = [&] (juce::Graphics& g)
         {
-            g.reduceClipRegion (clip);
+            g.reduceClipRegion (c.manyPieces ? many : clip);
             if (c.roundClip)
                 g.reduceClipRegion (round);
             g.addTransform (juce::AffineTransform::scale (c.scale));
