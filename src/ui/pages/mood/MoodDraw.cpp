@@ -1,5 +1,6 @@
 #include "ui/pages/mood/MoodDraw.h"
 
+#include "ui/draw/DirectBlit.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/draw/HoloStroke.h"
 #include "ui/look/Fonts.h"
@@ -74,21 +75,6 @@ void lmAutoDot (const juce::Component* c, juce::Graphics& g, float cx, float cy,
     g.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
 }
 
-namespace
-{
-// The software renderer keeps its current state (clip, transform, fill) in a
-// protected stack. The member is reached through a pointer to it, formed in a
-// derived class, so the renderer object itself is never cast to a type it is not.
-struct RendererState : juce::LowLevelGraphicsSoftwareRenderer
-{
-    static juce::RenderingHelpers::SoftwareRendererSavedState& of (juce::LowLevelGraphicsSoftwareRenderer& r)
-    {
-        auto stackOf = &RendererState::stack;
-        return *(r.*stackOf).operator->();
-    }
-};
-}
-
 void fillPathTight (juce::Graphics& g, const juce::Path& path)
 {
     auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
@@ -97,7 +83,7 @@ void fillPathTight (juce::Graphics& g, const juce::Path& path)
         g.fillPath (path);
         return;
     }
-    auto& state = RendererState::of (*software);
+    auto& state = *directblit::RendererAccess::stateOf (*software);
     if (state.clip == nullptr || path.isEmpty())
         return;
     // The renderer's fillPath makes the table over the clip's bounds. Rows
@@ -138,7 +124,7 @@ void KeptRoundedStroke::draw (juce::Graphics& g, juce::Rectangle<float> r, float
         g.drawRoundedRectangle (r, cornerSize, lineThickness);
         return;
     }
-    auto& state = RendererState::of (*software);
+    auto& state = *directblit::RendererAccess::stateOf (*software);
     if (state.clip == nullptr)
         return;
     // As Graphics::strokePath and the renderer's fillPath make it: the stroke
