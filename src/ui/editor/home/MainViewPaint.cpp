@@ -3,6 +3,8 @@
 // with the hovered engine's name, and the two hint lines.
 #include "ui/editor/home/HomeScreen.h"
 #include "ui/editor/home/FlatCardPicture.h"
+#include "ui/draw/DirectBlit.h"
+#include "ui/draw/OneToOneBlit.h"
 #include "ui/look/Fonts.h"
 
 #include <cmath>
@@ -165,11 +167,18 @@ float cacheDensity (juce::Graphics& g)
     return std::isfinite (s) && s > 0.0f ? juce::jlimit (0.25f, 2.0f, s) : 1.0f;
 }
 
-// The cached pictures cover the editor whatever their pixel density.
+// The cached pictures cover the editor whatever their pixel density (as
+// g.drawImage stretches them; where they meet the window's pixels one to one,
+// laid straight in, at the current opacity).
 void drawWholeView (juce::Graphics& g, const HomeScene& scene, const juce::Image& image)
 {
-    if (image.isValid())
-        g.drawImage (image, juce::Rectangle<float> (0.0f, 0.0f, (float) scene.width, (float) scene.height));
+    if (! image.isValid())
+        return;
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (image.getBounds().toFloat(),
+                                                   juce::Rectangle<float> (0.0f, 0.0f, (float) scene.width, (float) scene.height));
+    if (! DirectBlit (g).lay (image, image.getBounds(), placement))
+        g.drawImageTransformed (image, placement);
 }
 
 // Under a flip the home screen is drawn live only for its sky; the rest
@@ -207,8 +216,11 @@ void drawHomeUnderFlip (juce::Graphics& g, HomeScene& scene)
         g.addTransform (juce::AffineTransform::translation (-(from - 450.0f) * e * 0.03f, -4.0f * e));
         scene.drawStarfield (g);
     }
+    // The picture meets the window's pixels one to one: blitted over the
+    // clip's rectangles, as the framework would blend it.
     g.setOpacity (1.0f);
-    g.drawImageTransformed (shot.front, toImage.inverted());
+    if (! blitOneToOne (g, shot.front, toImage.inverted()))
+        g.drawImageTransformed (shot.front, toImage.inverted());
     for (int i = 0; i < kNumFrameEngines; ++i)
         f.cardSlotRects[(size_t) i] = cardSlotRect (f, i);
 }
