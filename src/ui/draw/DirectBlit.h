@@ -370,6 +370,18 @@ public:
         return fillColourRect (area, state->fillType.colour);
     }
 
+    // A rectangle of whole units filled with the Graphics' colour, as
+    // g.fillRect (Rectangle<int>) would, where the transform only translates
+    // (its pixels then take the plain blend over the clip's pieces). A scaled
+    // transform rounds the rectangle the renderer's own way: false, drawing
+    // nothing.
+    bool fillColourRect (juce::Rectangle<int> area)
+    {
+        if (state == nullptr || ! state->fillType.isColour() || ! state->transform.isOnlyTranslated)
+            return false;
+        return fillColourRect (area.toFloat(), state->fillType.colour);
+    }
+
     // The same with the colour given, as g.setColour (colour) and
     // g.fillRect (area) would draw (the Graphics' own fill is left as it is).
     bool fillColourRect (juce::Rectangle<float> area, juce::Colour colour)

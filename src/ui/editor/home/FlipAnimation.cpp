@@ -1,4 +1,5 @@
 #include "ui/editor/home/FlipAnimation.h"
+#include "ui/draw/DirectBlit.h"
 #include "ui/editor/home/FlatCardPicture.h"
 #include "ui/editor/home/HomeScreen.h"
 
@@ -532,7 +533,9 @@ void drawFlipAnimation (juce::Graphics& g, FlipScene& scene)
     const auto s = engineCardStateColour (scene.cards, f.flipTargetEngine, engineIdentityColour (f.flipTargetEngine));
 
     g.setColour (juce::Colour (0xff000008).withAlpha (juce::jlimit (0.0f, 1.0f, flipVeilOpacity (curves.eased))));
-    g.fillRect (0, 0, 900, 750);
+    const juce::Rectangle<int> window (0, 0, 900, 750);
+    if (! DirectBlit (g).fillColourRect (window))
+        g.fillRect (window);
 
     drawEdgeLines (g, geo, std::sin (curves.angle), s, curves.colourMix);
 
