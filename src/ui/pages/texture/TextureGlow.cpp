@@ -1,4 +1,5 @@
 #include "ui/pages/texture/TextureGlow.h"
+#include "ui/draw/InkTiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -401,7 +402,9 @@ size_t LayeredGlow::bytes() const noexcept
 
 void LayeredGlow::release()
 {
-    under = top = out = {};
+    under = top = out = outColours = {};
+    opaque.clear();
+    edges.clear();
     stillClear = {};
     wholeDirty = true;
 }
@@ -577,7 +580,14 @@ void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still,
     }
     top = housing;
     if (! out.isValid() || out.getWidth() != w || out.getHeight() != h)
+    {
         out = juce::Image (juce::Image::ARGB, w, h, false);
+        outColours = rgbView (out);
+    }
+    // Over an opaque pixel of the still picture every frame is opaque.
+    opaque = opaqueCore (under);
+    edges = juce::RectangleList<int> (under.getBounds());
+    edges.subtract (opaque);
     wholeDirty = true;
 }
 

@@ -51,6 +51,12 @@ public:
     // The glow's reach in pixels.
     int reach() const noexcept { return margin; }
     const juce::Image& frame() const noexcept { return out; }
+    // The frame's opaque part (a few rectangles, opaque in every frame: the
+    // still picture is opaque there), an RGB view of the frame to copy there,
+    // and the rest of the frame, to blend.
+    const juce::RectangleList<int>& frameOpaque() const noexcept { return opaque; }
+    const juce::Image& frameColours() const noexcept { return outColours; }
+    const juce::RectangleList<int>& frameEdges() const noexcept { return edges; }
     // Pixels worked on by the last compose (for tests and measuring).
     int activePixels() const noexcept { return lastActive; }
     size_t bytes() const noexcept;
@@ -63,6 +69,8 @@ private:
                       juce::Image::BitmapData& dst);
 
     juce::Image under, top, out;     // ground + still glow + still; housing; the frame
+    juce::Image outColours;          // RGB view of `out`
+    juce::RectangleList<int> opaque, edges;
     std::array<int, 3> dist {};
     int margin = 0, lastActive = 0;
     bool wholeDirty = true;

@@ -11,13 +11,75 @@ namespace lm
 {
 namespace
 {
+// The transform drawing an image at `offset` (image pixels, the grid phase
+// and nudge included) in `g`, the page frame scaled by the pixel scale only.
+juce::AffineTransform placed (juce::Point<float> offset, float pixelsPerUnit)
+{
+    return juce::AffineTransform::translation (offset).scaled (1.0f / pixelsPerUnit);
+}
+
+// True when `g` is the software renderer and copies an image drawn with
+// `transform` pixel for pixel (a translation within an eighth of a pixel of a
+// whole one, as its own test is): then drawing the image in parts gives what
+// drawing it whole gives. Resampled, a part's edge pixels would blend with no
+// neighbours past it.
+bool copiedUnresampled (juce::Graphics& g, const juce::AffineTransform& transform)
+{
+    struct Peek : juce::LowLevelGraphicsSoftwareRenderer
+    {
+        static juce::AffineTransform device (juce::LowLevelGraphicsSoftwareRenderer& r, const juce::AffineTransform& t)
+        {
+            auto& states = r.*(&Peek::stack);
+            return states->transform.getTransformWith (t);
+        }
+    };
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return false;
+    const auto t = Peek::device (*renderer, transform);
+    const float tolerance = 0.002f;
+    if (std::abs (t.mat01) >= tolerance || std::abs (t.mat10) >= tolerance || std::abs (t.mat00 - 1.0f) >= tolerance
+        || std::abs (t.mat11 - 1.0f) >= tolerance)
+        return false;
+    const int tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
+    return ((tx | ty) & 224) == 0;
+}
+
 // Draws a face image painted `phase` device pixels right of and below its
 // corner with that corner on the grid: `g` is the page frame scaled by the
 // pixel scale only, so the renderer copies the pixels instead of resampling
-// them (the nudge: see kGridNudge).
-void copyAtPhase (juce::Graphics& g, const juce::Image& image, float pixelsPerUnit, juce::Point<float> phase)
+// them (the nudge: see kGridNudge). Where the frame is copied, its opaque part
+// comes from `colours` (its RGB view: the same pixels as blending it, at less
+// cost) and only the rest is blended, each part skipped outside the clip;
+// where it is resampled, it is drawn whole.
+void copyAtPhase (juce::Graphics& g, const juce::Image& image, const juce::Image& colours,
+                  const juce::RectangleList<int>& opaque, const juce::RectangleList<int>& rest, float pixelsPerUnit,
+                  juce::Point<float> phase)
 {
-    g.drawImageTransformed (image, juce::AffineTransform::translation (kGridNudge - phase.x, kGridNudge - phase.y).scaled (1.0f / pixelsPerUnit));
+    const juce::Point<float> corner (kGridNudge - phase.x, kGridNudge - phase.y);
+    auto partsCopied = [&] (const juce::RectangleList<int>& parts)
+    {
+        for (const auto& r : parts)
+            if (! copiedUnresampled (g, placed (corner + r.getPosition().toFloat(), pixelsPerUnit)))
+                return false;
+        return true;
+    };
+    if (! colours.isValid() || ! partsCopied (opaque) || ! partsCopied (rest))
+    {
+        g.drawImageTransformed (image, placed (corner, pixelsPerUnit));
+        return;
+    }
+    auto drawParts = [&] (const juce::Image& from, const juce::RectangleList<int>& parts)
+    {
+        for (const auto& r : parts)
+        {
+            const auto area = (r.toFloat().translated (corner.x, corner.y) / pixelsPerUnit).getSmallestIntegerContainer().expanded (1);
+            if (g.clipRegionIntersects (area))
+                g.drawImageTransformed (from.getClippedImage (r), placed (corner + r.getPosition().toFloat(), pixelsPerUnit));
+        }
+    };
+    drawParts (colours, opaque);
+    drawParts (image, rest);
 }
 
 // Where the housing's bloom shows on a page of w x h units: its outer glow
@@ -681,6 +743,7 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
         layered.compose (contentImage);
     else
         layered.compose (contentImage, askedCells, cols, kCell);
-    copyAtPhase (g, layered.frame(), pixelsPerUnit, imagePhase);
+    copyAtPhase (g, layered.frame(), layered.frameColours(), layered.frameOpaque(), layered.frameEdges(), pixelsPerUnit,
+                 imagePhase);
 }
 }

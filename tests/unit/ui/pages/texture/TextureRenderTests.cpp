@@ -195,6 +195,55 @@ TEST (TextureRender, AFaceOffTheDeviceGridIsCopiedNotResampled)
     window.removeChildComponent (&f.page);
 }
 
+TEST (TextureRender, TheFrameLandsAsIfBlendedWhole)
+{
+    // The frame's opaque part is copied from its colours and only its edges
+    // are blended: over a patterned backdrop the page must give what blending
+    // the whole frame gives, corners included, on and off the device grid.
+    struct Backdrop : juce::Component
+    {
+        void paint (juce::Graphics& g) override
+        {
+            for (int y = 0; y < getHeight(); y += 7)
+                for (int x = 0; x < getWidth(); x += 7)
+                {
+                    g.setColour (juce::Colour::fromHSV ((float) ((x * 13 + y * 7) % 97) / 97.0f, 0.7f, 0.9f, 1.0f));
+                    g.fillRect (x, y, 7, 7);
+                }
+        }
+    };
+    lmtest::ScopedUiClock clock;
+    textest::TexturePage f;
+    setBusyValues (f);
+    Backdrop window;
+    window.setBounds (0, 0, 700, 700);
+    window.addAndMakeVisible (f.page);
+    for (const auto& [scale, top] : { std::pair { 1.0f, 40 }, std::pair { 1.5f, 65 }, std::pair { 1.5f, 66 } })
+    {
+        SCOPED_TRACE (juce::String (scale) + " " + juce::String (top));
+        f.page.setBounds (40, top, 620, 620);
+        const auto picture = lmtest::renderComponent (window, 700, 700, scale);
+        f.page.setVisible (false);
+        auto expected = lmtest::renderComponent (window, 700, 700, scale);
+        f.page.setVisible (true);
+        const auto& frame = f.page.layers().frame();
+        const int x0 = juce::roundToInt (40.0f * scale), y0 = (int) std::floor ((float) top * scale);
+        {
+            juce::Graphics g (expected);
+            g.drawImageAt (frame, x0, y0);
+        }
+        // The rows the page's own clip cuts through (off the grid) aside.
+        const int firstRow = (float) top * scale == (float) y0 ? 0 : 1;
+        int differing = 0;
+        for (int y = firstRow; y < frame.getHeight() - firstRow; ++y)
+            for (int x = 0; x < frame.getWidth(); ++x)
+                differing += picture.getPixelAt (x0 + x, y0 + y) != expected.getPixelAt (x0 + x, y0 + y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (f.page.layers().frameOpaque().getBounds().getWidth(), frame.getWidth() * 9 / 10);
+    }
+    window.removeChildComponent (&f.page);
+}
+
 TEST (TextureRender, TheFaceIsDrawnAtThePhysicalScaleAndStaysInside)
 {
     lmtest::ScopedUiClock clock;
