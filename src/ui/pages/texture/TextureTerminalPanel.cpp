@@ -1,6 +1,7 @@
 #include "ui/pages/texture/TextureTerminalPanel.h"
 #include "presets/engine/EngineFactoryPresets.h"
 #include "ui/draw/DeviceGrid.h"
+#include "ui/draw/DirectBlit.h"
 #include "ui/look/UiClock.h"
 
 #include <array>
@@ -49,9 +50,9 @@ bool copiedUnresampled (juce::Graphics& g, const juce::AffineTransform& transfor
 // corner with that corner on the grid: `g` is the page frame scaled by the
 // pixel scale only, so the renderer copies the pixels instead of resampling
 // them (the nudge: see kGridNudge). Where the frame is copied, its opaque part
-// comes from `colours` (its RGB view: the same pixels as blending it, at less
-// cost) and only the rest is blended, each part skipped outside the clip;
-// where it is resampled, it is drawn whole.
+// is copied (straight into the renderer's image, or from `colours`, its RGB
+// view: the same pixels as blending it, at less cost) and only the rest is
+// blended; where it is resampled, it is drawn whole.
 void copyAtPhase (juce::Graphics& g, const juce::Image& image, const juce::Image& colours,
                   const juce::RectangleList<int>& opaque, const juce::RectangleList<int>& rest, float pixelsPerUnit,
                   juce::Point<float> phase)
@@ -69,17 +70,21 @@ void copyAtPhase (juce::Graphics& g, const juce::Image& image, const juce::Image
         g.drawImageTransformed (image, placed (corner, pixelsPerUnit));
         return;
     }
-    auto drawParts = [&] (const juce::Image& from, const juce::RectangleList<int>& parts)
+    DirectBlit direct (g);
+    auto drawParts = [&] (const juce::RectangleList<int>& parts, bool opaqueParts)
     {
         for (const auto& r : parts)
         {
+            const auto at = placed (corner + r.getPosition().toFloat(), pixelsPerUnit);
+            if (direct.available() && direct.lay (image, r, at, opaqueParts))
+                continue;
             const auto area = (r.toFloat().translated (corner.x, corner.y) / pixelsPerUnit).getSmallestIntegerContainer().expanded (1);
             if (g.clipRegionIntersects (area))
-                g.drawImageTransformed (from.getClippedImage (r), placed (corner + r.getPosition().toFloat(), pixelsPerUnit));
+                g.drawImageTransformed ((opaqueParts ? colours : image).getClippedImage (r), at);
         }
     };
-    drawParts (colours, opaque);
-    drawParts (image, rest);
+    drawParts (opaque, true);
+    drawParts (rest, false);
 }
 
 // Where the housing's bloom shows on a page of w x h units: its outer glow
