@@ -184,6 +184,37 @@ bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage,
 }
 }
 
+namespace
+{
+void drawRimImage (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, const juce::Image& rimImage,
+                   juce::Image& tintedRimImage, float& cachedRimHue, bool tintRim, float chasePhase)
+{
+    if (! rimImage.isValid())
+        return;
+    const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    const juce::Image* frame = &rimImage;
+    if (tintRim)
+    {
+        lm::rehueRimIfNeeded (rimImage, tintedRimImage, cachedRimHue, colour);
+        frame = &tintedRimImage;
+    }
+
+    g.setOpacity (chasePhase >= 0.0f ? 0.88f : 1.0f);
+    lmDrawScaled (g, *frame, x - 0.1f * w, y - 0.093f * h, 1.2f * w, 1.186f * h);
+    g.setOpacity (1.0f);
+
+    if (chasePhase >= 0.0f)
+        lm::drawChase (g, area, chasePhase);
+}
+}
+
+void lm::drawHousingRim (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, HousingLayers& layers,
+                         bool tintRim, float chasePhase)
+{
+    if (area.getWidth() > 0.0f && area.getHeight() > 0.0f)
+        drawRimImage (g, area, colour, layers.rimImage, layers.tintedRimImage, layers.cachedRimHue, tintRim, chasePhase);
+}
+
 void lm::drawHousingOuterGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float outerGlow)
 {
     const float x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
@@ -285,22 +316,8 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
     lm::drawHousingOuterGlow (g, area, colour, outerGlow);
 
     // The frame and its chase.
-    if (drawRim && rimImage.isValid())
-    {
-        const juce::Image* frame = &rimImage;
-        if (tintRim)
-        {
-            lm::rehueRimIfNeeded (rimImage, tintedRimImage, cachedRimHue, colour);
-            frame = &tintedRimImage;
-        }
-
-        g.setOpacity (chasePhase >= 0.0f ? 0.88f : 1.0f);
-        lmDrawScaled (g, *frame, x - 0.1f * w, y - 0.093f * h, 1.2f * w, 1.186f * h);
-        g.setOpacity (1.0f);
-
-        if (chasePhase >= 0.0f)
-            lm::drawChase (g, area, chasePhase);
-    }
+    if (drawRim)
+        drawRimImage (g, area, colour, rimImage, tintedRimImage, cachedRimHue, tintRim, chasePhase);
 
     if (statusLed)
         lm::drawStatusLed (g, ix, iy, time);

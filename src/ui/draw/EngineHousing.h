@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
+
 // The framed glass housing behind an engine page: tinted gradient, image haze,
 // inner and outer glow, edge shading, the glowing frame image (optionally
 // re-hued to the page colour) with an optional colour chase along it, and an
@@ -69,15 +71,34 @@ namespace lm
                              chasePhase, cutout, innerGlow, outerGlow, hazeOpacity, statusLed);
     }
 
+    // The housing's outer glow alone, as drawEngineHousing lays it over the
+    // rest (before the frame): in the band between the housing outline and
+    // `area` grown by most of its size. With `outerGlow` 0 it leaves every
+    // pixel as it was.
+    void drawHousingOuterGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float outerGlow);
+
+    // Where the outer glow of a housing filling (0, 0, w, h) shows inside that
+    // rectangle: between its edge and the housing outline (inset 0.003 w,
+    // corners 0.045 h round), so in the four edge strips and the four corner
+    // squares (which overlap).
+    inline std::array<juce::Rectangle<float>, 8> outerGlowBand (float w, float h)
+    {
+        const float e = 0.003f * w;
+        const float c = e + juce::jmin (0.045f * h, 0.5f * (w - 2.0f * e), 0.5f * (h - 2.0f * e));
+        return { juce::Rectangle<float> (0.0f, 0.0f, w, e), { 0.0f, h - e, w, e },
+                 { 0.0f, 0.0f, e, h }, { w - e, 0.0f, e, h },
+                 { 0.0f, 0.0f, c, c }, { w - c, 0.0f, c, c }, { 0.0f, h - c, c, c }, { w - c, h - c, c, c } };
+    }
+
+    // The housing's frame (and its chase) alone, as drawEngineHousing lays it
+    // after the outer glow; `layers` already loaded (by a drawEngineHousing call).
+    void drawHousingRim (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, HousingLayers& layers,
+                         bool tintRim, float chasePhase);
+
     // Re-hues the frame to `colour` when the tinted copy is missing or its hue
     // moved by more than 0.01: the old copy's scaled copies are dropped and a
     // new copy is made in which every coloured pixel (saturation above 0.06)
     // takes the new hue. Returns true when it rebuilt the copy.
-    // The housing's outer glow alone, as drawEngineHousing lays it last over
-    // the rest: in the band between the housing outline and `area` grown by
-    // most of its size. With `outerGlow` 0 it leaves every pixel as it was.
-    void drawHousingOuterGlow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, float outerGlow);
-
     bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage, float& cachedRimHue,
                            juce::Colour colour);
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 // The DELAY page's painters: free functions of a Graphics, the view of one
 // paint (everything read from parameters, the engine and the page's state)
@@ -130,6 +131,12 @@ struct DelayPaintMemory
     juce::RectangleList<int> backOpaqueTiles, backRestTiles;   // pixels of the back layer: its opaque tiles, the other inked ones
     juce::RectangleList<int> housingInk; // pixels of the housing layer: its tiles holding any ink (not the mode screen's)
     float housingBloom = -1.0f;
+    // The housing layer's pixels where its outer glow shows (pixels of the
+    // layer, not overlapping), each kept without the glow and the frame, and
+    // the frame alone: a bloom change redraws only these.
+    struct HousingBandPiece { juce::Rectangle<int> area; juce::Image base, rim; };
+    std::vector<HousingBandPiece> housingBand;
+    bool wholeHousing = false;   // redraws the whole housing layer on every bloom change (a reference for tests)
     int layerWidth = 0, layerHeight = 0;
     float layerPixelScale = 0.0f;
     juce::Point<float> layerPhase;
@@ -163,6 +170,7 @@ struct DelayPaintMemory
         housingLayer = {};
         modeOverlay = {};
         housingBloom = -1.0f;
+        housingBand.clear();
         layerWidth = layerHeight = 0;
         forEachPiece ([] (DelayPieceLayer& piece) { piece.image = {}; });
         for (auto& glow : cloudGlows) glow.image = {};
@@ -208,8 +216,9 @@ namespace delaypaint
     void drawSweeps (juce::Graphics& g, const DelayView& v);
     void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPaintMemory& m);
 
-    // Everything the paint reads apart from time and the live signals, mixed
-    // into one key: when it changes, the whole page is painted again.
+    // Everything the paint reads apart from time, the live signals and the
+    // bloom (which shows in the housing's edge band only, see movingAreas),
+    // mixed into one key: when it changes, the whole page is painted again.
     std::uint64_t stillKey (const DelayView& v);
     // The page's areas (component pixels) whose pixels move from `before` to
     // `now`, two views a tick apart that differ in time and the live signals

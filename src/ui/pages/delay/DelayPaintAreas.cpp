@@ -218,7 +218,7 @@ std::uint64_t stillKey (const DelayView& v)
     }
     k.add (v.soloKind); k.add (v.tilesInit);
     for (float f : { v.sat, v.satReal, v.duck, v.duckReal, v.mix, v.mixReal, v.fb, v.fbReal, v.delayMs,
-                     v.rangeDisp, v.rateDisp, v.snapDisp, v.pilotDisp, v.mixDisp, v.bloom })
+                     v.rangeDisp, v.rateDisp, v.snapDisp, v.pilotDisp, v.mixDisp })
         k.add (f);
     k.add (v.syncOn); k.add (v.ppOn); k.add (v.divIndex); k.add (v.mode); k.add (v.pitchBendState);
     k.add (v.gestureRecording); k.add (v.gestureHasData); k.add (v.gesturePlaying); k.add (v.laneGroupHasData);
@@ -247,6 +247,11 @@ void movingAreas (const DelayView& before, const DelayView& now, const DelayPain
     if (speckTick (before) != speckTick (now))
         for (const auto& r : kSpeckPanels)
             units.push_back ({ r[0], r[1], r[2], r[3] });
+    // The bloom (in the housing's steps of 1/32) shows in the housing's outer
+    // glow only, along the page's edges.
+    if (std::round (before.bloom * 32.0f) != std::round (now.bloom * 32.0f))
+        for (const auto& r : lm::outerGlowBand ((float) now.width, (float) now.height))
+            pixels.push_back (r);
 
     // Each area grown by two pixels for the soft edges of what it holds.
     const auto frame = unitFrame (now.s);

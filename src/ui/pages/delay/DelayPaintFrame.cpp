@@ -1,6 +1,8 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
 
+#include <cstring>
+
 // The DELAY page's paint: the pass as a whole with its cached layers, the
 // backdrop, the panel frame, the left column with its chain tiles, the light
 // sweeps, the border glow and the panel texture.
@@ -18,6 +20,7 @@ size_t DelayPaintMemory::cacheBytes() const
     const_cast<DelayPaintMemory*> (this)->forEachPiece ([&pieces] (DelayPieceLayer& piece) { pieces += piece.bytes(); });
     for (const auto& glow : cloudGlows) pieces += glow.bytes();
     for (const auto& glow : bendGlows) pieces += glow.bytes();
+    for (const auto& piece : housingBand) pieces += bytes (piece.base) + bytes (piece.rim);
     return bytes (backLayer) + bytes (backOpaque) + bytes (frontLayer) + bytes (bendGlow) + bytes (housingLayer) + bytes (modeOverlay)
          + pieces;
 }
@@ -784,25 +787,103 @@ HousingStyle housingStyle (const DelayView& v, const DelayPaintMemory& m, float 
     return style;
 }
 
+// Lays `over` on `layer` where it has any ink, as the renderer blends an
+// image drawn at full opacity: over clear pixels such a drawing leaves its
+// own pixels, so drawn on its own and laid over later it gives the same ones.
+void blendOver (juce::Image::BitmapData& layer, juce::Rectangle<int> at, const juce::Image& over)
+{
+    const juce::Image::BitmapData from (over, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < at.getHeight(); ++y)
+    {
+        auto* d = reinterpret_cast<juce::PixelARGB*> (layer.getPixelPointer (at.getX(), at.getY() + y));
+        const auto* s = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+        for (int x = 0; x < at.getWidth(); ++x)
+            if (s[x].getAlpha() != 0)
+                d[x].blend (s[x]);
+    }
+}
+
 // The panels' scan lines and the housing depend on the size, the pixel
-// scale and the bloom only: one layer, drawn again when the bloom moves.
+// scale and the bloom only: one layer. The bloom shows only in the housing's
+// outer glow, in a band along the page's edges that the frame is drawn over
+// last; so the layer is put together from the rest drawn without glow and
+// frame, the glow and the frame drawn alone, and when the bloom moves only
+// the band's pixels are put together again.
 void ensureHousing (const DelayView& v, DelayPaintMemory& m, float ps)
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;
     m.modePanelRect = { 404 * s, 198 * s, 250 * s, 150 * s };
     const float bloom = std::round (v.bloom * 32.0f) / 32.0f;
-    if (! m.housingLayer.isValid() || std::abs (m.housingBloom - bloom) > 0.001f)
+    if (m.housingLayer.isValid() && std::abs (m.housingBloom - bloom) <= 0.001f)
+        return;
+    const juce::Rectangle<float> area { 0.0f, 0.0f, W, H };
+    const auto frame = imageFrame ({}, ps, v.phase);
+    const auto style = housingStyle (v, m, bloom);
+    if (m.wholeHousing)
     {
-        m.housingBloom = bloom;
+        m.housingBand.clear();
         m.housingLayer = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (W * ps)) + phaseRoom (v.phase.x),
                                       juce::jmax (1, juce::roundToInt (H * ps)) + phaseRoom (v.phase.y), true);
         juce::Graphics hg (m.housingLayer);
-        hg.addTransform (imageFrame ({}, ps, v.phase));
+        hg.addTransform (frame);
         drawPanelScanLines (hg, v);   // the panels' scan lines lie under the housing
-        const auto style = housingStyle (v, m, bloom);
-        drawEngineHousing (hg, { 0.0f, 0.0f, W, H }, m.housing, style);
-        m.housingInk = inkedTiles (m.housingLayer);
+        drawEngineHousing (hg, area, m.housing, style);
     }
+    else if (! m.housingLayer.isValid() || m.housingBand.empty())
+    {
+        const int iw = juce::jmax (1, juce::roundToInt (W * ps)) + phaseRoom (v.phase.x);
+        const int ih = juce::jmax (1, juce::roundToInt (H * ps)) + phaseRoom (v.phase.y);
+        m.housingLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
+        juce::Image rim (juce::Image::ARGB, iw, ih, true);
+        {
+            juce::Graphics hg (m.housingLayer);
+            hg.addTransform (frame);
+            drawPanelScanLines (hg, v);
+            auto bare = style;
+            bare.outerGlow = 0.0f;
+            bare.drawRim = false;
+            drawEngineHousing (hg, area, m.housing, bare);
+        }
+        {
+            juce::Graphics rg (rim);
+            rg.addTransform (frame);
+            lm::drawHousingRim (rg, area, style.colour, m.housing, style.tintRim, style.chasePhase);
+        }
+        juce::RectangleList<int> band;
+        for (const auto& r : lm::outerGlowBand (W, H))
+            band.add (r.transformedBy (frame).getSmallestIntegerContainer().expanded (1).getIntersection (m.housingLayer.getBounds()));
+        m.housingBand.clear();
+        for (const auto& r : band)
+            m.housingBand.push_back ({ r, m.housingLayer.getClippedImage (r).createCopy(), rim.getClippedImage (r).createCopy() });
+        {
+            juce::Graphics hg (m.housingLayer);
+            hg.addTransform (frame);
+            lm::drawHousingOuterGlow (hg, area, style.colour, bloom);
+        }
+        juce::Image::BitmapData to (m.housingLayer, juce::Image::BitmapData::readWrite);
+        blendOver (to, m.housingLayer.getBounds(), rim);
+    }
+    else
+    {
+        for (const auto& piece : m.housingBand)
+        {
+            juce::Image::BitmapData to (m.housingLayer, juce::Image::BitmapData::writeOnly);
+            const juce::Image::BitmapData from (piece.base, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < piece.area.getHeight(); ++y)
+                std::memcpy (to.getPixelPointer (piece.area.getX(), piece.area.getY() + y), from.getLinePointer (y),
+                             (size_t) piece.area.getWidth() * (size_t) to.pixelStride);
+        }
+        {
+            juce::Graphics hg (m.housingLayer);
+            hg.addTransform (frame);
+            lm::drawHousingOuterGlow (hg, area, style.colour, bloom);
+        }
+        juce::Image::BitmapData to (m.housingLayer, juce::Image::BitmapData::readWrite);
+        for (const auto& piece : m.housingBand)
+            blendOver (to, piece.area, piece.rim);
+    }
+    m.housingBloom = bloom;
+    m.housingInk = inkedTiles (m.housingLayer);
 }
 }
 

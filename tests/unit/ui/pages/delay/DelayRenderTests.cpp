@@ -239,3 +239,51 @@ TEST (DelayRender, CachedImagesFollowTheGridPhase)
     EXPECT_EQ (lmtest::differingPixels (fromImages, afresh), 0);
     window.removeChildComponent (&rig.page);
 }
+
+// A bloom change puts together only the housing layer's band along the edges
+// (the rest without glow and frame, the glow, then the frame): the layer and
+// the page match ones that draw the whole housing again, at each scale, as
+// the bloom rises, holds and falls.
+TEST (DelayRender, TheHousingRedrawnInItsBloomBandMatchesAWholeRedraw)
+{
+    lmtest::ScopedUiClock clock;
+    for (float scale : { 0.6f, 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        lmtest::DelayPageRig band (false), whole (false);
+        whole.page.paintMemory.wholeHousing = true;
+        for (float bloom : { 0.0f, 0.05f, 0.06f, 0.4f, 0.9f, 1.0f, 0.2f })
+        {
+            SCOPED_TRACE (bloom);
+            band.page.bloomFade = whole.page.bloomFade = bloom;
+            const auto a = lmtest::renderComponent (band.page, 620, 620, scale);
+            const auto b = lmtest::renderComponent (whole.page, 620, 620, scale);
+            EXPECT_EQ (lmtest::differingPixels (band.page.paintMemory.housingLayer, whole.page.paintMemory.housingLayer), 0);
+            EXPECT_EQ (lmtest::differingPixels (a, b), 0);
+        }
+    }
+}
+
+// The bloom is left out of the still key: a step of it (1/32) asks for the
+// housing's glow band along the edges, a move within a step for nothing more.
+TEST (DelayRender, ABloomStepRepaintsTheHousingsGlowBand)
+{
+    lm::DelayView before;
+    before.width = 620;
+    before.height = 700;
+    before.s = lm::delaypage::scaleFor (before.width);
+    auto stepped = before, within = before;
+    stepped.bloom = 0.5f;
+    within.bloom = 0.01f;
+    EXPECT_EQ (lm::delaypaint::stillKey (before), lm::delaypaint::stillKey (stepped));
+
+    lm::DelayPaintMemory memory;
+    juce::RectangleList<int> still, steppedAreas, withinAreas;
+    lm::delaypaint::movingAreas (before, before, memory, 1.0f, still);
+    lm::delaypaint::movingAreas (before, stepped, memory, 1.0f, steppedAreas);
+    lm::delaypaint::movingAreas (before, within, memory, 1.0f, withinAreas);
+    for (const auto& r : lm::outerGlowBand (620.0f, 700.0f))
+        EXPECT_TRUE (steppedAreas.containsRectangle (r.getSmallestIntegerContainer())) << r.toString();
+    EXPECT_EQ (withinAreas.getBounds(), still.getBounds());
+    EXPECT_EQ (withinAreas.getNumRectangles(), still.getNumRectangles());
+}
