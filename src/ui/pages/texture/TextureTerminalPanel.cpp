@@ -86,19 +86,6 @@ void copyAtPhase (juce::Graphics& g, const juce::Image& image, const juce::Image
     drawParts (opaque, true);
     drawParts (rest, false);
 }
-
-// Where the housing's bloom shows on a page of w x h units: its outer glow
-// fills the band between the page's edge and the housing outline (inset
-// 0.003 w, corners 0.045 h round), so only the four edge strips and the four
-// corner squares hold pixels that move with the bloom.
-std::array<juce::Rectangle<float>, 8> bloomBand (float w, float h)
-{
-    const float e = 0.003f * w;
-    const float c = e + juce::jmin (0.045f * h, 0.5f * (w - 2.0f * e), 0.5f * (h - 2.0f * e));
-    return { juce::Rectangle<float> (0.0f, 0.0f, w, e), { 0.0f, h - e, w, e },
-             { 0.0f, 0.0f, e, h }, { w - e, 0.0f, e, h },
-             { 0.0f, 0.0f, c, c }, { w - c, 0.0f, c, c }, { 0.0f, h - c, c, c }, { w - c, h - c, c, c } };
-}
 }
 
 ParamRef TextureParams::find (const char* id) const
@@ -418,7 +405,7 @@ void TextureTerminalPanel::askForRepaint()
     {
         // A bloom change redraws the housing's outer glow only: its band along the edges.
         if (std::abs (bloom - housingBloom) > 0.001f)
-            for (const auto& r : bloomBand ((float) getWidth(), (float) getHeight()))
+            for (const auto& r : lm::outerGlowBand ((float) getWidth(), (float) getHeight()))
                 repaint (r.getSmallestIntegerContainer().expanded (1));
         // The boxes move while the clocks run (and show every change of a
         // value, flag or highlight); the status lines change with their text.
@@ -510,7 +497,7 @@ bool TextureTerminalPanel::updateHousing (int iw, int ih, float pixelsPerUnit)
         {
             const juce::Image::BitmapData from (housingBase, juce::Image::BitmapData::readOnly);
             juce::Image::BitmapData to (housingImage, juce::Image::BitmapData::writeOnly);
-            for (const auto& band : bloomBand (w, h))
+            for (const auto& band : lm::outerGlowBand (w, h))
             {
                 const auto r = band.transformedBy (unitToImage).getSmallestIntegerContainer().expanded (1)
                                    .getIntersection (housingImage.getBounds());
