@@ -53,8 +53,9 @@ struct Run
 {
     double seconds = 0.0;          // CPU time of all blocks
     std::vector<double> blockCosts;
-    double silenceOverSignal = 0.0;      // at equal bend activity (see BlockSegment)
-    double silenceOverSignalRaw = 0.0;   // plain means
+    // Per block: 0 outside both segments, 1 the chord, 2 the tail; +2 where bent
+    // (the same in every repeat).
+    std::vector<signed char> blockKinds;
     double signalBendShare = 0.0, silenceBendShare = 0.0, commonBendShare = 0.0;
     // Mean bent and other block of the signal and of the tail (seconds).
     std::array<double, 4> segmentMeans {};
@@ -110,6 +111,8 @@ Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal,
     const int total = signal.getNumSamples();
     std::vector<double> costs;
     costs.reserve ((size_t) (total / kBlock + 1));
+    std::vector<signed char> kinds;
+    kinds.reserve (costs.capacity());
     BlockSegment silence, chord;
 
     for (int start = 0; start + kBlock <= total; start += kBlock)
@@ -133,15 +136,16 @@ Run timeBlocks (juce::AudioProcessor& p, const juce::AudioBuffer<float>& signal,
             silence.add (cost, bent);
         else if (t >= 7.0 && t < 14.0)
             chord.add (cost, bent);
+        const int segment = t >= 15.0 ? 2 : (t >= 7.0 && t < 14.0) ? 1 : 0;
+        kinds.push_back ((signed char) (segment + (segment != 0 && bent ? 2 : 0)));
     }
 
     Run run;
     for (auto c : costs)
         run.seconds += c;
     run.blockCosts = std::move (costs);
+    run.blockKinds = std::move (kinds);
     const double s = (double) (silence.bentBlocks + chord.bentBlocks) / std::max (1, silence.blocks + chord.blocks);
-    run.silenceOverSignal = silence.meanAt (s) / std::max (1.0e-12, chord.meanAt (s));
-    run.silenceOverSignalRaw = silence.mean() / std::max (1.0e-12, chord.mean());
     run.signalBendShare = chord.bendShare();
     run.silenceBendShare = silence.bendShare();
     run.commonBendShare = s;
@@ -181,24 +185,25 @@ struct Row
     explicit Row (std::string caseName) : name (std::move (caseName)) {}
 
     std::string name;
-    std::vector<double> share, ratio, silence;
-    std::vector<double> rawSilence;   // silence/signal of the plain means
+    std::vector<double> share, ratio;
     std::vector<double> fastest;      // each block's least cost over the repeats
+    std::vector<signed char> blockKinds;   // as Run's
     double memoryMB = -1.0;
     double signalBendShare = 0.0, silenceBendShare = 0.0, commonBendShare = 0.0;   // the same in every repeat
     std::array<std::vector<double>, 4> segmentMeans;
 
     void add (const Run& run)
     {
-        silence.push_back (run.silenceOverSignal);
-        rawSilence.push_back (run.silenceOverSignalRaw);
         signalBendShare = run.signalBendShare;
         silenceBendShare = run.silenceBendShare;
         commonBendShare = run.commonBendShare;
         for (size_t k = 0; k < segmentMeans.size(); ++k)
             segmentMeans[k].push_back (run.segmentMeans[k]);
         if (fastest.empty())
+        {
             fastest = run.blockCosts;
+            blockKinds = run.blockKinds;
+        }
         for (size_t i = 0; i < std::min (fastest.size(), run.blockCosts.size()); ++i)
             fastest[i] = std::min (fastest[i], run.blockCosts[i]);
     }
@@ -219,6 +224,26 @@ struct Row
         return total > 0.0 ? worst / (total / (double) fastest.size()) : 0.0;
     }
 
+    // Silence over signal from each block's least cost over the repeats, as
+    // the worst block is: at one common share of bent blocks, or (`weighted`
+    // false) as plain means.
+    double silenceOverSignal (bool weighted) const
+    {
+        BlockSegment silent, chord;
+        for (size_t i = 0; i < fastest.size() && i < blockKinds.size(); ++i)
+        {
+            const int kind = blockKinds[i];
+            if (kind == 0)
+                continue;
+            const bool bent = kind >= 3;
+            (((kind - 1) % 2) == 1 ? silent : chord).add (fastest[i], bent);
+        }
+        if (! weighted)
+            return silent.mean() / std::max (1.0e-12, chord.mean());
+        const double s = (double) (silent.bentBlocks + chord.bentBlocks) / std::max (1, silent.blocks + chord.blocks);
+        return silent.meanAt (s) / std::max (1.0e-12, chord.meanAt (s));
+    }
+
     // Which blocks cost most, and what the first ones cost (LM_BENCH_WORST_TRACE=1).
     bool hasBends() const { return signalBendShare > 0.0 || silenceBendShare > 0.0; }
 
@@ -227,7 +252,7 @@ struct Row
     void printBends (FILE* out) const
     {
         std::fprintf (out, "%-52s  %5.2f     (bends in %.1f %% of the signal's blocks, %.1f %% of the tail's; weighted at %.1f %%)\n",
-                      name.c_str(), median (rawSilence), 100.0 * signalBendShare, 100.0 * silenceBendShare, 100.0 * commonBendShare);
+                      name.c_str(), silenceOverSignal (false), 100.0 * signalBendShare, 100.0 * silenceBendShare, 100.0 * commonBendShare);
     }
 
     void traceBlocks() const
@@ -263,7 +288,7 @@ void printRow (const Row& r, bool withRatio)
     char ratio[32] = "     -";
     if (withRatio)
         std::snprintf (ratio, sizeof (ratio), "%6.2f", median (r.ratio));
-    std::printf ("%-52s  %6.3f %%  %s   %5.2f       %5.2f", r.name.c_str(), median (r.share), ratio, r.worstOverMean(), median (r.silence));
+    std::printf ("%-52s  %6.3f %%  %s   %5.2f       %5.2f", r.name.c_str(), median (r.share), ratio, r.worstOverMean(), r.silenceOverSignal (true));
     if (r.memoryMB >= 0.0)
         std::printf ("      %6.1f MB", r.memoryMB);
     std::printf ("\n");
