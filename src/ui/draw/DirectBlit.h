@@ -18,9 +18,10 @@
 
 // Lays a cached ARGB image on a Graphics that draws with the software
 // renderer, at a whole device pixel, straight into the renderer's image: the
-// same pixels as Graphics::drawImageTransformed gives, four at a time. The renderer blends such an image one pixel at a time, and builds an
-// edge table for each call; a page that lays its cached layers over most of
-// itself on every tick spends much of its paint there.
+// same pixels as Graphics::drawImageTransformed gives, four at a time. The
+// renderer blends such an image one pixel at a time, and builds an edge table
+// for each call; a page that lays its cached layers over most of itself on
+// every tick spends much of its paint there.
 //
 // It applies where the renderer would copy the image untransformed; anywhere
 // else (another renderer, an image clip, an offset off the pixel grid) it
