@@ -488,26 +488,24 @@ void PVShifter::remap (float ratio) noexcept
 #endif
     // The targets climb with the source (the product, the sum and the
     // truncation never step down), so the sources of one target come in a
-    // row: their magnitudes are summed from 0 in order in a register, the
-    // last of them sets the frequency, and the first target beyond the top
-    // bin ends the loop.
-    int k = 0;
-    while (k < numBins)
+    // row: their magnitudes are summed from 0 in order, the last of them
+    // sets the frequency, and the first target beyond the top bin ends the
+    // loop. Each source writes its target's running sum and frequency (the
+    // last source's stay), without a branch on where a row ends: below a
+    // ratio of 1 rows of one and two sources mix unpredictably.
+    float sum = 0.0f;
+    int previous = -1;
+    for (int k = 0; k < numBins; ++k)
     {
         const int j = target[k];
         if (j >= numBins)
             break;
         if (j < 0)
-        {
-            ++k;   // nowhere to land (a ratio that is not a number)
-            continue;
-        }
-        float sum = 0.0f;
-        do
-            sum += anaMagnitude[k++];
-        while (k < numBins && target[k] == j);
+            continue;   // nowhere to land (a ratio that is not a number)
+        sum = (j == previous ? sum : 0.0f) + anaMagnitude[k];
         synMagnitude[j] = sum;
-        synFrequency[j] = anaFrequency[k - 1] * ratio;
+        synFrequency[j] = anaFrequency[k] * ratio;
+        previous = j;
     }
 }
 

@@ -441,6 +441,51 @@ TEST (DelayPitchShifter, DropsWhatLandsAboveTheTopBinAndStaysSilentOnSilence)
         ASSERT_EQ (v, 0.0f);
 }
 
+// Each frame's remapped bins against the rule written out plainly: a source
+// k lands on bin (int) (k × ratio + 0.5); the sources of one target add their
+// magnitudes from 0 in order and the last of them sets its frequency (times
+// the ratio); targets beyond the top bin drop; bins nothing lands on keep no
+// magnitude and their own frequency. Ratios below 1 (rows of one and two
+// sources), near 1, above it, and one that is not a number (nothing lands).
+TEST (DelayPitchShifter, RemapAddsTheSourcesOfEachTargetInOrder)
+{
+    const float ratios[] = { 0.5f, 0.74915355f, 0.9999f, 1.0f, 1.0001f, 1.4983071f, 2.0f, std::nanf ("") };
+    juce::Random random (11);
+    for (const float ratio : ratios)
+    {
+        auto pv = std::make_unique<lm::PVShifter>();
+        pv->prepare();
+        for (int i = 0; i < 4 * lm::PVShifter::hopSize; ++i)
+        {
+            float shifted;
+            pv->pushSample (random.nextFloat() * 2.0f - 1.0f, shifted, [ratio] { return ratio; });
+            if (pv->hopCounter != 0)
+                continue;
+
+            constexpr int bins = lm::PVShifter::numBins;
+            std::vector<float> magnitude (bins, 0.0f), frequency (bins);
+            for (int j = 0; j < bins; ++j)
+                frequency[(size_t) j] = (float) j;
+            int previous = -1;
+            for (int k = 0; k < bins; ++k)
+            {
+                const float place = (float) k * ratio + 0.5f;
+                if (! (place >= 0.0f && place < (float) bins))
+                    continue;
+                const int j = (int) place;
+                magnitude[(size_t) j] = (j == previous ? magnitude[(size_t) j] : 0.0f) + pv->anaMagnitude[k];
+                frequency[(size_t) j] = pv->anaFrequency[k] * ratio;
+                previous = j;
+            }
+            for (int j = 0; j < bins; ++j)
+            {
+                ASSERT_EQ (std::memcmp (&magnitude[(size_t) j], &pv->synMagnitude[j], sizeof (float)), 0) << "ratio " << ratio << " bin " << j;
+                ASSERT_EQ (std::memcmp (&frequency[(size_t) j], &pv->synFrequency[j], sizeof (float)), 0) << "ratio " << ratio << " bin " << j;
+            }
+        }
+    }
+}
+
 //==============================================================================
 namespace
 {
