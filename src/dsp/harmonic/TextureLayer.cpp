@@ -140,11 +140,13 @@ void TextureLayer::processRun (const float* volume, const float* distance, float
 
     // The tone coefficient of each sample first: its update is a call, and a
     // call inside the loop below would move the states out of registers and
-    // back around it every sample.
+    // back around it every sample. The call is made only when the control
+    // moves (a steady control keeps the coefficient).
     alignas (16) float coeffs[kMaxRun];
     for (int t = 0; t < m; ++t)
     {
-        updateTone (distance[t]);
+        if (distance[t] != lastDistance)
+            updateTone (distance[t]);
         coeffs[t] = toneCoeff;
     }
 
