@@ -50,15 +50,6 @@ private:
     std::unique_ptr<juce::EdgeTable> table;   // null where the stroke misses the clip
 };
 
-// Graphics::fillPath with the software renderer's coverage table made over the
-// path's own rows and columns (inside the clip) rather than the whole clip's:
-// the same pixels, for a fraction of the work where a small shape is drawn
-// under a large clip. Other renderers take the plain fillPath.
-void fillPathTight (juce::Graphics& g, const juce::Path& path);
-// Graphics::drawLine and strokePath drawn through fillPathTight.
-void drawLineTight (juce::Graphics& g, juce::Line<float> line, float thickness);
-void strokePathTight (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type);
-
 // The pulsing marks of a parameter that a recorded gesture plays. The
 // outline's alpha moves every frame while its shape stands: given `kept`, its
 // two strokes are filled from kept coverage tables.

@@ -1,6 +1,7 @@
 #include "ui/pages/mood/MoodPadScene.h"
 
 #include "ui/draw/HoloMath.h"
+#include "ui/draw/TightFill.h"
 #include "ui/look/Palette.h"
 #include "ui/pages/mood/MoodDraw.h"
 

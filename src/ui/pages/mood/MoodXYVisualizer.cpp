@@ -1,6 +1,7 @@
 #include "ui/pages/mood/MoodXYVisualizer.h"
 
 #include "ui/draw/HoloMath.h"
+#include "ui/draw/TightFill.h"
 #include "ui/look/Palette.h"
 #include "ui/look/UiClock.h"
 #include "ui/pages/mood/MoodDraw.h"

@@ -2,6 +2,7 @@
 
 #include "support/ProcessorFixture.h"
 #include "support/RenderHarness.h"
+#include "ui/draw/TightFill.h"
 #include "ui/editor/ProcessorBinding.h"
 #include "ui/pages/mood/MoodDraw.h"
 #include "unit/ui/pages/MoodPageBench.h"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ui/draw/DirectBlit.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace lm
+{
+// Graphics::fillPath with the software renderer's coverage table made over the
+// path's own rows (inside the clip) rather than the whole clip's: the same
+// pixels, for a fraction of the work where a small shape is drawn under a tall
+// clip. Other renderers take the plain fillPath.
+inline void fillPathTight (juce::Graphics& g, const juce::Path& path)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (software == nullptr)
+    {
+        g.fillPath (path);
+        return;
+    }
+    auto& state = *directblit::RendererAccess::stateOf (*software);
+    if (state.clip == nullptr || path.isEmpty())
+        return;
+    // The renderer's fillPath makes the table over the clip's bounds. Rows
+    // the path does not reach stay empty, so the table is made over the rows
+    // from a pixel above the path to a pixel below it; its columns stay the
+    // clip's (an edge's x is extrapolated, and can overshoot the path, on a
+    // nearly flat segment, then clamped to the table's sides).
+    const auto transform = state.transform.getTransformWith ({});
+    const auto clipBounds = state.clip->getClipBounds();
+    const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
+    if (! box.intersects (clipBounds))
+        return;
+    const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
+                          .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+    if (! area.isEmpty())
+        state.fillShape (*new juce::RenderingHelpers::SoftwareRendererSavedState::EdgeTableRegionType (area, path, transform), false);
+}
+
+// Graphics::drawLine and strokePath drawn through fillPathTight.
+inline void drawLineTight (juce::Graphics& g, juce::Line<float> line, float thickness)
+{
+    juce::Path p;
+    p.addLineSegment (line, thickness);
+    fillPathTight (g, p);
+}
+
+inline void strokePathTight (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+{
+    juce::Path stroke;
+    type.createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillPathTight (g, stroke);
+}
+}
