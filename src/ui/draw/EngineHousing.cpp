@@ -26,6 +26,22 @@ const std::array<juce::Colour, 7>& chasePalette()
 
 juce::Colour transparent (juce::Colour c) { return c.withAlpha (0.0f); }
 
+// The housing's outline: `area` inset by 0.003 of its width, corners 0.045 of
+// its height round.
+juce::Rectangle<float> housingInner (juce::Rectangle<float> area)
+{
+    const float e = 0.003f * area.getWidth();
+    return { area.getX() + e, area.getY() + e, juce::jmax (area.getWidth() - 2.0f * e, 0.0f),
+             juce::jmax (area.getHeight() - 2.0f * e, 0.0f) };
+}
+
+juce::Path housingOutline (juce::Rectangle<float> inner, float h)
+{
+    juce::Path outline;
+    outline.addRoundedRectangle (inner, 0.045f * h);
+    return outline;
+}
+
 void drawChase (juce::Graphics& g, juce::Rectangle<float> area, float chasePhase)
 {
     const ChasePath path (area);
@@ -221,10 +237,7 @@ void lm::drawHousingOuterGlow (juce::Graphics& g, juce::Rectangle<float> area, j
     if (! (w > 0.0f && h > 0.0f))
         return;
     const float cx = x + w / 2.0f, cy = y + h / 2.0f;
-    const float e = 0.003f * w;
-    const juce::Rectangle<float> inner { x + e, y + e, juce::jmax (w - 2.0f * e, 0.0f), juce::jmax (h - 2.0f * e, 0.0f) };
-    juce::Path outline;
-    outline.addRoundedRectangle (inner, 0.045f * h);
+    const auto outline = housingOutline (housingInner (area), h);
     const float R = 0.95f * juce::jmax (w, h);
 
     const float R2 = 0.85f * R;
@@ -264,11 +277,9 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
 
     const float cx = x + w / 2.0f, cy = y + h / 2.0f;
 
-    const float e = 0.003f * w;
-    const juce::Rectangle<float> inner { x + e, y + e, juce::jmax (w - 2.0f * e, 0.0f), juce::jmax (h - 2.0f * e, 0.0f) };
+    const auto inner = lm::housingInner (area);
     const float ix = inner.getX(), iy = inner.getY(), iw = inner.getWidth(), ih = inner.getHeight();
-    juce::Path outline;
-    outline.addRoundedRectangle (inner, 0.045f * h);
+    const auto outline = lm::housingOutline (inner, h);
 
     // Tinted gradient and haze.
     {
