@@ -43,6 +43,25 @@ juce::RectangleList<int> manyPieces (int seed)
     pieces.add ({ 0, 30, 64, 7 });
     return pieces;
 }
+
+// Fills `area` over a copy of `under` once through the renderer and once
+// through `fillDirect`, each after `setUp`, and compares the two.
+template <typename SetUp, typename FillDirect>
+void expectFillAsTheRenderer (const juce::Image& under, SetUp setUp, juce::Rectangle<float> area, FillDirect fillDirect)
+{
+    juce::Image expected = under.createCopy(), actual = under.createCopy();
+    {
+        juce::Graphics g (expected);
+        setUp (g);
+        g.fillRect (area);
+    }
+    {
+        juce::Graphics g (actual);
+        setUp (g);
+        ASSERT_TRUE (fillDirect (g, area));
+    }
+    EXPECT_TRUE (samePixels (expected, actual));
+}
 }
 
 // The direct blend gives the renderer's own bits wherever it draws: over
@@ -258,18 +277,8 @@ TEST (DirectBlit, FillsAGradientRectangleAsTheRendererDoes)
             g.setGradientFill (gradient);
             g.setOpacity (c.opacity);
         };
-        juce::Image expected = under.createCopy(), actual = under.createCopy();
-        {
-            juce::Graphics g (expected);
-            setUp (g);
-            g.fillRect (c.area);
-        }
-        {
-            juce::Graphics g (actual);
-            setUp (g);
-            ASSERT_TRUE (lm::DirectBlit (g).fillGradientRect (c.area));
-        }
-        EXPECT_TRUE (samePixels (expected, actual));
+        expectFillAsTheRenderer (under, setUp, c.area,
+                                 [] (juce::Graphics& g, juce::Rectangle<float> a) { return lm::DirectBlit (g).fillGradientRect (a); });
     }
 
     // A radial gradient or a colour is left to the renderer.
@@ -322,17 +331,7 @@ TEST (DirectBlit, FillsAColourRectangleAsTheRendererDoes)
             g.addTransform (juce::AffineTransform::scale (c.scale));
             g.setColour (c.colour);
         };
-        juce::Image expected = under.createCopy(), actual = under.createCopy();
-        {
-            juce::Graphics g (expected);
-            setUp (g);
-            g.fillRect (c.area);
-        }
-        {
-            juce::Graphics g (actual);
-            setUp (g);
-            ASSERT_TRUE (lm::DirectBlit (g).fillColourRect (c.area));
-        }
-        EXPECT_TRUE (samePixels (expected, actual));
+        expectFillAsTheRenderer (under, setUp, c.area,
+                                 [] (juce::Graphics& g, juce::Rectangle<float> a) { return lm::DirectBlit (g).fillColourRect (a); });
     }
 }
