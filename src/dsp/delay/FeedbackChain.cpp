@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace lm
 {
@@ -52,9 +53,45 @@ float FeedbackChain::duck (Frame x, float amount) noexcept
 
     const float peak = std::max (std::abs (x.l), std::abs (x.r));
     duckEnvelope += (peak - duckEnvelope) * (peak > duckEnvelope ? attackStep : releaseStep);
-    if (duckEnvelope < 1.0e-20f)
+    if (duckEnvelope < duckRestLevel)
         duckEnvelope = 0.0f;
-    return std::clamp (1.0f - amount * std::clamp (3.0f * duckEnvelope, 0.0f, 1.0f), 0.05f, 1.0f);
+    return duckGainFor (duckEnvelope, amount);
+}
+
+void FeedbackChain::duckSilence (float* gains, int n, const float* duckAmount) noexcept
+{
+    // Silence is never above the envelope, and 0 − e is −e: each sample's
+    // release step e + (0 − e) × r is e − e × r, bit for bit, one product and
+    // one difference after the last. The envelope only falls, so once at
+    // rest it stays there. The envelopes first, then their gains four at a
+    // time (the operations of duckGainFor; a resting envelope gives 1).
+    float e = duckEnvelope;
+    const float r = releaseStep;
+    int j = 0;
+    if (e != 0.0f)
+    {
+        for (; j < n; ++j)
+        {
+            e -= e * r;
+            if (e < duckRestLevel)
+            {
+                e = 0.0f;
+                break;
+            }
+            gains[j] = e;
+        }
+    }
+    std::fill (gains + j, gains + n, 0.0f);
+    duckEnvelope = e;
+
+    j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const Quad c = clampQuad (3.0f * Quad::load (gains + j), 0.0f, 1.0f);
+        clampQuad (1.0f - Quad::load (duckAmount + j) * c, 0.05f, 1.0f).store (gains + j);
+    }
+    for (; j < n; ++j)
+        gains[j] = duckGainFor (gains[j], duckAmount[j]);
 }
 
 Quad FeedbackChain::process (Quad w, Frame x, const SaturationControls& sat, float duckAmount, bool listen,
@@ -153,32 +190,57 @@ void FeedbackChain::listenToSilence (int n, float duckAmount, bool firstSampleOf
     }
 }
 
-// A ducker whose amount stays at rest over the run gives exactly 1 on every
-// sample without moving its envelope: its entries drop out of the run.
-void FeedbackChain::dropRestingDucks (Acting& a, int n, const float* duckAmount, bool firstSampleOfBlock,
-                                      std::atomic<float>& duckGain) noexcept
+// The ducker over a run. Where its amount stays at rest, or its envelope
+// rests and it hears only silence, each sample gives exactly 1 without moving
+// the envelope: its entries drop out of the run. One ducker hearing only
+// silence at an amount above rest only lets its envelope fall.
+void FeedbackChain::listenRun (Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR,
+                               const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
     if (a.ducks == 0)
         return;
+    int acts = 0;
+    uint32_t heard = 0;
     for (int j = 0; j < n; ++j)
-        if (! (duckAmount[j] <= 0.001f))
-            return;
-
-    int kept = 0;
-    for (int k = 0; k < a.count; ++k)
     {
-        if (a.kinds[k] == stageDucking)
-        {
-            entryGain[(size_t) a.entries[k]] = 1.0f;
-            if (firstSampleOfBlock)
-                duckGain.store (1.0f, std::memory_order_relaxed);
-            continue;
-        }
-        a.kinds[kept] = a.kinds[k];
-        a.entries[kept++] = a.entries[k];
+        acts += duckAmount[j] <= 0.001f ? 0 : 1;
+        heard |= delaytanh::bits (inL[j]) | delaytanh::bits (inR[j]);
     }
-    a.count = kept;
-    a.ducks = 0;
+    const bool silent = (heard & 0x7fffffffu) == 0;
+
+    if (acts == 0 || (silent && duckEnvelope == 0.0f))
+    {
+        int kept = 0;
+        for (int k = 0; k < a.count; ++k)
+        {
+            if (a.kinds[k] == stageDucking)
+            {
+                entryGain[(size_t) a.entries[k]] = 1.0f;
+                if (firstSampleOfBlock)
+                    duckGain.store (1.0f, std::memory_order_relaxed);
+                continue;
+            }
+            a.kinds[kept] = a.kinds[k];
+            a.entries[kept++] = a.entries[k];
+        }
+        a.count = kept;
+        a.ducks = 0;
+        return;
+    }
+
+    if (silent && acts == n && a.ducks == 1)
+    {
+        int k = 0;
+        while (a.kinds[k] != stageDucking)
+            ++k;
+        duckSilence (gains[k], n, duckAmount);
+        entryGain[(size_t) a.entries[k]] = gains[k][n - 1];
+        if (firstSampleOfBlock)
+            duckGain.store (gains[k][0], std::memory_order_relaxed);
+        return;
+    }
+
+    duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 }
 
 void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
@@ -187,11 +249,8 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
     Acting a = acting();
     if (a.count == 0 || n <= 0)
         return;
-    dropRestingDucks (a, n, duckAmount, firstSampleOfBlock, duckGain);
-
     float gains[kNumDelayStageEntries][maxRun];
-    if (a.ducks > 0)
-        duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+    listenRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 
     // Steady saturation controls: stage by stage over the whole run, each
     // sample still meeting the stages in order.
@@ -231,11 +290,8 @@ void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float*
     Acting a = acting();
     if (a.count == 0 || n <= 0)
         return;
-    dropRestingDucks (a, n, duckAmount, firstSampleOfBlock, duckGain);
-
     float gains[kNumDelayStageEntries][maxRun];
-    if (a.ducks > 0)
-        duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+    listenRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 
     // Steady saturation controls: as in processRun.
     if (sameControls (sat, n))

@@ -6,6 +6,7 @@
 #include "dsp/delay/DelayTypes.h"
 #include "dsp/common/EngineSizes.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 
@@ -115,8 +116,21 @@ public:
 
     float duckEnvelope = 0.0f;
 
+    // Below this envelope the gain is exactly 1 at any amount up to 1
+    // (1 − amount × 3e stays within half a step of 1), so the envelope is
+    // taken to rest at 0 there.
+    static constexpr float duckRestLevel = 7.0e-9f;
+
+    static float duckGainFor (float envelope, float amount) noexcept
+    {
+        return std::clamp (1.0f - amount * std::clamp (3.0f * envelope, 0.0f, 1.0f), 0.05f, 1.0f);
+    }
+
 private:
     float duck (Frame x, float amount) noexcept;
+    // One ducker hearing `n` silent samples at `duckAmount` (each above
+    // rest): each sample's gain, as duck() gives them.
+    void duckSilence (float* gains, int n, const float* duckAmount) noexcept;
 
     // The acting entries in order (kinds and places), and each sample's
     // ducking gains per entry.
@@ -127,7 +141,8 @@ private:
         int count = 0, ducks = 0;
     };
     Acting acting() const noexcept;
-    void dropRestingDucks (Acting& a, int n, const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
+    void listenRun (Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR, const float* duckAmount,
+                    bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
     void duckRun (const Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR, const float* duckAmount,
                   bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
 

@@ -53,6 +53,7 @@ struct Render
     std::vector<float> peaks;
     std::vector<float> lineL, lineR;
     std::vector<bool> shifting;   // per block, after it: the shifters running frames
+    std::vector<float> duckEnvelopes;   // per block, after it
 };
 
 // Blocks of `blockSize`; each block either sample by sample (tick, process,
@@ -106,6 +107,7 @@ Render render (const Scenario& s, int blockSize, int stretch, bool inStretches, 
             result.out[done + (size_t) i] = { left[(size_t) i], right[(size_t) i] };
         result.peaks.push_back (e.blockPeak);
         result.shifting.push_back (e.pitch.shiftersActive());
+        result.duckEnvelopes.push_back (e.chain.duckEnvelope);
         e.endBlock (ctx);
         done += (size_t) n;
         rig.position += (double) n / rig.sampleRate * rig.tempo / 60.0;
@@ -137,6 +139,12 @@ void expectSame (const Render& a, const Render& b, const std::string& what)
             return;
         }
     EXPECT_TRUE (a.lineL == b.lineL && a.lineR == b.lineR) << what << ": the lines differ";
+    for (size_t i = 0; i < a.duckEnvelopes.size(); ++i)
+        if (! sameBits (a.duckEnvelopes[i], b.duckEnvelopes[i]))
+        {
+            ADD_FAILURE() << what << ": the ducker's envelope after block " << i << " differs";
+            return;
+        }
 }
 
 const auto noChange = [] (DelayRig&, int) {};
@@ -331,6 +339,48 @@ TEST (DelayRun, DeadTailsRestAndSoundAgain)
             energy += (double) stretched.out[(size_t) i].l * stretched.out[(size_t) i].l;
         EXPECT_GT (energy, 100.0);
     }
+}
+
+// Through a long silence the ducker's envelope falls until its gain is
+// exactly 1 and then rests at 0; stretches take that fall (and the rest) in
+// one piece, sample by sample takes it a step at a time, to the same bits,
+// over runs of every length. A chord coming back is heard again.
+TEST (DelayRun, DuckerComesToRestInSilenceAndHearsAgain)
+{
+    const double rate = 48000.0;
+    std::vector<lm::Frame> in ((size_t) (3.4 * rate));
+    const int back = (int) (3.1 * rate);   // the chord's return
+    for (int i = 0; i < (int) in.size(); ++i)
+        if (i < (int) (0.3 * rate) || i >= back)
+        {
+            const double t = i / rate;
+            in[(size_t) i] = { 0.4f * (float) std::sin (2.0 * 3.14159265358979 * 220.0 * t),
+                               0.4f * (float) std::sin (2.0 * 3.14159265358979 * 331.0 * t) };
+        }
+
+    const Scenario s { "tape, saturation, ducking",
+                       [] (DelayRig& rig)
+                       {
+                           bends (2.0f) (rig);
+                           rig.snap[P::delayMode] = 2.0f;
+                           rig.snap[P::saturation] = 80.0f;
+                           rig.snap[P::ducking] = 100.0f;
+                           rig.snap[P::feedback] = 85.0f;
+                           rig.snap[P::delayTime] = 240.0f;
+                       },
+                       noChange };
+    const auto reference = render (s, 256, 256, false, rate, &in);
+    for (int stretch : { 3, 64, 256 })
+        expectSame (render (s, 256, stretch, true, rate, &in), reference, "stretches of " + std::to_string (stretch));
+
+    // Loud, falling through the silence, at rest before the chord returns,
+    // hearing it again.
+    const auto after = [&reference] (double seconds) { return reference.duckEnvelopes[(size_t) (seconds * 48000.0) / 256]; };
+    EXPECT_GT (after (0.29), 0.1f);
+    EXPECT_GT (after (1.0), 0.0f);
+    EXPECT_LT (after (1.0), after (0.5));
+    EXPECT_EQ (after (3.09), 0.0f);
+    EXPECT_GT (after (3.3), 0.1f);
 }
 
 // The stretch path rounds the heard echo's age by adding one half and
