@@ -173,8 +173,41 @@ void FeedbackChain::duckRun (const Acting& a, float (*gains)[maxRun], int n, con
 void FeedbackChain::listenToSilence (int n, float duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
     const Acting a = acting();
-    if (a.ducks == 0)
+    if (a.ducks == 0 || n <= 0)
         return;
+
+    // At rest (its amount, or its envelope with nothing to hear) each ducker
+    // gives exactly 1 and the envelope stays.
+    if (duckAmount <= 0.001f || duckEnvelope == 0.0f)
+    {
+        for (int k = 0; k < a.count; ++k)
+            if (a.kinds[k] == stageDucking)
+                entryGain[(size_t) a.entries[k]] = 1.0f;
+        if (firstSampleOfBlock)
+            duckGain.store (1.0f, std::memory_order_relaxed);
+        return;
+    }
+
+    // One ducker: the envelope falls as in a silent run.
+    if (a.ducks == 1)
+    {
+        int k = 0;
+        while (a.kinds[k] != stageDucking)
+            ++k;
+        float amounts[maxRun], gains[maxRun];
+        std::fill (amounts, amounts + std::min (n, maxRun), duckAmount);
+        for (int done = 0; done < n;)
+        {
+            const int m = std::min (maxRun, n - done);
+            duckSilence (gains, m, amounts);
+            if (firstSampleOfBlock && done == 0)
+                duckGain.store (gains[0], std::memory_order_relaxed);
+            entryGain[(size_t) a.entries[k]] = gains[m - 1];
+            done += m;
+        }
+        return;
+    }
+
     const Frame silence { 0.0f, 0.0f };
     for (int j = 0; j < n; ++j)
     {
@@ -183,7 +216,7 @@ void FeedbackChain::listenToSilence (int n, float duckAmount, bool firstSampleOf
             if (a.kinds[k] != stageDucking)
                 continue;
             const auto i = (size_t) a.entries[k];
-            entryGain[i] = duckAmount <= 0.001f ? 1.0f : duck (silence, duckAmount);
+            entryGain[i] = duck (silence, duckAmount);
             if (firstSampleOfBlock && j == 0)
                 duckGain.store (entryGain[i], std::memory_order_relaxed);
         }

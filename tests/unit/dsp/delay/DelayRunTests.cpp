@@ -3,6 +3,7 @@
 #include "dsp/common/EngineRun.h"
 #include "support/DelayRig.h"
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -381,6 +382,63 @@ TEST (DelayRun, DuckerComesToRestInSilenceAndHearsAgain)
     EXPECT_LT (after (1.0), after (0.5));
     EXPECT_EQ (after (3.09), 0.0f);
     EXPECT_GT (after (3.3), 0.1f);
+}
+
+// The ducker hearing silence after loud input, three ways: sample by sample
+// (process), in runs of the stretch path (processPairs, the gain read off a
+// unit echo) and as the silent path hears it (listenToSilence): the same
+// gains and the same envelope to the bit, from loud down to rest, at amounts
+// at rest and above, for one ducker and for two in the chain.
+TEST (DelayRun, SilentDuckerMatchesSampleBySample)
+{
+    using lm::FeedbackChain;
+    const std::array<int, 6> oneDucker { lm::stageSaturation, lm::stageFeedbackEq, lm::stageDucking, lm::stagePitchBend, lm::stageSpare1,
+                                         lm::stageSpare4 };
+    const std::array<int, 6> twoDuckers { lm::stageDucking, lm::stageFeedbackEq, lm::stageDucking, lm::stagePitchBend, lm::stageSpare1,
+                                          lm::stageSpare4 };
+    std::array<bool, 6> disabled {};
+    disabled[lm::stageSaturation] = true;
+    const lm::SaturationControls sat;
+    std::atomic<float> published { 0.0f };
+
+    for (const auto& order : { oneDucker, twoDuckers })
+        for (float amount : { 0.0f, 0.6f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << (order[0] == lm::stageDucking ? "two duckers" : "one ducker") << ", amount " << amount);
+            FeedbackChain sample;
+            sample.prepare (48000.0);
+            sample.setBlock (order, disabled);
+            for (int i = 0; i < 2000; ++i)
+                sample.process (lm::Quad::all (1.0f), { 0.8f, -0.5f }, sat, 1.0f, true, false, published);
+            FeedbackChain pairs = sample, silent = sample;
+
+            const int total = 200000;   // past the envelope's rest
+            constexpr int run = 61;     // runs of odd lengths
+            float zeros[run] {}, amounts[run];
+            std::fill (amounts, amounts + run, amount);
+            lm::SaturationControls sats[run];
+            for (int at = 0; at < total; at += run)
+            {
+                const int n = std::min (run, total - at);
+                lm::Quad w[(run + 1) / 2];
+                std::fill (w, w + (n + 1) / 2, lm::Quad::all (1.0f));
+                pairs.processPairs (w, n, zeros, zeros, sats, amounts, false, published);
+                silent.listenToSilence (n, amount, false, published);
+                for (int j = 0; j < n; ++j)
+                {
+                    const float expected = sample.process (lm::Quad::all (1.0f), {}, sat, amount, true, false, published).lane (0);
+                    const float got = w[j / 2].lane (j % 2 == 0 ? 0 : 2);
+                    ASSERT_TRUE (sameBits (got, expected)) << "sample " << at + j << ": " << got << " vs " << expected;
+                }
+                ASSERT_TRUE (sameBits (pairs.duckEnvelope, sample.duckEnvelope)) << "after sample " << at + n;
+                ASSERT_TRUE (sameBits (silent.duckEnvelope, sample.duckEnvelope)) << "after sample " << at + n;
+            }
+            if (amount > 0.0f)
+                EXPECT_EQ (sample.duckEnvelope, 0.0f);
+            else
+                EXPECT_GT (sample.duckEnvelope, 0.1f);   // a ducker at rest leaves its envelope where it was
+
+        }
 }
 
 // The stretch path rounds the heard echo's age by adding one half and
