@@ -1,0 +1,496 @@
+#pragma once
+
+#include "ui/draw/DirectBlit.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <vector>
+
+// Graphics::fillPath with a solid colour on the software renderer, made
+// without the renderer's edge table but to its pixels: the path's edge points
+// are laid per row with the table's own arithmetic, each row's points put in
+// order, their windings summed to levels, the clip applied and the row's
+// coverage walked and blended as the table's iteration and the renderer's
+// solid fill do it.
+//
+// The table sorts each row with a general sort; a stroke's outline gives rows
+// of hundreds of points (a nearly flat edge lays one per pixel it crosses),
+// which come in runs already in order (each edge crosses a row in one
+// direction), so here they are merged run by run.
+//
+// It applies to an ARGB image under a clip of rectangles; anywhere else (a
+// gradient, another renderer, a shaped clip) the Graphics fills the path itself.
+namespace lm
+{
+namespace exactfill
+{
+    struct Item
+    {
+        int x, level;
+    };
+
+    struct Scratch
+    {
+        std::vector<Item> points;      // edge points in the order the path lays them
+        std::vector<int> runs;         // row, first and end point of each run of points in one row
+        std::vector<int> rowStart;     // where each row's points start once grouped
+        std::vector<int> next;         // the next free place in each row while grouping
+        std::vector<Item> rows, spare; // the points grouped by row, and room to merge them
+        std::vector<int> sortRuns;
+        std::vector<Item> clipped;     // a row with the clip applied
+        std::vector<int> bandEdges;
+        struct Band
+        {
+            int top, bottom;
+            bool whole;                            // the clip covers the row from side to side
+            std::vector<juce::Range<int>> spans;   // else the parts it covers, in order (pixels)
+        };
+        std::vector<Band> bands;
+    };
+
+    // 256 / k for the slopes k = 1 .. 256 a step of the table's edge walk is cut by.
+    inline const std::array<juce::uint16, 257>& stepSizes()
+    {
+        static const auto table = []
+        {
+            std::array<juce::uint16, 257> t {};
+            for (int k = 1; k <= 256; ++k)
+                t[(size_t) k] = (juce::uint16) juce::jlimit (1, 256, 256 / k);
+            return t;
+        }();
+        return table;
+    }
+
+    inline Scratch& scratch()
+    {
+        static thread_local Scratch s;
+        return s;
+    }
+
+    // Sorts a row's points by x. They come as runs each in order one way or
+    // the other; ties keep no particular order (their windings are summed).
+    inline void sortRow (Item* items, int n, Scratch& s)
+    {
+        if (n < 2)
+            return;
+        if (n <= 12)
+        {
+            for (int i = 1; i < n; ++i)
+            {
+                const Item v = items[i];
+                int j = i - 1;
+                while (j >= 0 && items[j].x > v.x)
+                {
+                    items[j + 1] = items[j];
+                    --j;
+                }
+                items[j + 1] = v;
+            }
+            return;
+        }
+        auto& runs = s.sortRuns;
+        runs.clear();
+        runs.push_back (0);
+        for (int i = 0; i < n;)
+        {
+            int j = i + 1;
+            if (j < n && items[j].x < items[i].x)
+            {
+                while (j < n && items[j].x < items[j - 1].x)
+                    ++j;
+                std::reverse (items + i, items + j);
+            }
+            else
+            {
+                while (j < n && items[j].x >= items[j - 1].x)
+                    ++j;
+            }
+            runs.push_back (j);
+            i = j;
+        }
+        if (runs.size() == 2)
+            return;
+        if ((int) s.spare.size() < n)
+            s.spare.resize ((size_t) n);
+        Item* from = items;
+        Item* to = s.spare.data();
+        while (runs.size() > 2)
+        {
+            size_t out = 1;
+            size_t r = 0;
+            for (; r + 2 < runs.size(); r += 2)
+            {
+                const int a0 = runs[r], a1 = runs[r + 1], b1 = runs[r + 2];
+                std::merge (from + a0, from + a1, from + a1, from + b1, to + a0,
+                            [] (const Item& p, const Item& q) { return p.x < q.x; });
+                runs[out++] = b1;
+            }
+            if (r + 1 < runs.size())
+            {
+                std::copy (from + runs[r], from + runs[r + 1], to + runs[r]);
+                runs[out++] = runs[r + 1];
+            }
+            runs.resize (out);
+            std::swap (from, to);
+        }
+        if (from != items)
+            std::copy (from, from + n, items);
+    }
+
+    // Sums a sorted row's windings to levels as the table does (points at one
+    // x joined, levels held to 255, the last level 0); returns the new count.
+    inline int sumLevels (Item* items, int n, bool nonZero) noexcept
+    {
+        if (n <= 0)
+            return 0;
+        int level = 0, out = 0;
+        for (int i = 0; i < n;)
+        {
+            const int x = items[i].x;
+            level += items[i].level;
+            ++i;
+            while (i < n && items[i].x == x)
+                level += items[i++].level;
+            int corrected = std::abs (level);
+            if (corrected / 256)
+            {
+                if (nonZero)
+                    corrected = 255;
+                else
+                {
+                    corrected &= 511;
+                    if (corrected / 256)
+                        corrected = 511 - corrected;
+                }
+            }
+            items[out++] = { x, corrected };
+        }
+        items[out - 1].level = 0;
+        return out;
+    }
+
+    // The renderer's solid colour fill of a row, blending.
+    struct RowFiller
+    {
+        juce::PixelARGB colour;
+        juce::uint32* line = nullptr;
+
+        juce::PixelARGB& at (int x) const noexcept { return *reinterpret_cast<juce::PixelARGB*> (line + x); }
+        void pixel (int x, int alphaLevel) const noexcept { at (x).blend (colour, (juce::uint32) alphaLevel); }
+        void pixelFull (int x) const noexcept { at (x).blend (colour); }
+        void run (int x, int width, juce::PixelARGB c) const noexcept
+        {
+            if (c.getAlpha() >= 0xff)
+                std::fill (line + x, line + x + width, c.getNativeARGB());
+            else
+                directblit::blendColourRow (line + x, c, width);
+        }
+        void span (int x, int width, int alphaLevel) const noexcept
+        {
+            auto c = colour;
+            c.multiplyAlpha (alphaLevel);
+            run (x, width, c);
+        }
+    };
+
+    // One row of levels walked as EdgeTable::iterate walks it.
+    inline void walkRow (const Item* items, int numPoints, const RowFiller& f) noexcept
+    {
+        if (--numPoints <= 0)
+            return;
+        const Item* item = items;
+        int x = item->x;
+        int levelAccumulator = 0;
+        while (--numPoints >= 0)
+        {
+            const int level = item->level;
+            ++item;
+            const int endX = item->x;
+            const int endOfRun = endX / 256;
+            if (endOfRun == x / 256)
+            {
+                levelAccumulator += (endX - x) * level;
+            }
+            else
+            {
+                levelAccumulator += (0x100 - (x & 0xff)) * level;
+                levelAccumulator /= 256;
+                x /= 256;
+                if (levelAccumulator > 0)
+                {
+                    if (levelAccumulator >= 255)
+                        f.pixelFull (x);
+                    else
+                        f.pixel (x, levelAccumulator);
+                }
+                if (level > 0)
+                {
+                    const int numPix = endOfRun - ++x;
+                    if (numPix > 0)
+                    {
+                        if (level >= 255)
+                            f.run (x, numPix, f.colour);
+                        else
+                            f.span (x, numPix, level);
+                    }
+                }
+                levelAccumulator = (endX & 0xff) * level;
+            }
+            x = endX;
+        }
+        levelAccumulator /= 256;
+        if (levelAccumulator > 0)
+        {
+            x /= 256;
+            if (levelAccumulator >= 255)
+                f.pixelFull (x);
+            else
+                f.pixel (x, levelAccumulator);
+        }
+    }
+
+    // A row's levels times the clip's cover (spans of whole pixels), kept
+    // only where the level changes, as the table's intersection leaves them.
+    inline int clipRow (const Item* items, int n, const std::vector<juce::Range<int>>& spans, std::vector<Item>& out)
+    {
+        out.clear();
+        int lastLevel = 0, level = 0;
+        size_t s = 0;
+        bool inside = false;
+        int i = 0;
+        // The clip's edges in order, as points where `inside` flips.
+        auto nextEdge = [&] () -> long long
+        {
+            if (s >= 2 * spans.size())
+                return LLONG_MAX;
+            const auto& r = spans[s / 2];
+            return 256LL * (s % 2 == 0 ? r.getStart() : r.getEnd());
+        };
+        while (i < n)
+        {
+            const long long e = nextEdge();
+            const long long px = items[i].x;
+            long long at;
+            if (px <= e)
+            {
+                at = px;
+                level = items[i].level;
+                ++i;
+                if (px == e)
+                {
+                    inside = ! inside;
+                    ++s;
+                }
+            }
+            else
+            {
+                at = e;
+                inside = ! inside;
+                ++s;
+            }
+            const int next = inside ? level : 0;
+            if (next != lastLevel)
+            {
+                out.push_back ({ (int) at, next });
+                lastLevel = next;
+            }
+        }
+        return (int) out.size();
+    }
+
+    // The clip's rows in bands that it covers alike, and what it covers there.
+    inline void makeBands (const juce::RectangleList<int>& clip, juce::Rectangle<int> bounds, int top, int bottom, Scratch& s)
+    {
+        s.bands.clear();
+        auto& edges = s.bandEdges;
+        edges.clear();
+        edges.push_back (top);
+        edges.push_back (bottom);
+        for (const auto& r : clip)
+        {
+            if (r.getY() > top && r.getY() < bottom)
+                edges.push_back (r.getY());
+            if (r.getBottom() > top && r.getBottom() < bottom)
+                edges.push_back (r.getBottom());
+        }
+        std::sort (edges.begin(), edges.end());
+        edges.erase (std::unique (edges.begin(), edges.end()), edges.end());
+        s.bands.resize (edges.size() - 1);
+        for (size_t b = 0; b + 1 < edges.size(); ++b)
+        {
+            auto& band = s.bands[b];
+            band.top = edges[b];
+            band.bottom = edges[b + 1];
+            band.spans.clear();
+            for (const auto& r : clip)
+                if (r.getY() <= band.top && r.getBottom() >= band.bottom)
+                {
+                    const auto x = r.getHorizontalRange().getIntersectionWith (bounds.getHorizontalRange());
+                    if (! x.isEmpty())
+                        band.spans.push_back (x);
+                }
+            std::sort (band.spans.begin(), band.spans.end(),
+                       [] (juce::Range<int> a, juce::Range<int> c) { return a.getStart() < c.getStart(); });
+            // Touching or overlapping spans join.
+            size_t out = 0;
+            for (size_t k = 0; k < band.spans.size(); ++k)
+            {
+                if (out > 0 && band.spans[k].getStart() <= band.spans[out - 1].getEnd())
+                    band.spans[out - 1] = band.spans[out - 1].getUnionWith (band.spans[k]);
+                else
+                    band.spans[out++] = band.spans[k];
+            }
+            band.spans.resize (out);
+            band.whole = out == 1 && band.spans[0] == bounds.getHorizontalRange();
+        }
+    }
+}
+
+// Fills `path` as g.fillPath (path) does, with the same pixels (see above).
+inline void fillPathExact (juce::Graphics& g, const juce::Path& path)
+{
+    using namespace exactfill;
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    State* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    const State::RectangleListRegionType* rectangles = nullptr;
+    if (state != nullptr && state->clip != nullptr)
+        rectangles = dynamic_cast<const State::RectangleListRegionType*> (state->clip.get());
+    if (rectangles == nullptr || ! state->fillType.isColour() || state->image.getFormat() != juce::Image::ARGB)
+    {
+        g.fillPath (path);
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    const auto transform = state->transform.getTransformWith ({});
+    const auto bounds = rectangles->clip.getBounds();
+    if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (bounds))
+        return;
+
+    auto& s = scratch();
+    // The edge points, as EdgeTable's constructor lays them, and the runs of
+    // them that fall in one row (a segment's steps go row by row).
+    constexpr int scale = 256;
+    const int leftLimit = scale * bounds.getX(), topLimit = scale * bounds.getY();
+    const int rightLimit = scale * bounds.getRight(), heightLimit = scale * bounds.getHeight();
+    int firstRow = INT_MAX, lastRow = -1;
+    int count = 0;
+    s.runs.clear();
+    s.rowStart.assign ((size_t) bounds.getHeight() + 1, 0);
+    int* const rowCount = s.rowStart.data() + 1;
+    juce::PathFlatteningIterator iter (path, transform);
+    while (iter.next())
+    {
+        auto y1 = juce::roundToInt (iter.y1 * 256.0f);
+        auto y2 = juce::roundToInt (iter.y2 * 256.0f);
+        if (y1 == y2)
+            continue;
+        y1 -= topLimit;
+        y2 -= topLimit;
+        const auto startY = y1;
+        int direction = -1;
+        if (y1 > y2)
+        {
+            std::swap (y1, y2);
+            direction = 1;
+        }
+        if (y1 < 0)
+            y1 = 0;
+        if (y2 > heightLimit)
+            y2 = heightLimit;
+        if (y1 >= y2)
+            continue;
+        const double startX = 256.0f * iter.x1;
+        const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
+        const int slope = 1 + (int) std::abs (multiplier);
+        const auto stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes()[(size_t) slope] : 1;   // 256 / slope, at least 1
+        firstRow = juce::jmin (firstRow, y1 / scale);
+        lastRow = juce::jmax (lastRow, (y2 - 1) / scale);
+        int row = y1 / scale, runStart = count;
+        do
+        {
+            if (count == (int) s.points.size())
+                s.points.resize (s.points.size() * 2 + 256);
+            const auto step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
+            auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+            if (x < leftLimit)
+                x = leftLimit;
+            else if (x >= rightLimit)
+                x = rightLimit - 1;
+            if (y1 / scale != row)
+            {
+                s.runs.push_back (row);
+                s.runs.push_back (runStart);
+                s.runs.push_back (count);
+                rowCount[row] += count - runStart;
+                row = y1 / scale;
+                runStart = count;
+            }
+            s.points[(size_t) count] = { x, direction * step };
+            ++count;
+            y1 += step;
+        } while (y1 < y2);
+        s.runs.push_back (row);
+        s.runs.push_back (runStart);
+        s.runs.push_back (count);
+        rowCount[row] += count - runStart;
+    }
+    if (count == 0)
+        return;
+
+    // Grouped by row, each row's points in the order they were laid.
+    const int numRows = lastRow - firstRow + 1;
+    for (int r = 0; r < bounds.getHeight(); ++r)
+        s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
+    if ((int) s.rows.size() < count)
+        s.rows.resize ((size_t) count);
+    s.next.assign (s.rowStart.begin(), s.rowStart.end() - 1);
+    for (size_t k = 0; k < s.runs.size(); k += 3)
+    {
+        const int r = s.runs[k], from = s.runs[k + 1], to = s.runs[k + 2];
+        std::copy (s.points.data() + from, s.points.data() + to, s.rows.data() + s.next[(size_t) r]);
+        s.next[(size_t) r] += to - from;
+    }
+
+    const int top = bounds.getY() + firstRow;
+    makeBands (rectangles->clip, bounds, top, top + numRows, s);
+    const bool nonZero = path.isUsingNonZeroWinding();
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    RowFiller filler { state->fillType.colour.getPixelARGB() };
+    size_t band = 0;
+    for (int r = 0; r < numRows; ++r)
+    {
+        Item* items = s.rows.data() + s.rowStart[(size_t) (firstRow + r)];
+        int n = s.rowStart[(size_t) (firstRow + r) + 1] - s.rowStart[(size_t) (firstRow + r)];
+        if (n < 2)
+            continue;
+        sortRow (items, n, s);
+        n = sumLevels (items, n, nonZero);
+        const int y = top + r;
+        while (s.bands[band].bottom <= y)
+            ++band;
+        const auto& b = s.bands[band];
+        filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
+        if (b.whole)
+            walkRow (items, n, filler);
+        else if (! b.spans.empty())
+        {
+            const int m = clipRow (items, n, b.spans, s.clipped);
+            walkRow (s.clipped.data(), m, filler);
+        }
+    }
+}
+
+// Graphics::strokePath drawn through fillPathExact.
+inline void strokePathExact (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+{
+    juce::Path stroke;
+    type.createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillPathExact (g, stroke);
+}
+}

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include "ui/draw/ExactPathFill.h"
+#include "ui/draw/HoloStroke.h"
+
+namespace
+{
+juce::Image noisyImage (int w, int h, int seed)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Random rng (seed);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int a = ((x / 7 + y / 5) % 3 == 0) ? 0 : rng.nextInt (256);
+            auto channel = [&] { return (juce::uint8) (a == 0 ? 0 : rng.nextInt (a + 1)); };
+            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB ((juce::uint8) a, channel(), channel(), channel());
+        }
+    return image;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
+    return n;
+}
+
+// Shapes of every kind the pages fill: jittered hologram strokes (nearly flat,
+// steep, round-joined and overlapping themselves), a curve closed on itself
+// under the even-odd rule, a sliver thinner than a pixel, and a shape
+// reaching past the image on every side.
+std::vector<juce::Path> shapes (float scale)
+{
+    std::vector<juce::Path> paths;
+    const juce::PathStrokeType round (1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    for (int seed = 0; seed < 6; ++seed)
+    {
+        std::vector<juce::Point<float>> points;
+        for (int i = 0; i <= 9; ++i)
+        {
+            const float u = (float) i / 9.0f;
+            points.push_back (seed % 2 == 0 ? juce::Point<float> (4.0f + 110.0f * u, 20.0f + 3.0f * std::sin (7.0f * u + (float) seed))
+                                            : juce::Point<float> (30.0f + 25.0f * std::cos (5.0f * u), 10.0f + 70.0f * u));
+        }
+        const auto pass = lm::hologramPassPath (points, 0.37f * (float) seed, 11.0f * (float) seed, 0.0f, seed < 3 ? 1.0f : 0.8f, 1.3f);
+        juce::Path stroke;
+        round.createStrokedPath (stroke, pass, {}, scale);
+        paths.push_back (stroke);
+    }
+    juce::Path star;
+    star.addStar ({ 60.0f, 45.0f }, 7, 12.0f, 40.0f, 0.3f);
+    star.addEllipse (40.0f, 30.0f, 50.0f, 30.0f);
+    star.setUsingNonZeroWinding (false);
+    paths.push_back (star);
+    juce::Path sliver;
+    sliver.addTriangle (5.0f, 60.0f, 120.0f, 60.4f, 5.0f, 60.7f);
+    paths.push_back (sliver);
+    juce::Path wide;
+    wide.addEllipse (-20.0f, -15.0f, 170.0f, 120.0f);
+    paths.push_back (wide);
+    return paths;
+}
+}
+
+// The direct fill gives the renderer's own pixels for every shape: under no
+// clip, one rectangle, a list of many small pieces with a band across (rows
+// the clip covers in part, wholly and not at all), at the pixel scales and
+// fractional offsets the pages draw at, opaque and faint. Under a shaped clip
+// or with a gradient it leaves the fill to the renderer, to the same pixels.
+TEST (ExactPathFill, FillsThePixelsTheRendererFills)
+{
+    enum class Clip { none, one, pieces, ellipse };
+    for (const float scale : { 1.0f, 0.6f, 1.5f })
+        for (const auto clip : { Clip::none, Clip::one, Clip::pieces, Clip::ellipse })
+            for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x0c8e4480) })
+            {
+                const auto paths = shapes (scale);
+                for (size_t k = 0; k < paths.size(); ++k)
+                {
+                    const auto under = noisyImage (190, 150, (int) k);
+                    juce::Image expected = under.createCopy(), actual = under.createCopy();
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        if (clip == Clip::one)
+                            g.reduceClipRegion (13, 9, 101, 64);
+                        else if (clip == Clip::pieces)
+                        {
+                            juce::RectangleList<int> pieces;
+                            juce::Random random ((int) k + 5);
+                            for (int i = 0; i < 30; ++i)
+                                pieces.add ({ random.nextInt (170), random.nextInt (130), 1 + random.nextInt (40), 1 + random.nextInt (12) });
+                            pieces.add ({ 0, 18, 190, 6 });
+                            g.reduceClipRegion (pieces);
+                        }
+                        else if (clip == Clip::ellipse)
+                        {
+                            juce::Path e;
+                            e.addEllipse (10.0f, 5.0f, 150.0f, 100.0f);
+                            g.reduceClipRegion (e);
+                        }
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+                        g.setColour (colour);
+                    };
+                    {
+                        juce::Graphics g (expected);
+                        setUp (g);
+                        g.fillPath (paths[k]);
+                    }
+                    {
+                        juce::Graphics g (actual);
+                        setUp (g);
+                        lm::fillPathExact (g, paths[k]);
+                    }
+                    EXPECT_EQ (differingPixels (expected, actual), 0)
+                        << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
+                }
+            }
+}
+
+// A hologram stroke drawn through it is the stroke the Graphics draws.
+TEST (ExactPathFill, StrokesAsGraphicsStrokes)
+{
+    std::vector<juce::Point<float>> points;
+    for (int i = 0; i <= 12; ++i)
+        points.push_back ({ 10.0f + 9.0f * (float) i, 40.0f + 14.0f * std::sin (0.6f * (float) i) });
+    const auto path = lm::hologramPassPath (points, 1.3f, 4.0f, 0.0f, 1.0f, 1.2f);
+    const juce::PathStrokeType type (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto under = noisyImage (140, 80, 3);
+    juce::Image expected = under.createCopy(), actual = under.createCopy();
+    {
+        juce::Graphics g (expected);
+        g.setColour (juce::Colour (0xd0eb5fd7));
+        g.strokePath (path, type);
+    }
+    {
+        juce::Graphics g (actual);
+        g.setColour (juce::Colour (0xd0eb5fd7));
+        lm::strokePathExact (g, path, type);
+    }
+    EXPECT_EQ (differingPixels (expected, actual), 0);
+}
