@@ -411,34 +411,33 @@ inline void fillPathExact (juce::Graphics& g, const juce::Path& path)
         const auto stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes()[(size_t) slope] : 1;   // 256 / slope, at least 1
         firstRow = juce::jmin (firstRow, y1 / scale);
         lastRow = juce::jmax (lastRow, (y2 - 1) / scale);
-        int row = y1 / scale, runStart = count;
-        do
+        // Row by row: within a row every step is a whole step long but the last.
+        while (y1 < y2)
         {
-            if (count == (int) s.points.size())
-                s.points.resize (s.points.size() * 2 + 256);
-            const auto step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
-            auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
-            if (x < leftLimit)
-                x = leftLimit;
-            else if (x >= rightLimit)
-                x = rightLimit - 1;
-            if (y1 / scale != row)
+            const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale), runStart = count;
+            if ((size_t) count + 257 > s.points.size())
+                s.points.resize (s.points.size() * 2 + 512);
+            Item* const points = s.points.data();
+            const int level = direction * stepSize, half = stepSize >> 1;
+            for (; y1 + stepSize <= rowEnd; y1 += stepSize)
             {
-                s.runs.push_back (row);
-                s.runs.push_back (runStart);
-                s.runs.push_back (count);
-                rowCount[row] += count - runStart;
-                row = y1 / scale;
-                runStart = count;
+                auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
+                x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                points[count++] = { x, level };
             }
-            s.points[(size_t) count] = { x, direction * step };
-            ++count;
-            y1 += step;
-        } while (y1 < y2);
-        s.runs.push_back (row);
-        s.runs.push_back (runStart);
-        s.runs.push_back (count);
-        rowCount[row] += count - runStart;
+            if (y1 < rowEnd)
+            {
+                const int step = rowEnd - y1;
+                auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                points[count++] = { x, direction * step };
+                y1 = rowEnd;
+            }
+            s.runs.push_back (row);
+            s.runs.push_back (runStart);
+            s.runs.push_back (count);
+            rowCount[row] += count - runStart;
+        }
     }
     if (count == 0)
         return;
