@@ -1,4 +1,5 @@
 #include "ui/pages/texture/TextureFace.h"
+#include "ui/draw/ExactPathFill.h"
 #include "ui/draw/HoloStroke.h"
 #include "ui/look/Fonts.h"
 
@@ -69,7 +70,7 @@ namespace
         area.lineTo (P + 95.0f, y + 49.0f);
         area.closeSubPath();
         g.setColour (alpha (Cc, 0.1f + 0.3f * v));
-        g.fillPath (area);
+        fillPathExact (g, area);
         reachStroke (g, pts, p.view.t, Cc, (float) 0xfa / 255.0f, 1.5f, r, 0.0f, 0.93f, 1.1f);
         const int sparks = (int) (22.0f * std::pow (v, 1.4f));
         for (int j = 0; j < sparks; ++j)
@@ -140,7 +141,9 @@ namespace
             for (int j = 0; j <= 12; ++j)
             {
                 const float u = (float) j / 12.0f;
-                g.drawLine (P + 95.0f * u, Y (0, u, 0.0f), P + 95.0f * u, Y (2, u, 0.0f), 1.0f);
+                juce::Path line;
+                line.addLineSegment ({ P + 95.0f * u, Y (0, u, 0.0f), P + 95.0f * u, Y (2, u, 0.0f) }, 1.0f);
+                fillPathExact (g, line);
             }
         }
         for (int k = 0; k < 3; ++k)
@@ -159,7 +162,7 @@ namespace
                     i == 0 ? ghost.startNewSubPath (q) : ghost.lineTo (q);
                 }
                 g.setColour (alpha (C, 0.3f * gs * ak));
-                g.strokePath (ghost, juce::PathStrokeType (1.0f));
+                strokePathExact (g, ghost, juce::PathStrokeType (1.0f));
             }
             pts.clear();
             for (int i = 0; i <= 40; ++i)
