@@ -197,19 +197,15 @@ namespace exactfill
         }
     };
 
-    // One row of levels walked as EdgeTable::iterate walks it.
-    inline void walkRow (const Item* items, int numPoints, const RowFiller& f) noexcept
+    // A row of levels walked as EdgeTable::iterate walks it: from the first
+    // point, each level up to the next point, then the last pixel.
+    struct RowWalk
     {
-        if (--numPoints <= 0)
-            return;
-        const Item* item = items;
-        int x = item->x;
-        int levelAccumulator = 0;
-        while (--numPoints >= 0)
+        const RowFiller& f;
+        int x = 0, levelAccumulator = 0;
+
+        void step (int level, int endX) noexcept
         {
-            const int level = item->level;
-            ++item;
-            const int endX = item->x;
             const int endOfRun = endX / 256;
             if (endOfRun == x / 256)
             {
@@ -242,15 +238,69 @@ namespace exactfill
             }
             x = endX;
         }
-        levelAccumulator /= 256;
-        if (levelAccumulator > 0)
+
+        void finish() noexcept
         {
-            x /= 256;
-            if (levelAccumulator >= 255)
-                f.pixelFull (x);
-            else
-                f.pixel (x, levelAccumulator);
+            levelAccumulator /= 256;
+            if (levelAccumulator > 0)
+            {
+                x /= 256;
+                if (levelAccumulator >= 255)
+                    f.pixelFull (x);
+                else
+                    f.pixel (x, levelAccumulator);
+            }
         }
+    };
+
+    inline void walkRow (const Item* items, int numPoints, const RowFiller& f) noexcept
+    {
+        if (numPoints < 2)
+            return;
+        RowWalk walk { f, items[0].x };
+        for (int i = 1; i < numPoints; ++i)
+            walk.step (items[i - 1].level, items[i].x);
+        walk.finish();
+    }
+
+    // A sorted row's windings summed to levels (as sumLevels sums them) and
+    // walked as they come.
+    inline void walkSummed (const Item* items, int n, bool nonZero, const RowFiller& f) noexcept
+    {
+        int level = 0, i = 0;
+        auto next = [&] (int& x) -> int
+        {
+            x = items[i].x;
+            level += items[i].level;
+            ++i;
+            while (i < n && items[i].x == x)
+                level += items[i++].level;
+            int corrected = std::abs (level);
+            if (corrected / 256)
+            {
+                if (nonZero)
+                    corrected = 255;
+                else
+                {
+                    corrected &= 511;
+                    if (corrected / 256)
+                        corrected = 511 - corrected;
+                }
+            }
+            return corrected;
+        };
+        int x = 0;
+        int current = next (x);
+        if (i >= n)
+            return;   // one point: nothing to walk
+        RowWalk walk { f, x };
+        while (i < n)
+        {
+            const int following = next (x);
+            walk.step (current, x);
+            current = following;
+        }
+        walk.finish();
     }
 
     // A row's levels times the clip's cover (spans of whole pixels), kept
@@ -469,16 +519,16 @@ inline void fillPathExact (juce::Graphics& g, const juce::Path& path)
         if (n < 2)
             continue;
         sortRow (items, n, s);
-        n = sumLevels (items, n, nonZero);
         const int y = top + r;
         while (s.bands[band].bottom <= y)
             ++band;
         const auto& b = s.bands[band];
         filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
         if (b.whole)
-            walkRow (items, n, filler);
+            walkSummed (items, n, nonZero, filler);
         else if (! b.spans.empty())
         {
+            n = sumLevels (items, n, nonZero);
             const int m = clipRow (items, n, b.spans, s.clipped);
             walkRow (s.clipped.data(), m, filler);
         }
