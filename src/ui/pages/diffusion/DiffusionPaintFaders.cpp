@@ -1,5 +1,6 @@
 #include "ui/pages/diffusion/DiffusionPaintFaders.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
+#include "ui/draw/TightFill.h"
 #include "ui/look/Palette.h"
 
 #include <algorithm>
@@ -12,6 +13,28 @@ namespace
     using R = juce::Rectangle<float>;
 
     juce::Colour A7 (juce::Colour a) { return a.interpolatedWith (white, 0.7f); }
+
+    // Graphics' rounded rectangle, ellipse and line fills, with the coverage
+    // table made over the shape's own rows (the same pixels): a fader's
+    // moving parts are small against the tall clip of its column.
+    void fillRoundedTight (juce::Graphics& g, R r, float corner)
+    {
+        juce::Path p;
+        p.addRoundedRectangle (r, corner);
+        fillPathTight (g, p);
+    }
+
+    void fillEllipseTight (juce::Graphics& g, R r)
+    {
+        juce::Path p;
+        p.addEllipse (r);
+        fillPathTight (g, p);
+    }
+
+    void drawLineTight (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
+    {
+        lm::drawLineTight (g, { x1, y1, x2, y2 }, thickness);
+    }
 
     juce::Colour darkened45 (juce::Colour a)
     {
@@ -386,7 +409,7 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
             const juce::Colour top = b < 3 ? withA (A, tops[b] * gg * depth) : withA (A7 (A), 0.9f * depth);
             const juce::Colour bot = b < 3 ? withA (A, bots[b] * gg * depth) : withA (A, 0.3f * depth);
             g.setGradientFill (juce::ColourGradient (top, 0.0f, ft, bot, 0.0f, bottom, false));
-            g.fillRoundedRectangle (R (cx - bwid / 2.0f, ft, bwid, fh), b < 3 ? 0.45f * bwid : 0.4f * bw);
+            fillRoundedTight (g, R (cx - bwid / 2.0f, ft, bwid, fh), b < 3 ? 0.45f * bwid : 0.4f * bw);
         }
     }
 
@@ -398,13 +421,13 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
     {
         const float ej = spread * (1.0f - 0.2f * (float) j);
         g.setColour (withA (A, k * (0.07f + 0.026f * (float) j)));
-        g.fillRoundedRectangle (T.expanded (ej), 0.6f * ej);
+        fillRoundedTight (g, T.expanded (ej), 0.6f * ej);
     }
     const float q = 0.32f + 0.16f * depth;
     for (float d : { 1.0f, 2.0f / 3.0f, 1.0f / 3.0f })
     {
         g.setColour (withA (black, q * (1.0f - 0.5f * d)));
-        g.fillRoundedRectangle (T.translated (-1.8f * d, 2.8f * d).expanded (0.8f * d), 3.0f + 0.32f * d);
+        fillRoundedTight (g, T.translated (-1.8f * d, 2.8f * d).expanded (0.8f * d), 3.0f + 0.32f * d);
     }
     {
         const auto D = darkened45 (A);
@@ -413,15 +436,15 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
         juce::ColourGradient grad (A.interpolatedWith (white, 0.38f * depth), cx, T.getY(), Dd, cx, T.getBottom(), false);
         grad.addColour (0.5, A);
         g.setGradientFill (grad);
-        g.fillRoundedRectangle (T, 3.0f);
+        fillRoundedTight (g, T, 3.0f);
     }
     const R Tb = T.reduced (0.7f);
     g.setColour (withA (white, 0.62f * depth));
-    g.drawLine (Tb.getX() + 1.6f, Tb.getY(), Tb.getRight() - 1.6f, Tb.getY(), 1.0f);
-    g.drawLine (Tb.getRight(), Tb.getY() + 1.6f, Tb.getRight(), Tb.getBottom() - 1.6f, 1.0f);
+    drawLineTight (g, Tb.getX() + 1.6f, Tb.getY(), Tb.getRight() - 1.6f, Tb.getY(), 1.0f);
+    drawLineTight (g, Tb.getRight(), Tb.getY() + 1.6f, Tb.getRight(), Tb.getBottom() - 1.6f, 1.0f);
     g.setColour (black.withAlpha ((juce::uint8) 0x80));
-    g.drawLine (Tb.getX() + 1.6f, Tb.getBottom(), Tb.getRight() - 1.6f, Tb.getBottom(), 1.0f);
-    g.drawLine (Tb.getX(), Tb.getY() + 1.6f, Tb.getX(), Tb.getBottom() - 1.6f, 1.0f);
+    drawLineTight (g, Tb.getX() + 1.6f, Tb.getBottom(), Tb.getRight() - 1.6f, Tb.getBottom(), 1.0f);
+    drawLineTight (g, Tb.getX(), Tb.getY() + 1.6f, Tb.getX(), Tb.getBottom() - 1.6f, 1.0f);
     for (float o : { -2.6f, 0.0f, 2.6f })
     {
         g.setColour (::kBg.withAlpha ((juce::uint8) 0x73));
@@ -433,7 +456,7 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
         const float lx = T.getX() + 0.76f * TW, ly = ft - 1.98f;
         g.setGradientFill (juce::ColourGradient (withA (white, 0.55f * depth), lx, ly, white.withAlpha ((juce::uint8) 0),
                                                  lx + 4.95f, ly, true));
-        g.fillEllipse (lx - 4.95f, ly - 4.95f, 9.9f, 9.9f);
+        fillEllipseTight (g, R (lx - 4.95f, ly - 4.95f, 9.9f, 9.9f));
     }
 
     // 9-10. The captions change only with the value, the accent and the mode.
