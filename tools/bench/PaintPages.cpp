@@ -57,10 +57,18 @@ void setParam (LarkmoorAudioProcessor& p, const char* id, float value)
         param->setValueNotifyingHost (param->convertTo0to1 (value));
 }
 
+// LM_PAINT_TICK16=1: a frame is painted after each 16 ms tick of the DIFFUSION
+// page (as a window shows each repaint it asks), with half the audio between two frames.
+bool paintEveryPageTick()
+{
+    static const bool yes = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_TICK16", {}).isNotEmpty();
+    return yes;
+}
+
 void runAudio (LarkmoorAudioProcessor& p, Signal& signal, juce::AudioBuffer<float>& buffer)
 {
     juce::MidiBuffer midi;
-    for (int b = 0; b < kBlocksPerTick; ++b)
+    for (int b = 0; b < (paintEveryPageTick() ? kBlocksPerTick / 2 : kBlocksPerTick); ++b)
     {
         signal.fill (buffer);
         p.processBlock (buffer, midi);
@@ -176,6 +184,15 @@ double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scal
         for (int i = 0; i < 40; ++i)   // two bars at 120 BPM: the loop is captured before the editor opens
             runAudio (processor, signal, buffer);
 
+    // LM_PAINT_DIFF_LOOP=1: DIFFUSION's FREEZE pressed and the field captured
+    // (one bar) before the editor opens, so the page shows the field looping.
+    if (c.engine == 1 && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_DIFF_LOOP", {}).isNotEmpty())
+    {
+        setParam (processor, "diffFreeze", 1.0f);
+        for (int i = 0; i < 200; ++i)
+            runAudio (processor, signal, buffer);
+    }
+
     FrontEditor editor (processor);
     editor.setBounds (0, 0, 900, 750);
     auto* recorder = new lmtest::RepaintRecorder();
@@ -203,7 +220,8 @@ double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scal
         else if (auto* diffusion = dynamic_cast<lm::DiffusionFieldUI*> (page))
         {
             diffusion->timerCallback();
-            diffusion->timerCallback();
+            if (! paintEveryPageTick())
+                diffusion->timerCallback();
         }
         else if (auto* texture = dynamic_cast<lm::TextureTerminalPanel*> (page))
             texture->timerCallback();
@@ -268,8 +286,10 @@ double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scal
     processor.setPlayHead (nullptr);
 
     char label[96];
-    std::snprintf (label, sizeof (label), "page %s, scale %.1f%s%s", c.name, (double) scale,
-                   lanesPlaying ? ", lanes playing" : "", paints == Paints::wholeCard ? ", whole card" : "");
+    const bool looping = c.engine == 1 && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_DIFF_LOOP", {}).isNotEmpty();
+    std::snprintf (label, sizeof (label), "page %s, scale %.1f%s%s%s%s", c.name, (double) scale,
+                   lanesPlaying ? ", lanes playing" : "", paints == Paints::wholeCard ? ", whole card" : "",
+                   looping ? ", looping" : "", paintEveryPageTick() && c.engine == 1 ? ", 16 ms tick" : "");
     const double meanArea = areas.empty() ? 0.0 : std::accumulate (areas.begin(), areas.end(), 0.0) / (double) areas.size();
     std::printf ("%-56s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms  (%3.0f %% of the card)\n", label,
                  f.mean(), f.worst(), 100.0 * f.mean() / 33.0, 100.0 * meanArea);
@@ -376,6 +396,7 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
     clearEveryLane (processor);
     setParam (processor, "moodMode", 0.0f);
     setParam (processor, "diffMode", 0.0f);
+    setParam (processor, "diffFreeze", 0.0f);
     setParam (processor, "bypassHarmonic", 1.0f);
 }
 }
