@@ -274,7 +274,7 @@ juce::Rectangle<int> logoRepaintArea (const FrameState& f, juce::Rectangle<int> 
     return juce::Rectangle<int> (r.getX() - 60, r.getY() - 50, w, h).getIntersection (editorBounds);
 }
 
-juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bool nearCorners) noexcept
+juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bool nearCorners, int edgeRim) noexcept
 {
     // Each page fills its card with an opaque ground; only the rounded corners
     // (under 40 px) and the anti-aliased outer pixels show what lies beneath.
@@ -292,6 +292,15 @@ juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bo
         // from one edge and 6 px from the other lies well inside that arc.
         inside.add (pageBounds.reduced (12, 6));
         inside.add (pageBounds.reduced (6, 12));
+    }
+    if (edgeRim >= 0)
+    {
+        // A ground filling the whole page with corners of radius 6 at most:
+        // all but the rim and the corner squares is covered (the curve drawn
+        // for such a corner leaves its edge's pixels a little short of opaque
+        // up to 14 px from the corner).
+        inside.add (pageBounds.reduced (14, edgeRim));
+        inside.add (pageBounds.reduced (edgeRim, 14));
     }
     return inside;
 }

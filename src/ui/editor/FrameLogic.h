@@ -78,8 +78,12 @@ juce::Rectangle<int> logoRepaintArea (const FrameState& frame, juce::Rectangle<i
 // with opaque pixels: all but a thin rim and its rounded corners.
 // `nearCorners`: the page's ground is opaque right up to its corner arcs (a
 // rounded rectangle with nothing see-through inside it), so more of the corner
-// squares is covered.
-juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bool nearCorners = false) noexcept;
+// squares is covered. `edgeRim` (when not negative): the ground fills the
+// page's whole rectangle with corners of radius 6 at most, so all but a rim
+// that wide and the corner squares is covered (the page's outermost pixels
+// can be partly see-through: the editor keeps a rim of 2).
+juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bool nearCorners = false,
+                                             int edgeRim = -1) noexcept;
 
 // The pattern number shown for a CHOP seed: 1..16.
 inline int chopPatternNumber (int seed) noexcept { return (seed & 15) + 1; }

@@ -400,7 +400,14 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
         {
             const auto* panel = dynamic_cast<const lm::StandInPanel*> (page);
             const bool nearCorners = panel != nullptr && panel->opaqueNearCorners();
-            for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds(), nearCorners))
+            // A page whose ground is opaque to its edges: when all that is
+            // painted lies on the page (a repaint the page asked for), the
+            // editor leaves out all but its rim too. (Only then: the clip's
+            // new rectangles would otherwise split the runs of what is drawn
+            // round the page, and the renderer blends a run's first pixel
+            // a little differently.)
+            const bool toEdges = panel != nullptr && panel->opaqueToEdges() && page->getBounds().contains (g.getClipBounds());
+            for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds(), nearCorners, toEdges ? 2 : -1))
                 g.excludeClipRegion (r);
             frame.cardUnderStillPage = frame.cardUnderStillPage || nearCorners;
         }

@@ -27,6 +27,9 @@ public:
     // True when the page's ground is opaque right up to its rounded corners
     // (the editor then leaves out more of what lies under them).
     virtual bool opaqueNearCorners() const noexcept { return false; }
+    // True when the ground fills the page's whole rectangle opaquely, with
+    // corners of radius 6 at most (the editor then leaves out all but the rim).
+    virtual bool opaqueToEdges() const noexcept { return false; }
 
     const juce::String& getLabel() const noexcept { return label; }
     juce::Colour getAccent() const noexcept { return accent; }

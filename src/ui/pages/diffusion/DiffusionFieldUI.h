@@ -213,6 +213,8 @@ public:
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
     void paint (juce::Graphics&) override;
+    // The page's ground (kBg over the whole page, corner radius 6) is opaque up to its edges.
+    bool opaqueToEdges() const noexcept override { return true; }
 
 private:
     bool editorWindowInactive() const;

@@ -315,7 +315,7 @@ TEST (EditorFrame, PagesCoverTheInteriorTheEditorLeavesOut)
 {
     struct Case { int engine; const char* param; float value; };
     const Case cases[] = { { 0, nullptr, 0.0f }, { 1, "diffMode", 0.0f }, { 1, "diffMode", 1.0f }, { 1, "diffMode", 2.0f },
-                           { 2, nullptr, 0.0f }, { 3, nullptr, 0.0f }, { 3, "bypassHarmonic", 0.0f } };
+                           { 1, "bypassDiffusion", 0.0f }, { 1, "bypassDiffusion", 1.0f }, { 2, nullptr, 0.0f }, { 3, nullptr, 0.0f }, { 3, "bypassHarmonic", 0.0f } };
     for (const auto& c : cases)
     {
         LarkmoorAudioProcessor processor;
@@ -341,7 +341,8 @@ TEST (EditorFrame, PagesCoverTheInteriorTheEditorLeavesOut)
             }
         }
         const auto* panel = dynamic_cast<lm::StandInPanel*> (page);
-        auto interior = lm::frame::pageOpaqueInterior (page->getBounds(), panel != nullptr && panel->opaqueNearCorners());
+        auto interior = lm::frame::pageOpaqueInterior (page->getBounds(), panel != nullptr && panel->opaqueNearCorners(),
+                                                       panel != nullptr && panel->opaqueToEdges() ? 2 : -1);
         ASSERT_FALSE (interior.isEmpty());
         interior.offsetAll (-page->getX(), -page->getY());
         int seeThrough = 0;
