@@ -469,6 +469,21 @@ public:
         return true;
     }
 
+    // Fills a table of device pixels, already clipped as the renderer clips a
+    // shape, with a colour as the renderer's solid fill (blending) does: its
+    // runs four pixels at a time. Returns false (drawing nothing) where the
+    // renderer's image cannot be reached.
+    bool fillTableWithColour (const juce::EdgeTable& table, juce::PixelARGB colour)
+    {
+        if (state == nullptr)
+            return false;
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        SolidFiller filler { *destData, colour };
+        table.iterate (filler);
+        return true;
+    }
+
 private:
     // The renderer's solid colour fill (blending, not replacing).
     struct SolidFiller

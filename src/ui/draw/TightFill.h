@@ -33,8 +33,24 @@ inline void fillPathTight (juce::Graphics& g, const juce::Path& path)
         return;
     const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
                           .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
-    if (! area.isEmpty())
-        state.fillShape (*new juce::RenderingHelpers::SoftwareRendererSavedState::EdgeTableRegionType (area, path, transform), false);
+    if (area.isEmpty())
+        return;
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    State::BaseRegionType::Ptr shape (*new State::EdgeTableRegionType (area, path, transform));
+    // A plain colour: the table clipped as the renderer clips it, its runs
+    // blended four pixels at a time (the renderer's own arithmetic).
+    if (state.fillType.isColour() && state.image.getFormat() == juce::Image::ARGB)
+    {
+        DirectBlit direct (g);
+        if (direct.available())
+        {
+            const auto clipped = state.clip->applyClipTo (shape);
+            if (auto* table = dynamic_cast<const State::EdgeTableRegionType*> (clipped.get()))
+                direct.fillTableWithColour (table->edgeTable, state.fillType.colour.getPixelARGB());
+            return;
+        }
+    }
+    state.fillShape (shape, false);
 }
 
 // Graphics::drawLine and strokePath drawn through fillPathTight.
@@ -50,5 +66,28 @@ inline void strokePathTight (juce::Graphics& g, const juce::Path& path, const ju
     juce::Path stroke;
     type.createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     fillPathTight (g, stroke);
+}
+
+// Graphics::fillRoundedRectangle, drawRoundedRectangle and fillEllipse drawn
+// through fillPathTight (the same paths the Graphics builds for them).
+inline void fillRoundedRectangleTight (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize)
+{
+    juce::Path p;
+    p.addRoundedRectangle (r, cornerSize);
+    fillPathTight (g, p);
+}
+
+inline void drawRoundedRectangleTight (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize, float lineThickness)
+{
+    juce::Path p;
+    p.addRoundedRectangle (r, cornerSize);
+    strokePathTight (g, p, juce::PathStrokeType (lineThickness));
+}
+
+inline void fillEllipseTight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    juce::Path p;
+    p.addEllipse (area);
+    fillPathTight (g, p);
 }
 }

@@ -25,7 +25,7 @@ namespace
     void strokeCurved (juce::Graphics& g, const juce::Path& p, juce::Colour c, float width)
     {
         g.setColour (c);
-        g.strokePath (p, { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        strokePathTight (g, p, { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
     }
 }
 
@@ -116,7 +116,7 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             strokeCurved (g, curve, bright (orange, 2.2f).withAlpha ((juce::uint8) 0xa6), 2.3f * pxu);
             strokeCurved (g, curve, whiteB (0xeb), 1.1f * pxu);
             g.setColour (juce::Colour (0x8cffa96d));
-            g.strokePath (peak, juce::PathStrokeType (pxu));
+            strokePathTight (g, peak, juce::PathStrokeType (pxu));
         });
     }
 

@@ -515,7 +515,7 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         {
             tg.setGradientFill ({ alpha (C, (0.22f + 0.14f * light) * dim), x + W / 2, y + 0.6f * H,
                                   alpha (C, 0.03f * dim), x + W / 2 + 0.6f * H, y + 0.6f * H, true });
-            tg.fillRoundedRectangle (x, y, W, H, 6);
+            fillRoundedRectangleTight (tg, { x, y, W, H }, 6);
 
             tg.setColour (alpha (locked ? juce::Colour (0xffffcc44) : C, (0.45f + 0.45f * light) * dim));
             if (off)
@@ -534,7 +534,7 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
             }
             else
             {
-                tg.drawRoundedRectangle (x, y, W, H, 6, px (v, 1.0f + 0.6f * light));
+                drawRoundedRectangleTight (tg, { x, y, W, H }, 6, px (v, 1.0f + 0.6f * light));
             }
 
             tg.setFont (font (8.6f, true));
@@ -590,9 +590,9 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                     const float hf = juce::jlimit (0.05f, 1.0f, a * (0.25f + 0.75f * env));
                     const float bw = 0.55f * iw / 11.0f, bh = 0.9f * hf * ih, bx = ix + u * iw - bw / 2;
                     g.setColour (alpha (bright (C, 1.4f), (0.22f + 0.2f * env) * dim));
-                    g.fillRoundedRectangle (bx - 1.6f, iy + ih - bh - 1.6f, bw + 3.2f, bh + 3.2f, px (v, 2.2f));
+                    fillRoundedRectangleTight (g, { bx - 1.6f, iy + ih - bh - 1.6f, bw + 3.2f, bh + 3.2f }, px (v, 2.2f));
                     g.setColour (alpha (bright (C, 1.3f), (0.6f + 0.4f * env) * dim));
-                    g.fillRoundedRectangle (bx, iy + ih - bh, bw, bh, px (v, 1));
+                    fillRoundedRectangleTight (g, { bx, iy + ih - bh, bw, bh }, px (v, 1));
                 }
             }
             else
@@ -620,13 +620,13 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 }
                 const juce::PathStrokeType::JointStyle js = juce::PathStrokeType::curved;
                 g.setColour (alpha (bright (C, 1.5f), 0.16f * dim));
-                g.strokePath (path, { 5.5f, js, juce::PathStrokeType::butt });
+                strokePathTight (g, path, { 5.5f, js, juce::PathStrokeType::butt });
                 g.setColour (alpha (bright (C, 1.8f), 0.35f * dim));
-                g.strokePath (path, { 3.0f, js, juce::PathStrokeType::butt });
+                strokePathTight (g, path, { 3.0f, js, juce::PathStrokeType::butt });
                 g.setColour (alpha (bright (C, 2.1f), 0.78f * dim));
-                g.strokePath (path, { 1.5f, js, juce::PathStrokeType::butt });
+                strokePathTight (g, path, { 1.5f, js, juce::PathStrokeType::butt });
                 g.setColour (white (0.55f * dim));
-                g.strokePath (path, { 0.8f, js, juce::PathStrokeType::butt });
+                strokePathTight (g, path, { 0.8f, js, juce::PathStrokeType::butt });
                 if (kind == 5)
                 {
                     const float p = 0.5f + 0.5f * std::sin (0.7f * t);
@@ -734,11 +734,11 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
         juce::Graphics::ScopedSaveState outlineState (g);
         g.reduceClipRegion (pageOutline (v));
         g.setColour (alpha (accent(), 0.02f * q));
-        g.drawRoundedRectangle (-4 * s, -4 * s, W + 8 * s, H + 8 * s, 22 * s, 16 * s + 10 * s * q);
+        drawRoundedRectangleTight (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
         g.setColour (alpha (accent(), 0.04f + 0.06f * q));
-        g.drawRoundedRectangle (-s, -s, W + 2 * s, H + 2 * s, 19 * s, 6 * s + 6 * s * q);
+        drawRoundedRectangleTight (g, { -s, -s, W + 2 * s, H + 2 * s }, 19 * s, 6 * s + 6 * s * q);
         g.setColour (alpha (accent(), 0.12f + 0.35f * q));
-        g.drawRoundedRectangle (s, s, W - 2 * s, H - 2 * s, 18 * s, 1.2f + 0.8f * q);
+        drawRoundedRectangleTight (g, { s, s, W - 2 * s, H - 2 * s }, 18 * s, 1.2f + 0.8f * q);
     }
     // Specks: a pattern that stays for 1/18 s and differs per panel.
     const int tick = (int) (18.0 * v.grainMs / 1000.0);

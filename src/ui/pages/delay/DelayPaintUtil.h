@@ -3,6 +3,7 @@
 #include "ui/draw/DeviceGrid.h"
 #include "ui/draw/DirectBlit.h"
 #include "ui/draw/InkTiles.h"
+#include "ui/draw/TightFill.h"
 #include "ui/look/Fonts.h"
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaint.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/draw/DirectBlit.h"
+#include "ui/draw/TightFill.h"
 
 namespace
 {
@@ -334,4 +335,56 @@ TEST (DirectBlit, FillsAColourRectangleAsTheRendererDoes)
         expectFillAsTheRenderer (under, setUp, c.area,
                                  [] (juce::Graphics& g, juce::Rectangle<float> a) { return lm::DirectBlit (g).fillColourRect (a); });
     }
+}
+
+// A path filled through the row-tight table with a plain colour blends its
+// runs directly: the renderer's fillPath pixels over every kind of pixel,
+// through one rectangle, many pieces or a shaped clip, faint and opaque, and
+// a gradient (left to the renderer) alike.
+TEST (DirectBlit, TightColourFillsPaintAsFillPath)
+{
+    const auto under = randomImage (64, 70, 9);
+    juce::Path round;
+    round.addRoundedRectangle (4.3f, 2.6f, 52.0f, 61.0f, 11.0f);
+    juce::Path wave;
+    wave.startNewSubPath (-3.0f, 30.0f);
+    for (int i = 1; i <= 40; ++i)
+        wave.lineTo (-3.0f + 1.8f * (float) i, 30.0f + 22.0f * std::sin (0.7f * (float) i) * std::cos (0.13f * (float) i));
+    juce::Path ring;
+    ring.addRoundedRectangle (-2.5f, -2.5f, 69.0f, 75.0f, 9.0f);
+    for (int clipKind = 0; clipKind < 3; ++clipKind)
+        for (float scale : { 1.0f, 1.5f, 0.6f })
+            for (auto colour : { juce::Colour (0x38ff8c3a), juce::Colour (0xebffffff), juce::Colour (0xff0b0f14), juce::Colour() })
+                for (int shape = 0; shape < 3; ++shape)
+                {
+                    SCOPED_TRACE (juce::String (clipKind) + " " + juce::String (scale) + " " + colour.toDisplayString (true) + " "
+                                  + juce::String (shape));
+                    const bool gradient = colour.isTransparent();
+                    auto paint = [&] (bool tight)
+                    {
+                        auto image = under.createCopy();
+                        juce::Graphics g (image);
+                        if (clipKind == 1)
+                            g.reduceClipRegion (manyPieces (3));
+                        else if (clipKind == 2)
+                            g.reduceClipRegion (round);
+                        else
+                            g.reduceClipRegion (juce::Rectangle<int> (3, 5, 50, 58));
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.3f, 0.6f));
+                        if (gradient)
+                            g.setGradientFill ({ juce::Colour (0xc0ff8020), 0.0f, 0.0f, juce::Colour (0x10204080), 40.0f, 60.0f, false });
+                        else
+                            g.setColour (colour);
+                        juce::Path filled;
+                        if (shape == 0)
+                            filled.addRoundedRectangle (6.2f, 8.1f, 41.0f, 37.5f, 6.0f);
+                        else if (shape == 1)
+                            juce::PathStrokeType (4.0f, juce::PathStrokeType::curved).createStrokedPath (filled, wave);
+                        else
+                            juce::PathStrokeType (13.0f).createStrokedPath (filled, ring);
+                        tight ? lm::fillPathTight (g, filled) : g.fillPath (filled);
+                        return image;
+                    };
+                    EXPECT_TRUE (samePixels (paint (true), paint (false)));
+                }
 }
