@@ -49,6 +49,22 @@ public:
     FlipSnapshot flipSnapshot;
     int flipSnapshotBuilds = 0;
 
+    // The DELAY page's backing (a dark ground with two soft shadows) as last
+    // painted through a clip of rectangles: the clip's pixels before and
+    // after. The fills give each pixel from its own value before, the clip
+    // and the shapes alone, so a paint through the same clip, at the same
+    // place, over the same pixels takes the stored result.
+    struct PageBacking
+    {
+        juce::RectangleList<int> clip;   // device pixels
+        juce::AffineTransform transform;
+        juce::Rectangle<float> page;
+        juce::Image before, after;       // the clip's bounds
+        int replays = 0;
+        bool replay = true;              // off: always filled (a reference for tests)
+    };
+    PageBacking pageBacking;
+
     // Pixels per base unit of the blurred home picture, so that its sharp
     // title stays sharp at any interface scale: the density the main view
     // last painted at (at most 2).

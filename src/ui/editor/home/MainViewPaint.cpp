@@ -8,6 +8,7 @@
 #include "ui/look/Fonts.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace lm
 {
@@ -225,6 +226,106 @@ void drawHomeUnderFlip (juce::Graphics& g, HomeScene& scene)
         f.cardSlotRects[(size_t) i] = cardSlotRect (f, i);
 }
 
+bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
+{
+    if (a.getNumRectangles() != b.getNumRectangles())
+        return false;
+    for (int i = 0; i < a.getNumRectangles(); ++i)
+        if (a.getRectangle (i) != b.getRectangle (i))
+            return false;
+    return true;
+}
+
+void fillPageBacking (juce::Graphics& g, juce::Rectangle<float> page)
+{
+    const float radius = page.getWidth() / 670.0f * 18.0f;
+    g.setColour (juce::Colour (0x59000000));
+    g.fillRoundedRectangle (page.translated (5.0f, 8.0f), radius);
+    g.setColour (juce::Colour (0x2e000000));
+    g.fillRoundedRectangle (page.translated (2.5f, 4.0f), radius);
+    g.setColour (juce::Colour (0xff0b0f14));
+    g.fillRoundedRectangle (page, radius);
+}
+
+// Copies the pixels of `clip` between the renderer's image and `store` (whose
+// corner is the clip's), or tells whether they are the same.
+enum class ClipPixels { save, restore, compare };
+bool clipPixels (juce::Image& target, juce::Image& store, const juce::RectangleList<int>& clip, ClipPixels op)
+{
+    const auto origin = clip.getBounds().getPosition();
+    const juce::Image::BitmapData t (target, op == ClipPixels::restore ? juce::Image::BitmapData::readWrite
+                                                                        : juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData s (store, op == ClipPixels::save ? juce::Image::BitmapData::readWrite
+                                                                    : juce::Image::BitmapData::readOnly);
+    for (const auto& r : clip)
+        for (int y = r.getY(); y < r.getBottom(); ++y)
+        {
+            auto* onTarget = t.getPixelPointer (r.getX(), y);
+            auto* inStore = s.getPixelPointer (r.getX() - origin.x, y - origin.y);
+            const auto bytes = (size_t) r.getWidth() * (size_t) t.pixelStride;
+            if (op == ClipPixels::save)
+                std::memcpy (inStore, onTarget, bytes);
+            else if (op == ClipPixels::restore)
+                std::memcpy (onTarget, inStore, bytes);
+            else if (std::memcmp (onTarget, inStore, bytes) != 0)
+                return false;
+        }
+    return true;
+}
+
+// The backing under an open DELAY page. Only its rim and corners show round
+// the page (the editor leaves out what the page covers): painted again over
+// the same pixels through the same clip it is laid from the last result, as
+// the three page-sized rounded fills cost their every row.
+void drawPageBacking (juce::Graphics& g, HomePaintCache* cache, juce::Rectangle<float> page)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = renderer != nullptr ? directblit::RendererAccess::stateOf (*renderer) : nullptr;
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    const auto* rectangles = state != nullptr ? dynamic_cast<const State::RectangleListRegionType*> (state->clip.get()) : nullptr;
+    if (cache == nullptr || rectangles == nullptr || state->image.getFormat() != juce::Image::ARGB)
+    {
+        fillPageBacking (g, page);
+        return;
+    }
+    // The fills change no pixel outside their shapes' box: only the clip's
+    // part within it is kept (the whole clip, which sets the fills' tables,
+    // must match).
+    const auto transform = state->transform.getTransformWith ({});
+    const auto box = page.getUnion (page.translated (5.0f, 8.0f)).transformedBy (transform).getSmallestIntegerContainer().expanded (1);
+    auto part = rectangles->clip;
+    part.clipTo (box.getIntersection (state->image.getBounds()));
+    const auto bounds = part.getBounds();
+    juce::int64 area = 0;
+    for (const auto& r : part)
+        area += (juce::int64) r.getWidth() * r.getHeight();
+    // Worth keeping only where the page's inside is left out of the clip.
+    if (bounds.isEmpty() || 8 * area > (juce::int64) box.getWidth() * box.getHeight())
+    {
+        fillPageBacking (g, page);
+        return;
+    }
+    auto& b = cache->pageBacking;
+    if (b.replay && b.before.isValid() && b.page == page && b.transform == transform && sameRectangles (b.clip, rectangles->clip)
+        && clipPixels (state->image, b.before, part, ClipPixels::compare))
+    {
+        clipPixels (state->image, b.after, part, ClipPixels::restore);
+        ++b.replays;
+        return;
+    }
+    b.clip = rectangles->clip;
+    b.page = page;
+    b.transform = transform;
+    if (b.before.getBounds() != bounds.withZeroOrigin())
+    {
+        b.before = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
+        b.after = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
+    }
+    clipPixels (state->image, b.before, part, ClipPixels::save);
+    fillPageBacking (g, page);
+    clipPixels (state->image, b.after, part, ClipPixels::save);
+}
+
 void drawVignette (juce::Graphics& g, HomeScene& scene)
 {
     if (scene.paintCache != nullptr)
@@ -303,16 +404,7 @@ void paintMainView (juce::Graphics& g, HomeScene& scene)
     // The DELAY page paints its own rectangle; under it sits a dark backing
     // with two soft shadows, once the page's opening flash has run out.
     if (f.flipInProgress && f.pageOpen && f.flipTargetEngine == 0 && ! f.switchActive && f.pageFlash <= 0.0f)
-    {
-        const auto page = f.flipToRect;
-        const float radius = page.getWidth() / 670.0f * 18.0f;
-        g.setColour (juce::Colour (0x59000000));
-        g.fillRoundedRectangle (page.translated (5.0f, 8.0f), radius);
-        g.setColour (juce::Colour (0x2e000000));
-        g.fillRoundedRectangle (page.translated (2.5f, 4.0f), radius);
-        g.setColour (juce::Colour (0xff0b0f14));
-        g.fillRoundedRectangle (page, radius);
-    }
+        drawPageBacking (g, scene.paintCache, f.flipToRect);
 
     if (! (f.flipInProgress && f.pageOpen))
     {

@@ -4,6 +4,7 @@
 
 #include "HomeSceneRig.h"
 #include "support/RenderHarness.h"
+#include "ui/editor/FrameLogic.h"
 
 #include <cmath>
 
@@ -309,6 +310,55 @@ TEST (HomeScreen, ZoomChromeHitRectanglesAndDelayBacking)
     rig.frame.switchActive = true;   // never during a slide
     image = rig.paint (1.0f);
     EXPECT_NE (lmtest::pixel (image, 450, 375), juce::Colour (0xff0b0f14));
+}
+
+// The DELAY page's backing round the page (its inside left out of the clip, as
+// the editor leaves it out) laid again from the last paint gives what the
+// three fills give, at each scale and through a narrower clip; over pixels
+// that differ it is painted afresh.
+TEST (HomeScreen, DelayBackingLaidAgainMatchesItsFills)
+{
+    HomeSceneRig rig;
+    rig.openPage (0);
+    rig.frame.pageFlash = 0.0f;
+    const auto home = rig.frame.homeCacheImage.createCopy();
+    auto paint = [&rig] (float scale, bool withCache, bool narrow)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (900.0f * scale), juce::roundToInt (750.0f * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        if (narrow)
+            g.reduceClipRegion (juce::Rectangle<int> (100, 40, 700, 400));
+        for (const auto& r : lm::frame::pageOpaqueInterior (lm::FrameState::pageRect().toNearestInt()))
+            g.excludeClipRegion (r);
+        rig.paintCache.pageBacking.replay = withCache;
+        lm::paintMainView (g, rig.scene);
+        return image;
+    };
+    auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+    for (float scale : { 1.0f, 0.6f, 1.5f })
+        for (bool narrow : { false, true })
+        {
+            SCOPED_TRACE (juce::String (scale) + (narrow ? " narrow" : ""));
+            rig.frame.homeCacheImage = home.createCopy();
+            const auto direct = paint (scale, false, narrow);
+            const int before = rig.paintCache.pageBacking.replays;
+            EXPECT_TRUE (same (paint (scale, true, narrow), direct));
+            EXPECT_TRUE (same (paint (scale, true, narrow), direct));
+            EXPECT_EQ (rig.paintCache.pageBacking.replays, before + 2);
+            // The home picture under the backing changes: painted afresh.
+            rig.frame.homeCacheImage.clear (rig.frame.homeCacheImage.getBounds(), juce::Colour (0xff402010));
+            const auto fresh = paint (scale, true, narrow);
+            EXPECT_EQ (rig.paintCache.pageBacking.replays, before + 2);
+            EXPECT_TRUE (same (fresh, paint (scale, false, narrow)));
+        }
 }
 
 TEST (HomeScreen, HintsNeedRoomAndTheFirstLabelStaysInside)
