@@ -84,6 +84,24 @@ inline void drawRoundedRectangleTight (juce::Graphics& g, juce::Rectangle<float>
     strokePathTight (g, p, juce::PathStrokeType (lineThickness));
 }
 
+// Graphics::drawEllipse (a circle as the ring between two, anything else stroked).
+inline void drawEllipseTight (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness)
+{
+    juce::Path p;
+    if (area.getWidth() == area.getHeight())
+    {
+        p.addEllipse (area.expanded (lineThickness * 0.5f));
+        p.addEllipse (area.reduced (lineThickness * 0.5f));
+        p.setUsingNonZeroWinding (false);
+        fillPathTight (g, p);
+    }
+    else
+    {
+        p.addEllipse (area);
+        strokePathTight (g, p, juce::PathStrokeType (lineThickness));
+    }
+}
+
 inline void fillEllipseTight (juce::Graphics& g, juce::Rectangle<float> area)
 {
     juce::Path p;

@@ -230,12 +230,12 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                     g.setColour (juce::Colour (0xeb120a03));
                     disc (g, nx, ny, 2 * R);
                     g.setColour (bright (C, 1.25f).withAlpha ((juce::uint8) 0xf2));
-                    g.drawEllipse (nx - (R - 0.9f), ny - (R - 0.9f), 2 * (R - 0.9f), 2 * (R - 0.9f), 1.7f);
+                    drawEllipseTight (g, { nx - (R - 0.9f), ny - (R - 0.9f), 2 * (R - 0.9f), 2 * (R - 0.9f) }, 1.7f);
                 }
                 if (sel)
                 {
                     g.setColour (whiteB (0xe6));
-                    g.drawEllipse (nx - (R + 2.2f), ny - (R + 2.2f), 2 * (R + 2.2f), 2 * (R + 2.2f), 1.5f);
+                    drawEllipseTight (g, { nx - (R + 2.2f), ny - (R + 2.2f), 2 * (R + 2.2f), 2 * (R + 2.2f) }, 1.5f);
                 }
                 g.setFont (font (9, true));
                 g.setColour (b.enabled ? juce::Colour (0xff1a0e04) : bright (C, 1.3f));

@@ -319,7 +319,7 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     fill.lineTo (410, 395);
     fill.closeSubPath();
     g.setColour (alpha (tint, 0.1f + 0.14f * sv));
-    g.fillPath (fill);
+    fillPathTight (g, fill);
 
     g.setColour (white (0.1f + 0.2f * sv));
     for (float yy : { 395 - 20 * (1 - 0.55f * sv), 395 + 20 * (1 - 0.55f * sv) })
@@ -329,13 +329,13 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     const bool hard = V >= 99.5f;
     const float pulse = 0.5f + 0.5f * std::sin (3 * t);
     g.setColour (alpha (tint, hard ? 0.12f + 0.1f * pulse : 0.08f + 0.1f * sv));
-    g.strokePath (A, juce::PathStrokeType (3 + 3.5f * sv));
+    strokePathTight (g, A, juce::PathStrokeType (3 + 3.5f * sv));
     g.setColour (alpha (tint, 0.14f + 0.06f * sv));
-    g.strokePath (C, juce::PathStrokeType (2));
+    strokePathTight (g, C, juce::PathStrokeType (2));
     g.setColour (alpha (tint, 0.28f + 0.1f * sv));
-    g.strokePath (B, juce::PathStrokeType (2));
+    strokePathTight (g, B, juce::PathStrokeType (2));
     g.setColour (alpha (tint, hard ? 0.7f + 0.28f * pulse : 0.6f + 0.35f * sv));
-    g.strokePath (A, juce::PathStrokeType (1.6f + 1.2f * sv));
+    strokePathTight (g, A, juce::PathStrokeType (1.6f + 1.2f * sv));
 
     g.setFont (font (14, true));
     g.setColour (tint.withAlpha ((juce::uint8) 0xf7));
@@ -372,7 +372,7 @@ void drawDucking (juce::Graphics& g, const DelayView& v)
         area.lineTo (650, 370);
         area.closeSubPath();
         g.setColour (alpha (tone (r), 0.05f + 0.14f * r));
-        g.fillPath (area);
+        fillPathTight (g, area);
         for (int i = 1; i < n; ++i)
         {
             const float a = 0.5f * (juce::jlimit (0.0f, 1.0f, 1 - gs[(size_t) i - 1]) + juce::jlimit (0.0f, 1.0f, 1 - gs[(size_t) i]));
@@ -380,10 +380,10 @@ void drawDucking (juce::Graphics& g, const DelayView& v)
             if (a > 0.03f)
             {
                 g.setColour (alpha (tone (a), 0.1f + 0.25f * a));
-                g.drawLine ({ p0, p1 }, 2 + 6 * a);
+                drawLineTight (g, { p0, p1 }, 2 + 6 * a);
             }
             g.setColour (alpha (tone (a), 0.5f + 0.45f * a));
-            g.drawLine ({ p0, p1 }, 1.4f + 2 * a);
+            drawLineTight (g, { p0, p1 }, 1.4f + 2 * a);
         }
         if (r > 0.4f)
         {
