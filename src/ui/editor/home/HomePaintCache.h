@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace lm
 {
@@ -59,7 +60,7 @@ public:
         juce::RectangleList<int> clip;   // device pixels
         juce::AffineTransform transform;
         juce::Rectangle<float> page;
-        juce::Image before, after;       // the clip's bounds
+        std::vector<juce::uint32> before, after;   // the clip's pixels, rectangle by rectangle
         int replays = 0;
         bool replay = true;              // off: always filled (a reference for tests)
     };

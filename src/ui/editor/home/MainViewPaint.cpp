@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace lm
 {
@@ -247,28 +248,26 @@ void fillPageBacking (juce::Graphics& g, juce::Rectangle<float> page)
     g.fillRoundedRectangle (page, radius);
 }
 
-// Copies the pixels of `clip` between the renderer's image and `store` (whose
-// corner is the clip's), or tells whether they are the same.
+// Copies the pixels of `clip` (rectangle by rectangle, row by row) between
+// the renderer's image and `store`, or tells whether they are the same.
 enum class ClipPixels { save, restore, compare };
-bool clipPixels (juce::Image& target, juce::Image& store, const juce::RectangleList<int>& clip, ClipPixels op)
+bool clipPixels (juce::Image& target, std::vector<juce::uint32>& store, const juce::RectangleList<int>& clip, ClipPixels op)
 {
-    const auto origin = clip.getBounds().getPosition();
     const juce::Image::BitmapData t (target, op == ClipPixels::restore ? juce::Image::BitmapData::readWrite
                                                                         : juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData s (store, op == ClipPixels::save ? juce::Image::BitmapData::readWrite
-                                                                    : juce::Image::BitmapData::readOnly);
+    size_t at = 0;
     for (const auto& r : clip)
         for (int y = r.getY(); y < r.getBottom(); ++y)
         {
             auto* onTarget = t.getPixelPointer (r.getX(), y);
-            auto* inStore = s.getPixelPointer (r.getX() - origin.x, y - origin.y);
-            const auto bytes = (size_t) r.getWidth() * (size_t) t.pixelStride;
+            const auto count = (size_t) r.getWidth();
             if (op == ClipPixels::save)
-                std::memcpy (inStore, onTarget, bytes);
+                std::memcpy (store.data() + at, onTarget, count * sizeof (juce::uint32));
             else if (op == ClipPixels::restore)
-                std::memcpy (onTarget, inStore, bytes);
-            else if (std::memcmp (onTarget, inStore, bytes) != 0)
+                std::memcpy (onTarget, store.data() + at, count * sizeof (juce::uint32));
+            else if (std::memcmp (onTarget, store.data() + at, count * sizeof (juce::uint32)) != 0)
                 return false;
+            at += count;
         }
     return true;
 }
@@ -306,7 +305,7 @@ void drawPageBacking (juce::Graphics& g, HomePaintCache* cache, juce::Rectangle<
         return;
     }
     auto& b = cache->pageBacking;
-    if (b.replay && b.before.isValid() && b.page == page && b.transform == transform && sameRectangles (b.clip, rectangles->clip)
+    if (b.replay && ! b.before.empty() && b.page == page && b.transform == transform && sameRectangles (b.clip, rectangles->clip)
         && clipPixels (state->image, b.before, part, ClipPixels::compare))
     {
         clipPixels (state->image, b.after, part, ClipPixels::restore);
@@ -316,11 +315,8 @@ void drawPageBacking (juce::Graphics& g, HomePaintCache* cache, juce::Rectangle<
     b.clip = rectangles->clip;
     b.page = page;
     b.transform = transform;
-    if (b.before.getBounds() != bounds.withZeroOrigin())
-    {
-        b.before = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
-        b.after = juce::Image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false);
-    }
+    b.before.resize ((size_t) area);
+    b.after.resize ((size_t) area);
     clipPixels (state->image, b.before, part, ClipPixels::save);
     fillPageBacking (g, page);
     clipPixels (state->image, b.after, part, ClipPixels::save);
