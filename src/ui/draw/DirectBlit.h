@@ -484,6 +484,47 @@ public:
         return true;
     }
 
+    // Whether fillColourTable draws here: a colour fill on an ARGB image.
+    bool fillsColour() const noexcept { return state != nullptr && state->fillType.isColour(); }
+
+    // A coverage table in device pixels (as the renderer makes a path's)
+    // clipped to the current region and filled with the Graphics' colour, as
+    // the renderer's fillPath clips and fills its own table: the same pixels,
+    // whole runs several at a time. Returns false (drawing nothing) where
+    // fillsColour() is false.
+    bool fillColourTable (juce::EdgeTable& table)
+    {
+        if (! fillsColour())
+            return false;
+        if (clipEmpty || ! clipToRegion (table))
+            return true;
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
+        table.iterate (filler);
+        return true;
+    }
+
+    // The same for a table that is kept (left as it is): filled as it stands
+    // where the clip holds all of it, else a copy of it clipped.
+    bool fillColourTableKept (const juce::EdgeTable& table)
+    {
+        if (! fillsColour())
+            return false;
+        if (clipEmpty)
+            return true;
+        if (clipRectangles == nullptr || ! clipRectangles->containsRectangle (table.getMaximumBounds()))
+        {
+            juce::EdgeTable clipped (table);
+            return fillColourTable (clipped);
+        }
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
+        table.iterate (filler);
+        return true;
+    }
+
 private:
     // The renderer's solid colour fill (blending, not replacing).
     struct SolidFiller

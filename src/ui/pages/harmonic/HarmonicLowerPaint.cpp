@@ -87,7 +87,7 @@ void HarmonicPS2Panel::harmDrawVowelKnob (juce::Graphics& g, float cx, float val
     g.setColour (col (0xe6141030u));
     g.fillEllipse (cx - 10.5f, cy - 10.5f, 21.0f, 21.0f);
     g.setColour (col (0x669682ffu));
-    g.drawEllipse (cx - 10.5f, cy - 10.5f, 21.0f, 21.0f, 1.0f);
+    stillOutlines.drawRing (g, { cx - 10.5f, cy - 10.5f, 21.0f, 21.0f }, 1.0f);
     const float a = juce::degreesToRadians (clamp01 (value) * 270.0f - 135.0f);
     g.setColour (col (0xf28c78ffu));
     g.drawLine (cx, cy, cx + 7.56f * std::sin (a), cy - 7.56f * std::cos (a), 1.7f);
@@ -95,9 +95,9 @@ void HarmonicPS2Panel::harmDrawVowelKnob (juce::Graphics& g, float cx, float val
     {
         const float p = 0.5f + 0.5f * std::sin (2.2f * harmAnimPhase);
         g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.14f + 0.14f * p))));
-        g.drawEllipse (cx - 12.5f, cy - 12.5f, 25.0f, 25.0f, 1.4f);
+        stillOutlines.drawRing (g, { cx - 12.5f, cy - 12.5f, 25.0f, 25.0f }, 1.4f);
         g.setColour (col (juce::Colours::white.withAlpha (clamp01 (0.55f + 0.35f * p))));
-        g.drawEllipse (cx - 11.0f, cy - 11.0f, 22.0f, 22.0f, 1.0f);
+        stillOutlines.drawRing (g, { cx - 11.0f, cy - 11.0f, 22.0f, 22.0f }, 1.0f);
     }
 }
 

@@ -212,10 +212,14 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
         if (n > 0)
         {
             const float gl = active ? 0.8f + 0.4f * p : 0.85f;
+            juce::Path glow;
+            glow.addRoundedRectangle (13.0f, tr - 2.0f, 5.0f * (float) n + 6.0f, 19.0f, 3.0f);
             g.setColour (c.withAlpha (clamp01 (0.14f * gl)));
-            g.fillRoundedRectangle (13.0f, tr - 2.0f, 5.0f * (float) n + 6.0f, 19.0f, 3.0f);
+            fillPathDirect (g, glow);
+            glow.clear();
+            glow.addRoundedRectangle (15.0f, tr, 5.0f * (float) n + 2.0f, 15.0f, 3.0f);
             g.setColour (c.withAlpha (clamp01 (0.1f * gl)));
-            g.fillRoundedRectangle (15.0f, tr, 5.0f * (float) n + 2.0f, 15.0f, 3.0f);
+            fillPathDirect (g, glow);
         }
         const float m = active ? (1.0f + 0.3f * p) * b : 1.0f;
         for (int k = 0; k < 33; ++k)

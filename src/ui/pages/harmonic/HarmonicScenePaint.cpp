@@ -197,7 +197,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             sx -= std::floor (sx / W) * W;
             const float x = X + sx, y = Y + u2 * Hb, rad = 0.4f + 1.1f * u3;
             g.setColour (col (0xd2dcffu, b * (0.35f + 0.65f * (0.5f + 0.5f * std::sin (1.4f * t * s + phi)))));
-            clipped ({ x - rad, y - rad, 2 * rad, 2 * rad }, pageUnits, [&] { g.fillEllipse (x - rad, y - rad, 2 * rad, 2 * rad); });
+            clipped ({ x - rad, y - rad, 2 * rad, 2 * rad }, pageUnits, [&] { fillEllipseDirect (g, { x - rad, y - rad, 2 * rad, 2 * rad }); });
         }
     }
 
@@ -262,7 +262,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     if (ghostColour.isTransparent())
                         continue;   // a fill of alpha 0 leaves every pixel as it was (so for the shapes below)
                     g.setColour (ghostColour);
-                    clipped (ghost.getBounds(), zoom, [&] { g.fillPath (ghost); });
+                    clipped (ghost.getBounds(), zoom, [&] { fillPathDirect (g, ghost); });
                 }
             }
 
@@ -313,14 +313,14 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 clipped (reach, zoom, [&]
                 {
                     g.setColour (fillColour);
-                    g.fillPath (face);
+                    fillPathDirect (g, face);
                     if (df > 0.15f)
                     {
                         g.setColour (wideColour);
-                        g.fillPath (wide);
+                        fillPathDirect (g, wide);
                     }
                     g.setColour (thinColour);
-                    g.fillPath (thin);
+                    fillPathDirect (g, thin);
                 });
             }
             if (j >= 8)
@@ -344,7 +344,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                             // As Graphics::drawLine builds it.
                             edge.clear();
                             edge.addLineSegment ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, width);
-                            g.fillPath (edge);
+                            fillPathDirect (g, edge);
                         }
                     });
                 }
@@ -362,7 +362,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                         continue;
                     g.setColour (haloColour);
                     const juce::Rectangle<float> disc (centre.x - radii[k], centre.y - radii[k], 2 * radii[k], 2 * radii[k]);
-                    clipped (disc, zoom, [&] { g.fillEllipse (disc); });
+                    clipped (disc, zoom, [&] { fillEllipseDirect (g, disc); });
                 }
             }
             if (easedMix > 0.3f && lum > 0.02f)
@@ -374,7 +374,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                         continue;
                     g.setColour (dotColour);
                     const juce::Rectangle<float> dot (pts[(size_t) i].x - 1.5f, pts[(size_t) i].y - 1.5f, 3.0f, 3.0f);
-                    clipped (dot, zoom, [&] { g.fillEllipse (dot); });
+                    clipped (dot, zoom, [&] { fillEllipseDirect (g, dot); });
                 }
         }
 
@@ -445,7 +445,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     return;
                 g.setColour (colour);
                 const juce::Rectangle<float> bounds (p.x - r, p.y - r, 2 * r, 2 * r);
-                clipped (bounds, zoom, [&] { g.fillEllipse (bounds); });
+                clipped (bounds, zoom, [&] { fillEllipseDirect (g, bounds); });
             };
             const int n = (int) std::floor (3.0f * easedMovement) + 3;
             for (int i = n - 1; i >= 1; --i)

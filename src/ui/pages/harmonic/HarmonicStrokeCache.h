@@ -1,44 +1,114 @@
 #pragma once
 
+#include "ui/pages/harmonic/HarmonicDrawMath.h"
+
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
 #include <vector>
 
 namespace lm::harm
 {
-// The outlines of rounded rectangles that sit still (slider tracks, the marks
-// of recorded controls, the pad's frame), stroked once and kept: filling the
-// kept outline paints the same pixels as Graphics::drawRoundedRectangle, which
-// strokes the same path at the context's pixel scale on every call.
+// The outlines of shapes that sit still (slider tracks, the marks of recorded
+// controls, the pad's frame, the rings round recorded knobs), stroked once
+// and kept: filling the kept outline paints the same pixels as
+// Graphics::drawRoundedRectangle (or drawEllipse for a circle), which builds
+// the same path at the context's pixel scale on every call.
+//
+// With the software renderer each outline also keeps the coverage table the
+// renderer makes of it (over the rows and columns fillPathDirect makes it
+// over, for one transform): while the clip and the transform stay, as they do
+// from one tick to the next, the outline is filled from that table without
+// building it again. The table is the one the renderer would build, so the
+// pixels are the same.
 class RoundedOutlines
 {
 public:
     void draw (juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness)
     {
-        g.fillPath (outline (r, corner, thickness, g.getInternalContext().getPhysicalPixelScaleFactor()));
+        fill (g, outline (r, corner, thickness, g.getInternalContext().getPhysicalPixelScaleFactor()));
+    }
+
+    // A circle's ring, as g.drawEllipse (area, thickness) draws a circle
+    // (`area` square): the disc out to half the thickness past the circle,
+    // less the disc as far within it.
+    void drawRing (juce::Graphics& g, juce::Rectangle<float> area, float thickness)
+    {
+        jassert (area.getWidth() == area.getHeight());
+        fill (g, outline (area, -1.0f, thickness, g.getInternalContext().getPhysicalPixelScaleFactor()));
     }
 
 private:
     struct Entry
     {
         juce::Rectangle<float> r;
-        float corner, thickness, pixelScale;
+        float corner, thickness, pixelScale;   // corner < 0: a circle's ring
         juce::Path stroke;
+        // The renderer's coverage table of the stroke over `area` for `transform`.
+        juce::AffineTransform transform;
+        juce::Rectangle<int> area;
+        std::optional<juce::EdgeTable> table;
     };
     std::vector<Entry> entries;
 
-    const juce::Path& outline (juce::Rectangle<float> r, float corner, float thickness, float pixelScale)
+    Entry& outline (juce::Rectangle<float> r, float corner, float thickness, float pixelScale)
     {
-        for (const auto& e : entries)
+        for (auto& e : entries)
             if (e.r == r && e.corner == corner && e.thickness == thickness && e.pixelScale == pixelScale)
-                return e.stroke;
+                return e;
         if (entries.size() >= 64)   // sizes or scales moved on: start again
             entries.clear();
-        juce::Path shape;
-        shape.addRoundedRectangle (r, corner);
-        entries.push_back ({ r, corner, thickness, pixelScale, {} });
-        juce::PathStrokeType (thickness).createStrokedPath (entries.back().stroke, shape, {}, pixelScale);
-        return entries.back().stroke;
+        entries.push_back ({ r, corner, thickness, pixelScale, {}, {}, {}, {} });
+        auto& e = entries.back();
+        if (corner < 0.0f)
+        {
+            e.stroke.addEllipse (r.expanded (thickness * 0.5f));
+            e.stroke.addEllipse (r.reduced (thickness * 0.5f));
+            e.stroke.setUsingNonZeroWinding (false);
+        }
+        else
+        {
+            juce::Path shape;
+            shape.addRoundedRectangle (r, corner);
+            juce::PathStrokeType (thickness).createStrokedPath (e.stroke, shape, {}, pixelScale);
+        }
+        return e;
+    }
+
+    static void fill (juce::Graphics& g, Entry& e)
+    {
+        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (software == nullptr)
+        {
+            g.fillPath (e.stroke);
+            return;
+        }
+        auto& state = *directblit::RendererAccess::stateOf (*software);
+        if (state.clip == nullptr || e.stroke.isEmpty())
+            return;
+        DirectBlit direct (g);
+        if (! direct.fillsColour())
+        {
+            fillPathDirect (g, e.stroke);
+            return;
+        }
+        const auto transform = state.transform.getTransformWith ({});
+        const auto clipBounds = state.clip->getClipBounds();
+        const auto box = e.stroke.getBoundsTransformed (transform).getSmallestIntegerContainer();
+        if (! box.intersects (clipBounds))
+            return;
+        // The area fillPathDirect makes the table over.
+        const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
+                              .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+        if (area.isEmpty())
+            return;
+        if (! e.table || e.area != area || e.transform != transform)
+        {
+            e.table.emplace (area, e.stroke, transform);
+            e.area = area;
+            e.transform = transform;
+        }
+        direct.fillColourTableKept (*e.table);
     }
 };
 }

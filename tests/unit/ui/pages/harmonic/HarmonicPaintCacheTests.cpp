@@ -147,3 +147,115 @@ TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
             EXPECT_EQ (lmtest::differingPixels (ahead.paint (scale), plain.paint (scale)), 0);
         }
 }
+
+// fillPathDirect and the kept outlines paint the renderer's own pixels: a face,
+// a thin slanted line, a disc and a stroked rounded outline, over pixels of
+// every alpha, faint and opaque, through the whole image, a list of pieces,
+// a clip cutting through the shape (a column a pixel past its side, where the
+// renderer clamps the edges), and a rounded clip, at the scales a page paints
+// at. A kept outline is filled twice (the second from its kept table), the
+// second time through another clip.
+TEST (HarmonicPaintCache, DirectFillsPaintTheRenderersPixels)
+{
+    juce::Image under (juce::Image::ARGB, 80, 70, true);
+    {
+        juce::Random rng (11);
+        for (int y = 0; y < under.getHeight(); ++y)
+            for (int x = 0; x < under.getWidth(); ++x)
+            {
+                const int a = ((x / 4 + y / 3) % 3 == 0) ? 255 : rng.nextInt (256);
+                under.setPixelAt (x, y, juce::Colour ((juce::uint8) rng.nextInt (256), (juce::uint8) rng.nextInt (256),
+                                                      (juce::uint8) rng.nextInt (256), (juce::uint8) a));
+            }
+    }
+    auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        return largestChannelDifference (a, b, a.getBounds()) == 0;
+    };
+
+    juce::Path face, line, disc;
+    face.startNewSubPath (10.3f, 12.7f);
+    face.lineTo (47.9f, 9.1f);
+    face.lineTo (52.2f, 41.6f);
+    face.lineTo (13.4f, 44.05f);
+    face.closeSubPath();
+    line.addLineSegment ({ 3.2f, 30.1f, 70.7f, 33.4f }, 0.8f);   // nearly flat: many edge points a row
+    disc.addEllipse (20.6f, 15.2f, 31.3f, 31.3f);
+
+    struct Clip { const char* name; std::function<void (juce::Graphics&)> apply; };
+    const Clip clips[] = {
+        { "whole", [] (juce::Graphics&) {} },
+        { "pieces", [] (juce::Graphics& g)
+          {
+              juce::RectangleList<int> r ({ 0, 0, 30, 38 });
+              r.add ({ 34, 6, 40, 50 });
+              r.add ({ 5, 50, 60, 9 });
+              g.reduceClipRegion (r);
+          } },
+        { "cut at the side", [] (juce::Graphics& g) { g.reduceClipRegion (0, 20, 49, 30); } },
+        { "rounded", [] (juce::Graphics& g)
+          {
+              juce::Path p;
+              p.addRoundedRectangle (6.5f, 8.2f, 60.0f, 50.0f, 14.0f);
+              g.reduceClipRegion (p);
+          } },
+    };
+    const juce::Colour colours[] = { juce::Colour (0x2a8773ff), juce::Colour (0xff336699) };
+    for (float scale : { 1.0f, 0.6f, 1.5f })
+        for (const auto& clip : clips)
+            for (auto colour : colours)
+            {
+                SCOPED_TRACE (juce::String (clip.name) + " at scale " + juce::String (scale) + " in " + colour.toDisplayString (true));
+                auto setUp = [&] (juce::Graphics& g)
+                {
+                    clip.apply (g);
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.setColour (colour);
+                };
+                for (const auto* path : { &face, &line, &disc })
+                {
+                    juce::Image expected = under.createCopy(), actual = under.createCopy();
+                    {
+                        juce::Graphics g (expected);
+                        setUp (g);
+                        g.fillPath (*path);
+                    }
+                    {
+                        juce::Graphics g (actual);
+                        setUp (g);
+                        lm::harm::fillPathDirect (g, *path);
+                    }
+                    EXPECT_TRUE (same (expected, actual));
+                }
+
+                // Outlines kept from one paint to the next: painted through
+                // the whole image first, then twice through this clip (the
+                // second time from the kept tables).
+                lm::harm::RoundedOutlines kept;
+                const juce::Rectangle<float> box (8.5f, 10.0f, 55.0f, 19.0f), ring (30.0f, 30.0f, 25.0f, 25.0f);
+                juce::Image expected = under.createCopy(), actual = under.createCopy();
+                {
+                    juce::Graphics g (expected);
+                    setUp (g);
+                    g.drawRoundedRectangle (box, 4.0f, 1.6f);
+                    g.drawEllipse (ring, 1.4f);
+                }
+                juce::Image scratch = under.createCopy();
+                for (int paint = 0; paint < 3; ++paint)
+                {
+                    juce::Graphics g (paint == 2 ? actual : scratch);
+                    if (paint == 0)
+                    {
+                        g.addTransform (juce::AffineTransform::scale (scale));
+                        g.setColour (colour);
+                    }
+                    else
+                    {
+                        setUp (g);
+                    }
+                    kept.draw (g, box, 4.0f, 1.6f);
+                    kept.drawRing (g, ring, 1.4f);
+                }
+                EXPECT_TRUE (same (expected, actual));
+            }
+}
