@@ -13,6 +13,7 @@
 #include "ui/pages/harmonic/HarmonicPageTables.h"
 #include "ui/pages/harmonic/HarmonicStretch.h"
 #include "ui/pages/harmonic/HarmonicStrokeCache.h"
+#include "ui/pages/harmonic/HarmonicTextCache.h"
 
 #include <array>
 #include <cstdint>
@@ -275,5 +276,7 @@ private:
 
     // Outlines that never move, stroked once (their colours still pulse).
     harm::RoundedOutlines stillOutlines;
+    // The slider column's value texts, laid out once.
+    harm::ValueTexts sliderValueTexts;
 };
 }

@@ -197,8 +197,8 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
         // Value.
         g.setFont (harmFont (14.0f, true));
         g.setColour (c.withAlpha (active ? clamp01 (0.9f * b) : clamp01 (0.5f + 0.1f * p)));
-        g.drawText (juce::String ((int) (v * 100.0f + 1.0e-4f)) + "%", juce::Rectangle<float> (109, y, 72, 16),
-                    juce::Justification::centredRight, false);
+        sliderValueTexts.draw (g, i, juce::jlimit (0, 100, (int) (v * 100.0f + 1.0e-4f)), juce::Rectangle<float> (109, y, 72, 16),
+                               juce::Justification::centredRight);
 
         // The track and its marks under a clip of their own band (every
         // shape below lies within three pixels of the track, above and below).
