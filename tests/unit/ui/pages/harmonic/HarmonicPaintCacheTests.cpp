@@ -259,3 +259,36 @@ TEST (HarmonicPaintCache, DirectFillsPaintTheRenderersPixels)
                 EXPECT_TRUE (same (expected, actual));
             }
 }
+
+// The kept value texts draw drawText's glyphs: for values of one, two and three
+// digits, at a fractional place, at the page's scales; a row's texts drawn
+// again after its font changes follow the new font.
+TEST (HarmonicPaintCache, KeptValueTextsDrawAsDrawText)
+{
+    lm::harm::ValueTexts kept;
+    const juce::Rectangle<float> area (9.3f, 4.0f, 72.0f, 16.0f);
+    for (const auto& font : { juce::Font (14.0f, juce::Font::bold), juce::Font (15.0f, juce::Font::plain) })
+        for (float scale : { 1.0f, 0.6f, 1.5f })
+            for (int value : { 0, 7, 57, 100 })
+            {
+                SCOPED_TRACE (juce::String (value) + " at scale " + juce::String (scale) + " in " + font.toString());
+                juce::Image expected (juce::Image::ARGB, 130, 40, true), actual (juce::Image::ARGB, 130, 40, true);
+                auto setUp = [&] (juce::Graphics& g)
+                {
+                    g.addTransform (juce::AffineTransform::scale (scale));
+                    g.setFont (font);
+                    g.setColour (juce::Colour (0xb0ffc850));
+                };
+                {
+                    juce::Graphics g (expected);
+                    setUp (g);
+                    g.drawText (juce::String (value) + "%", area, juce::Justification::centredRight, false);
+                }
+                {
+                    juce::Graphics g (actual);
+                    setUp (g);
+                    kept.draw (g, 3, value, area, juce::Justification::centredRight);
+                }
+                EXPECT_EQ (largestChannelDifference (expected, actual, expected.getBounds()), 0);
+            }
+}
