@@ -140,6 +140,31 @@ namespace directblit
         blendRow (dest + 1, src + 1, count - 1, rest < 0xfe ? rest : 256);
     }
 
+#if LM_DIRECT_BLIT_AVX2
+    // copyRgbRow's pixels four at a time by one byte shuffle each, where the
+    // processor has SSSE3; returns how many it did (whole groups of four,
+    // reading no further than the row's last pixel).
+    __attribute__ ((target ("ssse3"))) inline int copyRgbRowShuffled (juce::uint32* dest, const juce::uint8* src, int count) noexcept
+    {
+        const __m128i spread = _mm_setr_epi8 (0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+        const __m128i alpha = _mm_set1_epi32 ((int) 0xff000000u);
+        int x = 0;
+        // Each load takes 16 bytes for 12: the last group of a row is left to the plain loop.
+        for (; x + 6 <= count; x += 4, src += 12)
+        {
+            const __m128i rgb = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + x), _mm_or_si128 (_mm_shuffle_epi8 (rgb, spread), alpha));
+        }
+        return x;
+    }
+
+    inline bool hasByteShuffle() noexcept
+    {
+        static const bool ssse3 = __builtin_cpu_supports ("ssse3");
+        return ssse3;
+    }
+#endif
+
     // An RGB row laid on ARGB pixels, as blending an opaque pixel lays it: its
     // colour at alpha 255. RGB pixels lie in memory as blue, green, red and
     // ARGB ones as one word 0xAARRGGBB, so four pixels come from three words.
@@ -148,6 +173,13 @@ namespace directblit
         static_assert (juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 && juce::PixelRGB::indexR == 2);
         constexpr juce::uint32 alpha = 0xff000000u;
         int x = 0;
+#if LM_DIRECT_BLIT_AVX2
+        if (hasByteShuffle())
+        {
+            x = copyRgbRowShuffled (dest, src, count);
+            src += 3 * x;
+        }
+#endif
         for (; x + 4 <= count; x += 4, src += 12)
         {
             juce::uint32 w[3];
@@ -525,7 +557,7 @@ public:
         return true;
     }
 
-private:
+protected:
     // The renderer's solid colour fill (blending, not replacing).
     struct SolidFiller
     {

@@ -2,6 +2,8 @@
 
 #include "ui/draw/DirectBlit.h"
 #include "ui/draw/TightFill.h"
+#include "ui/draw/DirectFill.h"
+#include "ui/draw/NearestBlit.h"
 
 namespace
 {
@@ -387,4 +389,299 @@ TEST (DirectBlit, TightColourFillsPaintAsFillPath)
                     };
                     EXPECT_TRUE (samePixels (paint (true), paint (false)));
                 }
+}
+
+// A colour filling a path gives the renderer's bits: a wide wavy shape (the
+// sky's ridge) and an ellipse, through no clip, one rectangle, rectangles
+// side by side, many small pieces and a path, at the pixel scales a window
+// paints at, faint and opaque; a gradient fill is declined.
+TEST (DirectFill, FillsAColourPathAsTheRendererDoes)
+{
+    enum class Clip { none, one, sideBySide, many, round };
+    struct Case
+    {
+        float scale;
+        Clip clip;
+        juce::Colour colour;
+        bool wave = true;
+    };
+    const Case cases[] = {
+        { 1.0f, Clip::none, juce::Colour (0x061a4488) },
+        { 1.0f, Clip::many, juce::Colour (0x061a4488) },
+        { 1.5f, Clip::many, juce::Colour (0x061a4488) },
+        { 0.6f, Clip::many, juce::Colour (0x80204060) },
+        { 1.25f, Clip::sideBySide, juce::Colour (0xc0ffeedd) },
+        { 1.0f, Clip::one, juce::Colour (0xff336699) },
+        { 1.5f, Clip::round, juce::Colour (0x70ffffff) },
+        { 1.5f, Clip::many, juce::Colour (0x90ffffff), false },
+        { 1.0f, Clip::round, juce::Colour (0x40102030), false },
+    };
+    juce::Path wave;
+    wave.startNewSubPath (0.0f, 70.0f);
+    for (int x = 0; x <= 64; x += 3)
+        wave.lineTo ((float) x, 40.0f + 9.0f * std::sin (0.2f * (float) x) + 4.0f * std::sin (0.07f * (float) x + 1.0f));
+    wave.lineTo (64.0f, 70.0f);
+    wave.closeSubPath();
+    juce::Path ellipse, round;
+    ellipse.addEllipse (6.3f, 4.1f, 40.5f, 31.2f);
+    round.addEllipse (3.1f, 1.7f, 50.0f, 44.3f);
+    juce::RectangleList<int> sideBySide ({ 0, 30, 20, 40 });
+    sideBySide.addWithoutMerging ({ 20, 35, 15, 30 });
+    sideBySide.addWithoutMerging ({ 40, 0, 24, 60 });
+    const auto many = manyPieces (17);
+    const auto under = randomImage (64, 70, 7);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.clip) + " at scale " + juce::String (c.scale) + (c.wave ? ", wave" : ", ellipse"));
+        const auto& shape = c.wave ? wave : ellipse;
+        auto setUp = [&] (juce::Graphics& g)
+        {
+            switch (c.clip)
+            {
+                case Clip::none: break;
+                case Clip::one: g.reduceClipRegion (3, 20, 50, 45); break;
+                case Clip::sideBySide: g.reduceClipRegion (sideBySide); break;
+                case Clip::many: g.reduceClipRegion (many); break;
+                case Clip::round: g.reduceClipRegion (round); break;
+            }
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setColour (c.colour);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            setUp (g);
+            g.fillPath (shape);
+        }
+        {
+            juce::Graphics g (actual);
+            setUp (g);
+            ASSERT_TRUE (lm::DirectFill (g).fillColourPath (shape));
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+
+    juce::Image canvas = under.createCopy();
+    {
+        juce::Graphics g (canvas);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::red, 0.0f, 0.0f, juce::Colours::blue, 60.0f, 0.0f, false));
+        EXPECT_FALSE (lm::DirectFill (g).fillColourPath (wave));
+    }
+    EXPECT_TRUE (samePixels (canvas, under));
+}
+
+// A radial gradient filling a rectangle, an ellipse or a path gives the
+// renderer's bits: centred on the shape or off it, reaching past it or
+// ending inside, plain (the context only shifts) or through a scale or a
+// shear, faint or at the Graphics' opacity, through no clip, rectangles,
+// many small pieces and a path. A linear gradient or a colour is declined,
+// and a rectangle under a turned context too.
+TEST (DirectFill, FillsARadialGradientAsTheRendererDoes)
+{
+    enum class Clip { none, list, many, round };
+    enum class Shape { rect, ellipse };
+    struct Case
+    {
+        juce::AffineTransform context;
+        Shape shape;
+        Clip clip;
+        juce::Point<float> centre;
+        float radius;
+        float opacity = 1.0f;
+    };
+    const auto shear = juce::AffineTransform (0.8f, 0.25f, 6.0f, -0.2f, 0.9f, 14.0f);
+    const Case cases[] = {
+        { {}, Shape::rect, Clip::none, { 30.0f, 30.0f }, 22.0f },
+        { {}, Shape::rect, Clip::many, { 31.3f, 28.6f }, 40.0f },
+        { juce::AffineTransform::translation (2.5f, -1.25f), Shape::rect, Clip::list, { 12.0f, 50.0f }, 15.0f, 0.7f },
+        { juce::AffineTransform::scale (1.5f), Shape::rect, Clip::none, { 20.0f, 20.0f }, 18.0f },
+        { juce::AffineTransform::scale (1.5f), Shape::rect, Clip::many, { 20.3f, 19.1f }, 30.0f },
+        { juce::AffineTransform::scale (0.6f), Shape::rect, Clip::round, { 50.0f, 60.0f }, 45.0f, 0.5f },
+        { {}, Shape::ellipse, Clip::none, { 30.0f, 30.0f }, 22.0f },
+        { juce::AffineTransform::scale (1.5f), Shape::ellipse, Clip::many, { 20.0f, 25.0f }, 16.0f },
+        { shear, Shape::ellipse, Clip::none, { 25.0f, 20.0f }, 20.0f },
+        { shear, Shape::ellipse, Clip::list, { 25.0f, 20.0f }, 28.0f, 0.8f },
+        { shear.scaled (1.5f), Shape::ellipse, Clip::round, { 20.0f, 18.0f }, 12.0f },
+    };
+    const juce::Colour inner (0x8fffeecc), outer (0x00336699);
+    const auto under = randomImage (64, 70, 12);
+    juce::RectangleList<int> list ({ 0, 0, 30, 45 });
+    list.add ({ 36, 5, 20, 60 });
+    const auto many = manyPieces (23);
+    juce::Path round;
+    round.addEllipse (3.1f, 1.7f, 55.0f, 60.3f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.shape) + ", clip " + juce::String ((int) c.clip) + ", centre " + c.centre.toString());
+        const juce::Rectangle<float> area (c.centre.x - c.radius, c.centre.y - 0.6f * c.radius, 2.0f * c.radius, 1.2f * c.radius);
+        auto setUp = [&] (juce::Graphics& g)
+        {
+            switch (c.clip)
+            {
+                case Clip::none: break;
+                case Clip::list: g.reduceClipRegion (list); break;
+                case Clip::many: g.reduceClipRegion (many); break;
+                case Clip::round: g.reduceClipRegion (round); break;
+            }
+            g.addTransform (c.context);
+            juce::ColourGradient gradient (inner, c.centre.x, c.centre.y, outer, c.centre.x + c.radius, c.centre.y, true);
+            gradient.addColour (0.4, juce::Colour (0x40ff8040));
+            g.setGradientFill (gradient);
+            g.setOpacity (c.opacity);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            setUp (g);
+            if (c.shape == Shape::rect)
+                g.fillRect (area);
+            else
+                g.fillEllipse (area);
+        }
+        {
+            juce::Graphics g (actual);
+            setUp (g);
+            if (c.shape == Shape::rect)
+            {
+                ASSERT_TRUE (lm::DirectFill (g).fillRadialRect (area));
+            }
+            else
+            {
+                juce::Path ellipse;
+                ellipse.addEllipse (area);
+                ASSERT_TRUE (lm::DirectFill (g).fillRadialPath (ellipse));
+            }
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+
+    juce::Image canvas = under.createCopy();
+    {
+        juce::Graphics g (canvas);
+        juce::Path ellipse;
+        ellipse.addEllipse (4.0f, 4.0f, 30.0f, 20.0f);
+        g.setGradientFill (juce::ColourGradient (inner, 0.0f, 0.0f, outer, 60.0f, 0.0f, false));
+        EXPECT_FALSE (lm::DirectFill (g).fillRadialRect ({ 2.0f, 2.0f, 40.0f, 30.0f }));
+        EXPECT_FALSE (lm::DirectFill (g).fillRadialPath (ellipse));
+        g.setColour (inner);
+        EXPECT_FALSE (lm::DirectFill (g).fillRadialPath (ellipse));
+        g.setGradientFill (juce::ColourGradient (inner, 20.0f, 20.0f, outer, 40.0f, 20.0f, true));
+        g.addTransform (juce::AffineTransform::rotation (0.3f));
+        EXPECT_FALSE (lm::DirectFill (g).fillRadialRect ({ 2.0f, 2.0f, 40.0f, 30.0f }));
+    }
+    EXPECT_TRUE (samePixels (canvas, under));
+}
+
+// An image turned, sheared or scaled and drawn at the low resampling quality
+// (as a card lays its face picture) gives the renderer's bits: through no
+// clip, rectangles, many small pieces and a rounded quadrilateral (the face's
+// outline), reaching past the image's edges and the target's, at full
+// opacity and fainter, spans longer than one working chunk included. A
+// placement the renderer would lay as a shifted copy, another quality or a
+// format it does not handle is declined, drawing nothing.
+TEST (NearestBlit, DrawsTheRendererResampledPixels)
+{
+    enum class Clip { none, list, many, quad };
+    struct Case
+    {
+        juce::AffineTransform placement;
+        Clip clip = Clip::none;
+        float opacity = 1.0f;
+        float scale = 1.0f;   // the context's own scale
+    };
+    // The card face's mapping: a parallelogram leaning back, image pixels
+    // spread over it with a little padding outside the face.
+    const auto face = juce::AffineTransform::translation (-3.0f, -3.0f)
+                          .scaled (1.0f / 40.0f)
+                          .followedBy (juce::AffineTransform (36.7f, -9.1f, 14.3f, 8.6f, 38.2f, 11.9f));
+    const Case cases[] = {
+        { face },
+        { face, Clip::list },
+        { face, Clip::many },
+        { face, Clip::quad },
+        { face, Clip::quad, 0.6f },
+        { face, Clip::many, 0.999f },
+        { face, Clip::none, 1.0f, 1.5f },
+        { face, Clip::quad, 0.35f, 1.5f },
+        { juce::AffineTransform::rotation (0.3f, 20.0f, 20.0f).translated (4.0f, -6.0f), Clip::list },
+        { juce::AffineTransform::rotation (-2.2f, 30.0f, 10.0f), Clip::none, 0.8f },
+        { juce::AffineTransform::shear (0.4f, -0.2f).translated (-7.0f, 10.0f), Clip::many },
+        { juce::AffineTransform::scale (2.7f, 1.9f).translated (-20.0f, -3.0f), Clip::none },
+        { juce::AffineTransform::scale (0.55f).translated (33.0f, 40.5f), Clip::quad },
+        { juce::AffineTransform::scale (7.0f, 0.8f).translated (-60.0f, 2.0f), Clip::list, 0.5f },
+        { juce::AffineTransform::scale (-1.0f, 1.0f).translated (50.0f, 3.0f), Clip::none },
+    };
+    const auto under = randomImage (64, 70, 4);
+    const auto over = randomImage (46, 46, 9);
+    juce::RectangleList<int> list ({ 0, 0, 30, 40 });
+    list.add ({ 36, 10, 20, 50 });
+    list.add ({ 2, 50, 13, 3 });
+    const auto many = manyPieces (5);
+    juce::Path quad;
+    quad.startNewSubPath (12.0f, 14.0f);
+    quad.lineTo (50.0f, 5.0f);
+    quad.quadraticTo (53.0f, 4.0f, 53.5f, 8.0f);
+    quad.lineTo (58.0f, 52.0f);
+    quad.lineTo (19.0f, 60.0f);
+    quad.closeSubPath();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.clip) + ", opacity " + juce::String (c.opacity) + ", scale " + juce::String (c.scale));
+        auto prepare = [&] (juce::Graphics& g)
+        {
+            switch (c.clip)
+            {
+                case Clip::none: break;
+                case Clip::list: g.reduceClipRegion (list); break;
+                case Clip::many: g.reduceClipRegion (many); break;
+                case Clip::quad: g.reduceClipRegion (quad); break;
+            }
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setOpacity (c.opacity);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            prepare (g);
+            g.drawImageTransformed (over, c.placement);
+        }
+        {
+            juce::Graphics g (actual);
+            prepare (g);
+            ASSERT_TRUE (lm::drawImageNearest (g, over, c.placement));
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+
+    // A long span, many times the working chunk, across a wide target.
+    {
+        juce::Image wideUnder (juce::Image::ARGB, 1400, 6, true), expected, actual;
+        juce::Graphics (wideUnder).fillAll (juce::Colour (0x80203040));
+        expected = wideUnder.createCopy();
+        actual = wideUnder.createCopy();
+        const auto stretch = juce::AffineTransform::scale (30.3f, 0.13f).rotated (0.001f).translated (-3.0f, 0.5f);
+        {
+            juce::Graphics g (expected);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            g.drawImageTransformed (over, stretch);
+        }
+        {
+            juce::Graphics g (actual);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+            ASSERT_TRUE (lm::drawImageNearest (g, over, stretch));
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+
+    juce::Image canvas = under.createCopy();
+    {
+        juce::Graphics g (canvas);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        EXPECT_FALSE (lm::drawImageNearest (g, over, juce::AffineTransform::translation (3.3f, 2.0f)));
+        EXPECT_FALSE (lm::drawImageNearest (g, over.convertedToFormat (juce::Image::RGB), face));
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        EXPECT_FALSE (lm::drawImageNearest (g, over, face));
+    }
+    EXPECT_TRUE (samePixels (canvas, under));
 }
