@@ -44,7 +44,10 @@ void faceTitleGlow (juce::Graphics& g, float W, float ty, float gw, juce::Colour
 {
     g.setGradientFill (juce::ColourGradient (at (c.brighter (0.2f), alpha), W * 0.5f, ty + 14.0f,
                                              at (c, 0.0f), W * 0.5f + gw, ty + 14.0f, true));
-    g.fillEllipse (W * 0.5f - gw, ty + 14.0f - gw * 0.5f, 2.0f * gw, gw);
+    juce::Path glow;
+    glow.addEllipse (W * 0.5f - gw, ty + 14.0f - gw * 0.5f, 2.0f * gw, gw);
+    if (! DirectFill (g).fillRadialPath (glow))
+        g.fillPath (glow);
 }
 
 // The face's coordinates (W × H units, origin at its first corner) over the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/draw/DirectFill.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -47,9 +49,16 @@ inline void fillRadial (juce::Graphics& g, juce::ColourGradient gradient, juce::
     }
     g.setGradientFill (std::move (gradient));
     if (ellipse)
-        g.fillEllipse (area);
-    else
+    {
+        juce::Path round;
+        round.addEllipse (area);
+        if (! DirectFill (g).fillRadialPath (round))
+            g.fillPath (round);
+    }
+    else if (! DirectFill (g).fillRadialRect (area))
+    {
         g.fillRect (area);
+    }
 }
 
 inline float fsin (double x) noexcept { return (float) std::sin (x); }

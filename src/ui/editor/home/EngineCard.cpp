@@ -1,6 +1,7 @@
 #include "ui/editor/home/EngineCard.h"
 
 #include "ui/editor/home/CardPaint.h"
+#include "ui/draw/NearestBlit.h"
 #include "ui/look/Palette.h"
 
 #include <cmath>
@@ -79,10 +80,22 @@ void fillCardGradient (juce::Graphics& g, const juce::Path& path, juce::ColourGr
     g.fillPath (path);
 }
 
+// Paints under the clip cut down to `reach` (current coordinates) and a
+// little more. The renderer builds a shape's coverage over every row of the
+// clip's bounds: a small or flat shape under the card's tall clip pays for
+// all of its rows, cut down only for its own.
+template <typename Paint>
+void within (juce::Graphics& g, juce::Rectangle<float> reach, Paint&& paint)
+{
+    juce::Graphics::ScopedSaveState save (g);
+    if (g.reduceClipRegion (reach.getSmallestIntegerContainer().expanded (2)))
+        paint();
+}
+
 void strokeCardLine (juce::Graphics& g, CardPt a, CardPt b, juce::Colour colour, float thickness)
 {
     g.setColour (colour);
-    line (g, a, b, thickness);
+    within (g, juce::Rectangle<float> (a, b).expanded (thickness), [&] { line (g, a, b, thickness); });
 }
 
 //==============================================================================
@@ -104,7 +117,11 @@ void drawSideFaces (juce::Graphics& g, const CardPaintLook& L)
 
     if (faceTowardViewer (L, 3, 2, 6))
     {
+        // The face beneath: a flat band, its lines along its top edge.
         const auto path = L.quad (3, 2, 6, 7, 3.0f);
+        juce::Graphics::ScopedSaveState save (g);
+        if (! g.reduceClipRegion (path.getBounds().getSmallestIntegerContainer().expanded (6)))
+            return;
         const auto top = lerp (L.v (3), L.v (2), 0.5f), back = lerp (L.v (7), L.v (6), 0.5f);
         fillCardGradient (g, path, juce::ColourGradient (at (L.h.brighter (0.25f), 0.85f * A), top,
                                                      at (L.c.brighter (0.1f), 0.6f * A), back, false));
@@ -134,7 +151,7 @@ void drawCornerPieces (juce::Graphics& g, const CardPaintLook& L)
         p.lineTo (q.x - 9.0f, q.y + 2.0f);
         p.closeSubPath();
         g.setColour (at (L.c.darker (0.15f), 0.75f * A));
-        g.fillPath (p);
+        within (g, p.getBounds(), [&] { g.fillPath (p); });
     }
     // The other three: a small curved wedge tucked into the corner.
     struct Wedge { int vertex; float dx, dy, darken, alpha; };
@@ -148,7 +165,7 @@ void drawCornerPieces (juce::Graphics& g, const CardPaintLook& L)
         p.lineTo (q);
         p.closeSubPath();
         g.setColour (at (L.c.darker (w.darken), w.alpha * A));
-        g.fillPath (p);
+        within (g, p.getBounds(), [&] { g.fillPath (p); });
     }
 }
 
@@ -402,7 +419,9 @@ void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLo
         // The body is smooth gradients: its nearest pixel differs from a
         // blend of four by a level at most, for a third of the work.
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (entry.image, faceFromImage (L, entry.facePixels, entry.padding));
+        const auto placement = faceFromImage (L, entry.facePixels, entry.padding);
+        if (! drawImageNearest (g, entry.image, placement))
+            g.drawImageTransformed (entry.image, placement);
         drawFrontFaceBevel (g, L);
     }
     drawFrontFaceRim (g, L, front);
@@ -459,6 +478,13 @@ void drawScanLines (juce::Graphics& g, const CardPaintLook& L)
     juce::uint32 mask = 31337u;
     const int widthInt = juce::jmax (1, (int) F.w);
     const auto tint = L.c.withAlpha ((juce::uint8) 0x0a);
+    // Each row through the face's outline, its whole pixels four at a time.
+    DirectBlit direct (g);
+    auto fill = [&g, &direct] (juce::Rectangle<float> r)
+    {
+        if (! direct.fillColourRect (r))
+            g.fillRect (r);
+    };
 
     for (float y = F.t + o; y < F.b; y += 3.0f)
     {
@@ -476,17 +502,17 @@ void drawScanLines (juce::Graphics& g, const CardPaintLook& L)
         }
         const juce::Rectangle<float> row (F.l + shift, y, F.w, 1.0f);
         g.setColour (at (juce::Colours::black, alpha));
-        g.fillRect (row);
+        fill (row);
         if (glitch)
         {
             g.setColour (tint);
-            g.fillRect (row);
+            fill (row);
         }
         if (seed % 7u == 0u)
         {
             const auto sm = seed ^ mask;
             g.setColour (at (juce::Colours::white, 0.15f + 0.01f * (float) ((sm / 16u) % 20u)));
-            g.fillRect (F.l + (float) (sm % (juce::uint32) widthInt), y - 0.5f, 2.0f, 2.0f);
+            fill ({ F.l + (float) (sm % (juce::uint32) widthInt), y - 0.5f, 2.0f, 2.0f });
         }
         mask += 31337u;
     }

@@ -1,5 +1,6 @@
 #include "ui/editor/home/Starfield.h"
 #include "ui/editor/home/HomePaintCache.h"
+#include "ui/draw/DirectFill.h"
 #include "ui/draw/OneToOneBlit.h"
 
 #include <cmath>
@@ -284,7 +285,10 @@ void Starfield::draw (juce::Graphics& g, double phase, bool onWholePixels)
         within (g, box (cx - R, cy - R, cx + R, cy + R), [&]
         {
             g.setGradientFill (juce::ColourGradient (at (l.halo, a), cx, cy, at (l.halo, 0.0f), cx + R, cy, true));
-            g.fillEllipse (cx - R, cy - R, 2 * R, 2 * R);
+            juce::Path halo;
+            halo.addEllipse (cx - R, cy - R, 2 * R, 2 * R);
+            if (! DirectFill (g).fillRadialPath (halo))
+                g.fillPath (halo);
             g.setColour (at (l.core, 2 * a));
             g.fillEllipse (cx - 2, cy - 2, 4, 4);
         });
@@ -317,7 +321,8 @@ void Starfield::draw (juce::Graphics& g, double phase, bool onWholePixels)
     within (g, ridge.getBounds().getSmallestIntegerContainer().expanded (1), [&]
     {
         g.setColour (juce::Colour (0x061a4488));
-        g.fillPath (ridge);
+        if (! DirectFill (g).fillColourPath (ridge))
+            g.fillPath (ridge);
     });
 
     for (int i = 0; i < 3; ++i)
