@@ -1,5 +1,6 @@
 #include "ui/editor/home/FlipAnimation.h"
 #include "ui/draw/DirectBlit.h"
+#include "ui/draw/ScaledBlit.h"
 #include "ui/editor/home/FlatCardPicture.h"
 #include "ui/editor/home/HomeScreen.h"
 
@@ -359,7 +360,9 @@ void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo,
     {
         const auto& picture = flatCardPicture (g, scene, card, geo.backFace, slot);
         g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
-        g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / picture.pixelsPerUnit).followedBy (toScreen));
+        const auto placement = juce::AffineTransform::scale (1.0f / picture.pixelsPerUnit).followedBy (toScreen);
+        if (! drawImageScaled (g, picture.image, placement))
+            g.drawImageTransformed (picture.image, placement);
         advanceOtherFlatCardFace (scene, card, geo.backFace);
         return;
     }
@@ -436,7 +439,9 @@ void drawUnderGlow (juce::Graphics& g, const FlipGeometry& geo, const FlipCurves
         g.reduceClipRegion (circle);
         g.setOpacity (juce::jlimit (0.0f, 1.0f, (curves.eased - 0.2f) * 0.07f));
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (glow, juce::AffineTransform::scale (scale).translated (cx - w, geo.cy - w));
+        const auto placement = juce::AffineTransform::scale (scale).translated (cx - w, geo.cy - w);
+        if (! drawImageScaled (g, glow, placement))
+            g.drawImageTransformed (glow, placement);
     }
 }
 }

@@ -4,6 +4,7 @@
 #include "ui/draw/TightFill.h"
 #include "ui/draw/DirectFill.h"
 #include "ui/draw/NearestBlit.h"
+#include "ui/draw/ScaledBlit.h"
 
 namespace
 {
@@ -684,4 +685,80 @@ TEST (NearestBlit, DrawsTheRendererResampledPixels)
         EXPECT_FALSE (lm::drawImageNearest (g, over, face));
     }
     EXPECT_TRUE (samePixels (canvas, under));
+}
+
+// The scaled draw gives the renderer's own bits wherever it draws: shrunk,
+// grown and flipped, by fractions of a pixel, reaching past the target's
+// edges (the image's own edge and corner samples), through no clip, a list
+// of rectangles, an ellipse or many small pieces, under a transform of the
+// Graphics, at full opacity, fainter and near full, and at each resampling
+// quality. Where the image would be copied unscaled, or turned, it declines.
+TEST (ScaledBlit, DrawsThePixelsTheRendererResamples)
+{
+    enum class Clip { none, list, ellipse, many };
+    struct Case
+    {
+        juce::AffineTransform placement;
+        float opacity = 1.0f;
+        Clip clip = Clip::none;
+        juce::Graphics::ResamplingQuality quality = juce::Graphics::mediumResamplingQuality;
+        float contextScale = 1.0f;
+        bool drawn = true;
+    };
+    using T = juce::AffineTransform;
+    const auto low = juce::Graphics::lowResamplingQuality, high = juce::Graphics::highResamplingQuality;
+    const Case cases[] = {
+        { T::scale (0.37f, 0.52f).translated (3.3f, 4.7f) },
+        { T::scale (0.81f, 0.9f).translated (-7.25f, 20.6f), 0.6f, Clip::list },
+        { T::scale (2.3f, 1.7f).translated (-20.4f, -6.1f), 1.0f, Clip::ellipse },
+        { T::scale (-0.8f, 1.1f).translated (50.2f, 2.9f), 1.0f, Clip::many },
+        { T::scale (-1.9f, 0.6f).translated (70.0f, 33.3f), 0.03f },
+        { T::scale (5.3f).translated (-100.0f, -40.0f), 0.056f, Clip::ellipse, low },
+        { T::scale (0.7f, 1.3f).translated (4.5f, 1.5f), 0.995f, Clip::list, low },
+        { T::scale (1.3f, 0.75f).translated (2.1f, 8.8f), 1.0f, Clip::many, high },
+        { T::translation (3.3f, 4.6f), 0.7f, Clip::list },
+        { T::scale (1.001f).translated (5.5f, 6.0f) },
+        { T::scale (0.6f).translated (3.1f, 2.2f), 1.0f, Clip::ellipse, juce::Graphics::mediumResamplingQuality, 1.5f },
+        { T::scale (1.0f).translated (-0.4f, 61.7f), 0.4f, Clip::none },
+        { T::translation (3.0f, 4.0f), 1.0f, Clip::none, juce::Graphics::mediumResamplingQuality, 1.0f, false },
+        { T::translation (3.4f, 4.0f), 1.0f, Clip::none, low, 1.0f, false },
+        { T::rotation (0.2f).translated (10.0f, 5.0f), 1.0f, Clip::none, juce::Graphics::mediumResamplingQuality, 1.0f, false },
+    };
+    const auto under = randomImage (64, 70, 4);
+    const auto over = randomImage (53, 31, 9);
+    juce::RectangleList<int> list ({ 0, 0, 30, 40 });
+    list.add ({ 36, 10, 20, 50 });
+    juce::Path ellipse;
+    ellipse.addEllipse (4.3f, 2.1f, 50.0f, 43.7f);
+    const auto many = manyPieces (12);
+    int index = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("case " + juce::String (index++));
+        auto prepare = [&] (juce::Graphics& g)
+        {
+            switch (c.clip)
+            {
+                case Clip::none: break;
+                case Clip::list: g.reduceClipRegion (list); break;
+                case Clip::ellipse: g.reduceClipRegion (ellipse); break;
+                case Clip::many: g.reduceClipRegion (many); break;
+            }
+            g.addTransform (juce::AffineTransform::scale (c.contextScale));
+            g.setOpacity (c.opacity);
+            g.setImageResamplingQuality (c.quality);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            prepare (g);
+            g.drawImageTransformed (over, c.placement);
+        }
+        {
+            juce::Graphics g (actual);
+            prepare (g);
+            EXPECT_EQ (lm::drawImageScaled (g, over, c.placement), c.drawn);
+        }
+        EXPECT_TRUE (samePixels (c.drawn ? expected : under, actual));
+    }
 }
