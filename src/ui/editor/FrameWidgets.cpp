@@ -1,4 +1,5 @@
 #include "ui/editor/FrameWidgets.h"
+#include "ui/draw/DirectBlit.h"
 
 #include <cmath>
 
@@ -34,11 +35,16 @@ void VeilOverlay::paint (juce::Graphics& g)
     juce::Path clip;
     clip.addRoundedRectangle (getLocalBounds().toFloat(), 14.0f);
     g.reduceClipRegion (clip);
-    g.setColour (colour.darker (0.78f).withMultipliedAlpha (juce::jmin (1.2f * a, 1.0f)));
-    g.fillAll();
-    g.setColour (colour.darker (0.45f).withMultipliedAlpha (0.45f * a));
-    g.fillAll();
-    g.setColour (colour.withMultipliedAlpha (0.12f * a));
-    g.fillAll();
+    // Three washes over the page, each blended four pixels at a time where
+    // the renderer allows (the same pixels as fillAll).
+    const auto wash = [&g] (juce::Colour c)
+    {
+        g.setColour (c);
+        if (! DirectBlit (g).fillColourRect (g.getClipBounds()))
+            g.fillAll();
+    };
+    wash (colour.darker (0.78f).withMultipliedAlpha (juce::jmin (1.2f * a, 1.0f)));
+    wash (colour.darker (0.45f).withMultipliedAlpha (0.45f * a));
+    wash (colour.withMultipliedAlpha (0.12f * a));
 }
 }
