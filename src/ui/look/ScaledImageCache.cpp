@@ -1,4 +1,5 @@
 #include "ui/look/ScaledImageCache.h"
+#include "ui/draw/ScaledBlit.h"
 #include "ui/look/SharedUiResources.h"
 
 namespace
@@ -54,8 +55,9 @@ void lmDrawScaled (juce::Graphics& g, const juce::Image& image, float x, float y
         {
             juce::Graphics sg (scaled);
             sg.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            sg.drawImageTransformed (image, juce::AffineTransform::scale ((float) tw / (float) image.getWidth(),
-                                                                         (float) th / (float) image.getHeight()));
+            const auto fit = juce::AffineTransform::scale ((float) tw / (float) image.getWidth(), (float) th / (float) image.getHeight());
+            if (! lm::drawImageScaled (sg, image, fit))
+                sg.drawImageTransformed (image, fit);
         }
         if ((int) cache.size() >= lmScaledCache::maxEntries)
             cache.clear();
