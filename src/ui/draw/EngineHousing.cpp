@@ -313,6 +313,21 @@ void drawEngineHousing (juce::Graphics& g, juce::Rectangle<float> area, juce::Co
         lm::clipToHousing (g, outline, cutout);
         const auto shade = [&] (juce::uint8 alpha, float x1, float y1, float x2, float y2)
         {
+            // Past its clear end a shade's pixels are clear, and blending them
+            // leaves the housing as it is: only the band from its dark edge to a
+            // few pixels past that end is filled (the same pixels).
+            juce::Graphics::ScopedSaveState band (g);
+            const float margin = 4.0f + 0.02f * juce::jmax (iw, ih);
+            auto reach = inner;
+            if (x2 < x1)
+                reach = reach.withLeft (x2 - margin);
+            else if (x2 > x1)
+                reach = reach.withRight (x2 + margin);
+            else if (y2 > y1)
+                reach = reach.withBottom (y2 + margin);
+            else
+                reach = reach.withTop (y2 - margin);
+            g.reduceClipRegion (reach.getSmallestIntegerContainer());
             g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (alpha), x1, y1,
                                                      juce::Colours::black.withAlpha ((juce::uint8) 0), x2, y2, false));
             g.fillRect (inner);
