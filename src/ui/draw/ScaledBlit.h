@@ -90,6 +90,27 @@ namespace scaledblit
         return (channels (even) | (channels (odd) << 8)) & ((mask << 8) | mask);
     }
 
+#if defined(__SSE2__)
+    // average4 for one pixel with SSE2: the two rows blended first (each
+    // channel's sum below 2^16), then the two columns in 32 bits; the same
+    // integer sums, so the same result.
+    inline juce::uint32 average4Sse (const juce::uint32* upper, const juce::uint32* lower, __m128i upperWeight,
+                                     __m128i lowerWeight, juce::uint32 subX) noexcept
+    {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i top = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (upper)), zero);
+        const __m128i bottom = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (lower)), zero);
+        const __m128i columns = _mm_add_epi16 (_mm_mullo_epi16 (top, upperWeight), _mm_mullo_epi16 (bottom, lowerWeight));
+        const __m128i weights = _mm_unpacklo_epi64 (_mm_set1_epi16 ((short) (256u - subX)), _mm_set1_epi16 ((short) subX));
+        const __m128i lo = _mm_mullo_epi16 (columns, weights), hi = _mm_mulhi_epu16 (columns, weights);
+        const __m128i sum = _mm_add_epi32 (_mm_add_epi32 (_mm_unpacklo_epi16 (lo, hi), _mm_unpackhi_epi16 (lo, hi)),
+                                           _mm_set1_epi32 (256 * 128));
+        const __m128i channels = _mm_srli_epi32 (sum, 16);
+        const __m128i packed = _mm_packs_epi32 (channels, zero);
+        return (juce::uint32) _mm_cvtsi128_si32 (_mm_packus_epi16 (packed, zero));
+    }
+#endif
+
     // The renderer's resampling fill of an ARGB image onto ARGB pixels (not
     // tiled), for an edge table.
     struct Fill
@@ -190,11 +211,18 @@ namespace scaledblit
                 const auto* upper = row (y);
                 const auto* lower = row (y + 1);
                 const auto subY = (juce::uint32) (hiY & 255);
+#if defined(__SSE2__)
+                const __m128i upperWeight = _mm_set1_epi16 ((short) (256u - subY)), lowerWeight = _mm_set1_epi16 ((short) subY);
+#endif
                 for (int i = 0; i < numPixels; ++i)
                 {
                     const int hiX = xs.next(), sx0 = hiX >> 8;
                     if (sx0 >= 0 && sx0 < maxX)
+#if defined(__SSE2__)
+                        out[i] = average4Sse (upper + sx0, lower + sx0, upperWeight, lowerWeight, (juce::uint32) (hiX & 255));
+#else
                         out[i] = average4 (upper[sx0], upper[sx0 + 1], lower[sx0], lower[sx0 + 1], (juce::uint32) (hiX & 255), subY);
+#endif
                     else
                         out[i] = sample (hiX, hiY);
                 }
