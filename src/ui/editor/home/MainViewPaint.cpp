@@ -5,6 +5,7 @@
 #include "ui/editor/home/FlatCardPicture.h"
 #include "ui/draw/DirectBlit.h"
 #include "ui/draw/OneToOneBlit.h"
+#include "ui/draw/ScaledBlit.h"
 #include "ui/look/Fonts.h"
 
 #include <cmath>
@@ -35,7 +36,12 @@ void drawSlideSnapshot (juce::Graphics& g, const juce::Image& image, juce::Recta
         return;
     const float w = snap.getWidth() * scale, h = snap.getHeight() * scale;
     g.setOpacity (1.0f);
-    g.drawImage (image, juce::Rectangle<float> (centreX - w / 2.0f, snap.getCentreY() - h / 2.0f, w, h));
+    // As g.drawImage stretches it into the rectangle.
+    const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                               .getTransformToFit (image.getBounds().toFloat(),
+                                                   juce::Rectangle<float> (centreX - w / 2.0f, snap.getCentreY() - h / 2.0f, w, h));
+    if (! drawImageScaled (g, image, placement))
+        g.drawImageTransformed (image, placement);
 }
 
 void drawZoomArrow (juce::Graphics& g, juce::Rectangle<int> r, bool pointsLeft, bool hovered, float factor, juce::Colour accent)
