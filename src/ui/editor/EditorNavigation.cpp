@@ -31,8 +31,9 @@ namespace
     void prepareFlipPage (int engine, int frameIndex)
     {
         // Done two frames before the last flying one, whose paints draw
-        // from them (see prepareFlipPageFirstPaint).
-        constexpr int lastFlyingFrame = kLastFlyingFrame - 2;
+        // from them (see prepareFlipPageFirstPaint); for TEXTURE four, its
+        // housing drawn a band a frame over the last three flying frames.
+        const int lastFlyingFrame = kLastFlyingFrame - (engine == 2 ? 4 : 2);
         if (frameIndex < 1 || frameIndex > lastFlyingFrame)
             return;
         using Layer = lm::HousingLayer;
@@ -109,11 +110,14 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // face, then its glow, and DELAY's still layers on the lighter frames
     // (the card still small, its face pictures drawn); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
-    // the last two flying frames, once the housing pictures are decoded (see
-    // prepareFlipPage). The page gets its bounds first, so that opening it
-    // changes none.
+    // the last flying frames, once the housing pictures are decoded (see
+    // prepareFlipPage): DELAY's and HARMONIC's on the last two, TEXTURE's
+    // pictures four frames before the last, its housing a third of its rows
+    // a frame after, and finished on the last. The page gets its bounds
+    // first, so that opening it changes none.
     struct Part { int engine, frameIndex, step; };
-    constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame, 2 }, { 2, kLastFlyingFrame + 1, 3 },
+    constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
+                               { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
                                { 0, 6, 0 }, { 0, kLastFlyingFrame, 1 }, { 0, kLastFlyingFrame + 1, 2 },
                                { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 } };
     const int engine = frame.flipTargetEngine;

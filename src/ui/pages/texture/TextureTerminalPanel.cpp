@@ -486,11 +486,21 @@ bool TextureTerminalPanel::updateHousing (int iw, int ih, float pixelsPerUnit)
         // the glow laid over them, to the pixels of a whole redraw.
         if (! sameGrid || ! housingBase.isValid())
         {
-            housingBase = juce::Image (juce::Image::ARGB, iw, ih, true);
-            juce::Graphics layer (housingBase);
-            layer.addTransform (unitToImage);
-            drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, colour, hologramTime (*this), housing,
-                               false, false, -1.0f, {}, 0.0f, 0.0f, 0.1f, false);
+            const auto& ahead = aheadHousingGeometry;
+            if (aheadHousingBase.isValid() && aheadHousingRows >= ih && ahead.width == iw && ahead.height == ih
+                && ahead.phase == imagePhase && ahead.pixelsPerUnit == pixelsPerUnit)
+            {
+                housingBase = aheadHousingBase;   // drawn ahead, band by band
+            }
+            else
+            {
+                housingBase = juce::Image (juce::Image::ARGB, iw, ih, true);
+                juce::Graphics layer (housingBase);
+                layer.addTransform (unitToImage);
+                drawEngineHousing (layer, { 0.0f, 0.0f, w, h }, colour, hologramTime (*this), housing,
+                                   false, false, -1.0f, {}, 0.0f, 0.0f, 0.1f, false);
+            }
+            aheadHousingBase = {};
             housingImage = housingBase.createCopy();
         }
         else
@@ -550,11 +560,43 @@ void TextureTerminalPanel::paintStill (const FaceGeometry& geo, const TextureFac
     tex::paintFace (face, view, records, tex::FaceLayer::still);
 }
 
+void TextureTerminalPanel::drawHousingBaseBand (const FaceGeometry& geo)
+{
+    if (housingBase.isValid() && housingBase.getWidth() == geo.width && housingBase.getHeight() == geo.height
+        && housingPhase == geo.phase)
+        return;   // the housing for this grid is drawn already
+    const auto& ahead = aheadHousingGeometry;
+    if (! aheadHousingBase.isValid() || ahead.width != geo.width || ahead.height != geo.height || ahead.phase != geo.phase
+        || ahead.pixelsPerUnit != geo.pixelsPerUnit)
+    {
+        aheadHousingBase = juce::Image (juce::Image::ARGB, geo.width, geo.height, true);
+        aheadHousingGeometry = geo;
+        aheadHousingRows = 0;
+    }
+    constexpr int bands = 3;
+    const int top = aheadHousingRows, bottom = juce::jmin (geo.height, top + (geo.height + bands - 1) / bands);
+    if (bottom <= top)
+        return;
+    // The housing's shapes and pictures land on each pixel alike whatever the
+    // clip: a band drawn alone holds the rows of the whole.
+    juce::Graphics layer (aheadHousingBase);
+    layer.reduceClipRegion (0, top, geo.width, bottom - top);
+    layer.addTransform (geo.unitToImage);
+    drawEngineHousing (layer, { 0.0f, 0.0f, (float) getWidth(), (float) getHeight() }, juce::Colour (0xfff072d2),
+                       hologramTime (*this), housing, false, false, -1.0f, {}, 0.0f, 0.0f, 0.1f, false);
+    aheadHousingRows = bottom;
+}
+
 void TextureTerminalPanel::prepareFirstPaint (float scale, int step)
 {
     if (referenceGlow || getWidth() <= 0 || getHeight() <= 0 || ! (scale > 0.0f))
         return;
     const auto geo = faceGeometry (juce::jmax (0.01f, scale));
+    if (step == 4)
+    {
+        drawHousingBaseBand (geo);
+        return;
+    }
     if (step == 0)
     {
         if (layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height

@@ -162,9 +162,10 @@ public:
     // Makes ahead what the page's first paint at `scale` would build, for the
     // bounds it has now (a flip sets them before the page shows): step 0
     // paints the still face, step 1 puts it together with its glow, step 2
-    // readies the pictures the housing is drawn from, step 3 draws the
-    // housing. The paint then finds the still layer and the housing made;
-    // its pixels are the same either way.
+    // readies the pictures the housing is drawn from, step 4 draws a third
+    // of the housing's rows (without its outer glow), step 3 finishes the
+    // housing (drawing what the bands have not). The paint then finds the
+    // still layer and the housing made; its pixels are the same either way.
     void prepareFirstPaint (float scale, int step);
 
     // How often the still layer has been made (it follows the size and scale only).
@@ -218,6 +219,12 @@ private:
     juce::Image housingImage;      // the housing, still but for the bloom, kept as one layer
     juce::Image housingBase;       // the same without its outer glow (all the bloom changes)
     float housingBloom = -1.0f;
+    // The housing base drawn ahead a band of rows at a time, for the grid it
+    // was started on; taken by updateHousing once every row is drawn.
+    juce::Image aheadHousingBase;
+    FaceGeometry aheadHousingGeometry;
+    int aheadHousingRows = 0;
+    void drawHousingBaseBand (const FaceGeometry& geo);
     std::unique_ptr<juce::TextEditor> valueEditor, retiredEditor;
     juce::Component::SafePointer<juce::Component> drawerView;
     const char* heldId = nullptr;   // the parameter whose drag gesture is open

@@ -405,17 +405,20 @@ TEST (RenderGalleryTexture, ValueMenu)
 }
 
 // A flip makes the still layer and the housing ahead of the page's first
-// paint: that paint then finds them made and draws the very pixels of a page
-// that made them itself.
+// paint (the housing a band of rows at a time): that paint then finds them
+// made and draws the very pixels of a page that made them itself.
 // Made for another scale, or only half made, it is left to the paint.
 TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
-    struct Case { const char* name; float aheadScale; bool whole; float paintScale; int paintBuilds; };
+    struct Case { const char* name; float aheadScale; bool whole; float paintScale; int paintBuilds; int housingBands = 3; };
     const Case cases[] = { { "at 1.0", 1.0f, true, 1.0f, 0 },
                            { "at 1.5", 1.5f, true, 1.5f, 0 },
                            { "made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1 },
-                           { "face only", 1.0f, false, 1.0f, 1 } };
+                           { "face only", 1.0f, false, 1.0f, 1 },
+                           { "housing drawn whole", 1.0f, true, 1.0f, 0, 0 },
+                           { "housing one band of three", 1.5f, true, 1.5f, 0, 1 },
+                           { "housing bands made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1, 3 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -427,13 +430,18 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
         if (c.whole)
             ahead.page.prepareFirstPaint (c.aheadScale, 1);
         ahead.page.prepareFirstPaint (c.aheadScale, 2);
+        for (int band = 0; band < c.housingBands; ++band)
+            ahead.page.prepareFirstPaint (c.aheadScale, 4);
         ahead.page.prepareFirstPaint (c.aheadScale, 3);
         const int before = ahead.page.stillBuildCount();
         EXPECT_EQ (before, c.whole ? 1 : 0);
         const auto fromAhead = ahead.render (c.paintScale);
         EXPECT_EQ (ahead.page.stillBuildCount(), before + c.paintBuilds);
-        const auto d = compare (fromAhead, plain.render (c.paintScale));
+        const auto fromPlain = plain.render (c.paintScale);
+        const auto d = compare (fromAhead, fromPlain);
         EXPECT_EQ (d.maxChannel, 0);
+        const auto dh = compare (ahead.page.getHousingImage(), plain.page.getHousingImage());
+        EXPECT_EQ (dh.maxChannel, 0) << "at " << dh.worst.x << ", " << dh.worst.y;
     }
 }
 
