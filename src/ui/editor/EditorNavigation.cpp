@@ -107,8 +107,9 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         return;
     }
     // Some of the page's first-paint work, on flying frames: TEXTURE's still
-    // face, then its glow, and DELAY's still layers on the lighter frames
-    // (the card still small, its face pictures drawn); the pictures DELAY's,
+    // face, then its glow, and DELAY's still layers (its back layer a
+    // quarter of its rows at a time, every other frame) on the lighter
+    // frames (the card still small, its face pictures drawn); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
     // the last flying frames, once the housing pictures are decoded (see
     // prepareFlipPage): DELAY's and HARMONIC's on the last two, TEXTURE's
@@ -118,7 +119,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
-                               { 0, 6, 0 }, { 0, kLastFlyingFrame, 1 }, { 0, kLastFlyingFrame + 1, 2 },
+                               { 0, 6, 3 }, { 0, 8, 3 }, { 0, 10, 3 }, { 0, 12, 3 }, { 0, 14, 0 },
+                               { 0, kLastFlyingFrame, 1 }, { 0, kLastFlyingFrame + 1, 2 },
                                { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 } };
     const int engine = frame.flipTargetEngine;
     const int frameIndex = juce::roundToInt (frame.flipProgress / 0.04f);

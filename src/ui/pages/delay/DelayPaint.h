@@ -140,6 +140,8 @@ struct DelayPaintMemory
     int layerWidth = 0, layerHeight = 0;
     float layerPixelScale = 0.0f;
     juce::Point<float> layerPhase;
+    int backRows = 0;            // rows of the back layer drawn so far (ahead of a first paint, a band at a time)
+    bool layersWhole = false;    // every static layer made for the grid above
 
     HousingLayers housing;
 
@@ -160,6 +162,8 @@ struct DelayPaintMemory
     void dropCaches()
     {
         backLayer = {};
+        backRows = 0;
+        layersWhole = false;
         backOpaque = {};
         backOpaqueTiles.clear();
         backRestTiles.clear();
@@ -184,9 +188,10 @@ namespace delaypaint
     // The whole page in one pass.
     void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float pixelScale);
     // Makes ahead what the page's first paint would build at `pixelScale`:
-    // step 0 the still layers, step 1 the pictures the housing is drawn
-    // from, step 2 (after step 0) the housing layer. The paint then finds
-    // them made; its pixels are the same either way.
+    // step 3 a quarter of the back layer's rows, step 0 the rest of the
+    // still layers, step 1 the pictures the housing is drawn from, step 2
+    // (after step 0) the housing layer. The paint then finds them made; its
+    // pixels are the same either way.
     void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float pixelScale, int step);
 
     // The parts, each in the paint frame (design units scaled by v.s, shifted up 32 units).

@@ -224,26 +224,43 @@ namespace
         return clip;
     }
 
-    void ensureLayers (const DelayView& v, DelayPaintMemory& m, float ps)
+    // Makes the static layers for this grid; with `bands` (ahead of a first
+    // paint) only that many quarters of the back layer's rows, the rest left
+    // to a later call.
+    void ensureLayers (const DelayView& v, DelayPaintMemory& m, float ps, int bands = -1)
     {
-        if (m.backLayer.isValid() && m.layerWidth == v.width && m.layerHeight == v.height
-            && std::abs (m.layerPixelScale - ps) < 0.001f && m.layerPhase == v.phase)
+        const bool sameGrid = m.backLayer.isValid() && m.layerWidth == v.width && m.layerHeight == v.height
+                              && std::abs (m.layerPixelScale - ps) < 0.001f && m.layerPhase == v.phase;
+        if (sameGrid && m.layersWhole)
             return;
 
-        m.layerWidth = v.width;
-        m.layerHeight = v.height;
-        m.layerPixelScale = ps;
-        m.layerPhase = v.phase;
-        m.housingLayer = {};
         const int roomX = phaseRoom (v.phase.x), roomY = phaseRoom (v.phase.y);
         const int iw = juce::jmax (1, juce::roundToInt ((float) v.width * ps)) + roomX;
         const int ih = juce::jmax (1, juce::roundToInt ((float) v.height * ps)) + roomY;
         const float ups = v.s * ps;   // image pixels per design unit
+        if (! sameGrid)
+        {
+            m.layerWidth = v.width;
+            m.layerHeight = v.height;
+            m.layerPixelScale = ps;
+            m.layerPhase = v.phase;
+            m.housingLayer = {};
+            m.backLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
+            m.backRows = 0;
+            m.layersWhole = false;
+        }
 
-        // The page's rounded outline is baked into the layer's edge.
-        m.backLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
+        // The page's rounded outline is baked into the layer's edge. Its
+        // shapes land on each pixel alike whatever the clip: a band of rows
+        // drawn alone holds the rows of the whole.
+        constexpr int backBands = 4;
+        const int until = bands < 0 ? ih : juce::jmin (ih, m.backRows + bands * ((ih + backBands - 1) / backBands));
+        if (until > m.backRows)
         {
             juce::Graphics g (m.backLayer);
+            if (m.backRows > 0 || until < ih)
+                g.reduceClipRegion (0, m.backRows, iw, until - m.backRows);
+            m.backRows = until;
             g.addTransform (imageFrame ({}, ps, v.phase));
             g.reduceClipRegion (pageOutline (v));
             drawBackdropStatic (g, v);
@@ -252,6 +269,8 @@ namespace
             drawStaticPanels (g, scratch, v);
             drawEqStatic (g, v);
         }
+        if (m.backRows < ih)
+            return;
         // Inside the rounded outline the layer is opaque: there an RGB copy of
         // it is copied over the page (an opaque pixel blended gives the same).
         splitOpaque (m.backLayer, m.backOpaqueTiles, m.backRestTiles, m.backOpaque);
@@ -288,6 +307,7 @@ namespace
 
         m.bendGlowOrigin = glowCentre (412.0f, 435.0f, ups, v.phase);
         m.bendGlow = headingGlow ("PITCH BEND", 13, accentB (0x80), accentB (0xb2), ups, 150, 22, { 0.0f, 2.0f, 150.0f, 18.0f });
+        m.layersWhole = true;
     }
 }
 
@@ -891,7 +911,9 @@ void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int s
 {
     if (v.width <= 0 || v.height <= 0 || ! (ps > 0.0f))
         return;
-    if (step == 0)
+    if (step == 3)
+        ensureLayers (v, m, ps, 1);
+    else if (step == 0)
         ensureLayers (v, m, ps);
     else if (step == 1)
     {
@@ -905,7 +927,7 @@ void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int s
         drawEngineHousing (pg, { 0.0f, 0.0f, (float) v.width, (float) v.height }, m.housing,
                            housingStyle (v, m, std::round (v.bloom * 32.0f) / 32.0f));
     }
-    else if (m.backLayer.isValid())
+    else if (m.layersWhole && m.backLayer.isValid())
         ensureHousing (v, m, ps);
 }
 

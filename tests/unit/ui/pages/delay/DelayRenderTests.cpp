@@ -168,24 +168,32 @@ TEST (DelayRender, CachedPiecesFollowEveryChange)
     }
 }
 
-// A flip makes the still layers, the housing's pictures and the housing
-// ahead of the page's first paint (on three frames): that paint draws the
-// pixels of one that made them itself; made for another scale they are made again.
+// A flip makes the still layers (the back layer a quarter of its rows at a
+// time), the housing's pictures and the housing ahead of the page's first
+// paint: that paint draws the pixels of one that made them itself; made for
+// another scale they are made again, and a back layer made only in part is
+// finished by the paint.
 TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
-    struct Case { const char* name; float aheadScale, paintScale; bool housing; };
+    struct Case { const char* name; float aheadScale, paintScale; bool housing; int backBands = 4; bool finished = true; };
     const Case cases[] = { { "at 1.0", 1.0f, 1.0f, true }, { "at 1.5", 1.5f, 1.5f, true },
-                           { "still layers only", 1.0f, 1.0f, false }, { "made for 1.0, painted at 0.6", 1.0f, 0.6f, true } };
+                           { "still layers only", 1.0f, 1.0f, false }, { "made for 1.0, painted at 0.6", 1.0f, 0.6f, true },
+                           { "back layer made whole", 1.0f, 1.0f, true, 0 },
+                           { "two quarters of the back layer, left to the paint", 1.5f, 1.5f, false, 2, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         lmtest::DelayPageRig ahead (false), plain (false);
-        ahead.page.prepareFirstPaint (c.aheadScale, 0);
+        for (int band = 0; band < c.backBands; ++band)
+            ahead.page.prepareFirstPaint (c.aheadScale, 3);
+        if (c.finished)
+            ahead.page.prepareFirstPaint (c.aheadScale, 0);
         ahead.page.prepareFirstPaint (c.aheadScale, 1);   // the pictures the housing is drawn from
         if (c.housing)
             ahead.page.prepareFirstPaint (c.aheadScale, 2);
         EXPECT_TRUE (ahead.page.paintMemory.backLayer.isValid());
+        EXPECT_EQ (ahead.page.paintMemory.layersWhole, c.finished);
         EXPECT_EQ (ahead.page.paintMemory.housingLayer.isValid(), c.housing);
         const auto fromAhead = lmtest::renderComponent (ahead.page, 620, 620, c.paintScale);
         const auto afresh = lmtest::renderComponent (plain.page, 620, 620, c.paintScale);
