@@ -26,11 +26,11 @@ namespace
 
     inline bool sameBits (float a, float b) noexcept { return delaytanh::bits (a) == delaytanh::bits (b); }
 
-    // TapeCircuit::advance() over `n` samples (at most kMaxRun), each
-    // sample's coefficient, gain and drop-out noted: the phases first, then
-    // their sines four at a time (the same operations per value as advance()
-    // takes one at a time), then the rest in order.
-    void advanceTape (TapeCircuit& t, int n, float* coefficient, float* gain, float* dropout) noexcept
+    // TapeCircuit::advance() over `n` samples (at most kMaxRun) but for the
+    // drop-outs (see TapeDropouts), each sample's coefficient and gain noted:
+    // the phases first, then their sines four at a time (the same operations
+    // per value as advance() takes one at a time), then the rest in order.
+    void advanceTape (TapeCircuit& t, int n, float* coefficient, float* gain) noexcept
     {
         constexpr int padded = (kMaxRun + 3) & ~3;
         alignas (16) float slowAngle[padded] {}, fastAngle[padded] {}, wowAngle[padded] {};
@@ -66,17 +66,37 @@ namespace
             const float a = fastSine[j], b = slowSine[j];
             coefficient[j] = std::clamp ((1.0f + 0.15f * b) * t.baseCoefficient, 0.001f, 0.99f);
             gain[j] = 1.0f + 0.012f * a + 0.008f * b;
-
-            t.tapeDropoutSeed = t.tapeDropoutSeed * 1664525u + 1013904223u;
-            const float r = (float) (t.tapeDropoutSeed & 0xFFFFu) / 65536.0f;
-            if (r < 0.000025f && t.tapeDropoutGain > 0.97f)
-                t.tapeDropoutGain = 0.97f;
-            t.tapeDropoutGain += (1.0f - t.tapeDropoutGain) * 0.0003f;
-            dropout[j] = t.tapeDropoutGain;
         }
         t.modCoefficient = coefficient[n - 1];
         t.modGain = gain[n - 1];
     }
+
+    // The drop-outs of TapeCircuit::advance(), one sample a step, their
+    // state in locals over a run (a chain from sample to sample that a loop
+    // can share with another).
+    struct TapeDropouts
+    {
+        uint32_t seed;
+        float gain;
+
+        explicit TapeDropouts (const TapeCircuit& t) noexcept : seed (t.tapeDropoutSeed), gain (t.tapeDropoutGain) {}
+
+        float next() noexcept
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float r = (float) (seed & 0xFFFFu) / 65536.0f;
+            if (r < 0.000025f && gain > 0.97f)
+                gain = 0.97f;
+            gain += (1.0f - gain) * 0.0003f;
+            return gain;
+        }
+
+        void keep (TapeCircuit& t) const noexcept
+        {
+            t.tapeDropoutSeed = seed;
+            t.tapeDropoutGain = gain;
+        }
+    };
 
     // How many samples after `base` the ring position `index` lies.
     inline int ringOffset (int index, int base, int length) noexcept
@@ -399,6 +419,9 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
 
     // 3. The circuit: its filter sample by sample, then its shaping. The
     // heard lanes carry nothing while the shifters rest: their states stay.
+    // The feedback chain's ducker hears only the input: it may listen here.
+    FeedbackChain::Heard ducker;
+    bool listened = false;
     if (mode == DelayMode::analog)
     {
         const AnalogCircuit heardKept = heardAnalog;
@@ -413,15 +436,23 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
     {
         float coefficient[kMaxRun], gain[kMaxRun], dropout[kMaxRun];
         const TapeCircuit heardKept = heardTape;
-        advanceTape (tape, n, coefficient, gain, dropout);
-        // The filter takes each sample's coefficient (the last stays).
-        for (int j = 0; j < n; ++j)
-        {
-            tape.modCoefficient = coefficient[j];
-            TapeCircuit::filterBoth (tape, heardTape, Quad::load (echo[j])).store (echo[j]);
-        }
-        for (int j = 0; j < n; ++j)
-            TapeCircuit::shape (Quad::load (echo[j]), gain[j], dropout[j]).store (echo[j]);
+        advanceTape (tape, n, coefficient, gain);
+        // The filter takes each sample's coefficient (the last stays), as
+        // filterBoth() does, its state in a local over the run. Its chain,
+        // the drop-outs' and the ducker's envelope share one loop.
+        TapeDropouts dropouts (tape);
+        Quad lp = Quad::of (tape.tapeLowpass[0], tape.tapeLowpass[1], heardTape.tapeLowpass[0], heardTape.tapeLowpass[1]);
+        chain.listenAlong (ducker, n, inL, inR, duck, firstSampleOfBlock, published.duckGain,
+                           [&] (int j)
+                           {
+                               lp = flushTiny (lp + (Quad::load (echo[j]) - lp) * coefficient[j]);
+                               lp.store (echo[j]);
+                               dropout[j] = dropouts.next();
+                           });
+        listened = true;
+        lp.get (tape.tapeLowpass[0], tape.tapeLowpass[1], heardTape.tapeLowpass[0], heardTape.tapeLowpass[1]);
+        dropouts.keep (tape);
+        delaywide::tapeShapeInPlace (&echo[0][0], n, gain, dropout);
         if (! shiftersRunning)
             heardTape = heardKept;
     }
@@ -443,7 +474,9 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
             const int j1 = j + 1 < n ? j + 1 : j;
             pairs[j / 2] = Quad::of (echo[j][lane], echo[j][lane + 1], echo[j1][lane], echo[j1][lane + 1]);
         }
-        chain.processPairs (pairs, n, inL, inR, sat, duck, firstSampleOfBlock, published.duckGain);
+        if (! listened)
+            chain.listen (ducker, n, inL, inR, duck, firstSampleOfBlock, published.duckGain);
+        chain.applyPairs (pairs, n, sat, ducker);
         float* const outL = reuse ? hL : wL;
         float* const outR = reuse ? hR : wR;
         for (int j = 0; j < n; j += 2)
@@ -482,7 +515,9 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         Quad quads[kMaxRun];
         for (int j = 0; j < n; ++j)
             quads[j] = Quad::load (echo[j]);
-        chain.processRun (quads, n, inL, inR, sat, duck, firstSampleOfBlock, published.duckGain);
+        if (! listened)
+            chain.listen (ducker, n, inL, inR, duck, firstSampleOfBlock, published.duckGain);
+        chain.applyRun (quads, n, sat, ducker);
         for (int j = 0; j < n; ++j)
             quads[j].get (wL[j], wR[j], hL[j], hR[j]);
     }

@@ -1,4 +1,5 @@
 #include "dsp/delay/DelayWideTanh.h"
+#include "dsp/delay/DelayCircuits.h"
 #include "dsp/delay/DelayQuad.h"
 #include "dsp/delay/FeedbackChain.h"
 
@@ -93,6 +94,31 @@ namespace
         return i;
     }
 
+    // TapeCircuit::shape, two samples (quads) to a register, each half with
+    // its own sample's gain and drop-out.
+    __attribute__ ((target ("avx2"))) int tapeShapeEight (float* quads, int n, const float* gain, const float* dropout) noexcept
+    {
+        const __m256 zero = _mm256_setzero_ps();
+        int j = 0;
+        for (; j + 2 <= n; j += 2)
+        {
+            float* const x = quads + 4 * j;
+            const __m256 g = _mm256_set_m128 (_mm_set1_ps (gain[j + 1]), _mm_set1_ps (gain[j]));
+            const __m256 d = _mm256_set_m128 (_mm_set1_ps (dropout[j + 1]), _mm_set1_ps (dropout[j]));
+            const __m256 u = _mm256_mul_ps (_mm256_mul_ps (_mm256_loadu_ps (x), g), _mm256_set1_ps (1.6f));
+            const __m256 positive = _mm256_cmp_ps (u, zero, _CMP_GE_OQ);
+            const __m256 below = _mm256_mul_ps (_mm256_set1_ps (1.3f), u);
+            const __m256 t = tanh8 (_mm256_or_ps (_mm256_and_ps (positive, u), _mm256_andnot_ps (positive, below)));
+            const __m256 scaled = _mm256_mul_ps (_mm256_set1_ps (0.77f), t);
+            const __m256 v = _mm256_or_ps (_mm256_and_ps (positive, t), _mm256_andnot_ps (positive, scaled));
+            const __m256 square = _mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (0.05f), v), v);
+            const __m256 cube = _mm256_mul_ps (_mm256_mul_ps (_mm256_mul_ps (_mm256_set1_ps (0.025f), v), v), v);
+            const __m256 w = _mm256_add_ps (_mm256_add_ps (v, square), cube);
+            _mm256_storeu_ps (x, _mm256_mul_ps (_mm256_mul_ps (w, d), _mm256_set1_ps (0.82f)));
+        }
+        return j;
+    }
+
     bool detectEightLanes() noexcept
     {
         __builtin_cpu_init();
@@ -137,5 +163,16 @@ void saturateInPlace (float* x, int count, const SaturationControls& sat) noexce
         done = saturateEight (x, count, sat.amount, sat.drive, sat.shape, sat.makeup);
 #endif
     byQuads (x, done, count, [&sat] (Quad q) { return FeedbackChain::saturate (q, sat); });
+}
+
+void tapeShapeInPlace (float* quads, int n, const float* gain, const float* dropout) noexcept
+{
+    int done = 0;
+#if LM_DELAY_SSE2
+    if (eightLanes())
+        done = tapeShapeEight (quads, n, gain, dropout);
+#endif
+    for (int j = done; j < n; ++j)
+        TapeCircuit::shape (Quad::load (quads + 4 * j), gain[j], dropout[j]).store (quads + 4 * j);
 }
 }

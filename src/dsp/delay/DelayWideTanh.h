@@ -18,6 +18,11 @@ namespace delaywide
     // the same controls.
     void saturateInPlace (float* x, int count, const SaturationControls& sat) noexcept;
 
+    // TapeCircuit::shape on `n` quads of four values each (one sample's
+    // echo and heard echo), quad j with gain[j] and dropout[j], in place:
+    // two samples to a register where eight lanes go.
+    void tapeShapeInPlace (float* quads, int n, const float* gain, const float* dropout) noexcept;
+
     // Whether the eight-lane path is taken (for the tests).
     bool eightLanes() noexcept;
 }

@@ -227,11 +227,12 @@ void FeedbackChain::listenToSilence (int n, float duckAmount, bool firstSampleOf
 // rests and it hears only silence, each sample gives exactly 1 without moving
 // the envelope: its entries drop out of the run. One ducker hearing only
 // silence at an amount above rest only lets its envelope fall.
-void FeedbackChain::listenRun (Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR,
-                               const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+int FeedbackChain::listenShortcut (Heard& h, int n, const float* inL, const float* inR, const float* duckAmount,
+                                   bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
+    Acting& a = h.acting;
     if (a.ducks == 0)
-        return;
+        return -1;
     int acts = 0;
     uint32_t heard = 0;
     for (int j = 0; j < n; ++j)
@@ -258,32 +259,56 @@ void FeedbackChain::listenRun (Acting& a, float (*gains)[maxRun], int n, const f
         }
         a.count = kept;
         a.ducks = 0;
-        return;
+        return -1;
     }
 
-    if (silent && acts == n && a.ducks == 1)
-    {
-        int k = 0;
+    int k = 0;
+    if (a.ducks == 1)
         while (a.kinds[k] != stageDucking)
             ++k;
-        duckSilence (gains[k], n, duckAmount);
-        entryGain[(size_t) a.entries[k]] = gains[k][n - 1];
+    if (silent && acts == n && a.ducks == 1)
+    {
+        duckSilence (h.gains[k], n, duckAmount);
+        entryGain[(size_t) a.entries[k]] = h.gains[k][n - 1];
         if (firstSampleOfBlock)
-            duckGain.store (gains[k][0], std::memory_order_relaxed);
-        return;
+            duckGain.store (h.gains[k][0], std::memory_order_relaxed);
+        return -1;
     }
+    return a.ducks == 1 ? k : -2;
+}
 
-    duckRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+void FeedbackChain::listen (Heard& h, int n, const float* inL, const float* inR, const float* duckAmount, bool firstSampleOfBlock,
+                            std::atomic<float>& duckGain) noexcept
+{
+    listenAlong (h, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain, [] (int) {});
 }
 
 void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
                                 const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
 {
-    Acting a = acting();
+    if (n <= 0)
+        return;
+    Heard h;
+    listen (h, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+    applyRun (w, n, sat, h);
+}
+
+void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
+                                  const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+{
+    if (n <= 0)
+        return;
+    Heard h;
+    listen (h, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+    applyPairs (w, n, sat, h);
+}
+
+void FeedbackChain::applyRun (Quad* w, int n, const SaturationControls* sat, const Heard& h) const noexcept
+{
+    const Acting& a = h.acting;
+    const auto& gains = h.gains;
     if (a.count == 0 || n <= 0)
         return;
-    float gains[kNumDelayStageEntries][maxRun];
-    listenRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 
     // Steady saturation controls: stage by stage over the whole run, each
     // sample still meeting the stages in order.
@@ -317,14 +342,12 @@ void FeedbackChain::processRun (Quad* w, int n, const float* inL, const float* i
     }
 }
 
-void FeedbackChain::processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
-                                  const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept
+void FeedbackChain::applyPairs (Quad* w, int n, const SaturationControls* sat, const Heard& h) const noexcept
 {
-    Acting a = acting();
+    const Acting& a = h.acting;
+    const auto& gains = h.gains;
     if (a.count == 0 || n <= 0)
         return;
-    float gains[kNumDelayStageEntries][maxRun];
-    listenRun (a, gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
 
     // Steady saturation controls: as in processRun.
     if (sameControls (sat, n))

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cmath>
 
 namespace lm
 {
@@ -104,6 +105,79 @@ public:
     void processPairs (Quad* w, int n, const float* inL, const float* inR, const SaturationControls* sat,
                        const float* duckAmount, bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
 
+    // What the ducker heard over a run: the acting entries (a ducker at rest
+    // over the run drops out) and each sample's gain per entry.
+    struct Acting
+    {
+        int kinds[kNumDelayStageEntries];
+        int entries[kNumDelayStageEntries];
+        int count = 0, ducks = 0;
+    };
+    struct Heard
+    {
+        Acting acting;
+        float gains[kNumDelayStageEntries][maxRun];
+    };
+
+    // processRun and processPairs in two halves, so that the ducker can hear
+    // a run before its echo is ready: listen() is processRun's ducker (the
+    // same envelope, gains and published gain), applyRun() and applyPairs()
+    // the stages with the gains it found.
+    void listen (Heard& h, int n, const float* inL, const float* inR, const float* duckAmount, bool firstSampleOfBlock,
+                 std::atomic<float>& duckGain) noexcept;
+    void applyRun (Quad* w, int n, const SaturationControls* sat, const Heard& h) const noexcept;
+    void applyPairs (Quad* w, int n, const SaturationControls* sat, const Heard& h) const noexcept;
+
+    // listen() with `alongside (j)` called once for each sample j in order.
+    // Where one ducker hears the run sample by sample, the calls share the
+    // loop of its envelope: the envelope is a chain from sample to sample,
+    // and another chain in the same loop (a circuit's filter) overlaps with
+    // it in place of waiting for it.
+    template <typename Alongside>
+    void listenAlong (Heard& h, int n, const float* inL, const float* inR, const float* duckAmount, bool firstSampleOfBlock,
+                      std::atomic<float>& duckGain, Alongside&& alongside) noexcept
+    {
+        h.acting = acting();
+        const int k = n > 0 ? listenShortcut (h, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain) : -1;
+        if (k == -1)
+        {
+            for (int j = 0; j < n; ++j)
+                alongside (j);
+            return;
+        }
+        if (k == -2)
+        {
+            for (int j = 0; j < n; ++j)
+                alongside (j);
+            duckRun (h.acting, h.gains, n, inL, inR, duckAmount, firstSampleOfBlock, duckGain);
+            return;
+        }
+
+        // One ducker: duck() sample by sample with the envelope in a local.
+        float* const gains = h.gains[k];
+        float e = duckEnvelope;
+        const float attack = attackStep, release = releaseStep;
+        for (int j = 0; j < n; ++j)
+        {
+            alongside (j);
+            const float amount = duckAmount[j];
+            float g = 1.0f;
+            if (amount > 0.001f)
+            {
+                const float peak = std::max (std::abs (inL[j]), std::abs (inR[j]));
+                e += (peak - e) * (peak > e ? attack : release);
+                if (e < duckRestLevel)
+                    e = 0.0f;
+                g = duckGainFor (e, amount);
+            }
+            gains[j] = g;
+        }
+        duckEnvelope = e;
+        entryGain[(size_t) h.acting.entries[k]] = gains[n - 1];
+        if (firstSampleOfBlock)
+            duckGain.store (gains[0], std::memory_order_relaxed);
+    }
+
     // The ducker hearing `n` samples of silence with a steady amount: each
     // acting ducking entry moves the envelope as process() with `listen`
     // would on a silent input, and the block's first sample publishes its
@@ -132,17 +206,14 @@ private:
     // rest): each sample's gain, as duck() gives them.
     void duckSilence (float* gains, int n, const float* duckAmount) noexcept;
 
-    // The acting entries in order (kinds and places), and each sample's
-    // ducking gains per entry.
-    struct Acting
-    {
-        int kinds[kNumDelayStageEntries];
-        int entries[kNumDelayStageEntries];
-        int count = 0, ducks = 0;
-    };
+    // The acting entries in order (kinds and places).
     Acting acting() const noexcept;
-    void listenRun (Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR, const float* duckAmount,
-                    bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
+    // The ducker's ways over a run that need no envelope sample by sample
+    // (none acts, it rests, or one ducker hears only silence): done there,
+    // giving -1. Else the entry of the one ducker that hears the run sample
+    // by sample, or -2 for more than one.
+    int listenShortcut (Heard& h, int n, const float* inL, const float* inR, const float* duckAmount, bool firstSampleOfBlock,
+                        std::atomic<float>& duckGain) noexcept;
     void duckRun (const Acting& a, float (*gains)[maxRun], int n, const float* inL, const float* inR, const float* duckAmount,
                   bool firstSampleOfBlock, std::atomic<float>& duckGain) noexcept;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/EngineTypes.h"
+#include "dsp/delay/DelayCircuits.h"
 #include "dsp/delay/DelayQuad.h"
 #include "dsp/delay/DelayTanh.h"
 #include "dsp/delay/DelayVectorMath.h"
@@ -336,6 +337,46 @@ TEST (DelayFastMath, RunWideTanhAndSaturationMatchTheFourLaneOnes)
             const auto expected = quadwise (in, [&sat] (lm::Quad q) { return lm::FeedbackChain::saturate (q, sat); });
             for (int i = 0; i < count; ++i)
                 ASSERT_TRUE (same (saturated[(size_t) i], expected[(size_t) i])) << "amount " << amount << ", x = " << in[(size_t) i];
+        }
+    }
+}
+
+// The tape circuit's shaping over a run (two samples to a register where
+// eight lanes go) gives TapeCircuit::shape's bits quad by quad, each quad
+// with its own gain and drop-out, for values of either sign, the far ends
+// and NaN, and for odd run lengths that leave a quad over.
+TEST (DelayFastMath, RunWideTapeShapingMatchesTheFourLaneOne)
+{
+    std::vector<float> xs = floatSweep (0x41a00000u, 4001, { 0.625f, 9.0f }, 40);
+    for (size_t i = 0; i < xs.size(); i += 3)
+        xs[i] = -xs[i];
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float x : { 0.0f, -0.0f, inf, -inf, 1.0e30f, -1.0e30f, std::numeric_limits<float>::quiet_NaN() })
+        xs.insert (xs.begin() + 5, x);
+    xs.resize (xs.size() / 4 * 4);
+    const int quads = (int) xs.size() / 4;
+
+    std::vector<float> gain ((size_t) quads), dropout ((size_t) quads);
+    for (int j = 0; j < quads; ++j)
+    {
+        gain[(size_t) j] = 1.0f + 0.02f * std::sin (0.37f * (float) j);
+        dropout[(size_t) j] = j % 5 == 0 ? 0.97f : 1.0f - 0.001f * (float) (j % 7);
+    }
+
+    for (int n : { 1, 2, 3, 64, quads })
+    {
+        SCOPED_TRACE (n);
+        std::vector<float> got (xs.begin(), xs.begin() + 4 * n);
+        lm::delaywide::tapeShapeInPlace (got.data(), n, gain.data(), dropout.data());
+        for (int j = 0; j < n; ++j)
+        {
+            alignas (16) float want[4];
+            lm::TapeCircuit::shape (lm::Quad::load (xs.data() + 4 * j), gain[(size_t) j], dropout[(size_t) j]).store (want);
+            for (int k = 0; k < 4; ++k)
+            {
+                const float g = got[(size_t) (4 * j + k)], w = want[k];
+                ASSERT_TRUE (std::isnan (w) ? std::isnan (g) : bitsOf (g) == bitsOf (w)) << "x = " << xs[(size_t) (4 * j + k)];
+            }
         }
     }
 }
