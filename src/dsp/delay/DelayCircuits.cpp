@@ -95,7 +95,8 @@ void ReverseVoices::start (ReverseGrain& g, int writePos, int ringLength, int gr
     g.active = true;
 }
 
-Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed, int* readAt) noexcept
+Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed, int* readAt,
+                           ReverseWindow& window) noexcept
 {
     const float last = (float) (g.length - 1);
     const float r = std::clamp (last - g.position, 0.0f, last);
@@ -109,11 +110,47 @@ Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* rin
     readAt[0] = i0;
     readAt[1] = i1;
 
-    constexpr float twoPi = 6.283185307179586476925f;
-    const float window = 0.5f * (1.0f - std::cos (twoPi * g.position / (float) g.length));
+    const auto hann = [&g]
+    {
+        constexpr float twoPi = 6.283185307179586476925f;
+        return 0.5f * (1.0f - std::cos (twoPi * g.position / (float) g.length));
+    };
+    // At a whole position the kept value where there is one. A grain that
+    // starts with a length of its own starts the values afresh.
+    float w;
+    const int k = (int) g.position;
+    if ((float) k != g.position)
+    {
+        w = hann();
+    }
+    else
+    {
+        if (k == 0 && g.length != window.length && g.length <= (int) window.values.size())
+        {
+            window.length = g.length;
+            window.filled = 0;
+        }
+        if (g.length != window.length)
+        {
+            w = hann();
+        }
+        else if (k < window.filled)
+        {
+            w = window.values[(size_t) k];
+        }
+        else
+        {
+            w = hann();
+            if (k == window.filled)
+            {
+                window.values[(size_t) k] = w;
+                window.filled = k + 1;
+            }
+        }
+    }
 
-    const Frame out { window * ((1.0f - f) * ringL[i0] + f * ringL[i1]),
-                      window * ((1.0f - f) * ringR[i0] + f * ringR[i1]) };
+    const Frame out { w * ((1.0f - f) * ringL[i0] + f * ringL[i1]),
+                      w * ((1.0f - f) * ringR[i0] + f * ringR[i1]) };
 
     g.position += speed;
     if (g.position >= (float) g.length)
@@ -122,7 +159,7 @@ Frame ReverseVoices::play (ReverseGrain& g, const float* ringL, const float* rin
 }
 
 Frame ReverseVoices::process (const std::vector<float>& ringL, const std::vector<float>& ringR, int ringLength,
-                              int writePos, double delaySamples, float speed) noexcept
+                              int writePos, double delaySamples, float speed, ReverseWindow& window) noexcept
 {
     const int wanted = (int) std::min (delaySamples, 1.0e9);
     const int grainLength = wanted < 1024 ? 1024 : std::min (ringLength / 2, wanted);
@@ -138,7 +175,7 @@ Frame ReverseVoices::process (const std::vector<float>& ringL, const std::vector
                 return;
             start (self, writePos, ringLength, grainLength);
         }
-        const Frame v = play (self, ringL.data(), ringR.data(), ringLength, speed, lastReads + numLastReads);
+        const Frame v = play (self, ringL.data(), ringR.data(), ringLength, speed, lastReads + numLastReads, window);
         numLastReads += 2;
         sum.l += v.l;
         sum.r += v.r;

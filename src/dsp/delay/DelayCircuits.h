@@ -4,6 +4,7 @@
 #include "dsp/delay/DelayQuad.h"
 #include "dsp/delay/DelayTanh.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -103,6 +104,25 @@ struct ReverseGrain
     bool active = false;
 };
 
+// The Hann window of one grain length, kept as the voices work it out at
+// each whole position from the start (a grain played at speed 1 steps
+// through whole positions), so that the other voice and later grains of that
+// length read it back in place of a cosine: the same values, looked up.
+struct ReverseWindow
+{
+    std::vector<float> values;   // the window at position k, at [k]
+    int length = 0;              // the grain length the values are for
+    int filled = 0;              // positions 0 .. filled - 1 are kept
+
+    // Room for grains up to `longestGrain` samples (not on the audio thread).
+    void prepare (int longestGrain)
+    {
+        values.assign ((size_t) std::max (longestGrain, 1), 0.0f);
+        length = 0;
+        filled = 0;
+    }
+};
+
 // REVERSE: two Hann-windowed voices that play the most recent grain of the
 // lines backwards, overlapping by half a grain.
 struct ReverseVoices
@@ -113,15 +133,17 @@ struct ReverseVoices
 
     // `writePos` is the line position of this sample, `delaySamples` the
     // current delay in samples, `speed` the playback speed (already clamped).
+    // `window` keeps the window's values (any state gives the same sound).
     Frame process (const std::vector<float>& ringL, const std::vector<float>& ringR, int ringLength, int writePos,
-                   double delaySamples, float speed) noexcept;
+                   double delaySamples, float speed, ReverseWindow& window) noexcept;
 
     // The line positions the last process() read (two per voice that played).
     int lastReads[4] {};
     int numLastReads = 0;
 
 private:
-    static Frame play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed, int* readAt) noexcept;
+    static Frame play (ReverseGrain& g, const float* ringL, const float* ringR, int ringLength, float speed, int* readAt,
+                       ReverseWindow& window) noexcept;
     static void start (ReverseGrain& g, int writePos, int ringLength, int grainLength) noexcept;
 };
 }

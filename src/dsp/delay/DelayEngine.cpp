@@ -74,6 +74,7 @@ void DelayEngine::prepare (double newSampleRate)
     wroteThisSample = false;
 
     reverse.prepare();
+    reverseWindow.prepare (std::max (1024, delayRingLength / 2));
     analog.prepare (newSampleRate);
     tape.prepare (newSampleRate);
 
@@ -340,7 +341,7 @@ Frame DelayEngine::process (Frame x) noexcept
     if (uses (DelayMode::reverse))
     {
         const float speed = std::clamp ((float) (1.0 + (double) (lastDelayMs - t) / 1000.0 * sampleRate), 0.1f, 6.0f);
-        reversed = reverse.process (lineL, lineR, L, p, delaySamples, speed);
+        reversed = reverse.process (lineL, lineR, L, p, delaySamples, speed, reverseWindow);
     }
     if (anyLineCircuit)
     {

@@ -121,6 +121,7 @@ public:
     AnalogCircuit analog;
     TapeCircuit tape;
     ReverseVoices reverse;
+    ReverseWindow reverseWindow;   // the voices' window values, kept
     FeedbackChain chain;
     PitchBendPilot pitchBendPilot;
     float pitchBendMix = 0.408f;

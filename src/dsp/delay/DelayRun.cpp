@@ -381,7 +381,7 @@ int DelayEngine::runStages (const SampleControls* controls, bool steady, float* 
         {
             const ReverseVoices kept = reverse;
             const float speed = std::clamp ((float) (1.0 + (double) (lastDelayMs - t) / 1000.0 * sampleRate), 0.1f, 6.0f);
-            const Frame reversed = reverse.process (lineL, lineR, L, p, delaySamples, speed);
+            const Frame reversed = reverse.process (lineL, lineR, L, p, delaySamples, speed, reverseWindow);
             bool clear = true;
             for (int k = 0; k < reverse.numLastReads; ++k)
                 clear = clear && ringOffset (reverse.lastReads[k], p0, L) >= n;

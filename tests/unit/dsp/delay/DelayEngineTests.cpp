@@ -7,6 +7,7 @@
 #include "support/EngineHarness.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -273,6 +274,42 @@ TEST (DelayEngine, ReverseGrainsPlayTheLineBackwards)
 }
 
 //==============================================================================
+// The kept window values give the bits of the cosine worked out each time
+// (a window with no room keeps nothing): across grains of one length, a
+// length change part-way through a grain (the older voice keeps its own
+// length), and stretches where the speed moves off 1 and positions fall
+// between whole samples.
+TEST (DelayEngine, ReverseWindowKeptMatchesTheWindowWorkedOut)
+{
+    const int L = 24001;
+    std::vector<float> ringL ((size_t) L), ringR ((size_t) L);
+    for (int i = 0; i < L; ++i)
+    {
+        ringL[(size_t) i] = std::sin (0.013f * (float) i);
+        ringR[(size_t) i] = std::cos (0.0071f * (float) i);
+    }
+    lm::ReverseVoices kept, plain;
+    kept.prepare();
+    plain.prepare();
+    lm::ReverseWindow window, none;
+    window.prepare (L / 2);
+
+    int reused = 0;
+    for (int n = 0; n < 60000; ++n)
+    {
+        const double delay = n < 25000 ? 3000.0 : 1500.0;
+        const float speed = (n > 40000 && n < 40700) ? 1.37f : 1.0f;
+        const int filledBefore = window.filled;
+        const lm::Frame a = kept.process (ringL, ringR, L, n % L, delay, speed, window);
+        const lm::Frame b = plain.process (ringL, ringR, L, n % L, delay, speed, none);
+        reused += window.filled == filledBefore ? 1 : 0;
+        ASSERT_EQ (std::memcmp (&a.l, &b.l, sizeof (float)), 0) << "sample " << n;
+        ASSERT_EQ (std::memcmp (&a.r, &b.r, sizeof (float)), 0) << "sample " << n;
+    }
+    EXPECT_EQ (window.length, 1500);
+    EXPECT_GT (reused, 30000);
+}
+
 TEST (DelayChain, SaturationAtZeroPassesSmallEchoesAndLimitsLargeOnes)
 {
     lm::SaturationControls off;
