@@ -283,17 +283,9 @@ public:
             return true;
         if (rgb && (clipRectangles == nullptr || extraAlpha != 256))
             return false;
-        // The renderer's test and rounding of an offset it draws untransformed.
-        const auto t = state->transform.getTransformWith (transform);
-        constexpr float tolerance = 0.002f;
-        if (std::abs (t.mat01) >= tolerance || std::abs (t.mat10) >= tolerance || std::abs (t.mat00 - 1.0f) >= tolerance
-            || std::abs (t.mat11 - 1.0f) >= tolerance)
+        int tx = 0, ty = 0;
+        if (! wholePixelOffset (transform, tx, ty))
             return false;
-        int tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
-        if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
-            return false;
-        tx = (tx + 128) >> 8;
-        ty = (ty + 128) >> 8;
 
         area = area.getIntersection (image.getBounds());
         const auto placed = area.withPosition (tx, ty).getIntersection (state->image.getBounds());
@@ -348,6 +340,57 @@ public:
         if (! clipToRegion (table))
             return true;
         Filler filler { *destData, srcData, extraAlpha, dx, dy };
+        table.iterate (filler);
+        return true;
+    }
+
+    // Lays an ARGB picture of `size` pixels whose rows are made as they are
+    // needed, as lay() lays an image of them: `rowOf (y, x, count)` returns
+    // the picture's pixels x to x + count − 1 of row y, valid until its next
+    // call. A picture made anew for each paint (a mix of two images, say) is
+    // then laid in one pass, never stored whole. Returns false (drawing
+    // nothing, asking no row) where the renderer would resample.
+    template <typename RowOf>
+    bool layRows (juce::Point<int> size, const juce::AffineTransform& transform, RowOf&& rowOf)
+    {
+        if (state == nullptr)
+            return false;
+        const int extraAlpha = state->fillType.colour.getAlpha() + 1;
+        if (clipEmpty || extraAlpha == 1)
+            return true;
+        int tx = 0, ty = 0;
+        if (! wholePixelOffset (transform, tx, ty))
+            return false;
+        const auto placed = juce::Rectangle<int> (tx, ty, size.x, size.y).getIntersection (state->image.getBounds());
+        if (placed.isEmpty())
+            return true;
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        auto destAt = [this] (int x, int y) { return reinterpret_cast<juce::uint32*> (destData->getPixelPointer (x, y)); };
+        if (clipRectangles != nullptr && (extraAlpha == 256 || clipRectangles->getNumRectangles() == 1))
+        {
+            // As lay(): at full opacity the plain blend over each rectangle,
+            // fainter through one rectangle each row one run of coverage.
+            for (const auto& c : *clipRectangles)
+            {
+                const auto r = c.getIntersection (placed);
+                if (r.isEmpty())
+                    continue;
+                for (int y = r.getY(); y < r.getBottom(); ++y)
+                {
+                    const juce::uint32* s = rowOf (y - ty, r.getX() - tx, r.getWidth());
+                    if (extraAlpha == 256)
+                        directblit::blendRow (destAt (r.getX(), y), s, r.getWidth());
+                    else
+                        directblit::blendRun (destAt (r.getX(), y), s, r.getWidth(), extraAlpha);
+                }
+            }
+            return true;
+        }
+        juce::EdgeTable table (placed);
+        if (! clipToRegion (table))
+            return true;
+        RowFiller<RowOf> filler { *destData, rowOf, extraAlpha, tx, ty, placed.getX(), placed.getWidth() };
         table.iterate (filler);
         return true;
     }
@@ -558,6 +601,24 @@ public:
     }
 
 protected:
+    // The renderer's test and rounding of an offset it draws an image at
+    // untransformed: false where it would resample.
+    bool wholePixelOffset (const juce::AffineTransform& transform, int& tx, int& ty) const
+    {
+        const auto t = state->transform.getTransformWith (transform);
+        constexpr float tolerance = 0.002f;
+        if (std::abs (t.mat01) >= tolerance || std::abs (t.mat10) >= tolerance || std::abs (t.mat00 - 1.0f) >= tolerance
+            || std::abs (t.mat11 - 1.0f) >= tolerance)
+            return false;
+        tx = (int) (t.getTranslationX() * 256.0f);
+        ty = (int) (t.getTranslationY() * 256.0f);
+        if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+            return false;
+        tx = (tx + 128) >> 8;
+        ty = (ty + 128) >> 8;
+        return true;
+    }
+
     // The renderer's solid colour fill (blending, not replacing).
     struct SolidFiller
     {
@@ -681,6 +742,41 @@ protected:
         void handleEdgeTableLineFull (int x, int width) const noexcept
         {
             directblit::blendRow (line + x, srcLine + x, width, extraAlpha < 0xfe ? extraAlpha : 256);
+        }
+    };
+
+    // Filler's blend for layRows: each row of the table made once, over the
+    // placed columns, when the table reaches it.
+    template <typename RowOf>
+    struct RowFiller
+    {
+        const juce::Image::BitmapData& dest;
+        RowOf& rowOf;
+        int extraAlpha, tx, ty, left, width;
+        juce::uint32* line = nullptr;
+        const juce::uint32* srcRow = nullptr;   // the pixel under device column `left`
+
+        void setEdgeTableYPos (int y)
+        {
+            line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
+            srcRow = rowOf (y - ty, left - tx, width);
+        }
+        const juce::uint32* src (int x) const noexcept { return srcRow + (x - left); }
+        void pixel (int x, int alphaLevel) const noexcept
+        {
+            reinterpret_cast<juce::PixelARGB*> (line + x)->blend (*reinterpret_cast<const juce::PixelARGB*> (src (x)),
+                                                                   (juce::uint32) alphaLevel);
+        }
+        void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { pixel (x, (alphaLevel * extraAlpha) >> 8); }
+        void handleEdgeTablePixelFull (int x) const noexcept { pixel (x, extraAlpha); }
+        void handleEdgeTableLine (int x, int w, int alphaLevel) const noexcept
+        {
+            alphaLevel = (alphaLevel * extraAlpha) >> 8;
+            directblit::blendRow (line + x, src (x), w, alphaLevel < 0xfe ? alphaLevel : 256);
+        }
+        void handleEdgeTableLineFull (int x, int w) const noexcept
+        {
+            directblit::blendRow (line + x, src (x), w, extraAlpha < 0xfe ? extraAlpha : 256);
         }
     };
 

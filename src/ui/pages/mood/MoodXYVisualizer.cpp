@@ -1,5 +1,6 @@
 #include "ui/pages/mood/MoodXYVisualizer.h"
 
+#include "ui/draw/DirectBlit.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/draw/TightFill.h"
 #include "ui/look/Palette.h"
@@ -341,7 +342,7 @@ void MoodXYVisualizer::paint (juce::Graphics& g)
         juce::RectangleList<int> inside;
         inside.add (0, corner, Wi, Hi - 2 * corner);
         inside.add (corner, 0, Wi - 2 * corner, Hi);
-        drawLayerImage (g, underImage);
+        drawUnderLayers (g);
         g.reduceClipRegion (inside);
         paintLiveLayers (g, t, f);
         if (! chopMode)
@@ -369,13 +370,17 @@ juce::RectangleList<int> MoodXYVisualizer::opaqueInterior() const
     return inside;
 }
 
+juce::AffineTransform MoodXYVisualizer::layerPlacement() const
+{
+    if (layerScale == 1.0f && layerShift.isOrigin())
+        return juce::AffineTransform::translation (0.0f, 0.0f);   // as drawImageAt (image, 0, 0) places it
+    return juce::AffineTransform::translation (-layerShift.x, -layerShift.y).scaled (1.0f / layerScale);
+}
+
 void MoodXYVisualizer::drawLayerImage (juce::Graphics& g, const juce::Image& image)
 {
     g.setOpacity (1.0f);
-    if (layerScale == 1.0f && layerShift.isOrigin())
-        g.drawImageAt (image, 0, 0);
-    else
-        g.drawImageTransformed (image, juce::AffineTransform::translation (-layerShift.x, -layerShift.y).scaled (1.0f / layerScale));
+    g.drawImageTransformed (image, layerPlacement());
 }
 
 MoodXYVisualizer::LayerKey MoodXYVisualizer::currentLayerKey (float scale) const
@@ -433,6 +438,7 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         framedValid = false;
     }
 
+    mixAtPaint = false;
     tintStillPaints = key.tint == lastPaintTint ? juce::jmin (tintStillPaints + 1, 1000) : 0;
     lastPaintTint = key.tint;
     constexpr int settlePaints = 8;   // about a quarter of a second at the 33 ms tick
@@ -518,21 +524,13 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
         layerTint = juce::Colours::white;
         overImage.clear (overImage.getBounds());
         paintLayersOver (overImage, outline, [this, t, f, p] (juce::Graphics& og) { paintDynamicLayers (og, t, f, p); });
-        // underImage gets the mix for this tint in the same pass.
-        layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns, &underImage, juce::Colour (key.tint));
-        underMixed = true;
-        underMixOfSplit = true;
-        mixedTint = key.tint;
+        layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns);
+        underMixOfSplit = false;
     }
-    // Where the two drawings agree the tint changes nothing: once underImage
-    // holds a mix of them, a new tint is mixed into the differing runs only,
-    // and the same tint again needs no mix.
-    const bool mixOfSplit = underMixed && underMixOfSplit;
-    if (! mixOfSplit || key.tint != mixedTint)
-        mixTint (underDark, underLight, juce::Colour (key.tint), underImage, mixOfSplit ? &tintRuns : nullptr);
-    mixedTint = key.tint;
+    // The paint mixes underDark and underLight for the tint as it lays them
+    // (drawUnderLayers): the mix is never stored whole.
     underMixed = true;
-    underMixOfSplit = true;
+    mixAtPaint = true;
 }
 
 namespace
@@ -731,6 +729,42 @@ void MoodXYVisualizer::mixTint (const juce::Image& dark, const juce::Image& ligh
         for (const auto& run : *runs)
             if (run.y < rows)
                 mix (run.y, 4 * juce::jmax (0, run.from), juce::jmin (values, 4 * run.to));
+}
+
+void MoodXYVisualizer::drawUnderLayers (juce::Graphics& g)
+{
+    if (! mixAtPaint)
+    {
+        drawLayerImage (g, underImage);
+        return;
+    }
+    const auto tint = currentTint();
+    int k[4];
+    tintWeights (tint, k);
+    const auto mixRow = rowMixer();
+    {
+        const juce::Image::BitmapData dark (underDark, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData light (underLight, juce::Image::BitmapData::readOnly);
+        mixedRow.resize ((size_t) underDark.getWidth());
+        auto rowOf = [&] (int y, int x, int count)
+        {
+            mixRow (dark.getPixelPointer (x, y), light.getPixelPointer (x, y), reinterpret_cast<juce::uint8*> (mixedRow.data()), 0,
+                    4 * count, k);
+            return mixedRow.data();
+        };
+        g.setOpacity (1.0f);
+        if (DirectBlit (g).layRows ({ underDark.getWidth(), underDark.getHeight() }, layerPlacement(), rowOf))
+            return;
+    }
+    // Where it cannot be laid directly, underImage takes the mix and is drawn.
+    // Where the two drawings agree the tint changes nothing: once underImage
+    // holds a mix of them, a new tint is mixed into the differing runs only,
+    // and the same tint again needs no mix.
+    if (! underMixOfSplit || tint.getARGB() != mixedTint)
+        mixTint (underDark, underLight, tint, underImage, underMixOfSplit ? &tintRuns : nullptr);
+    underMixOfSplit = true;
+    mixedTint = tint.getARGB();
+    drawLayerImage (g, underImage);
 }
 
 void MoodXYVisualizer::copyPixels (const juce::Image& from, juce::Image& to)

@@ -122,7 +122,10 @@ private:
         bool operator== (const LayerKey& o) const { return tint == o.tint && sameBesidesTint (o); }
     };
     LayerKey currentLayerKey (float scale) const;
+    juce::AffineTransform layerPlacement() const;   // where the cached layer images go, in the visualiser's units
     void drawLayerImage (juce::Graphics& g, const juce::Image& image);
+    // underImage, or while the tint moves the mix of underDark and underLight for it.
+    void drawUnderLayers (juce::Graphics& g);
     void updateLayerCaches (juce::Graphics& g, float t, float f, float p);
     // While the tint moves: the layers for a black and a white tint, mixed for the tint.
     void mixLayersForTint (const LayerKey& key, const juce::Path& outline, float t, float f, float p);
@@ -174,6 +177,8 @@ private:
     bool underMixOfSplit = false;
     juce::uint32 mixedTint = 0;   // the tint of that mix
     std::vector<PixelRun> tintRuns;
+    bool mixAtPaint = false;   // the paint lays the mix of underDark and underLight, not underImage
+    std::vector<juce::uint32> mixedRow;
     juce::uint32 lastPaintTint = 0;
     int tintStillPaints = 0;
     std::vector<juce::PixelARGB> rowScratch;

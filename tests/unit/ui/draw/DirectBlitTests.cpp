@@ -6,6 +6,9 @@
 #include "ui/draw/NearestBlit.h"
 #include "ui/draw/ScaledBlit.h"
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 // Premultiplied pixels of every kind: clear, opaque, faint, and any alpha,
@@ -186,6 +189,30 @@ TEST (DirectBlit, LaysThePixelsTheRendererDraws)
             EXPECT_EQ (blit.lay (image, c.part, at), c.exact);
         }
         EXPECT_TRUE (samePixels (c.exact ? expected : under, direct));
+        if (c.rgb || c.imageScale != 1.0f)
+            continue;
+
+        // The part's rows made on demand (through a scratch row, as a mix is
+        // made) and laid: the same pixels, and no row asked where it declines.
+        juce::Image rows = under.createCopy();
+        {
+            juce::Graphics g (rows);
+            prepare (g);
+            const juce::Image::BitmapData source (image, juce::Image::BitmapData::readOnly);
+            std::vector<juce::uint32> scratch;
+            int asked = 0;
+            auto rowOf = [&] (int y, int x, int count)
+            {
+                ++asked;
+                EXPECT_TRUE (y >= 0 && y < c.part.getHeight() && x >= 0 && count > 0 && x + count <= c.part.getWidth());
+                scratch.assign ((size_t) count, 0xdeadbeefu);
+                std::memcpy (scratch.data(), source.getPixelPointer (c.part.getX() + x, c.part.getY() + y), (size_t) count * 4);
+                return scratch.data();
+            };
+            EXPECT_EQ (lm::DirectBlit (g).layRows ({ c.part.getWidth(), c.part.getHeight() }, at, rowOf), c.exact);
+            EXPECT_TRUE (c.exact || asked == 0);
+        }
+        EXPECT_TRUE (samePixels (c.exact ? expected : under, rows));
     }
 }
 
