@@ -526,6 +526,13 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
         paintLayersOver (overImage, outline, [this, t, f, p] (juce::Graphics& og) { paintDynamicLayers (og, t, f, p); });
         layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns);
         underMixOfSplit = false;
+        // Where each row's runs start in tintRuns (they come row by row).
+        tintRunRows.assign ((size_t) h + 1, 0);
+        for (const auto& run : tintRuns)
+            if (run.y >= 0 && run.y < h)
+                ++tintRunRows[(size_t) run.y + 1];
+        for (size_t y = 1; y < tintRunRows.size(); ++y)
+            tintRunRows[y] += tintRunRows[y - 1];
     }
     // The paint mixes underDark and underLight for the tint as it lays them
     // (drawUnderLayers): the mix is never stored whole.
@@ -746,10 +753,26 @@ void MoodXYVisualizer::drawUnderLayers (juce::Graphics& g)
         const juce::Image::BitmapData dark (underDark, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData light (underLight, juce::Image::BitmapData::readOnly);
         mixedRow.resize ((size_t) underDark.getWidth());
-        auto rowOf = [&] (int y, int x, int count)
+        // Outside the runs where the two differ the mix is the dark pixel
+        // itself: a row without runs is laid straight from underDark, and a
+        // row with some is copied and mixed over those runs alone.
+        auto rowOf = [&] (int y, int x, int count) -> const juce::uint32*
         {
-            mixRow (dark.getPixelPointer (x, y), light.getPixelPointer (x, y), reinterpret_cast<juce::uint8*> (mixedRow.data()), 0,
-                    4 * count, k);
+            const auto* darkRow = reinterpret_cast<const juce::uint32*> (dark.getPixelPointer (x, y));
+            const int end = x + count;
+            size_t r = tintRunRows[(size_t) y];
+            const size_t rowEnd = tintRunRows[(size_t) y + 1];
+            while (r < rowEnd && tintRuns[r].to <= x)
+                ++r;
+            if (r == rowEnd || tintRuns[r].from >= end)
+                return darkRow;
+            std::memcpy (mixedRow.data(), darkRow, (size_t) count * sizeof (juce::uint32));
+            for (; r < rowEnd && tintRuns[r].from < end; ++r)
+            {
+                const int from = juce::jmax (x, tintRuns[r].from), to = juce::jmin (end, tintRuns[r].to);
+                mixRow (dark.getPixelPointer (from, y), light.getPixelPointer (from, y),
+                        reinterpret_cast<juce::uint8*> (mixedRow.data() + (from - x)), 0, 4 * (to - from), k);
+            }
             return mixedRow.data();
         };
         g.setOpacity (1.0f);

@@ -177,6 +177,7 @@ private:
     bool underMixOfSplit = false;
     juce::uint32 mixedTint = 0;   // the tint of that mix
     std::vector<PixelRun> tintRuns;
+    std::vector<size_t> tintRunRows;   // where each row's runs start in tintRuns, and after the last row its end
     bool mixAtPaint = false;   // the paint lays the mix of underDark and underLight, not underImage
     std::vector<juce::uint32> mixedRow;
     juce::uint32 lastPaintTint = 0;
