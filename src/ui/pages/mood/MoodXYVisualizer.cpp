@@ -380,7 +380,7 @@ juce::AffineTransform MoodXYVisualizer::layerPlacement() const
 void MoodXYVisualizer::drawLayerImage (juce::Graphics& g, const juce::Image& image)
 {
     g.setOpacity (1.0f);
-    g.drawImageTransformed (image, layerPlacement());
+    drawImageExact (g, image, layerPlacement());
 }
 
 MoodXYVisualizer::LayerKey MoodXYVisualizer::currentLayerKey (float scale) const
@@ -938,7 +938,7 @@ void MoodXYVisualizer::paintLiveLayers (juce::Graphics& g, float t, float f)
         const float g30 = std::floor (30.0f * t);
         const int jy = hash (1.9f * g30) > 0.94f ? juce::roundToInt (4.0f * (hash (3.1f * g30) - 0.5f)) : 0;
         g.setOpacity (juce::jmin (f, 1.0f));
-        g.drawImageAt (displayImage, 0, jy);
+        drawImageExact (g, displayImage, juce::AffineTransform::translation (0.0f, (float) jy));   // as drawImageAt
     }
 
     const float R = 0.34f * padH;
