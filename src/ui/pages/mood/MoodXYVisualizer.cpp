@@ -254,7 +254,7 @@ void MoodXYVisualizer::renderFrame (float t, float f)
 {
     renderedFrame = frameCounter;
     hasPainted = true;
-    renderImage.clear (renderImage.getBounds());
+    clearPixels (renderImage);
     {
         juce::Graphics g (renderImage);
         const float W = (float) getWidth(), H = (float) getHeight();
@@ -522,7 +522,7 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
         // ground, then laid over both: for the black tint only their alpha darkens.
         splitUnderFrame = dynamicFrame;
         layerTint = juce::Colours::white;
-        overImage.clear (overImage.getBounds());
+        clearPixels (overImage);
         paintLayersOver (overImage, outline, [this, t, f, p] (juce::Graphics& og) { paintDynamicLayers (og, t, f, p); });
         layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns);
         underMixOfSplit = false;
@@ -788,6 +788,15 @@ void MoodXYVisualizer::drawUnderLayers (juce::Graphics& g)
     underMixOfSplit = true;
     mixedTint = tint.getARGB();
     drawLayerImage (g, underImage);
+}
+
+void MoodXYVisualizer::clearPixels (juce::Image& image)
+{
+    // What Image::clear gives (every byte zero), a row at a time.
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    const auto bytes = (size_t) image.getWidth() * (size_t) data.pixelStride;
+    for (int y = 0; y < image.getHeight(); ++y)
+        std::memset (data.getLinePointer (y), 0, bytes);
 }
 
 void MoodXYVisualizer::copyPixels (const juce::Image& from, juce::Image& to)

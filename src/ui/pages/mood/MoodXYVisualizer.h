@@ -131,6 +131,7 @@ private:
     void mixLayersForTint (const LayerKey& key, const juce::Path& outline, float t, float f, float p);
     void paintLayersOver (juce::Image& image, const juce::Path& outline, const std::function<void (juce::Graphics&)>& painter) const;
     static void copyPixels (const juce::Image& from, juce::Image& to);
+    static void clearPixels (juce::Image& image);
     void paintStaticGround (juce::Graphics& g);
     void paintStaticLayers (juce::Graphics& g);
     void paintDynamicLayers (juce::Graphics& g, float t, float f, float p);
