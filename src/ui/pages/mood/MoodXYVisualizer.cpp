@@ -522,9 +522,8 @@ void MoodXYVisualizer::mixLayersForTint (const LayerKey& key, const juce::Path& 
         // ground, then laid over both: for the black tint only their alpha darkens.
         splitUnderFrame = dynamicFrame;
         layerTint = juce::Colours::white;
-        clearPixels (overImage);
         paintLayersOver (overImage, outline, [this, t, f, p] (juce::Graphics& og) { paintDynamicLayers (og, t, f, p); });
-        layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns);
+        layOver (staticDark, staticLight, overImage, underDark, underLight, tintRuns, true);   // overImage left clear for the next
         underMixOfSplit = false;
         // Where each row's runs start in tintRuns (they come row by row).
         tintRunRows.assign ((size_t) h + 1, 0);
@@ -623,8 +622,8 @@ MixRow rowMixer()
 }
 }
 
-void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& light, const juce::Image& over, juce::Image& darkOut,
-                                 juce::Image& lightOut, std::vector<PixelRun>& differing, juce::Image* mixOut, juce::Colour tint)
+void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& light, juce::Image& over, juce::Image& darkOut,
+                                 juce::Image& lightOut, std::vector<PixelRun>& differing, bool clearOver)
 {
     // The renderer's premultiplied blend of the over image onto the light one
     // and, without its colour, only the darkening by its alpha onto the dark
@@ -632,22 +631,14 @@ void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& ligh
     // held at 255, as PixelARGB::blend does.
     const juce::Image::BitmapData du (dark, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData lu (light, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData o (over, juce::Image::BitmapData::readOnly);
+    // Cleared as it is read (for its next drawing), while its rows are at hand.
+    const juce::Image::BitmapData o (over, clearOver ? juce::Image::BitmapData::readWrite : juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dd (darkOut, juce::Image::BitmapData::writeOnly);
     juce::Image::BitmapData ld (lightOut, juce::Image::BitmapData::writeOnly);
-    int rows = juce::jmin (juce::jmin (dark.getHeight(), light.getHeight()), juce::jmin (darkOut.getHeight(), lightOut.getHeight()));
-    int width = juce::jmin (juce::jmin (dark.getWidth(), light.getWidth()), juce::jmin (darkOut.getWidth(), lightOut.getWidth()));
-    // The mix for `tint` made row by row, while the row just laid is at hand.
-    std::optional<juce::Image::BitmapData> mixed;
-    int k[4];
-    tintWeights (tint, k);
-    const auto mixRow = rowMixer();
-    if (mixOut != nullptr)
-    {
-        mixed.emplace (*mixOut, juce::Image::BitmapData::writeOnly);
-        rows = juce::jmin (rows, mixOut->getHeight());
-        width = juce::jmin (width, mixOut->getWidth());
-    }
+    const int rows = juce::jmin (juce::jmin (dark.getHeight(), light.getHeight()), juce::jmin (darkOut.getHeight(), lightOut.getHeight()),
+                                 over.getHeight());
+    const int width = juce::jmin (juce::jmin (dark.getWidth(), light.getWidth()), juce::jmin (darkOut.getWidth(), lightOut.getWidth()),
+                                  over.getWidth());
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi32 (256);
     const __m128i alphaMask = _mm_set1_epi32 ((int) 0xff000000u);
@@ -670,7 +661,7 @@ void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& ligh
     {
         const auto* dr = reinterpret_cast<const juce::PixelARGB*> (du.getLinePointer (y));
         const auto* lr = reinterpret_cast<const juce::PixelARGB*> (lu.getLinePointer (y));
-        const auto* orow = reinterpret_cast<const juce::PixelARGB*> (o.getLinePointer (y));
+        auto* orow = reinterpret_cast<juce::PixelARGB*> (o.getLinePointer (y));
         auto* dOut = reinterpret_cast<juce::PixelARGB*> (dd.getLinePointer (y));
         auto* lOut = reinterpret_cast<juce::PixelARGB*> (ld.getLinePointer (y));
         int x = 0;
@@ -678,6 +669,8 @@ void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& ligh
         for (; x + 4 <= width; x += 4)
         {
             const __m128i ov = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (orow + x));
+            if (clearOver)
+                _mm_storeu_si128 (reinterpret_cast<__m128i*> (orow + x), zero);
             // 256 − alpha of each over pixel, spread over its four channels.
             const __m128i weight32 = _mm_sub_epi32 (full, _mm_srli_epi32 (ov, 24));
             const __m128i weightPairs = _mm_packs_epi32 (weight32, weight32);
@@ -701,17 +694,18 @@ void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& ligh
 #endif
         for (; x < width; ++x)
         {
+            const auto overPixel = orow[x];
+            if (clearOver)
+                orow[x] = juce::PixelARGB (0, 0, 0, 0);
             auto lightPixel = lr[x];
-            lightPixel.blend (orow[x]);
+            lightPixel.blend (overPixel);
             lOut[x] = lightPixel;
             auto darkPixel = dr[x];
-            darkPixel.blend (juce::PixelARGB (orow[x].getAlpha(), 0, 0, 0));
+            darkPixel.blend (juce::PixelARGB (overPixel.getAlpha(), 0, 0, 0));
             dOut[x] = darkPixel;
             if (lightPixel.getNativeARGB() != darkPixel.getNativeARGB())
                 markDiffering (y, x, x + 1);
         }
-        if (mixed.has_value())
-            mixRow (dd.getLinePointer (y), ld.getLinePointer (y), mixed->getLinePointer (y), 0, 4 * width, k);
     }
 }
 

@@ -93,11 +93,10 @@ public:
     };
     // The over image laid onto the light under image, and its alpha alone onto
     // the dark one; `differing` gets the runs where the two results differ
-    // (runs a few pixels apart joined). With `mixOut`, the two results are
-    // also mixed for `tint` into it (as mixTint over every pixel).
-    static void layOver (const juce::Image& dark, const juce::Image& light, const juce::Image& over, juce::Image& darkOut,
-                         juce::Image& lightOut, std::vector<PixelRun>& differing, juce::Image* mixOut = nullptr,
-                         juce::Colour tint = {});
+    // (runs a few pixels apart joined). With `clearOver`, the over image is
+    // left clear.
+    static void layOver (const juce::Image& dark, const juce::Image& light, juce::Image& over, juce::Image& darkOut,
+                         juce::Image& lightOut, std::vector<PixelRun>& differing, bool clearOver = false);
     // Mixes every pixel, or with `runs` only the pixels of those runs.
     static void mixTint (const juce::Image& dark, const juce::Image& light, juce::Colour tint, juce::Image& out,
                          const std::vector<PixelRun>* runs = nullptr);

@@ -143,7 +143,7 @@ TEST (MoodPadTint, LayOverBlendsAsTheRendererAndItsRunsHoldEveryTintedPixel)
     const int w = 61, h = 23;   // rows that end in fewer than four pixels
     const auto dark = randomPicture (random, w, h);
     const auto light = randomPicture (random, w, h, &dark);
-    const auto over = randomPicture (random, w, h, nullptr, true);   // lone tinted pixels where dark and light agree
+    auto over = randomPicture (random, w, h, nullptr, true);   // lone tinted pixels where dark and light agree
     juce::Image darkOut (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     juce::Image lightOut (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
     std::vector<lm::MoodXYVisualizer::PixelRun> runs;
@@ -194,21 +194,22 @@ TEST (MoodPadTint, LayOverBlendsAsTheRendererAndItsRunsHoldEveryTintedPixel)
                 ASSERT_EQ (rawAt (stepped, x, y).getNativeARGB(), rawAt (whole, x, y).getNativeARGB()) << x << "," << y;
             }
 
-        // Laid over with a mix asked for: the same two results, and beside them the whole mix.
-        juce::Image darkAgain (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        juce::Image lightAgain (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        juce::Image laidMix (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-        std::vector<lm::MoodXYVisualizer::PixelRun> runsAgain;
-        lm::MoodXYVisualizer::layOver (dark, light, over, darkAgain, lightAgain, runsAgain, &laidMix, second);
-        EXPECT_EQ (runsAgain.size(), runs.size());
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-            {
-                ASSERT_EQ (rawAt (darkAgain, x, y).getNativeARGB(), rawAt (darkOut, x, y).getNativeARGB()) << x << "," << y;
-                ASSERT_EQ (rawAt (lightAgain, x, y).getNativeARGB(), rawAt (lightOut, x, y).getNativeARGB()) << x << "," << y;
-                ASSERT_EQ (rawAt (laidMix, x, y).getNativeARGB(), rawAt (whole, x, y).getNativeARGB()) << x << "," << y;
-            }
     }
+
+    // Laid over with the over image cleared as it is read: the same two
+    // results and runs, and the over image left clear.
+    juce::Image darkAgain (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    juce::Image lightAgain (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+    std::vector<lm::MoodXYVisualizer::PixelRun> runsAgain;
+    lm::MoodXYVisualizer::layOver (dark, light, over, darkAgain, lightAgain, runsAgain, true);
+    EXPECT_EQ (runsAgain.size(), runs.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            ASSERT_EQ (rawAt (darkAgain, x, y).getNativeARGB(), rawAt (darkOut, x, y).getNativeARGB()) << x << "," << y;
+            ASSERT_EQ (rawAt (lightAgain, x, y).getNativeARGB(), rawAt (lightOut, x, y).getNativeARGB()) << x << "," << y;
+            ASSERT_EQ (rawAt (over, x, y).getNativeARGB(), 0u) << x << "," << y;
+        }
 }
 
 // A kept rounded stroke fills the coverage it made on its first paint: every
