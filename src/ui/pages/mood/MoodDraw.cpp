@@ -108,8 +108,24 @@ void KeptRoundedStroke::draw (juce::Graphics& g, juce::Rectangle<float> r, float
         if (! stroke.isEmpty() && stroke.getBoundsTransformed (now).getSmallestIntegerContainer().intersects (clipBounds))
             table = std::make_unique<juce::EdgeTable> (clipBounds, stroke, now);
     }
-    if (table != nullptr)
-        state.fillShape (*new juce::RenderingHelpers::SoftwareRendererSavedState::EdgeTableRegionType (*table), false);
+    if (table == nullptr)
+        return;
+    // The renderer clips a copy of the table to its clip. Where the clip's
+    // rectangles hold all of the table, that copy is the table itself: it is
+    // filled as it stands.
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    if (auto* rectangles = dynamic_cast<const State::RectangleListRegionType*> (state.clip.get());
+        rectangles != nullptr && state.fillType.isColour())
+    {
+        juce::RectangleList<int> outside (table->getMaximumBounds());
+        if (! outside.subtract (rectangles->clip))
+        {
+            if (! table->isEmpty())
+                state.fillWithSolidColour (*table, state.fillType.colour.getPixelARGB(), false);
+            return;
+        }
+    }
+    state.fillShape (*new State::EdgeTableRegionType (*table), false);
 }
 
 void lmAutoOutline (const juce::Component* c, juce::Graphics& g, juce::Rectangle<float> r, float corner, float thickness,
