@@ -18,7 +18,6 @@ namespace
 {
     constexpr std::array<float, 3> kRingDistance { 6.0f, 3.0f, 1.0f };
     constexpr std::array<float, 3> kRingOpacity { 0.028f, 0.06f, 0.10f };
-    constexpr int kMaxNeighbourAlpha = 8 * 255;
     constexpr int kOffsets[8][2] = { { -1, 0 }, { 1, 0 }, { 0, -1 }, { 0, 1 }, { -1, -1 }, { 1, -1 }, { -1, 1 }, { 1, 1 } };
 }
 
@@ -236,82 +235,169 @@ namespace
     }
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
 namespace
 {
-    // Two pixels' four 16-bit sums a register half (pixels 0, 2, 4, 6 in the
-    // low halves, 1, 3, 5, 7 in the high), turned into a register per channel
-    // (the pixels in that order).
-    __attribute__ ((target ("avx2"), always_inline)) inline void eightChannels (const juce::uint16* b, __m256i* c)
-    {
-        const __m256i p01 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b)));
-        const __m256i p23 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 8)));
-        const __m256i p45 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 16)));
-        const __m256i p67 = _mm256_cvtepu16_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 24)));
-        const __m256i lo0 = _mm256_unpacklo_epi32 (p01, p23), lo1 = _mm256_unpacklo_epi32 (p45, p67);
-        const __m256i hi0 = _mm256_unpackhi_epi32 (p01, p23), hi1 = _mm256_unpackhi_epi32 (p45, p67);
-        c[0] = _mm256_unpacklo_epi64 (lo0, lo1);
-        c[1] = _mm256_unpackhi_epi64 (lo0, lo1);
-        c[2] = _mm256_unpacklo_epi64 (hi0, hi1);
-        c[3] = _mm256_unpackhi_epi64 (hi0, hi1);
-    }
+    // The glow pixel from its rings' neighbour sums. The copies' colour is the
+    // rings' opacity-weighted mean: the sums weighted by integers in the ratio
+    // of the opacities (the scale cancels out). Their coverage is one less the
+    // product of the copies' transparencies, (1 - opacity)^(alpha / 255) each:
+    // 2 to the minus the rings' alpha sums weighted by -log2 (1 - opacity) / 255,
+    // here in 24-bit fixed point (kLogClear[r] = round (that × 2^24)), and the
+    // power taken as 2^-whole × 2^-fraction, the latter a polynomial.
+    // Integer sums and the same float operations in the same order for each
+    // pixel, two at a time and eight at a time: the same bytes on either.
+    constexpr int kWeight[3] = { 28, 60, 100 };
+    constexpr int kLogClear[3] = { 2696, 5873, 10001 };
+    constexpr float kFraction = 1.0f / 16777216.0f;
+    // 2^-f on [0, 1] to within 6e-8.
+    constexpr float kExp2[6] = { 0.99999994f, -0.693143129f, 0.240178958f, -0.0552981198f, 0.00920918025f, -0.000946877f };
 
-    // The glow pixels of the row from the three rings' sums, eight at a time
-    // for processors with AVX2: the same operations in the same order for
-    // each pixel as the four-at-a-time form in glowRow (the same bytes), the
-    // transparencies read from the same tables. Returns where it stopped
-    // (fewer than eight pixels before x1 are left to the caller).
-    __attribute__ ((target ("avx2"))) int glowPixelsWide (const juce::uint16* b0, const juce::uint16* b1,
-                                                           const juce::uint16* b2, const float* t0, const float* t1,
-                                                           const float* t2, juce::uint32* glow, int x0, int x1)
+    // One pixel: `b` its three rings' sums (four channels each).
+    [[maybe_unused]] juce::uint32 glowPixelPlain (const juce::uint16* b0, const juce::uint16* b1, const juce::uint16* b2)
     {
         constexpr int ia = juce::PixelARGB::indexA;
-        const __m256 w0 = _mm256_set1_ps (kRingOpacity[0]), w1 = _mm256_set1_ps (kRingOpacity[1]),
-                     w2 = _mm256_set1_ps (kRingOpacity[2]);
+        const int logs = kLogClear[0] * b0[ia] + kLogClear[1] * b1[ia] + kLogClear[2] * b2[ia];
+        const float f = (float) (logs & 0xffffff) * kFraction;
+        float p = kExp2[5];
+        for (int j = 4; j >= 0; --j)
+            p = p * f + kExp2[j];
+        const float kept = std::ldexp (p, -(logs >> 24));
+        const float cover255 = (1.0f - kept) * 255.0f;
+        const float alphaF = juce::jmin ((float) (int) (cover255 + 0.5f), 255.0f);
+        const float sa = (float) (kWeight[0] * b0[ia] + kWeight[1] * b1[ia] + kWeight[2] * b2[ia]);
+        const float k = sa > 0.0f ? cover255 / sa : 0.0f;
+        juce::uint8 px[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            const float sum = (float) (kWeight[0] * b0[c] + kWeight[1] * b1[c] + kWeight[2] * b2[c]);
+            px[c] = (juce::uint8) (int) (c == ia ? alphaF : juce::jmin (sum * k + 0.5f, alphaF));
+        }
+        juce::uint32 out;
+        std::memcpy (&out, px, 4);
+        return out;
+    }
+
+#if defined(__SSE2__)
+    // Two pixels (eight 16-bit sums a ring) to their glow, in the low half.
+    inline __m128i glowPixelsTwo (__m128i b0, __m128i b1, __m128i b2) noexcept
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i w01 = _mm_set1_epi32 ((kWeight[1] << 16) | kWeight[0]), w2 = _mm_set1_epi32 (kWeight[2]);
+        const __m128i q01 = _mm_set1_epi32 ((kLogClear[1] << 16) | kLogClear[0]), q2 = _mm_set1_epi32 (kLogClear[2]);
+        const __m128 half = _mm_set1_ps (0.5f), full = _mm_set1_ps (255.0f), one = _mm_set1_ps (1.0f);
+        const __m128i alphaLane = _mm_setr_epi32 (ia == 0 ? -1 : 0, ia == 1 ? -1 : 0, ia == 2 ? -1 : 0, ia == 3 ? -1 : 0);
+        __m128i v[2];
+        for (int j = 0; j < 2; ++j)
+        {
+            const __m128i p01 = j == 0 ? _mm_unpacklo_epi16 (b0, b1) : _mm_unpackhi_epi16 (b0, b1);
+            const __m128i p2 = j == 0 ? _mm_unpacklo_epi16 (b2, zero) : _mm_unpackhi_epi16 (b2, zero);
+            const __m128 sum = _mm_cvtepi32_ps (_mm_add_epi32 (_mm_madd_epi16 (p01, w01), _mm_madd_epi16 (p2, w2)));
+            __m128i logs = _mm_add_epi32 (_mm_madd_epi16 (p01, q01), _mm_madd_epi16 (p2, q2));
+            logs = _mm_shuffle_epi32 (logs, _MM_SHUFFLE (ia, ia, ia, ia));
+            const __m128 f = _mm_mul_ps (_mm_cvtepi32_ps (_mm_and_si128 (logs, _mm_set1_epi32 (0xffffff))), _mm_set1_ps (kFraction));
+            __m128 p = _mm_set1_ps (kExp2[5]);
+            for (int k = 4; k >= 0; --k)
+                p = _mm_add_ps (_mm_mul_ps (p, f), _mm_set1_ps (kExp2[k]));
+            const __m128 kept = _mm_castsi128_ps (_mm_sub_epi32 (_mm_castps_si128 (p), _mm_slli_epi32 (_mm_srli_epi32 (logs, 24), 23)));
+            const __m128 cover255 = _mm_mul_ps (_mm_sub_ps (one, kept), full);
+            const __m128 alphaF = _mm_min_ps (_mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (cover255, half))), full);
+            const __m128 sa = _mm_shuffle_ps (sum, sum, _MM_SHUFFLE (ia, ia, ia, ia));
+            // A pixel with no neighbour alpha has no glow (its k is 0 / 0; its alpha is 0).
+            const __m128 k = _mm_and_ps (_mm_cmpgt_ps (sa, _mm_setzero_ps()), _mm_div_ps (cover255, sa));
+            const __m128i c = _mm_cvttps_epi32 (_mm_min_ps (_mm_add_ps (_mm_mul_ps (sum, k), half), alphaF));
+            v[j] = _mm_or_si128 (_mm_andnot_si128 (alphaLane, c), _mm_and_si128 (alphaLane, _mm_cvttps_epi32 (alphaF)));
+        }
+        const __m128i words = _mm_packs_epi32 (v[0], v[1]);
+        return _mm_packus_epi16 (words, words);
+    }
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+    __attribute__ ((target ("avx2"), always_inline)) inline __m256i loadSums (const juce::uint16* p)
+    {
+        return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p));
+    }
+
+    // Each pixel's alpha lane of four registers, in the order 0, 1, 4, 5, 2, 3, 6, 7.
+    __attribute__ ((target ("avx2"), always_inline)) inline __m256 gatherAlphas (const __m256* r)
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        const __m256 ab = _mm256_shuffle_ps (r[0], r[1], _MM_SHUFFLE (ia, ia, ia, ia));
+        const __m256 cd = _mm256_shuffle_ps (r[2], r[3], _MM_SHUFFLE (ia, ia, ia, ia));
+        return _mm256_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0));
+    }
+
+    // The glow pixels of the row, eight at a time for processors with AVX2:
+    // the sums two pixels a register (in-lane, pixels {0, 2}, {1, 3}, {4, 6},
+    // {5, 7}), each pixel's alpha sums gathered into one register for the
+    // coverage and the division, and the results spread back. Returns where
+    // it stopped (fewer than eight pixels before x1 are left to the caller).
+    __attribute__ ((target ("avx2"))) int glowPixelsWide (const juce::uint16* b0, const juce::uint16* b1,
+                                                           const juce::uint16* b2, juce::uint32* glow, int x0, int x1)
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i w01 = _mm256_set1_epi32 ((kWeight[1] << 16) | kWeight[0]), w2 = _mm256_set1_epi32 (kWeight[2]);
+        const __m256i q01 = _mm256_set1_epi32 ((kLogClear[1] << 16) | kLogClear[0]), q2 = _mm256_set1_epi32 (kLogClear[2]);
         const __m256 half = _mm256_set1_ps (0.5f), full = _mm256_set1_ps (255.0f), one = _mm256_set1_ps (1.0f);
-        // Each half's channel-major bytes (0, 2, 1, 3) to its four pixels, then
-        // the pixels back in order.
-        const __m256i toPixels = _mm256_setr_epi8 (0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15,
-                                                   0, 8, 4, 12, 1, 9, 5, 13, 2, 10, 6, 14, 3, 11, 7, 15);
-        const __m256i inOrder = _mm256_setr_epi32 (0, 4, 1, 5, 2, 6, 3, 7);
+        // Where each register's two pixels sit in the gathered order 0, 1, 4, 5, 2, 3, 6, 7.
+        const __m256i spread[4] = { _mm256_setr_epi32 (0, 0, 0, 0, 4, 4, 4, 4), _mm256_setr_epi32 (1, 1, 1, 1, 5, 5, 5, 5),
+                                    _mm256_setr_epi32 (2, 2, 2, 2, 6, 6, 6, 6), _mm256_setr_epi32 (3, 3, 3, 3, 7, 7, 7, 7) };
+        constexpr int alphaLanes = (1 << ia) | (1 << (ia + 4));
         int x = x0;
         for (; x + 8 <= x1; x += 8)
         {
             const int o = 4 * x;
-            __m256i c0[4], c1[4], c2[4];
-            eightChannels (b0 + o, c0);
-            eightChannels (b1 + o, c1);
-            eightChannels (b2 + o, c2);
-            if (_mm256_testz_si256 (_mm256_or_si256 (_mm256_or_si256 (c0[ia], c1[ia]), c2[ia]),
-                                    _mm256_or_si256 (_mm256_or_si256 (c0[ia], c1[ia]), c2[ia])))
+            const __m256i r0a = loadSums (b0 + o), r0b = loadSums (b0 + o + 16), r1a = loadSums (b1 + o),
+                          r1b = loadSums (b1 + o + 16), r2a = loadSums (b2 + o), r2b = loadSums (b2 + o + 16);
+            const __m256i any = _mm256_or_si256 (_mm256_or_si256 (_mm256_or_si256 (r0a, r0b), _mm256_or_si256 (r1a, r1b)),
+                                                 _mm256_or_si256 (r2a, r2b));
+            if (_mm256_testz_si256 (any, any))
             {
-                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (glow + x), _mm256_setzero_si256());
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (glow + x), zero);
                 continue;
             }
-            const __m256 kept = _mm256_mul_ps (_mm256_mul_ps (_mm256_i32gather_ps (t0, c0[ia], 4),
-                                                              _mm256_i32gather_ps (t1, c1[ia], 4)),
-                                               _mm256_i32gather_ps (t2, c2[ia], 4));
-            __m256 sum[4];
-            for (int c = 0; c < 4; ++c)
-                sum[c] = _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (w0, _mm256_cvtepi32_ps (c0[c])),
-                                                       _mm256_mul_ps (w1, _mm256_cvtepi32_ps (c1[c]))),
-                                        _mm256_mul_ps (w2, _mm256_cvtepi32_ps (c2[c])));
+            const __m256i p01[4] = { _mm256_unpacklo_epi16 (r0a, r1a), _mm256_unpackhi_epi16 (r0a, r1a),
+                                     _mm256_unpacklo_epi16 (r0b, r1b), _mm256_unpackhi_epi16 (r0b, r1b) };
+            const __m256i p2[4] = { _mm256_unpacklo_epi16 (r2a, zero), _mm256_unpackhi_epi16 (r2a, zero),
+                                    _mm256_unpacklo_epi16 (r2b, zero), _mm256_unpackhi_epi16 (r2b, zero) };
+            __m256 sum[4], pairs01[4], pairs2[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                sum[j] = _mm256_cvtepi32_ps (_mm256_add_epi32 (_mm256_madd_epi16 (p01[j], w01), _mm256_madd_epi16 (p2[j], w2)));
+                pairs01[j] = _mm256_castsi256_ps (p01[j]);
+                pairs2[j] = _mm256_castsi256_ps (p2[j]);
+            }
+            // The log transparencies from the alpha sums alone.
+            const __m256i l = _mm256_add_epi32 (_mm256_madd_epi16 (_mm256_castps_si256 (gatherAlphas (pairs01)), q01),
+                                                _mm256_madd_epi16 (_mm256_castps_si256 (gatherAlphas (pairs2)), q2));
+            const __m256 sa = gatherAlphas (sum);
+            const __m256 f = _mm256_mul_ps (_mm256_cvtepi32_ps (_mm256_and_si256 (l, _mm256_set1_epi32 (0xffffff))),
+                                            _mm256_set1_ps (kFraction));
+            __m256 p = _mm256_set1_ps (kExp2[5]);
+            for (int k = 4; k >= 0; --k)
+                p = _mm256_add_ps (_mm256_mul_ps (p, f), _mm256_set1_ps (kExp2[k]));
+            const __m256 kept = _mm256_castsi256_ps (_mm256_sub_epi32 (_mm256_castps_si256 (p),
+                                                                       _mm256_slli_epi32 (_mm256_srli_epi32 (l, 24), 23)));
             const __m256 cover255 = _mm256_mul_ps (_mm256_sub_ps (one, kept), full);
             const __m256 alphaF = _mm256_min_ps (_mm256_cvtepi32_ps (_mm256_cvttps_epi32 (_mm256_add_ps (cover255, half))), full);
-            const __m256i lit = _mm256_castps_si256 (_mm256_cmp_ps (sum[ia], _mm256_setzero_ps(), _CMP_GT_OQ));
-            const __m256 k = _mm256_div_ps (cover255, sum[ia]);
+            const __m256 k = _mm256_and_ps (_mm256_cmp_ps (sa, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_div_ps (cover255, sa));
             __m256i v[4];
-            for (int c = 0; c < 4; ++c)
-                v[c] = _mm256_and_si256 (lit, _mm256_cvttps_epi32 (c == ia ? alphaF
-                                                                           : _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (sum[c], k), half), alphaF)));
-            const __m256i bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (v[0], v[2]), _mm256_packs_epi32 (v[1], v[3]));
-            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (glow + x),
-                                 _mm256_permutevar8x32_epi32 (_mm256_shuffle_epi8 (bytes, toPixels), inOrder));
+            for (int j = 0; j < 4; ++j)
+            {
+                const __m256 kj = _mm256_permutevar8x32_ps (k, spread[j]), aj = _mm256_permutevar8x32_ps (alphaF, spread[j]);
+                const __m256 c = _mm256_min_ps (_mm256_add_ps (_mm256_mul_ps (sum[j], kj), half), aj);
+                v[j] = _mm256_cvttps_epi32 (_mm256_blend_ps (c, aj, alphaLanes));
+            }
+            // {0, 2} {1, 3} to 0 1 | 2 3, then 0 1 4 5 | 2 3 6 7, then in order.
+            const __m256i bytes = _mm256_packus_epi16 (_mm256_packs_epi32 (v[0], v[1]), _mm256_packs_epi32 (v[2], v[3]));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (glow + x), _mm256_permute4x64_epi64 (bytes, _MM_SHUFFLE (3, 1, 2, 0)));
         }
         return x;
     }
-}
 #endif
+}
 
 #if defined(__GNUC__) && defined(__x86_64__)
 namespace
@@ -345,9 +431,11 @@ namespace
     LM_WIDE __m256i eightScaled (__m256i p, const juce::uint8* f) noexcept
     {
         const __m256i zero = _mm256_setzero_si256();
-        // f0..f7 as 32 bits, each made two 16-bit copies, then spread over its pixel's four lanes.
-        const __m256i k = _mm256_mullo_epi32 (_mm256_cvtepu8_epi32 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (f))),
-                                              _mm256_set1_epi32 (0x00010001));
+        // f0..f7 as 32 bits, each made two 16-bit copies (f0..f3 in the low half, f4..f7 in the
+        // high), then spread over its pixel's four lanes.
+        const __m128i f16 = _mm_unpacklo_epi8 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (f)), _mm_setzero_si128());
+        const __m256i k = _mm256_inserti128_si256 (_mm256_castsi128_si256 (_mm_unpacklo_epi16 (f16, f16)),
+                                                   _mm_unpackhi_epi16 (f16, f16), 1);
         const __m256i kLo = _mm256_unpacklo_epi32 (k, k), kHi = _mm256_unpackhi_epi32 (k, k);
         return _mm256_packus_epi16 (eightTimes (_mm256_unpacklo_epi8 (p, zero), kLo),
                                     eightTimes (_mm256_unpackhi_epi8 (p, zero), kHi));
@@ -378,7 +466,12 @@ namespace
             const __m256i g = eightLoad (glow + x), l = eightLoad (ll + x), t = eightLoad (tl + x);
             __m256i p = eightLoad (ul + x);
             if (! eightNone (g))
-                p = eightOver (eightScaled (g, clear + x), p);
+            {
+                // Where no still ink lies (every clear 255) the scaling leaves the glow as it is.
+                juce::uint64 clears;
+                std::memcpy (&clears, clear + x, 8);
+                p = eightOver (clears == ~(juce::uint64) 0 ? g : eightScaled (g, clear + x), p);
+            }
             if (! eightNone (l))
                 p = eightOver (l, p);
             eightStore (ol + x, eightNone (t) ? p : eightOver (t, p));
@@ -394,7 +487,7 @@ size_t LayeredGlow::bytes() const noexcept
     { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4 : (size_t) 0; };
     size_t total = bytesOf (under) + bytesOf (top) + bytesOf (out);
     for (size_t r = 0; r < 3; ++r)
-        total += transparency[r].size() * sizeof (float) + (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
+        total += (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
     return total + glowPixels.size() * sizeof (juce::uint32)
            + stillClear.size() + inkInColumn.size() * sizeof (juce::uint16) + rowInk.size()
            + active.size() + wasActive.size();
@@ -423,117 +516,35 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
         ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n);
     }
 
-    const float a0 = kRingOpacity[0], a1 = kRingOpacity[1], a2 = kRingOpacity[2];
     const juce::uint16* b0 = box[0].data();
     const juce::uint16* b1 = box[1].data();
     const juce::uint16* b2 = box[2].data();
-    const float* t0 = transparency[0].data();
-    const float* t1 = transparency[1].data();
-    const float* t2 = transparency[2].data();
-    constexpr int ia = juce::PixelARGB::indexA;
     juce::uint32* glow = glowPixels.data();
     // A pixel with no neighbour alpha in any ring gets no glow (its colour
-    // sums are zero too, the pixels being premultiplied). The rest: the
-    // opacity-weighted sums of the four channels, scaled to the coverage.
-#if defined(__SSE2__)
-    const __m128 w0 = _mm_set1_ps (a0), w1 = _mm_set1_ps (a1), w2 = _mm_set1_ps (a2), half = _mm_set1_ps (0.5f);
-    const __m128i zero = _mm_setzero_si128();
-    auto lanes = [zero] (const juce::uint16* b)
-    {
-        return _mm_cvtepi32_ps (_mm_unpacklo_epi16 (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (b)), zero));
-    };
-    // Four pixels at a time, a register per channel: the same operations in
-    // the same order for each pixel as one at a time below (the same bytes).
+    // sums are zero too, the pixels being premultiplied).
     int x = x0;
- #if defined(__GNUC__) && defined(__x86_64__)
+#if defined(__GNUC__) && defined(__x86_64__)
     static const bool wide = __builtin_cpu_supports ("avx2") != 0;
     if (wide)
-        x = glowPixelsWide (b0, b1, b2, t0, t1, t2, glow, x0, x1);
- #endif
-    const __m128 full = _mm_set1_ps (255.0f), one = _mm_set1_ps (1.0f);
-    auto channels = [zero] (const juce::uint16* b, __m128* c)
-    {
-        const __m128i v0 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b));       // pixels 0, 1
-        const __m128i v1 = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (b + 8));   // pixels 2, 3
-        const __m128i lo = _mm_unpacklo_epi16 (v0, v1), hi = _mm_unpackhi_epi16 (v0, v1);
-        const __m128i u0 = _mm_unpacklo_epi16 (lo, hi), u1 = _mm_unpackhi_epi16 (lo, hi);
-        c[0] = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (u0, zero));
-        c[1] = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (u0, zero));
-        c[2] = _mm_cvtepi32_ps (_mm_unpacklo_epi16 (u1, zero));
-        c[3] = _mm_cvtepi32_ps (_mm_unpackhi_epi16 (u1, zero));
-    };
-    for (; x + 4 <= x1; x += 4)
-    {
-        const int o = 4 * x;
-        alignas (16) float kept[4];
-        int any = 0;
-        for (int j = 0; j < 4; ++j)
-        {
-            const int n0 = b0[o + 4 * j + ia], n1 = b1[o + 4 * j + ia], n2 = b2[o + 4 * j + ia];
-            any |= n0 | n1 | n2;
-            kept[j] = t0[n0] * t1[n1] * t2[n2];
-        }
-        if (any == 0)
-        {
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (glow + x), zero);
-            continue;
-        }
-        __m128 c0[4], c1[4], c2[4], sum[4];
-        channels (b0 + o, c0);
-        channels (b1 + o, c1);
-        channels (b2 + o, c2);
-        for (int c = 0; c < 4; ++c)
-            sum[c] = _mm_add_ps (_mm_add_ps (_mm_mul_ps (w0, c0[c]), _mm_mul_ps (w1, c1[c])), _mm_mul_ps (w2, c2[c]));
-        const __m128 cover255 = _mm_mul_ps (_mm_sub_ps (one, _mm_load_ps (kept)), full);
-        const __m128 alphaF = _mm_min_ps (_mm_cvtepi32_ps (_mm_cvttps_epi32 (_mm_add_ps (cover255, half))), full);
-        // A pixel with no neighbour alpha has no glow (its k is 0 / 0).
-        const __m128i lit = _mm_castps_si128 (_mm_cmpgt_ps (sum[ia], _mm_setzero_ps()));
-        const __m128 k = _mm_div_ps (cover255, sum[ia]);
-        __m128i v[4];
-        for (int c = 0; c < 4; ++c)
-            v[c] = _mm_and_si128 (lit, _mm_cvttps_epi32 (c == ia ? alphaF : _mm_min_ps (_mm_add_ps (_mm_mul_ps (sum[c], k), half), alphaF)));
-        // Channel-major bytes (0, 2, 1, 3) back to four pixels.
-        const __m128i bytes = _mm_packus_epi16 (_mm_packs_epi32 (v[0], v[2]), _mm_packs_epi32 (v[1], v[3]));
-        const __m128i pairs = _mm_unpacklo_epi8 (bytes, _mm_srli_si128 (bytes, 8));
-        _mm_storeu_si128 (reinterpret_cast<__m128i*> (glow + x), _mm_unpacklo_epi16 (pairs, _mm_srli_si128 (pairs, 8)));
-    }
-    for (; x < x1; ++x)
-#else
-    for (int x = x0; x < x1; ++x)
+        x = glowPixelsWide (b0, b1, b2, glow, x0, x1);
 #endif
-    {
-        const int o = 4 * x;
-        const int n0 = b0[o + ia], n1 = b1[o + ia], n2 = b2[o + ia];
-        if ((n0 | n1 | n2) == 0)
-        {
-            glow[x] = 0;
-            continue;
-        }
-        const float cover = 1.0f - t0[n0] * t1[n1] * t2[n2];
-        const float alphaF = (float) juce::jmin (255, (int) (cover * 255.0f + 0.5f));
 #if defined(__SSE2__)
-        const __m128 sum = _mm_add_ps (_mm_add_ps (_mm_mul_ps (w0, lanes (b0 + o)), _mm_mul_ps (w1, lanes (b1 + o))),
-                                       _mm_mul_ps (w2, lanes (b2 + o)));
-        const float sa = _mm_cvtss_f32 (_mm_shuffle_ps (sum, sum, _MM_SHUFFLE (ia, ia, ia, ia)));
-        const __m128 k = _mm_set1_ps (cover * 255.0f / sa);
-        // Truncating min (v, alpha) is the truncated v held to the alpha.
-        __m128 v = _mm_min_ps (_mm_add_ps (_mm_mul_ps (sum, k), half), _mm_set1_ps (alphaF));
-        const __m128i c = _mm_cvttps_epi32 (v);
-        const __m128i packed = _mm_packus_epi16 (_mm_packs_epi32 (c, zero), zero);
-        juce::uint32 px = (juce::uint32) _mm_cvtsi128_si32 (packed);
-        px = (px & ~(0xffu << (8 * ia))) | ((juce::uint32) alphaF << (8 * ia));
-        glow[x] = px;
-#else
-        float sum[4];
-        for (int c = 0; c < 4; ++c)
-            sum[c] = a0 * (float) b0[o + c] + a1 * (float) b1[o + c] + a2 * (float) b2[o + c];
-        const float k = cover * 255.0f / sum[ia];
-        juce::uint8 px[4];
-        for (int c = 0; c < 4; ++c)
-            px[c] = c == ia ? (juce::uint8) alphaF : (juce::uint8) juce::jmin ((int) alphaF, (int) (sum[c] * k + 0.5f));
-        std::memcpy (&glow[x], px, 4);
-#endif
+    auto load = [] (const juce::uint16* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); };
+    for (; x + 2 <= x1; x += 2)
+    {
+        const int o = 4 * x;
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (glow + x), glowPixelsTwo (load (b0 + o), load (b1 + o), load (b2 + o)));
     }
+    if (x < x1)
+    {
+        auto half = [] (const juce::uint16* p) { return _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)); };
+        const int o = 4 * x;
+        glow[x] = (juce::uint32) _mm_cvtsi128_si32 (glowPixelsTwo (half (b0 + o), half (b1 + o), half (b2 + o)));
+    }
+#else
+    for (; x < x1; ++x)
+        glow[x] = glowPixelPlain (b0 + 4 * x, b1 + 4 * x, b2 + 4 * x);
+#endif
 }
 
 void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still, const juce::Image& housing, float pixelsPerUnit)
@@ -544,12 +555,6 @@ void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still,
     margin = juce::jmax (dist[0], dist[1], dist[2]);
     for (size_t r = 0; r < 3; ++r)
     {
-        if (transparency[r].empty())
-        {
-            transparency[r].resize (kMaxNeighbourAlpha + 1);
-            for (int k = 0; k <= kMaxNeighbourAlpha; ++k)
-                transparency[r][(size_t) k] = std::pow (1.0f - kRingOpacity[r], (float) k / 255.0f);
-        }
         vertical[r].assign ((size_t) (4 * w + 8 * dist[r]), 0);
         box[r].assign ((size_t) (4 * w), 0);
     }

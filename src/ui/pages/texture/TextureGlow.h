@@ -83,7 +83,6 @@ private:
     std::vector<juce::uint8> paddedInk;      // per block: ink within the window's rows, with zeros either side
     const juce::Image::BitmapData* underData = nullptr;   // while composing
     const juce::Image::BitmapData* topData = nullptr;
-    std::array<std::vector<float>, 3> transparency;   // (1 - opacity)^(k / 255) per ring, k = 0..2040
     std::array<std::vector<juce::uint16>, 3> vertical, box;
     std::vector<juce::uint32> glowPixels;   // one row of the glow, premultiplied ARGB
     std::vector<juce::uint8> stillClear;    // 255 - the still layer's alpha, per pixel
