@@ -185,14 +185,15 @@ namespace
 {
     // One ring's sums over the channel bytes [i0, i1) of a row: the three rows'
     // sum at each byte (`vr`, from i0 - s to i1 + s, nothing beyond the row's
-    // n bytes), and the eight neighbours at spacing s / 4 pixels (`br`).
+    // n bytes), and the eight neighbours at spacing s / 4 pixels (`br`, from
+    // iBox on: the bytes before it the caller sums from `vr` itself).
     // Built twice, plain and for AVX2, and picked for the processor at hand:
     // the sums are integers, the same on each.
 #if defined(__GNUC__)
     __attribute__ ((always_inline))
 #endif
     inline void ringSumsBody (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
-                              juce::uint16* br, int i0, int i1, int s, int n)
+                              juce::uint16* br, int i0, int i1, int s, int n, int iBox)
     {
         const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
         for (int i = i0 - s; i < v0; ++i)
@@ -207,31 +208,31 @@ namespace
                 vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
 
         // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
-        for (int i = i0; i < i1; ++i)
+        for (int i = iBox; i < i1; ++i)
             br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
     }
 
 #if defined(__GNUC__) && defined(__x86_64__)
     __attribute__ ((target ("avx2"))) void ringSumsWide (const juce::uint8* centre, const juce::uint8* up,
                                                           const juce::uint8* down, juce::uint16* vr, juce::uint16* br,
-                                                          int i0, int i1, int s, int n)
+                                                          int i0, int i1, int s, int n, int iBox)
     {
-        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n);
+        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n, iBox);
     }
 #endif
 
     void ringSums (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
-                   juce::uint16* br, int i0, int i1, int s, int n)
+                   juce::uint16* br, int i0, int i1, int s, int n, int iBox)
     {
 #if defined(__GNUC__) && defined(__x86_64__)
         static const bool wide = __builtin_cpu_supports ("avx2") != 0;
         if (wide)
         {
-            ringSumsWide (centre, up, down, vr, br, i0, i1, s, n);
+            ringSumsWide (centre, up, down, vr, br, i0, i1, s, n, iBox);
             return;
         }
 #endif
-        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n);
+        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n, iBox);
     }
 }
 
@@ -314,9 +315,16 @@ namespace
 #endif
 
 #if defined(__GNUC__) && defined(__x86_64__)
-    __attribute__ ((target ("avx2"), always_inline)) inline __m256i loadSums (const juce::uint16* p)
+    // A ring's neighbour sums at 16 channel bytes from o: the three rows' sums
+    // at o - s, o and o + s, less the centre.
+    __attribute__ ((target ("avx2"), always_inline)) inline __m256i boxSums (const juce::uint16* vr, int s,
+                                                                             const juce::uint8* centre, int o)
     {
-        return _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p));
+        const __m256i left = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (vr + o - s));
+        const __m256i mid = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (vr + o));
+        const __m256i right = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (vr + o + s));
+        const __m256i c = _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (centre + o)));
+        return _mm256_sub_epi16 (_mm256_add_epi16 (_mm256_add_epi16 (left, mid), right), c);
     }
 
     // Each pixel's alpha lane of four registers, in the order 0, 1, 4, 5, 2, 3, 6, 7.
@@ -328,13 +336,13 @@ namespace
         return _mm256_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0));
     }
 
-    // The glow pixels of the row, eight at a time for processors with AVX2:
-    // the sums two pixels a register (in-lane, pixels {0, 2}, {1, 3}, {4, 6},
+    // The glow pixels of the row, eight at a time for processors with AVX2,
+    // from the rings' three-row sums (`vr`, at spacings `s` bytes): the sums two pixels a register (in-lane, pixels {0, 2}, {1, 3}, {4, 6},
     // {5, 7}), each pixel's alpha sums gathered into one register for the
     // coverage and the division, and the results spread back. Returns where
     // it stopped (fewer than eight pixels before x1 are left to the caller).
-    __attribute__ ((target ("avx2"))) int glowPixelsWide (const juce::uint16* b0, const juce::uint16* b1,
-                                                           const juce::uint16* b2, juce::uint32* glow, int x0, int x1)
+    __attribute__ ((target ("avx2"))) int glowPixelsWide (const juce::uint16* const* vr, const int* s,
+                                                           const juce::uint8* centre, juce::uint32* glow, int x0, int x1)
     {
         constexpr int ia = juce::PixelARGB::indexA;
         const __m256i zero = _mm256_setzero_si256();
@@ -349,8 +357,9 @@ namespace
         for (; x + 8 <= x1; x += 8)
         {
             const int o = 4 * x;
-            const __m256i r0a = loadSums (b0 + o), r0b = loadSums (b0 + o + 16), r1a = loadSums (b1 + o),
-                          r1b = loadSums (b1 + o + 16), r2a = loadSums (b2 + o), r2b = loadSums (b2 + o + 16);
+            const __m256i r0a = boxSums (vr[0], s[0], centre, o), r0b = boxSums (vr[0], s[0], centre, o + 16),
+                          r1a = boxSums (vr[1], s[1], centre, o), r1b = boxSums (vr[1], s[1], centre, o + 16),
+                          r2a = boxSums (vr[2], s[2], centre, o), r2b = boxSums (vr[2], s[2], centre, o + 16);
             const __m256i any = _mm256_or_si256 (_mm256_or_si256 (_mm256_or_si256 (r0a, r0b), _mm256_or_si256 (r1a, r1b)),
                                                  _mm256_or_si256 (r2a, r2b));
             if (_mm256_testz_si256 (any, any))
@@ -507,13 +516,25 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     const int w = src.width, h = src.height, n = 4 * w;
     const juce::uint8* centre = src.getLinePointer (y);
     const int i0 = 4 * x0, i1 = 4 * x1;
+    // With AVX2 the neighbour sums of whole groups of eight pixels are made
+    // as the glow pixels are (the rest, the last few, kept in `box`).
+    int xWide = x0;
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    if (wide)
+        xWide = x0 + ((x1 - x0) & ~7);
+#endif
+    const juce::uint16* rows[3];
+    int spacing[3];
     for (size_t r = 0; r < 3; ++r)
     {
         const int d = dist[r], s = 4 * d;
         juce::uint16* vr = vertical[r].data() + s;   // the buffer has s zeros of room on both sides
         const juce::uint8* up = y - d >= 0 ? src.getLinePointer (y - d) : nullptr;
         const juce::uint8* down = y + d < h ? src.getLinePointer (y + d) : nullptr;
-        ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n);
+        ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n, 4 * xWide);
+        rows[r] = vr;
+        spacing[r] = s;
     }
 
     const juce::uint16* b0 = box[0].data();
@@ -524,10 +545,10 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     // sums are zero too, the pixels being premultiplied).
     int x = x0;
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
     if (wide)
-        x = glowPixelsWide (b0, b1, b2, glow, x0, x1);
+        x = glowPixelsWide (rows, spacing, centre, glow, x0, xWide);
 #endif
+    jassert (x == xWide);
 #if defined(__SSE2__)
     auto load = [] (const juce::uint16* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); };
     for (; x + 2 <= x1; x += 2)
