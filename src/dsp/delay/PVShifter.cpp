@@ -349,19 +349,26 @@ void PVShifter::synthesiseBins (float* re, float* im) noexcept
         for (int j = 0; j < paddedBins; ++j)
             sumPhase[j] -= phasePull * wrapPhase (sumPhase[j] - lastPhase[j]);
     }
+    // The empty bins at the top give zeros without their sines (a zero's
+    // sign there can reach no output: the overlap-add sum it joins is never
+    // a negative zero).
+    const int sounding = std::min (paddedBins, (emptyFrom + 7) & ~7);
 #if LM_DELAY_SSE2
     if (wide)
-        sinCosWide (sine, cosine);
+        sinCosWide (sine, cosine, sounding);
     else
 #endif
-        delaymath::sinCosBlock (sumPhase, sine, cosine, paddedBins);
+        delaymath::sinCosBlock (sumPhase, sine, cosine, sounding);
 
-    for (int j = 0; j < numBins; ++j)
+    const int last = std::min (numBins, sounding);
+    for (int j = 0; j < last; ++j)
     {
         const float m = synMagnitude[j];
         re[j] = m * cosine[j];
         im[j] = m * sine[j];
     }
+    for (int j = last; j < numBins; ++j)
+        re[j] = im[j] = 0.0f;
 }
 
 void PVShifter::loadFrame (int hopsBack) noexcept
@@ -507,6 +514,7 @@ void PVShifter::remap (float ratio) noexcept
         synFrequency[j] = anaFrequency[k] * ratio;
         previous = j;
     }
+    emptyFrom = previous + 1;
 }
 
 void PVShifter::overlapAdd (const float* frame) noexcept

@@ -143,6 +143,10 @@ public:
     alignas (32) float synMagnitude[paddedBins] {};
     alignas (32) float synFrequency[paddedBins] {};
 
+    // The bins from here up hold no magnitude after the last remap (a ratio
+    // below 1 leaves the top of the spectrum empty).
+    int emptyFrom = numBins;
+
     alignas (16) float outputAccum[frameSize] {};
     float outputFifo[frameSize] {};
     int fifoRead = 0, fifoWrite = 0, fifoCount = 0;
@@ -168,7 +172,7 @@ private:
     void analyseWide() noexcept;
     void analysePhasesWide() noexcept;
     void advancePhasesWide() noexcept;
-    void sinCosWide (float* sine, float* cosine) const noexcept;
+    void sinCosWide (float* sine, float* cosine, int count) const noexcept;
     void analyse() noexcept;
     void analysePhases() noexcept;
     // The analysed bins moved to their targets by `ratio`.

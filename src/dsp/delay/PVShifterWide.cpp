@@ -225,9 +225,9 @@ __attribute__ ((target ("avx2"))) void PVShifter::advancePhasesWide() noexcept
     pvlanes::advancePhases<8> (synFrequency, sumPhase, paddedBins, kHalfPiWide, lm::kPiF, lm::kTwoPiF);
 }
 
-__attribute__ ((target ("avx2"))) void PVShifter::sinCosWide (float* sine, float* cosine) const noexcept
+__attribute__ ((target ("avx2"))) void PVShifter::sinCosWide (float* sine, float* cosine, int count) const noexcept
 {
-    for (int j = 0; j < paddedBins; j += 8)
+    for (int j = 0; j < count; j += 8)
     {
         __m256 s, c;
         sinCos8 (_mm256_load_ps (sumPhase + j), s, c);

@@ -445,11 +445,13 @@ TEST (DelayPitchShifter, DropsWhatLandsAboveTheTopBinAndStaysSilentOnSilence)
 // k lands on bin (int) (k × ratio + 0.5); the sources of one target add their
 // magnitudes from 0 in order and the last of them sets its frequency (times
 // the ratio); targets beyond the top bin drop; bins nothing lands on keep no
-// magnitude and their own frequency. Ratios below 1 (rows of one and two
-// sources), near 1, above it, and one that is not a number (nothing lands).
+// magnitude and their own frequency, and from the first bin above every
+// target up (where the synthesis skips the sines) none holds a magnitude.
+// Ratios below 1 (rows of one and two sources), near 1, above it, and one
+// that is not a number (nothing lands).
 TEST (DelayPitchShifter, RemapAddsTheSourcesOfEachTargetInOrder)
 {
-    const float ratios[] = { 0.5f, 0.74915355f, 0.9999f, 1.0f, 1.0001f, 1.4983071f, 2.0f, std::nanf ("") };
+    const float ratios[] = { 0.5f, 0.5001f, 0.66741993f, 0.74915355f, 0.9999f, 1.0f, 1.0001f, 1.4983071f, 2.0f, std::nanf ("") };
     juce::Random random (11);
     for (const float ratio : ratios)
     {
@@ -477,6 +479,9 @@ TEST (DelayPitchShifter, RemapAddsTheSourcesOfEachTargetInOrder)
                 frequency[(size_t) j] = pv->anaFrequency[k] * ratio;
                 previous = j;
             }
+            ASSERT_EQ (pv->emptyFrom, previous + 1) << "ratio " << ratio;
+            for (int j = pv->emptyFrom; j < bins; ++j)
+                ASSERT_EQ (pv->synMagnitude[j], 0.0f) << "ratio " << ratio << " bin " << j;
             for (int j = 0; j < bins; ++j)
             {
                 ASSERT_EQ (std::memcmp (&magnitude[(size_t) j], &pv->synMagnitude[j], sizeof (float)), 0) << "ratio " << ratio << " bin " << j;
