@@ -19,32 +19,69 @@ namespace
 {
     using R = juce::Rectangle<float>;
 
-    // The GRIT section's moving parts: its plate, the SURGE orb's glow at its
-    // widest and the OVERLOAD lamp's glow at its widest (the geometry of drawGritSection).
-    R gritLiveArea (const DiffPageLayout& l)
+    // The GRIT section's moving parts (the geometry of drawGritSection): the
+    // knobs' row and their still layer (redrawn when a value changes), the
+    // SURGE orb with its captions and its glow, and the OVERLOAD lamp with its
+    // caption and glow. The glows reach as far as meters g1 and o let them:
+    // the orb's (0.5 E + 0.55) kd with E at most g1 (1 + 0.05 g1) + 0.095
+    // (its sway), the lamp's 11 + 26 fl with fl at most o (1 + 0.12 o).
+    // The plate, nameplate and separators are drawn still.
+    R gritLiveArea (const DiffPageLayout& l, float g1, float o)
     {
         const R plate = l.gritArea.reduced (2.0f);
         const float px = plate.getX(), py = plate.getY(), pw = plate.getWidth(), ph = plate.getHeight();
         const float y1 = l.gateMeter.getBottom() + 8.0f;
         const float H2 = std::max (py + ph - y1, 0.0f);
+        const float nW = std::max (0.17f * pw, 84.0f);
         float kd = std::min (0.21f * pw, H2 - 30.0f);
         kd = kd < 50.0f ? 50.0f : std::min (kd, 104.0f);
         const float xR = px + pw - 14.0f - kd;
-        const float ky = y1 + H2 / 2.0f, oy = ky + 2.0f - kd / 2.0f;
+        const float kl = px + nW + 12.0f, kR = xR - 16.0f, kw = std::max (kR - kl, 60.0f);
+        const float ky = y1 + H2 / 2.0f, kcy = ky - 2.0f, oy = ky + 2.0f - kd / 2.0f;
+        float Rk = std::min (0.36f * kd, kw / 6.8f);
+        Rk = Rk < 14.0f ? 14.0f : std::min (Rk, 22.0f);
+        const float R92 = 0.92f * Rk;
+        // The knobs' ink: DARK's halo (1.8 R92 round it) and the captions down to Rk + 29 below the row.
+        const R knobs = R (kl - 40.0f, kcy - Rk - 10.0f, kw + 80.0f, 2.0f * Rk + 20.0f)
+                            .getUnion (R (kl - 40.0f, kcy - 1.8f * R92 - 1.0f, kw + 80.0f, 1.8f * R92 + Rk + 31.0f));
+
         const float ocx = xR + kd / 2.0f, ocy = oy + kd / 2.0f;
-        const float orb = 1.05f * kd + 2.0f;   // (0.5 E + 0.55) kd at E = 1
-        const float lx = px + 17.0f, ly = py + ph - 21.0f, lamp = 39.0f;   // 11 + 26 at full overload
-        return plate.expanded (3.0f)
-            .getUnion (R (ocx - orb, ocy - orb, 2.0f * orb, 2.0f * orb))
-            .getUnion (R (lx - lamp, ly - lamp, 2.0f * lamp, 2.0f * lamp));
+        const float gm = juce::jlimit (0.0f, 1.0f, g1);
+        const float E = std::min (1.0f, gm * (1.0f + 0.05f * gm) + 0.095f);
+        const float glow = (0.5f * E + 0.55f) * kd + 2.0f, shine = 0.3f * kd + 2.0f;
+        // The captions are centred on the orb, none wider than it and its 8-unit sides (as the title's box).
+        const R orb = R (xR - 8.0f, oy - 17.0f, kd + 16.0f, kd + 32.0f)
+                          .getUnion (R (ocx - glow, ocy - glow, 2.0f * glow, 2.0f * glow))
+                          .getUnion (R (xR + 0.74f * kd - shine, oy + 0.24f * kd - shine, 2.0f * shine, 2.0f * shine));
+
+        const float om = juce::jlimit (0.0f, 1.0f, o);
+        const float fl = std::min (1.0f, om * (1.0f + 0.12f * om));
+        const float lx = px + 17.0f, ly = py + ph - 21.0f, lamp = 11.0f + 26.0f * fl + 2.0f;
+        const R lampArea = R (lx - lamp, ly - lamp, 2.0f * lamp, 2.0f * lamp).getUnion (R (lx + 13.0f, ly - 6.0f, 90.0f, 12.0f));
+        return knobs.expanded (2.0f).getUnion (orb.expanded (1.0f)).getUnion (lampArea.expanded (1.0f));
     }
 
-    // A fader column: the thumb's glow (half its width plus the widest
-    // spread), the fill glow, the gesture rings and both captions.
-    R faderLiveArea (R track)
+    // A fader column but its thumb: the fill glow (0.4 cw round the centre),
+    // the captions (cw / 2 + 8), the gesture rings and the rail, over the
+    // column's height and the captions above and below it.
+    R faderColumnArea (R track)
     {
-        const float half = std::max (2.0f * track.getWidth(), 10.4f) + 19.0f + 2.0f;
+        const float w = track.getWidth(), cw = std::max (w / 0.18f, 30.0f);
+        const float half = std::max ({ cw / 2.0f + 8.0f, 0.4f * cw, 0.75f * w + 7.0f, w / 2.0f + 7.5f }) + 2.0f;
         return { track.getCentreX() - half, track.getY() - 26.0f, 2.0f * half, track.getHeight() + 52.0f };
+    }
+
+    // A fader's thumb with its glow (the geometry of drawVerticalFaderNow):
+    // the glow spreads 8 + 5 p + 6 L round the thumb, p its pulse at time t
+    // and L the output level; its shadow lies within that.
+    R faderThumbArea (R track, float value, int index, float t, float level)
+    {
+        const float w = track.getWidth(), h = track.getHeight();
+        const float ft = track.getBottom() - juce::jlimit (0.0f, 1.0f, value) * h;
+        const float p = index < 5 ? 0.5f + 0.5f * std::sin (2.5f * (t + 0.62f * (float) index)) : 0.5f;
+        const float spread = 8.0f + 5.0f * p + 6.0f * juce::jlimit (0.0f, 1.0f, level);
+        const float TW = std::max (4.0f * w, 20.0f);
+        return R (track.getCentreX() - TW / 2.0f, ft - 4.5f, TW, 9.0f).expanded (spread + 2.0f);
     }
 
     // The mode buttons: their glows, and the selected one's radial glow at its widest.
@@ -98,6 +135,17 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
     const bool freezeWas = std::exchange (page.tickFreezeWasLive, freezeLive);
     const bool headerWas = std::exchange (page.tickHeaderWasLive, headerLive);
 
+    // What the moving glows reach now; the screen shows them as the last tick left them.
+    const auto l = page.computeLayout();
+    const auto gritWas = std::exchange (page.tickGritWas, page.gritMeters);
+    std::array<R, 6> thumbs;
+    {
+        const auto view = page.makeView();
+        for (int i = 0; i < 6; ++i)
+            thumbs[(size_t) i] = faderThumbArea (l.faderTracks[(size_t) i], view.columnValue (i), i, view.t, view.levelFast);
+    }
+    const auto thumbsWas = std::exchange (page.tickThumbWas, thumbs);
+
     // The accent eases in paint: until it reaches the mode's colour every still part follows it.
     // The page-open bloom is drawn from its value alone (in the key).
     if (stillChanged || ! page.accentSet || page.accent() != target || page.drawerOpen || page.drawerSlide > 0.0f)
@@ -106,14 +154,25 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
         return;
     }
 
-    const auto l = page.computeLayout();
     juce::RectangleList<float> areas;
     areas.add (l.fieldView.expanded (1.0f));
-    for (const auto& track : l.faderTracks)
-        areas.add (faderLiveArea (track));
+    for (size_t i = 0; i < 6; ++i)
+    {
+        areas.add (faderColumnArea (l.faderTracks[i]));
+        areas.add (thumbs[i]);
+        if (! thumbsWas[i].isEmpty())
+            areas.add (thumbsWas[i]);
+        else   // not known: anywhere along the track, at the widest spread (19)
+        {
+            const auto& T = l.faderTracks[i];
+            const float half = std::max (4.0f * T.getWidth(), 20.0f) / 2.0f + 21.0f;
+            areas.add (R (T.getCentreX() - half, T.getY() - 30.0f, 2.0f * half, T.getHeight() + 60.0f));
+        }
+    }
     areas.add (modesLiveArea (l, page.modeIndex));
     areas.add (l.gateMeter.expanded (3.0f));
-    areas.add (gritLiveArea (l));
+    // The GRIT glows as wide as this tick's meters or the last one's (what is on screen).
+    areas.add (gritLiveArea (l, std::max (page.gritMeters[0], gritWas[0]), std::max (page.gritMeters[1], gritWas[1])));
     for (int k = 0; k < 3; ++k)
     {
         const auto row = l.infiniteRows[(size_t) k];

@@ -164,6 +164,8 @@ public:
     // key, and whether FREEZE and the header buttons were moving.
     std::optional<juce::int64> tickStillKey;
     bool tickFreezeWasLive = true, tickHeaderWasLive = true;
+    std::array<float, 2> tickGritWas { 1.0f, 1.0f };   // the GRIT meters the last tick asked for (at first their widest)
+    std::array<juce::Rectangle<float>, 6> tickThumbWas {};   // each fader thumb's glow as the last tick asked for it
 
     // What the last paint stored for the pointer handlers.
     std::array<juce::Rectangle<int>, 4> gritKnobRects {};
