@@ -184,9 +184,9 @@ double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scal
         for (int i = 0; i < 40; ++i)   // two bars at 120 BPM: the loop is captured before the editor opens
             runAudio (processor, signal, buffer);
 
-    // LM_PAINT_DIFF_LOOP=1: DIFFUSION's FREEZE pressed and the field captured
-    // (one bar) before the editor opens, so the page shows the field looping.
-    if (c.engine == 1 && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_DIFF_LOOP", {}).isNotEmpty())
+    // DIFFUSION's FREEZE pressed and the field captured (one bar) before the
+    // editor opens, so the page shows the field looping.
+    if (c.engine == 1)
     {
         setParam (processor, "diffFreeze", 1.0f);
         for (int i = 0; i < 200; ++i)
@@ -286,7 +286,7 @@ double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scal
     processor.setPlayHead (nullptr);
 
     char label[96];
-    const bool looping = c.engine == 1 && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_DIFF_LOOP", {}).isNotEmpty();
+    const bool looping = c.engine == 1;
     std::snprintf (label, sizeof (label), "page %s, scale %.1f%s%s%s%s", c.name, (double) scale,
                    lanesPlaying ? ", lanes playing" : "", paints == Paints::wholeCard ? ", whole card" : "",
                    looping ? ", looping" : "", paintEveryPageTick() && c.engine == 1 ? ", 16 ms tick" : "");
