@@ -87,6 +87,91 @@ void HomePaintCache::ensure (Layer& layer, int width, int height, float pixelSca
                                                    (float) layer.image.getHeight() / (float) juce::jmax (1, height)));
     fill (ig);
     ++buildCount;
+
+    layer.rows.clear();
+    const juce::Image::BitmapData data (layer.image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+    {
+        const auto* p = reinterpret_cast<const juce::uint32*> (data.getLinePointer (y));
+        int first = 0, end = data.width;
+        while (first < end && p[first] == p[0])
+            ++first;
+        while (end > first && p[end - 1] == p[0])
+            --end;
+        layer.rows.push_back ({ p[0], first, juce::jmax (first, end) });
+    }
+}
+
+bool HomePaintCache::blendByRows (juce::Graphics& g, const Layer& layer, juce::Rectangle<int> area)
+{
+    const auto& image = layer.image;
+    if (! image.isValid() || image.getFormat() != juce::Image::ARGB || (int) layer.rows.size() != image.getHeight()
+        || area.isEmpty())
+        return false;
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = renderer != nullptr ? directblit::RendererAccess::stateOf (*renderer) : nullptr;
+    if (state == nullptr || state->image.getFormat() != juce::Image::ARGB || state->clip == nullptr)
+        return false;
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    const auto* rectangles = dynamic_cast<const State::RectangleListRegionType*> (state->clip.get());
+    if (rectangles == nullptr)
+        return false;
+    g.setOpacity (1.0f);   // as fillWithImage draws it
+    if (state->fillType.colour.getAlpha() != 255)
+        return false;
+    const float density = layerPixelScale (g);
+    const float perUnitX = (float) image.getWidth() / (float) area.getWidth();
+    const float perUnitY = (float) image.getHeight() / (float) area.getHeight();
+    if (std::abs (perUnitX - density) * (float) area.getWidth() >= 0.01f
+        || std::abs (perUnitY - density) * (float) area.getHeight() >= 0.01f)
+        return false;
+
+    // Where each band of fillWithImage's lands, placed as DirectBlit::lay places it.
+    constexpr int bandRows = 24;
+    const int bands = (image.getHeight() + bandRows - 1) / bandRows;
+    std::vector<juce::Point<int>> offsets ((size_t) bands);
+    for (int b = 0; b < bands; ++b)
+    {
+        const float top = (float) area.getY() + (float) (b * bandRows) / perUnitY;
+        const auto placement = juce::AffineTransform::scale (1.0f / perUnitX, 1.0f / perUnitY).translated ((float) area.getX(), top);
+        const auto t = state->transform.getTransformWith (placement);
+        constexpr float tolerance = 0.002f;
+        if (std::abs (t.mat01) >= tolerance || std::abs (t.mat10) >= tolerance || std::abs (t.mat00 - 1.0f) >= tolerance
+            || std::abs (t.mat11 - 1.0f) >= tolerance)
+            return false;
+        int tx = (int) (t.getTranslationX() * 256.0f), ty = (int) (t.getTranslationY() * 256.0f);
+        if (state->interpolationQuality != juce::Graphics::lowResamplingQuality && ((tx | ty) & 224) != 0)
+            return false;
+        offsets[(size_t) b] = { (tx + 128) >> 8, (ty + 128) >> 8 };
+    }
+
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+    const auto target = state->image.getBounds();
+    for (int b = 0; b < bands; ++b)
+    {
+        const int y0 = b * bandRows, n = juce::jmin (bandRows, image.getHeight() - y0);
+        const auto at = offsets[(size_t) b];
+        const auto placed = juce::Rectangle<int> (at.x, at.y, image.getWidth(), n).getIntersection (target);
+        for (const auto& c : rectangles->clip)
+        {
+            const auto r = c.getIntersection (placed);
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+            {
+                const int iy = y - at.y + y0;
+                const auto& row = layer.rows[(size_t) iy];
+                const int x0 = r.getX() - at.x, x1 = r.getRight() - at.x;   // image columns
+                auto* d = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y)) + at.x;
+                const auto* s = reinterpret_cast<const juce::uint32*> (src.getLinePointer (iy));
+                const auto colour = *reinterpret_cast<const juce::PixelARGB*> (&row.colour);
+                const int a = juce::jlimit (x0, x1, row.first), e = juce::jlimit (x0, x1, row.end);
+                directblit::blendColourRow (d + x0, colour, a - x0);
+                directblit::blendRow (d + a, s + a, e - a);
+                directblit::blendColourRow (d + e, colour, x1 - e);
+            }
+        }
+    }
+    return true;
 }
 
 void HomePaintCache::drawVignette (juce::Graphics& g, int width, int height)
@@ -104,6 +189,7 @@ void HomePaintCache::drawFloorGlow (juce::Graphics& g)
         ig.addTransform (juce::AffineTransform::translation (0.0f, (float) -kFloorGlowArea.getY()));
         fillFloorGlow (ig);
     });
-    fillWithImage (g, floorGlow.image, kFloorGlowArea);
+    if (! blendByRows (g, floorGlow, kFloorGlowArea))
+        fillWithImage (g, floorGlow.image, kFloorGlowArea);
 }
 }

@@ -77,7 +77,18 @@ private:
         juce::Image image;
         int width = 0, height = 0;
         float pixelScale = 0.0f;
+        // Each image row as its first pixel's colour (premultiplied) and the
+        // columns [first, end) where it holds anything else (empty where the
+        // whole row is that one colour): the rest of a row blends as the
+        // colour, without reading the image.
+        struct Row { juce::uint32 colour; int first, end; };
+        std::vector<Row> rows;
     };
+    // Draws the layer as fillWithImage (g, layer.image, area) does, its rows'
+    // one-colour parts blended as a colour. False (drawing nothing) where the
+    // image does not land one to one through a clip of rectangles at full
+    // opacity on the software renderer.
+    static bool blendByRows (juce::Graphics& g, const Layer& layer, juce::Rectangle<int> area);
     void ensure (Layer& layer, int width, int height, float pixelScale,
                  const std::function<void (juce::Graphics&)>& fill);
 

@@ -4,6 +4,7 @@
 
 #include "HomeSceneRig.h"
 #include "support/RenderHarness.h"
+#include "support/RepaintRecorder.h"
 #include "ui/editor/FrameLogic.h"
 
 #include <cmath>
@@ -359,6 +360,52 @@ TEST (HomeScreen, DelayBackingLaidAgainMatchesItsFills)
             EXPECT_EQ (rig.paintCache.pageBacking.replays, before + 2);
             EXPECT_TRUE (same (fresh, paint (scale, false, narrow)));
         }
+}
+
+// The floor glow blends its rows' one-colour parts as a colour: through a
+// clip of many rectangles (some crossing the ellipse, some its flat rows,
+// some off the glow's edges) every pixel matches the layer's image drawn
+// whole, at each density, over a ground that is not plain.
+TEST (HomeScreen, FloorGlowByRowsMatchesItsImage)
+{
+    for (float scale : { 1.0f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const int w = juce::roundToInt (900.0f * scale), h = juce::roundToInt (750.0f * scale);
+        lm::HomePaintCache cache;
+        juce::Image layer (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics g (layer);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            cache.drawFloorGlow (g);   // over clear pixels: the layer's own
+        }
+        const juce::Rectangle<int> area { 0, 360, 900, 280 };
+        const auto glow = layer.getClippedImage ((area.toFloat() * scale).toNearestInt()).createCopy();
+        auto paint = [&] (bool byRows)
+        {
+            juce::Image image (juce::Image::ARGB, w, h, true);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 7), (juce::uint8) (y * 3), (juce::uint8) (x + y), (juce::uint8) (128 + (x ^ y) % 128)));
+            juce::Graphics g (image);
+            juce::RectangleList<int> clip;
+            for (int i = 0; i < 40; ++i)
+                clip.addWithoutMerging ({ (i * 97) % 880 - 10, 340 + (i * 53) % 300, 13 + (i * 31) % 200, 3 + (i * 11) % 40 });
+            g.reduceClipRegion (lmtest::toCanvasPixels (clip, scale));
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (byRows)
+                cache.drawFloorGlow (g);
+            else
+                lm::fillWithImage (g, glow, area);
+            return image;
+        };
+        const auto a = paint (true), b = paint (false);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+    }
 }
 
 TEST (HomeScreen, HintsNeedRoomAndTheFirstLabelStaysInside)
