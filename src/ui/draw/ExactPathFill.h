@@ -398,141 +398,156 @@ namespace exactfill
             band.whole = out == 1 && band.spans[0] == bounds.getHorizontalRange();
         }
     }
+
+    // Fills `path` on the software renderer's state as its fillPath does;
+    // false (drawing nothing) where this does not apply: no clip of
+    // rectangles, not a colour, not an ARGB image.
+    inline bool fillOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Path& path)
+    {
+        using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+        const State::RectangleListRegionType* rectangles = nullptr;
+        if (state.clip != nullptr)
+            rectangles = dynamic_cast<const State::RectangleListRegionType*> (state.clip.get());
+        if (rectangles == nullptr || ! state.fillType.isColour() || state.image.getFormat() != juce::Image::ARGB)
+            return false;
+        if (path.isEmpty())
+            return true;
+        const auto transform = state.transform.getTransformWith ({});
+        const auto clipBounds = rectangles->clip.getBounds();
+        const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
+        if (! box.intersects (clipBounds))
+            return true;
+        // The table is made over the clip's bounds, but rows the path does not
+        // reach stay empty there: the rows from a pixel above the path to a pixel
+        // below it hold all it fills. The columns stay the clip's (an edge that
+        // overshoots them is clamped to them).
+        const auto bounds = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
+                                .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+        if (bounds.isEmpty())
+            return true;
+
+        auto& s = scratch();
+        // The edge points, as EdgeTable's constructor lays them, and the runs of
+        // them that fall in one row (a segment's steps go row by row).
+        constexpr int scale = 256;
+        const int leftLimit = scale * bounds.getX(), topLimit = scale * bounds.getY();
+        const int rightLimit = scale * bounds.getRight(), heightLimit = scale * bounds.getHeight();
+        int firstRow = INT_MAX, lastRow = -1;
+        int count = 0;
+        s.runs.clear();
+        s.rowStart.assign ((size_t) bounds.getHeight() + 1, 0);
+        int* const rowCount = s.rowStart.data() + 1;
+        juce::PathFlatteningIterator iter (path, transform);
+        while (iter.next())
+        {
+            auto y1 = juce::roundToInt (iter.y1 * 256.0f);
+            auto y2 = juce::roundToInt (iter.y2 * 256.0f);
+            if (y1 == y2)
+                continue;
+            y1 -= topLimit;
+            y2 -= topLimit;
+            const auto startY = y1;
+            int direction = -1;
+            if (y1 > y2)
+            {
+                std::swap (y1, y2);
+                direction = 1;
+            }
+            if (y1 < 0)
+                y1 = 0;
+            if (y2 > heightLimit)
+                y2 = heightLimit;
+            if (y1 >= y2)
+                continue;
+            const double startX = 256.0f * iter.x1;
+            const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
+            const int slope = 1 + (int) std::abs (multiplier);
+            const auto stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes()[(size_t) slope] : 1;   // 256 / slope, at least 1
+            firstRow = juce::jmin (firstRow, y1 / scale);
+            lastRow = juce::jmax (lastRow, (y2 - 1) / scale);
+            // Row by row: within a row every step is a whole step long but the last.
+            while (y1 < y2)
+            {
+                const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale), runStart = count;
+                if ((size_t) count + 257 > s.points.size())
+                    s.points.resize (s.points.size() * 2 + 512);
+                Item* const points = s.points.data();
+                const int level = direction * stepSize, half = stepSize >> 1;
+                for (; y1 + stepSize <= rowEnd; y1 += stepSize)
+                {
+                    auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
+                    x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                    points[count++] = { x, level };
+                }
+                if (y1 < rowEnd)
+                {
+                    const int step = rowEnd - y1;
+                    auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                    x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                    points[count++] = { x, direction * step };
+                    y1 = rowEnd;
+                }
+                s.runs.push_back (row);
+                s.runs.push_back (runStart);
+                s.runs.push_back (count);
+                rowCount[row] += count - runStart;
+            }
+        }
+        if (count == 0)
+            return true;
+
+        // Grouped by row, each row's points in the order they were laid.
+        const int numRows = lastRow - firstRow + 1;
+        for (int r = 0; r < bounds.getHeight(); ++r)
+            s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
+        if ((int) s.rows.size() < count)
+            s.rows.resize ((size_t) count);
+        s.next.assign (s.rowStart.begin(), s.rowStart.end() - 1);
+        for (size_t k = 0; k < s.runs.size(); k += 3)
+        {
+            const int r = s.runs[k], from = s.runs[k + 1], to = s.runs[k + 2];
+            std::copy (s.points.data() + from, s.points.data() + to, s.rows.data() + s.next[(size_t) r]);
+            s.next[(size_t) r] += to - from;
+        }
+
+        const int top = bounds.getY() + firstRow;
+        makeBands (rectangles->clip, bounds, top, top + numRows, s);
+        const bool nonZero = path.isUsingNonZeroWinding();
+        const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+        RowFiller filler { state.fillType.colour.getPixelARGB() };
+        size_t band = 0;
+        for (int r = 0; r < numRows; ++r)
+        {
+            Item* items = s.rows.data() + s.rowStart[(size_t) (firstRow + r)];
+            int n = s.rowStart[(size_t) (firstRow + r) + 1] - s.rowStart[(size_t) (firstRow + r)];
+            if (n < 2)
+                continue;
+            sortRow (items, n, s);
+            const int y = top + r;
+            while (s.bands[band].bottom <= y)
+                ++band;
+            const auto& b = s.bands[band];
+            filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
+            if (b.whole)
+                walkSummed (items, n, nonZero, filler);
+            else if (! b.spans.empty())
+            {
+                n = sumLevels (items, n, nonZero);
+                const int m = clipRow (items, n, b.spans, s.clipped);
+                walkRow (s.clipped.data(), m, filler);
+            }
+        }
+        return true;
+    }
 }
 
 // Fills `path` as g.fillPath (path) does, with the same pixels (see above).
 inline void fillPathExact (juce::Graphics& g, const juce::Path& path)
 {
-    using namespace exactfill;
-    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
     auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    State* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
-    const State::RectangleListRegionType* rectangles = nullptr;
-    if (state != nullptr && state->clip != nullptr)
-        rectangles = dynamic_cast<const State::RectangleListRegionType*> (state->clip.get());
-    if (rectangles == nullptr || ! state->fillType.isColour() || state->image.getFormat() != juce::Image::ARGB)
-    {
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state == nullptr || ! exactfill::fillOnRenderer (*state, path))
         g.fillPath (path);
-        return;
-    }
-    if (path.isEmpty())
-        return;
-    const auto transform = state->transform.getTransformWith ({});
-    const auto bounds = rectangles->clip.getBounds();
-    if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (bounds))
-        return;
-
-    auto& s = scratch();
-    // The edge points, as EdgeTable's constructor lays them, and the runs of
-    // them that fall in one row (a segment's steps go row by row).
-    constexpr int scale = 256;
-    const int leftLimit = scale * bounds.getX(), topLimit = scale * bounds.getY();
-    const int rightLimit = scale * bounds.getRight(), heightLimit = scale * bounds.getHeight();
-    int firstRow = INT_MAX, lastRow = -1;
-    int count = 0;
-    s.runs.clear();
-    s.rowStart.assign ((size_t) bounds.getHeight() + 1, 0);
-    int* const rowCount = s.rowStart.data() + 1;
-    juce::PathFlatteningIterator iter (path, transform);
-    while (iter.next())
-    {
-        auto y1 = juce::roundToInt (iter.y1 * 256.0f);
-        auto y2 = juce::roundToInt (iter.y2 * 256.0f);
-        if (y1 == y2)
-            continue;
-        y1 -= topLimit;
-        y2 -= topLimit;
-        const auto startY = y1;
-        int direction = -1;
-        if (y1 > y2)
-        {
-            std::swap (y1, y2);
-            direction = 1;
-        }
-        if (y1 < 0)
-            y1 = 0;
-        if (y2 > heightLimit)
-            y2 = heightLimit;
-        if (y1 >= y2)
-            continue;
-        const double startX = 256.0f * iter.x1;
-        const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
-        const int slope = 1 + (int) std::abs (multiplier);
-        const auto stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes()[(size_t) slope] : 1;   // 256 / slope, at least 1
-        firstRow = juce::jmin (firstRow, y1 / scale);
-        lastRow = juce::jmax (lastRow, (y2 - 1) / scale);
-        // Row by row: within a row every step is a whole step long but the last.
-        while (y1 < y2)
-        {
-            const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale), runStart = count;
-            if ((size_t) count + 257 > s.points.size())
-                s.points.resize (s.points.size() * 2 + 512);
-            Item* const points = s.points.data();
-            const int level = direction * stepSize, half = stepSize >> 1;
-            for (; y1 + stepSize <= rowEnd; y1 += stepSize)
-            {
-                auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
-                x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
-                points[count++] = { x, level };
-            }
-            if (y1 < rowEnd)
-            {
-                const int step = rowEnd - y1;
-                auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
-                x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
-                points[count++] = { x, direction * step };
-                y1 = rowEnd;
-            }
-            s.runs.push_back (row);
-            s.runs.push_back (runStart);
-            s.runs.push_back (count);
-            rowCount[row] += count - runStart;
-        }
-    }
-    if (count == 0)
-        return;
-
-    // Grouped by row, each row's points in the order they were laid.
-    const int numRows = lastRow - firstRow + 1;
-    for (int r = 0; r < bounds.getHeight(); ++r)
-        s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
-    if ((int) s.rows.size() < count)
-        s.rows.resize ((size_t) count);
-    s.next.assign (s.rowStart.begin(), s.rowStart.end() - 1);
-    for (size_t k = 0; k < s.runs.size(); k += 3)
-    {
-        const int r = s.runs[k], from = s.runs[k + 1], to = s.runs[k + 2];
-        std::copy (s.points.data() + from, s.points.data() + to, s.rows.data() + s.next[(size_t) r]);
-        s.next[(size_t) r] += to - from;
-    }
-
-    const int top = bounds.getY() + firstRow;
-    makeBands (rectangles->clip, bounds, top, top + numRows, s);
-    const bool nonZero = path.isUsingNonZeroWinding();
-    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
-    RowFiller filler { state->fillType.colour.getPixelARGB() };
-    size_t band = 0;
-    for (int r = 0; r < numRows; ++r)
-    {
-        Item* items = s.rows.data() + s.rowStart[(size_t) (firstRow + r)];
-        int n = s.rowStart[(size_t) (firstRow + r) + 1] - s.rowStart[(size_t) (firstRow + r)];
-        if (n < 2)
-            continue;
-        sortRow (items, n, s);
-        const int y = top + r;
-        while (s.bands[band].bottom <= y)
-            ++band;
-        const auto& b = s.bands[band];
-        filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
-        if (b.whole)
-            walkSummed (items, n, nonZero, filler);
-        else if (! b.spans.empty())
-        {
-            n = sumLevels (items, n, nonZero);
-            const int m = clipRow (items, n, b.spans, s.clipped);
-            walkRow (s.clipped.data(), m, filler);
-        }
-    }
 }
 
 // Graphics::strokePath drawn through fillPathExact.

@@ -31,8 +31,8 @@ int differingPixels (const juce::Image& a, const juce::Image& b)
 
 // Shapes of every kind the pages fill: jittered hologram strokes (nearly flat,
 // steep, round-joined and overlapping themselves), a curve closed on itself
-// under the even-odd rule, a sliver thinner than a pixel, and a shape
-// reaching past the image on every side.
+// under the even-odd rule, a sliver thinner than a pixel, a shape reaching
+// past the image on every side, and shapes of a few pixels.
 std::vector<juce::Path> shapes (float scale)
 {
     std::vector<juce::Path> paths;
@@ -62,6 +62,22 @@ std::vector<juce::Path> shapes (float scale)
     juce::Path wide;
     wide.addEllipse (-20.0f, -15.0f, 170.0f, 120.0f);
     paths.push_back (wide);
+    // Small shapes a few pixels high (the rows worked over are the shape's
+    // own): at the top edge, within one row, across the edge of the band of
+    // the clip of pieces, and at the bottom edge at the largest scale.
+    juce::Path dots;
+    dots.addEllipse (70.3f, 0.2f, 2.5f, 2.5f);
+    paths.push_back (dots);
+    juce::Path speck;
+    speck.addTriangle (20.1f, 40.2f, 24.7f, 40.5f, 21.0f, 40.9f);
+    paths.push_back (speck);
+    juce::Path onBand;
+    onBand.addEllipse (33.6f, 17.4f, 4.2f, 1.3f);
+    onBand.addEllipse (90.2f, 23.5f, 3.1f, 2.2f);
+    paths.push_back (onBand);
+    juce::Path low;
+    low.addRoundedRectangle (110.2f, 95.6f, 6.1f, 3.3f, 1.2f);
+    paths.push_back (low);
     return paths;
 }
 }
