@@ -1,5 +1,6 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
+#include "ui/draw/DirectFill.h"
 
 #include <cstring>
 
@@ -535,7 +536,14 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         {
             tg.setGradientFill ({ alpha (C, (0.22f + 0.14f * light) * dim), x + W / 2, y + 0.6f * H,
                                   alpha (C, 0.03f * dim), x + W / 2 + 0.6f * H, y + 0.6f * H, true });
-            fillRoundedRectangleTight (tg, { x, y, W, H }, 6);
+            {
+                // The radial gradient's distances several pixels at a time
+                // (the renderer's arithmetic) where DirectFill reproduces it.
+                juce::Path body;
+                body.addRoundedRectangle (juce::Rectangle<float> { x, y, W, H }, 6);
+                if (! DirectFill (tg).fillRadialPath (body))
+                    fillPathTight (tg, body);
+            }
 
             tg.setColour (alpha (locked ? juce::Colour (0xffffcc44) : C, (0.45f + 0.45f * light) * dim));
             if (off)
