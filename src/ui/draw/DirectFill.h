@@ -53,6 +53,50 @@ public:
         return true;
     }
 
+    // The same for a linear gradient, as g.fillPath (path) would fill it: the
+    // path's table made over its own rows (as fillPathTight makes it), a
+    // gradient straight down the device rows blended a row's colour at a
+    // time. Returns false (drawing nothing) for a radial gradient or a colour.
+    bool fillLinearPath (const juce::Path& path)
+    {
+        if (state == nullptr)
+            return false;
+        if (clipEmpty)
+            return true;
+        if (! state->fillType.isGradient() || state->fillType.gradient->isRadial)
+            return false;
+        if (path.isEmpty())
+            return true;
+        const auto transform = state->transform.getTransformWith ({});
+        const auto clipBounds = state->clip->getClipBounds();
+        const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
+        if (! box.intersects (clipBounds))
+            return true;
+        const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
+                              .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+        if (area.isEmpty())
+            return true;
+        juce::EdgeTable table (area, path, transform);
+        if (! clipToRegion (table))
+            return true;
+        auto gradient = *state->fillType.gradient;
+        gradient.multiplyOpacity (state->fillType.getOpacity());
+        auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
+        if (t.isOnlyTranslation())
+        {
+            gradient.point1.applyTransform (t);
+            gradient.point2.applyTransform (t);
+            t = {};
+        }
+        juce::HeapBlock<juce::PixelARGB> lookup;
+        const int entries = gradient.createLookupTable (t, lookup);
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        GradientFiller filler (*destData, gradient, t, lookup, entries - 1);
+        table.iterate (filler);
+        return true;
+    }
+
     // Fills `path` (user space of the Graphics) with the Graphics' colour, as
     // g.fillPath (path) would. Through a clip of many rectangles the renderer
     // cuts the path's whole table by every gap between them (for a wide

@@ -1,4 +1,5 @@
 #include "ui/pages/delay/DelayPaintUtil.h"
+#include "ui/draw/DirectFill.h"
 
 // The feedback EQ's live parts: the spectrum with its peak line, the ghost
 // curves of disabled bands, the response curve and its sweep dot, the nodes,
@@ -110,7 +111,8 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                                        bright (orange, 0.5f).withAlpha ((juce::uint8) 0x08), 0, 594, false);
             grad.addColour (0.32, bright (orange, 1.3f).withAlpha ((juce::uint8) 0x99));
             g.setGradientFill (grad);
-            g.fillPath (fill);
+            if (! DirectFill (g).fillLinearPath (fill))
+                g.fillPath (fill);
             strokeCurved (g, curve, bright (orange, 1.6f).withAlpha ((juce::uint8) 0x38), 7 * pxu);
             strokeCurved (g, curve, bright (orange, 1.9f).withAlpha ((juce::uint8) 0x61), 4 * pxu);
             strokeCurved (g, curve, bright (orange, 2.2f).withAlpha ((juce::uint8) 0xa6), 2.3f * pxu);

@@ -600,6 +600,94 @@ TEST (DirectFill, FillsARadialGradientAsTheRendererDoes)
     EXPECT_TRUE (samePixels (canvas, under));
 }
 
+// A linear gradient filling a path (a closed curve under a spectrum-like
+// top, and a ring with an even-odd hole) gives the renderer's bits: straight
+// down the rows or slanted, several stops, plain, shifted, scaled or
+// sheared, faint or at the Graphics' opacity, through no clip, rectangles,
+// many small pieces and a path. A radial gradient or a colour is declined.
+TEST (DirectFill, FillsALinearGradientPathAsTheRendererDoes)
+{
+    enum class Clip { none, list, many, round };
+    struct Case
+    {
+        juce::AffineTransform context;
+        Clip clip;
+        juce::Point<float> from, to;
+        bool ring = false;
+        float opacity = 1.0f;
+    };
+    const auto shear = juce::AffineTransform (0.8f, 0.25f, 6.0f, -0.2f, 0.9f, 14.0f);
+    const Case cases[] = {
+        { {}, Clip::none, { 0.0f, 8.0f }, { 0.0f, 60.0f } },
+        { {}, Clip::many, { 0.0f, 8.0f }, { 0.0f, 60.0f }, true },
+        { juce::AffineTransform::translation (2.5f, -1.25f), Clip::list, { 3.0f, 10.0f }, { 3.0f, 50.0f }, false, 0.7f },
+        { juce::AffineTransform::scale (1.5f), Clip::none, { 0.0f, 5.0f }, { 0.0f, 40.0f } },
+        { juce::AffineTransform::scale (0.6f), Clip::round, { 0.0f, 0.0f }, { 0.0f, 90.0f }, true, 0.5f },
+        { {}, Clip::list, { 5.0f, 5.0f }, { 50.0f, 40.0f } },
+        { shear, Clip::none, { 0.0f, 8.0f }, { 0.0f, 60.0f } },
+        { shear.scaled (1.5f), Clip::many, { 10.0f, 0.0f }, { 40.0f, 30.0f }, true },
+    };
+    const juce::Colour top (0xe6ffb070), bottom (0x08803010);
+    const auto under = randomImage (64, 70, 13);
+    juce::RectangleList<int> list ({ 0, 0, 30, 45 });
+    list.add ({ 36, 5, 20, 60 });
+    const auto many = manyPieces (29);
+    juce::Path round;
+    round.addEllipse (3.1f, 1.7f, 55.0f, 60.3f);
+    juce::Path spectrum;
+    spectrum.startNewSubPath (2.0f, 62.0f);
+    for (int i = 0; i <= 30; ++i)
+        spectrum.lineTo (2.0f + 1.9f * (float) i, 30.0f - 18.0f * std::sin (0.37f * (float) i) * std::cos (0.11f * (float) i));
+    spectrum.lineTo (59.0f, 62.0f);
+    spectrum.closeSubPath();
+    juce::Path ring;
+    ring.addEllipse (6.0f, 8.0f, 48.0f, 52.0f);
+    ring.addEllipse (18.3f, 21.6f, 22.0f, 20.0f);
+    ring.setUsingNonZeroWinding (false);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("clip " + juce::String ((int) c.clip) + ", ring " + juce::String ((int) c.ring) + ", from " + c.from.toString());
+        const auto& path = c.ring ? ring : spectrum;
+        auto setUp = [&] (juce::Graphics& g)
+        {
+            switch (c.clip)
+            {
+                case Clip::none: break;
+                case Clip::list: g.reduceClipRegion (list); break;
+                case Clip::many: g.reduceClipRegion (many); break;
+                case Clip::round: g.reduceClipRegion (round); break;
+            }
+            g.addTransform (c.context);
+            juce::ColourGradient gradient (top, c.from.x, c.from.y, bottom, c.to.x, c.to.y, false);
+            gradient.addColour (0.32, juce::Colour (0x99ff9050));
+            g.setGradientFill (gradient);
+            g.setOpacity (c.opacity);
+        };
+        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        {
+            juce::Graphics g (expected);
+            setUp (g);
+            g.fillPath (path);
+        }
+        {
+            juce::Graphics g (actual);
+            setUp (g);
+            ASSERT_TRUE (lm::DirectFill (g).fillLinearPath (path));
+        }
+        EXPECT_TRUE (samePixels (expected, actual));
+    }
+
+    juce::Image canvas = under.createCopy();
+    {
+        juce::Graphics g (canvas);
+        g.setGradientFill (juce::ColourGradient (top, 20.0f, 20.0f, bottom, 40.0f, 20.0f, true));
+        EXPECT_FALSE (lm::DirectFill (g).fillLinearPath (spectrum));
+        g.setColour (top);
+        EXPECT_FALSE (lm::DirectFill (g).fillLinearPath (spectrum));
+    }
+    EXPECT_TRUE (samePixels (canvas, under));
+}
+
 // An image turned, sheared or scaled and drawn at the low resampling quality
 // (as a card lays its face picture) gives the renderer's bits: through no
 // clip, rectangles, many small pieces and a rounded quadrilateral (the face's
