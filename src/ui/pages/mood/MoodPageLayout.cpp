@@ -231,6 +231,13 @@ void applyMoodPageLayout (const MoodPageLayout& l, MoodPageWidgets& wd)
     for (auto* c : front)
         bringForward (c, wd.stackUnder);
 
+    applyMoodVisualiserLayout (l, wd);
+}
+
+void applyMoodVisualiserLayout (const MoodPageLayout& l, MoodPageWidgets& wd)
+{
+    const bool chop = l.chop;
+    place (wd.visualizer, l.visualizer);
     // The visualiser's layout inputs.
     if (auto* vis = wd.visualizer)
     {

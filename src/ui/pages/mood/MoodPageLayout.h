@@ -128,6 +128,9 @@ void setMoodWidgetsContext (MoodPageWidgets& widgets, MoodPageContext& context);
 // every mirror, brings faders, mini controls, knobs and captions to the
 // front, and hands the visualiser its layout inputs.
 void applyMoodPageLayout (const MoodPageLayout& layout, MoodPageWidgets& widgets);
+// Of that, the visualiser's part only: its bounds and layout inputs (its
+// showing left as it is).
+void applyMoodVisualiserLayout (const MoodPageLayout& layout, MoodPageWidgets& widgets);
 
 // Sets (or, with null, removes) one component effect on every widget the page
 // draws itself. The four knobs and their captions are left out: the shared

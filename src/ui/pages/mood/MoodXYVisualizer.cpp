@@ -227,12 +227,20 @@ void MoodXYVisualizer::resized()
     trailImage = juce::Image (juce::Image::ARGB, W, bandH, true, juce::SoftwareImageType());
     scratchImage = juce::Image (juce::Image::ARGB, W, bandH, true, juce::SoftwareImageType());
     displayImage = juce::Image (juce::Image::ARGB, W, bandH, true, juce::SoftwareImageType());
-    backgroundImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
     rowScratch.assign ((size_t) W, juce::PixelARGB());
+    if (aheadBackground.isValid() && aheadBackground.getWidth() == W && aheadBackground.getHeight() == H
+        && aheadBackgroundRows >= H)
     {
+        backgroundImage = aheadBackground;   // drawn ahead, half at a time
+    }
+    else
+    {
+        backgroundImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
         juce::Graphics g (backgroundImage);
         pad::drawBackgroundTexture (g, (float) W, (float) H);
     }
+    aheadBackground = {};
+    aheadBackgroundRows = 0;
     vignetteImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
     {
         juce::Graphics g (vignetteImage);
@@ -316,6 +324,48 @@ void MoodXYVisualizer::prerender (int frames)
     }
 }
 
+void MoodXYVisualizer::prepareFirstPaint (juce::Point<int> size, float scale, int step)
+{
+    if (step <= 1)
+    {
+        // The texture's spots and strokes land on each pixel alike whatever
+        // the clip: halves drawn apart hold the pixels of the whole.
+        const int W = juce::jmax (8, size.x), H = juce::jmax (8, size.y);
+        if (backgroundImage.isValid() && backgroundImage.getWidth() == W && backgroundImage.getHeight() == H
+            && juce::jmax (8, getWidth()) == W && juce::jmax (8, getHeight()) == H)
+            return;   // made for this size already
+        if (! aheadBackground.isValid() || aheadBackground.getWidth() != W || aheadBackground.getHeight() != H)
+        {
+            aheadBackground = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+            aheadBackgroundRows = 0;
+        }
+        const int top = aheadBackgroundRows, bottom = juce::jmin (H, top + (H + 1) / 2);
+        if (bottom <= top)
+            return;
+        juce::Graphics g (aheadBackground);
+        g.reduceClipRegion (0, top, W, bottom - top);
+        pad::drawBackgroundTexture (g, (float) W, (float) H);
+        aheadBackgroundRows = bottom;
+        return;
+    }
+    if (getWidth() < 8 || getHeight() < 8 || ! (scale > 0.0f))
+        return;
+    if (ctx != nullptr)
+        chopMode = moodctx::chopMode (ctx);
+    if (! renderImage.isValid() || renderImage.getWidth() != getWidth() || backgroundImage.getHeight() != getHeight())
+        resized();
+    const float t = (float) std::fmod (moodSeconds (*this) - startTime, 100000.0);
+    const float f = 0.86f + 0.1f * valueNoise (7.0f * t) + 0.04f * valueNoise (23.0f * t);
+    const float p = 0.9f + 0.1f * std::sin (0.6f * t);
+    // Made for the tint as it stands (not mixed, as for a tint on the move).
+    lastPaintTint = currentTint().getARGB();
+    tintStillPaints = 1000;
+    juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+    juce::Graphics g (pixel);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    updateLayerCaches (g, t, f, p, step - 2);
+}
+
 void MoodXYVisualizer::paint (juce::Graphics& g)
 {
     const int Wi = getWidth(), Hi = getHeight();
@@ -396,7 +446,7 @@ MoodXYVisualizer::LayerKey MoodXYVisualizer::currentLayerKey (float scale) const
     return k;
 }
 
-void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, float p)
+void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, float p, int stages)
 {
     // The layers under the trail are drawn into cached images at the screen's
     // pixel scale: the static ones when the size, tint or layout change, the
@@ -421,6 +471,8 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         underImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         splitValid = false;
         underMixed = false;
+        layerKey = {};   // the new images hold no layers yet
+        underFrame = -1;
     }
     juce::Path outline;
     outline.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 0.045f * (float) getHeight());
@@ -428,15 +480,19 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
     // The ground under them changes only with the size: it is drawn once into
     // its own image and copied, then the rest drawn over the copy exactly as
     // over the ground itself.
-    if (! sized || ! baseImage.isValid() || baseScale != scale)
+    if (! baseImage.isValid() || baseImage.getWidth() != w || baseImage.getHeight() != h || baseScale != scale
+        || baseShift != shift)
     {
         baseImage = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
         baseScale = scale;
+        baseShift = shift;
         layerScale = scale;
         paintLayersOver (baseImage, outline, [this] (juce::Graphics& bg) { paintStaticGround (bg); });
         splitValid = false;
         framedValid = false;
     }
+    if (stages <= 0)
+        return;
 
     mixAtPaint = false;
     tintStillPaints = key.tint == lastPaintTint ? juce::jmin (tintStillPaints + 1, 1000) : 0;
@@ -465,6 +521,12 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         }
         copyPixels (framedImage, staticImage);
         paintLayersOver (staticImage, outline, [this, t] (juce::Graphics& sg) { paintBorderFrame (sg, t); });
+    }
+    if (stages == 1)
+    {
+        if (staticDue)
+            underFrame = -1;   // the slow layers drawn over the new static ones next
+        return;
     }
     const int dynamicFrame = frameCounter / 4;
     if (! staticDue && dynamicFrame == underFrame && ! underMixed)

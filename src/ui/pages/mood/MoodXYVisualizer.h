@@ -71,6 +71,14 @@ public:
     // Renders the next `frames` frames into the trail (the editor's pre-render).
     void prerender (int frames);
 
+    // Ahead of a first paint, the visualiser still hidden (on a flip's flying
+    // frames): steps 0 and 1 the top and bottom halves of the background
+    // texture for `size` (taken up by the resize to that size); after that
+    // resize, step 2 the ground of the cached layers, step 3 the static
+    // layers, step 4 the slow animated ones, at `scale`, as the paint makes
+    // them. The first paint then finds them made.
+    void prepareFirstPaint (juce::Point<int> size, float scale, int step);
+
     // The two parameters the pad writes now: moodModify and the amount of the current wet mode.
     juce::String amountParamId() const;
     void pushXYToParams();
@@ -125,7 +133,8 @@ private:
     void drawLayerImage (juce::Graphics& g, const juce::Image& image);
     // underImage, or while the tint moves the mix of underDark and underLight for it.
     void drawUnderLayers (juce::Graphics& g);
-    void updateLayerCaches (juce::Graphics& g, float t, float f, float p);
+    // `stages`: 0 the ground only, 1 up to the static layers, 2 all.
+    void updateLayerCaches (juce::Graphics& g, float t, float f, float p, int stages = 2);
     // While the tint moves: the layers for a black and a white tint, mixed for the tint.
     void mixLayersForTint (const LayerKey& key, const juce::Path& outline, float t, float f, float p);
     void paintLayersOver (juce::Image& image, const juce::Path& outline, const std::function<void (juce::Graphics&)>& painter) const;
@@ -146,6 +155,8 @@ private:
 
     juce::Image renderImage, trailImage, scratchImage, displayImage, backgroundImage;
     juce::Image vignetteImage;           // drawn once per resize
+    juce::Image aheadBackground;         // the background texture drawn ahead, its rows down to aheadBackgroundRows
+    int aheadBackgroundRows = 0;
     // The layers under the trail, at the screen's pixel scale: the static ones,
     // and those with the slow animated ones over them.
     // The ground under the static layers (ground, texture, grid) is kept apart:
@@ -156,6 +167,7 @@ private:
     LayerKey framedKey;
     bool framedValid = false;
     float baseScale = 0.0f;
+    juce::Point<float> baseShift;
     int underFrame = -1;
     float layerScale = 1.0f;
     juce::Point<float> layerShift;   // the images' sub-pixel offset on the screen

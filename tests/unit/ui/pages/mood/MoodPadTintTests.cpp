@@ -298,3 +298,40 @@ TEST (MoodDraw, TightFillPaintsAsFillPath)
             }
         }
 }
+
+// A flip makes the visualiser's background texture (in halves, before the
+// visualiser has its size) and its cached layers (ground, static layers, slow
+// layers) ahead of the page's first paint: that paint draws the pixels of one
+// that made them itself, and made for another scale they are made again.
+TEST (MoodPadTint, LayersMadeAheadPaintTheSamePixels)
+{
+    lmtest::ScopedUiClock clock (4'321'000.0);
+    struct Case { const char* name; float aheadScale, paintScale; int steps; };
+    const Case cases[] = { { "at 1.0", 1.0f, 1.0f, 5 }, { "at 1.5", 1.5f, 1.5f, 5 },
+                           { "made for 1.0, painted at 1.5", 1.0f, 1.5f, 5 },
+                           { "half the background, the layers left to the paint", 1.0f, 1.0f, 1 },
+                           { "up to the static layers", 1.5f, 1.5f, 4 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PadRig ahead, plain;
+        // Both sized anew (the trail starts over), the one made ahead between.
+        for (auto* rig : { &ahead, &plain })
+        {
+            auto& v = rig->bench.visualizer;
+            const auto bounds = v.getBounds();
+            v.setBounds (bounds.withSize (0, 0));
+            for (int step = 0; step < juce::jmin (2, c.steps) && rig == &ahead; ++step)
+                v.prepareFirstPaint ({ bounds.getWidth(), bounds.getHeight() }, c.aheadScale, step);
+            v.setBounds (bounds);
+            for (int i = 0; i < 8; ++i)
+            {
+                v.tick (true);
+                v.prerender (1);
+            }
+            for (int step = 2; step < c.steps && rig == &ahead; ++step)
+                v.prepareFirstPaint ({ bounds.getWidth(), bounds.getHeight() }, c.aheadScale, step);
+        }
+        EXPECT_EQ (maxChannelDifference (ahead.paint (c.paintScale), plain.paint (c.paintScale)), 0);
+    }
+}
