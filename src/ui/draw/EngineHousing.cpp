@@ -161,14 +161,21 @@ bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage,
     cachedRimHue = hue;
     lmInvalidateScaled (tintedRimImage);
     tintedRimImage = rimImage.createCopy();
-    if (tintedRimImage.isNull())
-        return true;
+    if (! tintedRimImage.isNull())
+        rehueRimRows (tintedRimImage, colour, 0, tintedRimImage.getHeight());
+    return true;
+}
 
-    juce::Image::BitmapData pixels (tintedRimImage, juce::Image::BitmapData::readWrite);
+void rehueRimRows (juce::Image& tintedCopy, juce::Colour colour, int top, int bottom)
+{
+    if (tintedCopy.isNull())
+        return;
+    const float hue = colour.getHue();
+    juce::Image::BitmapData pixels (tintedCopy, juce::Image::BitmapData::readWrite);
     // Runs of one colour are common along the rim: the last pixel's new colour is kept.
     juce::Colour lastIn, lastOut;
     bool haveLast = false;
-    for (int py = 0; py < pixels.height; ++py)
+    for (int py = juce::jmax (0, top); py < juce::jmin (pixels.height, bottom); ++py)
     {
         for (int px = 0; px < pixels.width; ++px)
         {
@@ -196,7 +203,6 @@ bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage,
             pixels.setPixelColour (px, py, lastOut);
         }
     }
-    return true;
 }
 }
 

@@ -101,6 +101,9 @@ namespace lm
     // takes the new hue. Returns true when it rebuilt the copy.
     bool rehueRimIfNeeded (const juce::Image& rimImage, juce::Image& tintedRimImage, float& cachedRimHue,
                            juce::Colour colour);
+    // The same re-hue over rows [top, bottom) of a copy of the frame only (so
+    // that a copy can be re-hued a band at a time).
+    void rehueRimRows (juce::Image& tintedCopy, juce::Colour colour, int top, int bottom);
 
     // The chase's path: a rounded rectangle just inside the housing edge.
     struct ChasePath

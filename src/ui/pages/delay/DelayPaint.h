@@ -136,6 +136,15 @@ struct DelayPaintMemory
     // the frame alone: a bloom change redraws only these.
     struct HousingBandPiece { juce::Rectangle<int> area; juce::Image base, rim; };
     std::vector<HousingBandPiece> housingBand;
+    // The housing layer before its outer glow and frame, and the frame alone,
+    // drawn ahead of a first paint a band of rows at a time (for the size,
+    // scale and phase below); taken up by the paint once every row is drawn.
+    juce::Image aheadHousingBase, aheadHousingRim;
+    juce::Image aheadTintedRim;   // the housing's frame being re-hued ahead, its rows down to aheadTintedRows
+    int aheadTintedRows = 0;
+    int aheadHousingRows = 0, aheadHousingWidth = 0, aheadHousingHeight = 0;
+    float aheadHousingScale = 0.0f;
+    juce::Point<float> aheadHousingPhase;
     bool wholeHousing = false;   // redraws the whole housing layer on every bloom change (a reference for tests)
     int layerWidth = 0, layerHeight = 0;
     float layerPixelScale = 0.0f;
@@ -175,6 +184,10 @@ struct DelayPaintMemory
         modeOverlay = {};
         housingBloom = -1.0f;
         housingBand.clear();
+        aheadHousingBase = aheadHousingRim = {};
+        aheadHousingRows = 0;
+        aheadTintedRim = {};
+        aheadTintedRows = 0;
         layerWidth = layerHeight = 0;
         forEachPiece ([] (DelayPieceLayer& piece) { piece.image = {}; });
         for (auto& glow : cloudGlows) glow.image = {};
@@ -189,8 +202,12 @@ namespace delaypaint
     void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float pixelScale);
     // Makes ahead what the page's first paint would build at `pixelScale`:
     // step 3 a quarter of the back layer's rows, step 0 the rest of the
-    // still layers, step 1 the pictures the housing is drawn from, step 2
-    // (after step 0) the housing layer. The paint then finds them made; its
+    // still layers, step 5 a third of the rows of the housing's re-hued frame (taken
+    // up when all are done), step 1 the pictures the
+    // housing is drawn from (at their drawn size), step 4
+    // (after step 1) a third of the rows of the housing before its outer glow,
+    // step 2 (after step 0) the housing layer (taking up those rows when all
+    // are drawn). The paint then finds them made; its
     // pixels are the same either way.
     void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float pixelScale, int step);
 

@@ -1,6 +1,7 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/DirectFill.h"
+#include "ui/look/ScaledImageCache.h"
 
 #include <cstring>
 
@@ -831,6 +832,64 @@ void blendOver (juce::Image::BitmapData& layer, juce::Rectangle<int> at, const j
     }
 }
 
+// The housing layer before its outer glow (the panels' scan lines under the
+// housing drawn without glow and frame) and the frame alone, in the rows of
+// `rows`: its shapes and pictures land on each pixel alike whatever the clip,
+// so rows drawn apart hold the pixels of the whole.
+void drawHousingBase (const DelayView& v, DelayPaintMemory& m, float ps, juce::Image& base, juce::Image& rim,
+                      juce::Rectangle<int> rows)
+{
+    const juce::Rectangle<float> area { 0.0f, 0.0f, (float) v.width, (float) v.height };
+    const auto frame = imageFrame ({}, ps, v.phase);
+    const auto style = housingStyle (v, m, 0.0f);
+    {
+        juce::Graphics hg (base);
+        hg.reduceClipRegion (rows);
+        hg.addTransform (frame);
+        drawPanelScanLines (hg, v);
+        auto bare = style;
+        bare.drawRim = false;
+        drawEngineHousing (hg, area, m.housing, bare);
+    }
+    juce::Graphics rg (rim);
+    rg.reduceClipRegion (rows);
+    rg.addTransform (frame);
+    lm::drawHousingRim (rg, area, style.colour, m.housing, style.tintRim, style.chasePhase);
+}
+
+bool aheadHousingFits (const DelayView& v, const DelayPaintMemory& m, float ps)
+{
+    return m.aheadHousingBase.isValid() && m.aheadHousingWidth == v.width && m.aheadHousingHeight == v.height
+           && m.aheadHousingScale == ps && m.aheadHousingPhase == v.phase;
+}
+
+// A third of the rows of the housing before its outer glow, drawn ahead.
+void drawHousingBaseBand (const DelayView& v, DelayPaintMemory& m, float ps)
+{
+    const float s = v.s;
+    m.modePanelRect = { 404 * s, 198 * s, 250 * s, 150 * s };
+    if (m.housingLayer.isValid() && ! m.housingBand.empty())
+        return;   // the housing is made already
+    const int iw = juce::jmax (1, juce::roundToInt ((float) v.width * ps)) + phaseRoom (v.phase.x);
+    const int ih = juce::jmax (1, juce::roundToInt ((float) v.height * ps)) + phaseRoom (v.phase.y);
+    if (! aheadHousingFits (v, m, ps))
+    {
+        m.aheadHousingBase = juce::Image (juce::Image::ARGB, iw, ih, true);
+        m.aheadHousingRim = juce::Image (juce::Image::ARGB, iw, ih, true);
+        m.aheadHousingWidth = v.width;
+        m.aheadHousingHeight = v.height;
+        m.aheadHousingScale = ps;
+        m.aheadHousingPhase = v.phase;
+        m.aheadHousingRows = 0;
+    }
+    constexpr int bands = 3;
+    const int top = m.aheadHousingRows, bottom = juce::jmin (ih, top + (ih + bands - 1) / bands);
+    if (bottom <= top)
+        return;
+    drawHousingBase (v, m, ps, m.aheadHousingBase, m.aheadHousingRim, { 0, top, iw, bottom - top });
+    m.aheadHousingRows = bottom;
+}
+
 // The panels' scan lines and the housing depend on the size, the pixel
 // scale and the bloom only: one layer. The bloom shows only in the housing's
 // outer glow, in a band along the page's edges that the frame is drawn over
@@ -861,22 +920,20 @@ void ensureHousing (const DelayView& v, DelayPaintMemory& m, float ps)
     {
         const int iw = juce::jmax (1, juce::roundToInt (W * ps)) + phaseRoom (v.phase.x);
         const int ih = juce::jmax (1, juce::roundToInt (H * ps)) + phaseRoom (v.phase.y);
-        m.housingLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
-        juce::Image rim (juce::Image::ARGB, iw, ih, true);
+        juce::Image rim;
+        if (aheadHousingFits (v, m, ps) && m.aheadHousingRows >= ih)
         {
-            juce::Graphics hg (m.housingLayer);
-            hg.addTransform (frame);
-            drawPanelScanLines (hg, v);
-            auto bare = style;
-            bare.outerGlow = 0.0f;
-            bare.drawRim = false;
-            drawEngineHousing (hg, area, m.housing, bare);
+            m.housingLayer = m.aheadHousingBase;   // drawn ahead, band by band
+            rim = m.aheadHousingRim;
         }
+        else
         {
-            juce::Graphics rg (rim);
-            rg.addTransform (frame);
-            lm::drawHousingRim (rg, area, style.colour, m.housing, style.tintRim, style.chasePhase);
+            m.housingLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
+            rim = juce::Image (juce::Image::ARGB, iw, ih, true);
+            drawHousingBase (v, m, ps, m.housingLayer, rim, m.housingLayer.getBounds());
         }
+        m.aheadHousingBase = m.aheadHousingRim = {};
+        m.aheadHousingRows = 0;
         juce::RectangleList<int> band;
         for (const auto& r : lm::outerGlowBand (W, H))
             band.add (r.transformedBy (frame).getSmallestIntegerContainer().expanded (1).getIntersection (m.housingLayer.getBounds()));
@@ -923,6 +980,35 @@ void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int s
         ensureLayers (v, m, ps, 1);
     else if (step == 0)
         ensureLayers (v, m, ps);
+    else if (step == 5)
+    {
+        // The housing's pictures taken up (drawing it at no size), then a
+        // third of the rows of its re-hued frame, handed over once all are done.
+        juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+        juce::Graphics pg (pixel);
+        const auto style = housingStyle (v, m, 0.0f);
+        drawEngineHousing (pg, {}, m.housing, style);
+        auto& h = m.housing;
+        const float hue = style.colour.getHue();
+        if (! h.rimImage.isValid() || (h.tintedRimImage.isValid() && std::abs (hue - h.cachedRimHue) <= 0.01f))
+            return;
+        if (! m.aheadTintedRim.isValid())
+        {
+            m.aheadTintedRim = h.rimImage.createCopy();
+            m.aheadTintedRows = 0;
+        }
+        const int rows = m.aheadTintedRim.getHeight();
+        const int bottom = juce::jmin (rows, m.aheadTintedRows + (rows + 2) / 3);
+        lm::rehueRimRows (m.aheadTintedRim, style.colour, m.aheadTintedRows, bottom);
+        m.aheadTintedRows = bottom;
+        if (bottom < rows)
+            return;
+        lmInvalidateScaled (h.tintedRimImage);
+        h.tintedRimImage = m.aheadTintedRim;
+        h.cachedRimHue = hue;
+        m.aheadTintedRim = {};
+        m.aheadTintedRows = 0;
+    }
     else if (step == 1)
     {
         // The pictures the housing is drawn from (its rim re-hued, its
@@ -935,6 +1021,8 @@ void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int s
         drawEngineHousing (pg, { 0.0f, 0.0f, (float) v.width, (float) v.height }, m.housing,
                            housingStyle (v, m, std::round (v.bloom * 32.0f) / 32.0f));
     }
+    else if (step == 4)
+        drawHousingBaseBand (v, m, ps);
     else if (m.layersWhole && m.backLayer.isValid())
         ensureHousing (v, m, ps);
 }

@@ -518,6 +518,12 @@ void DiffusionFieldUI::prepareFirstPaint (int work)
     field.prepareAhead (shownMode (ctx, modeIndex), work);
 }
 
+void DiffusionFieldUI::prepareFrameRim()
+{
+    // The accent the first paint draws with: until set, the shown mode's colour.
+    diffpage::prepareFrameRim (frameArt, accentSet ? accentColour() : kModeColours[(size_t) juce::jlimit (0, 2, modeIndex)]);
+}
+
 int DiffusionFieldUI::firstPaintWorkLeft() const
 {
     return field.aheadWorkLeft (shownMode (ctx, modeIndex));

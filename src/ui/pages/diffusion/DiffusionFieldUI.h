@@ -47,6 +47,9 @@ public:
     // mode the parameters hold; and the units still left for it.
     void prepareFirstPaint (int work);
     int firstPaintWorkLeft() const;
+    // A quarter of the housing frame re-hued for the page's accent, ahead of
+    // the first paint (which re-hues it whole if that is not done by then).
+    void prepareFrameRim();
 
     // Hands the page its context: binds the parameters, builds and loads the user bank, syncs once.
     void setContext (const DiffusionContext& context);

@@ -415,8 +415,9 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     g.drawText (word, stateBox, juce::Justification::centredRight, true);
 }
 
-void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float headerBottom, const DiffView& v,
-                      float bloom, FrameArt& art)
+namespace
+{
+void loadFrameArt (FrameArt& art)
 {
     if (! art.loaded)
     {
@@ -424,6 +425,40 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
         art.texture = housingLayer (HousingLayer::haze);
         art.frame = housingLayer (HousingLayer::rim);
     }
+}
+}
+
+void prepareFrameRim (FrameArt& art, juce::Colour accent)
+{
+    // Only once the pictures are decoded (taking them up earlier would decode them here at once).
+    if (! art.loaded && (housingLayerBandsLeft (HousingLayer::haze) > 0 || housingLayerBandsLeft (HousingLayer::rim) > 0))
+        return;
+    loadFrameArt (art);
+    const float hue = accent.getHue();
+    if (! art.frame.isValid() || (art.tintedFrame.isValid() && std::abs (hue - art.tintedHue) <= 0.01f))
+        return;
+    if (! art.aheadTinted.isValid())
+    {
+        art.aheadTinted = art.frame.createCopy();
+        art.aheadRows = 0;
+    }
+    const int rows = art.aheadTinted.getHeight();
+    const int bottom = std::min (rows, art.aheadRows + (rows + 3) / 4);
+    rehueRimRows (art.aheadTinted, accent, art.aheadRows, bottom);
+    art.aheadRows = bottom;
+    if (bottom < rows)
+        return;
+    lmInvalidateScaled (art.tintedFrame);
+    art.tintedFrame = art.aheadTinted;
+    art.tintedHue = hue;
+    art.aheadTinted = {};
+    art.aheadRows = 0;
+}
+
+void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float headerBottom, const DiffView& v,
+                      float bloom, FrameArt& art)
+{
+    loadFrameArt (art);
     const float q = 0.003f * Wp;
     const R F (q, q, Wp - 2.0f * q, Hp - 2.0f * q);
     const float corner = 0.045f * Hp;

@@ -72,7 +72,13 @@ namespace lm::diffpage
         float tintedHue = -1.0f;
         bool loaded = false;
         StillLayer layer;   // the whole overlay, rebuilt when the accent or the size changes
+        juce::Image aheadTinted;   // the frame being re-hued ahead, its rows down to aheadRows
+        int aheadRows = 0;
     };
+    // Ahead of a first paint, once the housing pictures are decoded: a quarter
+    // of the rows of the frame re-hued for `accent`, the copy taken up as
+    // drawFrameLayers' own once all are done.
+    void prepareFrameRim (FrameArt& art, juce::Colour accent);
     void drawFrameLayers (juce::Graphics& g, float width, float height, juce::Rectangle<float> fieldView,
                           float headerBottom, const DiffView& v, float bloom, FrameArt& art);
 }

@@ -172,15 +172,24 @@ TEST (DelayRender, CachedPiecesFollowEveryChange)
 // time), the housing's pictures and the housing ahead of the page's first
 // paint: that paint draws the pixels of one that made them itself; made for
 // another scale they are made again, and a back layer made only in part is
-// finished by the paint.
+// finished by the paint. The housing's frame is re-hued a third of its rows
+// at a time, and its rows before its outer glow drawn a third at a time: only
+// whole ones are taken up.
 TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
-    struct Case { const char* name; float aheadScale, paintScale; bool housing; int backBands = 4; bool finished = true; };
+    struct Case { const char* name; float aheadScale, paintScale; bool housing; int backBands = 4; bool finished = true;
+                  int housingBands = 0; int rimBands = 3; };
     const Case cases[] = { { "at 1.0", 1.0f, 1.0f, true }, { "at 1.5", 1.5f, 1.5f, true },
                            { "still layers only", 1.0f, 1.0f, false }, { "made for 1.0, painted at 0.6", 1.0f, 0.6f, true },
                            { "back layer made whole", 1.0f, 1.0f, true, 0 },
-                           { "two quarters of the back layer, left to the paint", 1.5f, 1.5f, false, 2, false } };
+                           { "two quarters of the back layer, left to the paint", 1.5f, 1.5f, false, 2, false },
+                           { "housing in three bands at 1.0", 1.0f, 1.0f, true, 4, true, 3 },
+                           { "housing in three bands at 1.5", 1.5f, 1.5f, true, 4, true, 3 },
+                           { "housing in three bands, left to the paint", 1.5f, 1.5f, false, 4, true, 3 },
+                           { "one band of the housing, then made whole", 1.0f, 1.0f, true, 4, true, 1 },
+                           { "housing bands for 1.0, painted at 0.6", 1.0f, 0.6f, true, 4, true, 3 },
+                           { "a third of the frame re-hued, the rest left to the paint", 1.0f, 1.0f, true, 4, true, 3, 1 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -189,7 +198,12 @@ TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
             ahead.page.prepareFirstPaint (c.aheadScale, 3);
         if (c.finished)
             ahead.page.prepareFirstPaint (c.aheadScale, 0);
+        for (int band = 0; band < c.rimBands; ++band)
+            ahead.page.prepareFirstPaint (c.aheadScale, 5);   // the frame re-hued, a third of its rows at a time
         ahead.page.prepareFirstPaint (c.aheadScale, 1);   // the pictures the housing is drawn from
+        for (int band = 0; band < c.housingBands; ++band)
+            ahead.page.prepareFirstPaint (c.aheadScale, 4);
+        EXPECT_EQ (ahead.page.paintMemory.aheadHousingBase.isValid(), c.housingBands > 0);
         if (c.housing)
             ahead.page.prepareFirstPaint (c.aheadScale, 2);
         EXPECT_TRUE (ahead.page.paintMemory.backLayer.isValid());

@@ -7,6 +7,9 @@
 #include "ui/editor/ProcessorBinding.h"
 #include "ui/pages/diffusion/DiffusionFieldUI.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
+#include "ui/pages/diffusion/DiffusionPaintModes.h"
+#include "ui/draw/EngineHousing.h"
+#include "ui/look/HousingArt.h"
 
 #include <cmath>
 #include <iostream>
@@ -597,3 +600,30 @@ TEST (DiffusionPage, TrailFadeMatchesDrawingTheLastFrameAtItsOpacity)
     }
 }
 
+
+// The housing frame re-hued ahead (its pictures decoded) a quarter of its rows
+// at a time holds the pixels of one re-hued whole; until the last quarter the
+// paint finds none.
+TEST (DiffusionPage, FrameReHuedAheadMatchesTheWholeReHue)
+{
+    for (auto layer : { lm::HousingLayer::haze, lm::HousingLayer::rim })   // as a flip decodes them first
+        while (lm::housingLayerBandsLeft (layer) > 0)
+            lm::decodeHousingLayerAhead (layer, 64);
+    for (auto accent : { juce::Colour (0xff7ce0b0), juce::Colour (0xffd04060) })
+    {
+        lm::diffpage::FrameArt ahead;
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            EXPECT_FALSE (ahead.tintedFrame.isValid());
+            lm::diffpage::prepareFrameRim (ahead, accent);
+        }
+        ASSERT_TRUE (ahead.tintedFrame.isValid());
+        juce::Image whole;
+        float hue = -1.0f;
+        lm::rehueRimIfNeeded (ahead.frame, whole, hue, accent);
+        EXPECT_EQ (lmtest::differingPixels (ahead.tintedFrame, whole), 0);
+        EXPECT_FLOAT_EQ (ahead.tintedHue, hue);
+        lm::diffpage::prepareFrameRim (ahead, accent);   // done: nothing more is started
+        EXPECT_FALSE (ahead.aheadTinted.isValid());
+    }
+}
