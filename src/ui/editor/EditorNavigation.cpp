@@ -31,9 +31,12 @@ namespace
     void prepareFlipPage (int engine, int frameIndex)
     {
         // Done two frames before the last flying one, whose paints draw
-        // from them (see prepareFlipPageFirstPaint); for TEXTURE four, its
-        // housing drawn a band a frame over the last three flying frames.
-        const int lastFlyingFrame = kLastFlyingFrame - (engine == 2 ? 4 : 2);
+        // from them (see prepareFlipPageFirstPaint); for TEXTURE four and
+        // DELAY seven, their housings drawn a band a frame over the last three
+        // flying frames (DELAY's frame re-hued over the three frames before
+        // its other pictures); for DIFFUSION six, its frame re-hued over the
+        // four frames after (see navigationStep).
+        const int lastFlyingFrame = kLastFlyingFrame - (engine == 0 ? 7 : engine == 1 ? 6 : engine == 2 ? 4 : 2);
         if (frameIndex < 1 || frameIndex > lastFlyingFrame)
             return;
         using Layer = lm::HousingLayer;
@@ -112,16 +115,23 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // frames (the card still small, its face pictures drawn); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
     // the last flying frames, once the housing pictures are decoded (see
-    // prepareFlipPage): DELAY's and HARMONIC's on the last two, TEXTURE's
-    // pictures four frames before the last, its housing a third of its rows
-    // a frame after, and finished on the last. The page gets its bounds
-    // first, so that opening it changes none.
+    // prepareFlipPage): HARMONIC's on the last two; DELAY's and TEXTURE's
+    // pictures three frames before the last (DELAY's frame re-hued, a third
+    // of its rows a frame, on the three frames before), their housings a third of the rows a frame over the next
+    // three, and finished on the frame after; MOOD's visualiser's background
+    // in halves on two light frames, its bounds and cached layers on the
+    // last ones (see below). The page gets its bounds first, so that opening
+    // it changes none.
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
                                { 0, 6, 3 }, { 0, 8, 3 }, { 0, 10, 3 }, { 0, 12, 3 }, { 0, 14, 0 },
-                               { 0, kLastFlyingFrame, 1 }, { 0, kLastFlyingFrame + 1, 2 },
-                               { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 } };
+                               { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 4, 5 },
+                               { 0, kLastFlyingFrame - 3, 1 }, { 0, kLastFlyingFrame - 2, 4 },
+                               { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 }, { 0, kLastFlyingFrame + 1, 2 },
+                               { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 },
+                               { 4, 5, 0 }, { 4, 13, 1 }, { 4, kLastFlyingFrame - 4, 5 }, { 4, kLastFlyingFrame - 3, 2 },
+                               { 4, kLastFlyingFrame - 1, 3 }, { 4, kLastFlyingFrame + 1, 4 } };
     const int engine = frame.flipTargetEngine;
     const int frameIndex = juce::roundToInt (frame.flipProgress / 0.04f);
     if (frameIndex == flipPagePreparedStep)
@@ -133,6 +143,20 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         flipPagePreparedStep = frameIndex;
         float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         scale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+        if (engine == 4)
+        {
+            // MOOD's visualiser: its background texture in halves for the size
+            // the page gives it, then its bounds and layout inputs (the widgets
+            // staying hidden), then its cached layers.
+            const auto layout = lm::layoutMoodPage (lm::pageLayoutRect (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect()
+                                                                                                  : frame.flipToRect),
+                                                    rawParam ("moodMode") > 0.5f);
+            if (part.step == 5)
+                lm::applyMoodVisualiserLayout (layout, moodWidgets);
+            else
+                moodVisualizer.prepareFirstPaint ({ layout.visualizer.getWidth(), layout.visualizer.getHeight() }, scale, part.step);
+            return;
+        }
         pageComponent (engine)->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));
         if (engine == 2)
             texturePage.prepareFirstPaint (scale, part.step);
@@ -314,6 +338,10 @@ void LarkmoorAudioProcessorEditor::navigationStep()
         {
             const int framesLeft = kLastFlyingFrame - flipFrame + 1;
             diffusionPage.prepareFirstPaint ((diffusionPage.firstPaintWorkLeft() + framesLeft - 1) / framesLeft);
+            // Its housing frame re-hued, a quarter of its rows a frame, once
+            // the housing pictures are decoded.
+            if (flipFrame >= kLastFlyingFrame - 5 && flipFrame <= kLastFlyingFrame - 2)
+                diffusionPage.prepareFrameRim();
         }
         frame.flipProgress += 0.04f;
         if (frame.flipProgress >= 0.82f && frame.pageFlash <= 0.0f)
