@@ -473,6 +473,7 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         underMixed = false;
         layerKey = {};   // the new images hold no layers yet
         underFrame = -1;
+        underMixOfSplit = false;
     }
     juce::Path outline;
     outline.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 0.045f * (float) getHeight());
@@ -533,6 +534,7 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         return;
     underFrame = dynamicFrame;
     underMixed = false;
+    underMixOfSplit = false;
     copyPixels (staticImage, underImage);
     paintLayersOver (underImage, outline, [this, t, f, p] (juce::Graphics& ug) { paintDynamicLayers (ug, t, f, p); });
 }
@@ -805,43 +807,50 @@ void MoodXYVisualizer::drawUnderLayers (juce::Graphics& g)
     int k[4];
     tintWeights (tint, k);
     const auto mixRow = rowMixer();
+    // Outside the runs where the two differ the mix is the dark pixel itself:
+    // once underImage holds underDark there, a paint mixes the runs alone.
+    if (! underMixOfSplit)
+    {
+        copyPixels (underDark, underImage);
+        underMixOfSplit = true;
+        mixedTintWhole = false;
+    }
     {
         const juce::Image::BitmapData dark (underDark, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData light (underLight, juce::Image::BitmapData::readOnly);
-        mixedRow.resize ((size_t) underDark.getWidth());
-        // Outside the runs where the two differ the mix is the dark pixel
-        // itself: a row without runs is laid straight from underDark, and a
-        // row with some is copied and mixed over those runs alone.
+        const juce::Image::BitmapData mixed (underImage, juce::Image::BitmapData::readWrite);
+        // A row without runs is laid straight from underDark, and a row with
+        // some from underImage, its runs mixed for the tint in place.
         auto rowOf = [&] (int y, int x, int count) -> const juce::uint32*
         {
-            const auto* darkRow = reinterpret_cast<const juce::uint32*> (dark.getPixelPointer (x, y));
             const int end = x + count;
             size_t r = tintRunRows[(size_t) y];
             const size_t rowEnd = tintRunRows[(size_t) y + 1];
             while (r < rowEnd && tintRuns[r].to <= x)
                 ++r;
             if (r == rowEnd || tintRuns[r].from >= end)
-                return darkRow;
-            std::memcpy (mixedRow.data(), darkRow, (size_t) count * sizeof (juce::uint32));
+                return reinterpret_cast<const juce::uint32*> (dark.getPixelPointer (x, y));
             for (; r < rowEnd && tintRuns[r].from < end; ++r)
             {
                 const int from = juce::jmax (x, tintRuns[r].from), to = juce::jmin (end, tintRuns[r].to);
-                mixRow (dark.getPixelPointer (from, y), light.getPixelPointer (from, y),
-                        reinterpret_cast<juce::uint8*> (mixedRow.data() + (from - x)), 0, 4 * (to - from), k);
+                mixRow (dark.getPixelPointer (from, y), light.getPixelPointer (from, y), mixed.getPixelPointer (from, y), 0,
+                        4 * (to - from), k);
             }
-            return mixedRow.data();
+            return reinterpret_cast<const juce::uint32*> (mixed.getPixelPointer (x, y));
         };
         g.setOpacity (1.0f);
         if (DirectBlit (g).layRows ({ underDark.getWidth(), underDark.getHeight() }, layerPlacement(), rowOf))
+        {
+            mixedTintWhole = false;   // the runs outside the clip keep an older tint
             return;
+        }
     }
     // Where it cannot be laid directly, underImage takes the mix and is drawn.
-    // Where the two drawings agree the tint changes nothing: once underImage
-    // holds a mix of them, a new tint is mixed into the differing runs only,
-    // and the same tint again needs no mix.
-    if (! underMixOfSplit || tint.getARGB() != mixedTint)
-        mixTint (underDark, underLight, tint, underImage, underMixOfSplit ? &tintRuns : nullptr);
-    underMixOfSplit = true;
+    // Where the two drawings agree the tint changes nothing: a new tint is
+    // mixed into the differing runs only, and the same tint again needs no mix.
+    if (! mixedTintWhole || tint.getARGB() != mixedTint)
+        mixTint (underDark, underLight, tint, underImage, &tintRuns);
+    mixedTintWhole = true;
     mixedTint = tint.getARGB();
     drawLayerImage (g, underImage);
 }

@@ -188,10 +188,10 @@ private:
     // runs in tintRuns.
     bool underMixOfSplit = false;
     juce::uint32 mixedTint = 0;   // the tint of that mix
+    bool mixedTintWhole = false;   // every run of underImage holds the mix for mixedTint
     std::vector<PixelRun> tintRuns;
     std::vector<size_t> tintRunRows;   // where each row's runs start in tintRuns, and after the last row its end
     bool mixAtPaint = false;   // the paint lays the mix of underDark and underLight, not underImage
-    std::vector<juce::uint32> mixedRow;
     juce::uint32 lastPaintTint = 0;
     int tintStillPaints = 0;
     std::vector<juce::PixelARGB> rowScratch;
