@@ -414,24 +414,8 @@ public:
         if (clipped.isEmpty())
             return true;
         juce::EdgeTable table (clipped);
-        if (! clipToRegion (table))
-            return true;
-
-        auto gradient = *state->fillType.gradient;
-        gradient.multiplyOpacity (state->fillType.getOpacity());
-        auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
-        if (t.isOnlyTranslation())
-        {
-            gradient.point1.applyTransform (t);
-            gradient.point2.applyTransform (t);
-            t = {};
-        }
-        juce::HeapBlock<juce::PixelARGB> lookup;
-        const int entries = gradient.createLookupTable (t, lookup);
-        if (! destData)
-            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
-        GradientFiller filler (*destData, gradient, t, lookup, entries - 1);
-        table.iterate (filler);
+        if (clipToRegion (table))
+            fillTableWithLinearGradient (table);
         return true;
     }
 
@@ -601,6 +585,27 @@ public:
     }
 
 protected:
+    // A table in device pixels, already clipped, filled with the Graphics'
+    // linear gradient as the renderer's gradient fill does.
+    void fillTableWithLinearGradient (const juce::EdgeTable& table)
+    {
+        auto gradient = *state->fillType.gradient;
+        gradient.multiplyOpacity (state->fillType.getOpacity());
+        auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
+        if (t.isOnlyTranslation())
+        {
+            gradient.point1.applyTransform (t);
+            gradient.point2.applyTransform (t);
+            t = {};
+        }
+        juce::HeapBlock<juce::PixelARGB> lookup;
+        const int entries = gradient.createLookupTable (t, lookup);
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        GradientFiller filler (*destData, gradient, t, lookup, entries - 1);
+        table.iterate (filler);
+    }
+
     // The renderer's test and rounding of an offset it draws an image at
     // untransformed: false where it would resample.
     bool wholePixelOffset (const juce::AffineTransform& transform, int& tx, int& ty) const

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "DirectBlit.h"
+#include "ui/draw/DirectBlit.h"
+#include "ui/draw/TightFill.h"
 
 // Fills drawn straight into the software renderer's image, with the pixels
 // the framework's own fills give, where the framework spends its time on
@@ -44,10 +45,10 @@ public:
         if (clipEmpty || path.isEmpty())
             return true;
         const auto transform = state->transform.getTransformWith ({});
-        const auto clipBounds = state->clip->getClipBounds();
-        if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipBounds))
+        const auto area = tightTableArea (state->clip->getClipBounds(), path, transform);
+        if (area.isEmpty())
             return true;
-        juce::EdgeTable table (clipBounds, path, transform);
+        juce::EdgeTable table (area, path, transform);
         if (clipToRegion (table))
             fillWithRadial (table);
         return true;
@@ -68,32 +69,12 @@ public:
         if (path.isEmpty())
             return true;
         const auto transform = state->transform.getTransformWith ({});
-        const auto clipBounds = state->clip->getClipBounds();
-        const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
-        if (! box.intersects (clipBounds))
-            return true;
-        const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
-                              .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+        const auto area = tightTableArea (state->clip->getClipBounds(), path, transform);
         if (area.isEmpty())
             return true;
         juce::EdgeTable table (area, path, transform);
-        if (! clipToRegion (table))
-            return true;
-        auto gradient = *state->fillType.gradient;
-        gradient.multiplyOpacity (state->fillType.getOpacity());
-        auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
-        if (t.isOnlyTranslation())
-        {
-            gradient.point1.applyTransform (t);
-            gradient.point2.applyTransform (t);
-            t = {};
-        }
-        juce::HeapBlock<juce::PixelARGB> lookup;
-        const int entries = gradient.createLookupTable (t, lookup);
-        if (! destData)
-            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
-        GradientFiller filler (*destData, gradient, t, lookup, entries - 1);
-        table.iterate (filler);
+        if (clipToRegion (table))
+            fillTableWithLinearGradient (table);
         return true;
     }
 
@@ -110,10 +91,10 @@ public:
         if (clipEmpty || path.isEmpty())
             return true;
         const auto transform = state->transform.getTransformWith ({});
-        const auto clipBounds = state->clip->getClipBounds();
-        if (! path.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipBounds))
+        const auto area = tightTableArea (state->clip->getClipBounds(), path, transform);
+        if (area.isEmpty())
             return true;
-        juce::EdgeTable table (clipBounds, path, transform);
+        juce::EdgeTable table (area, path, transform);
         if (! destData)
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };

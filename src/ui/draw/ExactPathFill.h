@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/draw/DirectBlit.h"
+#include "ui/draw/TightFill.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -141,6 +142,25 @@ namespace exactfill
             std::copy (from, from + n, items);
     }
 
+    // A summed winding level as the table's coverage: non-zero winding
+    // saturates at 255, even-odd folds back every 256.
+    inline int coverageOf (int level, bool nonZero) noexcept
+    {
+        int corrected = std::abs (level);
+        if (corrected / 256)
+        {
+            if (nonZero)
+                corrected = 255;
+            else
+            {
+                corrected &= 511;
+                if (corrected / 256)
+                    corrected = 511 - corrected;
+            }
+        }
+        return corrected;
+    }
+
     // Sums a sorted row's windings to levels as the table does (points at one
     // x joined, levels held to 255, the last level 0); returns the new count.
     inline int sumLevels (Item* items, int n, bool nonZero) noexcept
@@ -155,18 +175,7 @@ namespace exactfill
             ++i;
             while (i < n && items[i].x == x)
                 level += items[i++].level;
-            int corrected = std::abs (level);
-            if (corrected / 256)
-            {
-                if (nonZero)
-                    corrected = 255;
-                else
-                {
-                    corrected &= 511;
-                    if (corrected / 256)
-                        corrected = 511 - corrected;
-                }
-            }
+            const int corrected = coverageOf (level, nonZero);
             items[out++] = { x, corrected };
         }
         items[out - 1].level = 0;
@@ -275,18 +284,7 @@ namespace exactfill
             ++i;
             while (i < n && items[i].x == x)
                 level += items[i++].level;
-            int corrected = std::abs (level);
-            if (corrected / 256)
-            {
-                if (nonZero)
-                    corrected = 255;
-                else
-                {
-                    corrected &= 511;
-                    if (corrected / 256)
-                        corrected = 511 - corrected;
-                }
-            }
+            const int corrected = coverageOf (level, nonZero);
             return corrected;
         };
         int x = 0;
@@ -413,16 +411,11 @@ namespace exactfill
         if (path.isEmpty())
             return true;
         const auto transform = state.transform.getTransformWith ({});
-        const auto clipBounds = rectangles->clip.getBounds();
-        const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
-        if (! box.intersects (clipBounds))
-            return true;
         // The table is made over the clip's bounds, but rows the path does not
         // reach stay empty there: the rows from a pixel above the path to a pixel
         // below it hold all it fills. The columns stay the clip's (an edge that
         // overshoots them is clamped to them).
-        const auto bounds = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
-                                .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+        const auto bounds = tightTableArea (rectangles->clip.getBounds(), path, transform);
         if (bounds.isEmpty())
             return true;
 

@@ -6,6 +6,18 @@
 
 namespace lm
 {
+// The part of the clip's bounds a path's coverage table needs: the rows from
+// a pixel above the path to a pixel below it (empty where it misses the clip).
+inline juce::Rectangle<int> tightTableArea (juce::Rectangle<int> clipBounds, const juce::Path& path,
+                                            const juce::AffineTransform& transform)
+{
+    const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
+    if (! box.intersects (clipBounds))
+        return {};
+    return clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
+        .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+}
+
 // Graphics::fillPath with the software renderer's coverage table made over the
 // path's own rows (inside the clip) rather than the whole clip's: the same
 // pixels, for a fraction of the work where a small shape is drawn under a tall
@@ -27,12 +39,7 @@ inline void fillPathTight (juce::Graphics& g, const juce::Path& path)
     // clip's (an edge's x is extrapolated, and can overshoot the path, on a
     // nearly flat segment, then clamped to the table's sides).
     const auto transform = state.transform.getTransformWith ({});
-    const auto clipBounds = state.clip->getClipBounds();
-    const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
-    if (! box.intersects (clipBounds))
-        return;
-    const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
-                          .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+    const auto area = tightTableArea (state.clip->getClipBounds(), path, transform);
     if (area.isEmpty())
         return;
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/draw/DirectBlit.h"
+#include "ui/draw/TightFill.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -32,46 +33,10 @@ inline void drawSegment (juce::Graphics& g, juce::Point<float> a, juce::Point<fl
         g.drawLine ({ a, b }, width);
 }
 
-// Graphics::fillPath with the software renderer's own coverage table, made
-// over the path's rows (inside the clip) rather than the whole clip's, clipped
-// as the renderer clips it and, for a colour fill, blended straight into its
-// image with whole runs several pixels at a time: the same pixels as
-// g.fillPath (path). Other renderers and fills take the plain fillPath.
-inline void fillPathDirect (juce::Graphics& g, const juce::Path& path)
-{
-    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    if (software == nullptr)
-    {
-        g.fillPath (path);
-        return;
-    }
-    auto& state = *directblit::RendererAccess::stateOf (*software);
-    if (state.clip == nullptr || path.isEmpty())
-        return;
-    // Rows the path does not reach stay empty in the renderer's table (made
-    // over the clip's bounds): the rows from a pixel above the path to a pixel
-    // below it hold all it fills. The columns stay the clip's, where the
-    // renderer clamps an edge that overshoots them.
-    const auto transform = state.transform.getTransformWith ({});
-    const auto clipBounds = state.clip->getClipBounds();
-    const auto box = path.getBoundsTransformed (transform).getSmallestIntegerContainer();
-    if (! box.intersects (clipBounds))
-        return;
-    const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
-                          .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
-    if (area.isEmpty())
-        return;
-    DirectBlit direct (g);
-    if (direct.fillsColour())
-    {
-        juce::EdgeTable table (area, path, transform);
-        direct.fillColourTable (table);
-    }
-    else
-    {
-        state.fillShape (*new juce::RenderingHelpers::SoftwareRendererSavedState::EdgeTableRegionType (area, path, transform), false);
-    }
-}
+// Graphics::fillPath with the software renderer's own coverage table made
+// over the path's rows, a colour blended straight into its image: the same
+// pixels as g.fillPath (path).
+inline void fillPathDirect (juce::Graphics& g, const juce::Path& path) { fillPathTight (g, path); }
 
 // Graphics::fillEllipse through fillPathDirect (the same path it fills).
 inline void fillEllipseDirect (juce::Graphics& g, juce::Rectangle<float> area)

@@ -93,13 +93,8 @@ private:
             return;
         }
         const auto transform = state.transform.getTransformWith ({});
-        const auto clipBounds = state.clip->getClipBounds();
-        const auto box = e.stroke.getBoundsTransformed (transform).getSmallestIntegerContainer();
-        if (! box.intersects (clipBounds))
-            return;
         // The area fillPathDirect makes the table over.
-        const auto area = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
-                              .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+        const auto area = tightTableArea (state.clip->getClipBounds(), e.stroke, transform);
         if (area.isEmpty())
             return;
         if (! e.table || e.area != area || e.transform != transform)

@@ -51,23 +51,32 @@ juce::RectangleList<int> manyPieces (int seed)
     return pieces;
 }
 
-// Fills `area` over a copy of `under` once through the renderer and once
-// through `fillDirect`, each after `setUp`, and compares the two.
-template <typename SetUp, typename FillDirect>
-void expectFillAsTheRenderer (const juce::Image& under, SetUp setUp, juce::Rectangle<float> area, FillDirect fillDirect)
+// Draws over a copy of `under` once through the renderer (`byRenderer`) and
+// once directly (`direct`, which must say it drew), each after `setUp`, and
+// compares the two.
+template <typename SetUp, typename ByRenderer, typename Direct>
+void expectAsTheRenderer (const juce::Image& under, SetUp setUp, ByRenderer byRenderer, Direct direct)
 {
     juce::Image expected = under.createCopy(), actual = under.createCopy();
     {
         juce::Graphics g (expected);
         setUp (g);
-        g.fillRect (area);
+        byRenderer (g);
     }
     {
         juce::Graphics g (actual);
         setUp (g);
-        ASSERT_TRUE (fillDirect (g, area));
+        ASSERT_TRUE (direct (g));
     }
     EXPECT_TRUE (samePixels (expected, actual));
+}
+
+// Fills `area` through the renderer and through `fillDirect`, as above.
+template <typename SetUp, typename FillDirect>
+void expectFillAsTheRenderer (const juce::Image& under, SetUp setUp, juce::Rectangle<float> area, FillDirect fillDirect)
+{
+    expectAsTheRenderer (
+        under, setUp, [&] (juce::Graphics& g) { g.fillRect (area); }, [&] (juce::Graphics& g) { return fillDirect (g, area); });
 }
 }
 
@@ -475,18 +484,9 @@ TEST (DirectFill, FillsAColourPathAsTheRendererDoes)
             g.addTransform (juce::AffineTransform::scale (c.scale));
             g.setColour (c.colour);
         };
-        juce::Image expected = under.createCopy(), actual = under.createCopy();
-        {
-            juce::Graphics g (expected);
-            setUp (g);
-            g.fillPath (shape);
-        }
-        {
-            juce::Graphics g (actual);
-            setUp (g);
-            ASSERT_TRUE (lm::DirectFill (g).fillColourPath (shape));
-        }
-        EXPECT_TRUE (samePixels (expected, actual));
+        expectAsTheRenderer (
+            under, setUp, [&] (juce::Graphics& g) { g.fillPath (shape); },
+            [&] (juce::Graphics& g) { return lm::DirectFill (g).fillColourPath (shape); });
     }
 
     juce::Image canvas = under.createCopy();
@@ -557,30 +557,19 @@ TEST (DirectFill, FillsARadialGradientAsTheRendererDoes)
             g.setGradientFill (gradient);
             g.setOpacity (c.opacity);
         };
-        juce::Image expected = under.createCopy(), actual = under.createCopy();
+        if (c.shape == Shape::rect)
         {
-            juce::Graphics g (expected);
-            setUp (g);
-            if (c.shape == Shape::rect)
-                g.fillRect (area);
-            else
-                g.fillEllipse (area);
+            expectFillAsTheRenderer (under, setUp, area,
+                                     [] (juce::Graphics& g, juce::Rectangle<float> a) { return lm::DirectFill (g).fillRadialRect (a); });
         }
+        else
         {
-            juce::Graphics g (actual);
-            setUp (g);
-            if (c.shape == Shape::rect)
-            {
-                ASSERT_TRUE (lm::DirectFill (g).fillRadialRect (area));
-            }
-            else
-            {
-                juce::Path ellipse;
-                ellipse.addEllipse (area);
-                ASSERT_TRUE (lm::DirectFill (g).fillRadialPath (ellipse));
-            }
+            juce::Path ellipse;
+            ellipse.addEllipse (area);
+            expectAsTheRenderer (
+                under, setUp, [&] (juce::Graphics& g) { g.fillEllipse (area); },
+                [&] (juce::Graphics& g) { return lm::DirectFill (g).fillRadialPath (ellipse); });
         }
-        EXPECT_TRUE (samePixels (expected, actual));
     }
 
     juce::Image canvas = under.createCopy();
@@ -663,18 +652,9 @@ TEST (DirectFill, FillsALinearGradientPathAsTheRendererDoes)
             g.setGradientFill (gradient);
             g.setOpacity (c.opacity);
         };
-        juce::Image expected = under.createCopy(), actual = under.createCopy();
-        {
-            juce::Graphics g (expected);
-            setUp (g);
-            g.fillPath (path);
-        }
-        {
-            juce::Graphics g (actual);
-            setUp (g);
-            ASSERT_TRUE (lm::DirectFill (g).fillLinearPath (path));
-        }
-        EXPECT_TRUE (samePixels (expected, actual));
+        expectAsTheRenderer (
+            under, setUp, [&] (juce::Graphics& g) { g.fillPath (path); },
+            [&] (juce::Graphics& g) { return lm::DirectFill (g).fillLinearPath (path); });
     }
 
     juce::Image canvas = under.createCopy();
@@ -756,18 +736,9 @@ TEST (NearestBlit, DrawsTheRendererResampledPixels)
             g.setOpacity (c.opacity);
             g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         };
-        juce::Image expected = under.createCopy(), actual = under.createCopy();
-        {
-            juce::Graphics g (expected);
-            prepare (g);
-            g.drawImageTransformed (over, c.placement);
-        }
-        {
-            juce::Graphics g (actual);
-            prepare (g);
-            ASSERT_TRUE (lm::drawImageNearest (g, over, c.placement));
-        }
-        EXPECT_TRUE (samePixels (expected, actual));
+        expectAsTheRenderer (
+            under, prepare, [&] (juce::Graphics& g) { g.drawImageTransformed (over, c.placement); },
+            [&] (juce::Graphics& g) { return lm::drawImageNearest (g, over, c.placement); });
     }
 
     // A long span, many times the working chunk, across a wide target.
