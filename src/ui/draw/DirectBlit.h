@@ -409,13 +409,7 @@ public:
         if (! state->fillType.isGradient() || state->fillType.gradient->isRadial
             || (! state->transform.isOnlyTranslated && state->transform.isRotated))
             return false;
-        const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
-        const auto clipped = state->clip->getClipBounds().toFloat().getIntersection (device);
-        if (clipped.isEmpty())
-            return true;
-        juce::EdgeTable table (clipped);
-        if (clipToRegion (table))
-            fillTableWithLinearGradient (table);
+        fillRectTable (area, [this] (const juce::EdgeTable& table) { fillTableWithLinearGradient (table); });
         return true;
     }
 
@@ -589,21 +583,53 @@ protected:
     // linear gradient as the renderer's gradient fill does.
     void fillTableWithLinearGradient (const juce::EdgeTable& table)
     {
-        auto gradient = *state->fillType.gradient;
-        gradient.multiplyOpacity (state->fillType.getOpacity());
-        auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
-        if (t.isOnlyTranslation())
-        {
-            gradient.point1.applyTransform (t);
-            gradient.point2.applyTransform (t);
-            t = {};
-        }
-        juce::HeapBlock<juce::PixelARGB> lookup;
-        const int entries = gradient.createLookupTable (t, lookup);
+        PreparedGradient p (*state);
         if (! destData)
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
-        GradientFiller filler (*destData, gradient, t, lookup, entries - 1);
+        GradientFiller filler (*destData, p.gradient, p.transform, p.lookup, p.entries - 1);
         table.iterate (filler);
+    }
+
+    // The Graphics' gradient as the renderer's gradient fill prepares it: its
+    // opacity taken in, a transform that only moves it applied to its points,
+    // and its colour table.
+    struct PreparedGradient
+    {
+        explicit PreparedGradient (const juce::RenderingHelpers::SoftwareRendererSavedState& st)
+            : gradient (*st.fillType.gradient),
+              transform (st.transform.getTransformWith (st.fillType.transform).translated (-0.5f, -0.5f))
+        {
+            gradient.multiplyOpacity (st.fillType.getOpacity());
+            identity = transform.isOnlyTranslation();
+            if (identity)
+            {
+                gradient.point1.applyTransform (transform);
+                gradient.point2.applyTransform (transform);
+                transform = {};
+            }
+            entries = gradient.createLookupTable (transform, lookup);
+        }
+
+        juce::ColourGradient gradient;
+        juce::AffineTransform transform;
+        bool identity = false;
+        juce::HeapBlock<juce::PixelARGB> lookup;
+        int entries = 0;
+    };
+
+    // A rectangle (user space of the Graphics) as the renderer's table of it
+    // in device pixels, clipped as the renderer clips it, handed to `fill`.
+    // The transform must not rotate.
+    template <typename Fill>
+    void fillRectTable (juce::Rectangle<float> area, Fill&& fill)
+    {
+        const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
+        const auto clipped = state->clip->getClipBounds().toFloat().getIntersection (device);
+        if (clipped.isEmpty())
+            return;
+        juce::EdgeTable table (clipped);
+        if (clipToRegion (table))
+            fill (table);
     }
 
     // The renderer's test and rounding of an offset it draws an image at

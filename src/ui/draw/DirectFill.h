@@ -25,13 +25,7 @@ public:
             return false;
         if (clipEmpty)
             return true;
-        const auto device = state->transform.isOnlyTranslated ? state->transform.translated (area) : state->transform.transformed (area);
-        const auto clipped = state->clip->getClipBounds().toFloat().getIntersection (device);
-        if (clipped.isEmpty())
-            return true;
-        juce::EdgeTable table (clipped);
-        if (clipToRegion (table))
-            fillWithRadial (table);
+        fillRectTable (area, [this] (const juce::EdgeTable& table) { fillWithRadial (table); });
         return true;
     }
 
@@ -44,13 +38,7 @@ public:
             return false;
         if (clipEmpty || path.isEmpty())
             return true;
-        const auto transform = state->transform.getTransformWith ({});
-        const auto area = tightTableArea (state->clip->getClipBounds(), path, transform);
-        if (area.isEmpty())
-            return true;
-        juce::EdgeTable table (area, path, transform);
-        if (clipToRegion (table))
-            fillWithRadial (table);
+        fillPathTable (path, [this] (const juce::EdgeTable& table) { fillWithRadial (table); });
         return true;
     }
 
@@ -68,13 +56,7 @@ public:
             return false;
         if (path.isEmpty())
             return true;
-        const auto transform = state->transform.getTransformWith ({});
-        const auto area = tightTableArea (state->clip->getClipBounds(), path, transform);
-        if (area.isEmpty())
-            return true;
-        juce::EdgeTable table (area, path, transform);
-        if (clipToRegion (table))
-            fillTableWithLinearGradient (table);
+        fillPathTable (path, [this] (const juce::EdgeTable& table) { fillTableWithLinearGradient (table); });
         return true;
     }
 
@@ -127,22 +109,26 @@ private:
     // The renderer's gradient fill of a clipped table, for a radial gradient.
     void fillWithRadial (const juce::EdgeTable& table)
     {
-        auto gradient = *state->fillType.gradient;
-        gradient.multiplyOpacity (state->fillType.getOpacity());
-        auto t = state->transform.getTransformWith (state->fillType.transform).translated (-0.5f, -0.5f);
-        const bool identity = t.isOnlyTranslation();
-        if (identity)
-        {
-            gradient.point1.applyTransform (t);
-            gradient.point2.applyTransform (t);
-            t = {};
-        }
-        juce::HeapBlock<juce::PixelARGB> lookup;
-        const int entries = gradient.createLookupTable (t, lookup);
+        PreparedGradient p (*state);
         if (! destData)
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
-        RadialFiller filler (*destData, gradient, t, identity, lookup, entries - 1);
+        RadialFiller filler (*destData, p.gradient, p.transform, p.identity, p.lookup, p.entries - 1);
         table.iterate (filler);
+    }
+
+    // A path (user space of the Graphics) as the renderer's table of it over
+    // its own rows (as fillPathTight makes it), clipped as the renderer clips
+    // it, handed to `fill`.
+    template <typename Fill>
+    void fillPathTable (const juce::Path& path, Fill&& fill)
+    {
+        const auto transform = state->transform.getTransformWith ({});
+        const auto area = tightTableArea (state->clip->getClipBounds(), path, transform);
+        if (area.isEmpty())
+            return;
+        juce::EdgeTable table (area, path, transform);
+        if (clipToRegion (table))
+            fill (table);
     }
 
     // The renderer's radial gradient fill, plain (the gradient's centre moved
