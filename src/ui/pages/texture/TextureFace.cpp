@@ -94,11 +94,12 @@ void FacePainter::segmentMeter (float x, float y, float w, float v, juce::Colour
 {
     frame (x, y, x + w, y + 17.0f, c, 0.45f, 1.0f, 0.7f * x + y, 1.2f);
     const int n = roundHalfAway (juce::jlimit (0.0f, 1.0f, v) * std::floor ((w - 4.0f) / 6.0f));
+    RectFill fill (g);
     for (int i = 0; i < n; ++i)
     {
         const float a = juce::jlimit (0.0f, 1.0f, 0.9f * (0.8f + 0.2f * std::sin (0.42f * (float) i - 1.9f * view.phase)));
         g.setColour (c.withAlpha (a));
-        g.fillRect (x + 3.0f + 6.0f * (float) i, y + 3.0f, 5.0f, 11.0f);
+        fill (x + 3.0f + 6.0f * (float) i, y + 3.0f, 5.0f, 11.0f);
     }
 }
 

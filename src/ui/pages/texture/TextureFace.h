@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/draw/DirectBlit.h"
 #include "ui/pages/texture/TextureLayout.h"
 
 #include <array>
@@ -97,6 +98,22 @@ namespace tex
                       float alpha, float width, float seed, float chroma, float keep, float jitter);
     void reachLine (juce::Graphics& g, float x1, float y1, float x2, float y2, float time, juce::Colour colour,
                     float alpha, float width, float seed, float chroma, int segments, float keep, float jitter);
+
+    // Small rectangles filled with the Graphics' colour, as g.fillRect draws
+    // them, straight into the software renderer's image (else by the Graphics).
+    // The clip and the state must stay as they were when it was made.
+    struct RectFill
+    {
+        explicit RectFill (juce::Graphics& graphics) : g (graphics), direct (graphics) {}
+        void operator() (float x, float y, float w, float h)
+        {
+            const juce::Rectangle<float> r (x, y, w, h);
+            if (! direct.fillColourRect (r))
+                g.fillRect (r);
+        }
+        juce::Graphics& g;
+        DirectBlit direct;
+    };
 
     // Shared drawing helpers of the face, its tiles and its transport.
     struct FacePainter

@@ -27,6 +27,7 @@ namespace
     void swellPicture (juce::Graphics& g, float P, float y, float v, float ph, juce::Colour C)
     {
         const float w0 = juce::jmax (0.001f, 0.06f + 0.86f * v);
+        RectFill fill (g);
         for (int i = 0; i < 63; ++i)
         {
             const float u = (float) i / 63.0f, fi = (float) i;
@@ -37,9 +38,9 @@ namespace
             const float B = A * (0.35f + 0.3f * h1);
             const float xi = P + 95.0f * u;
             g.setColour (alpha (C, 0.3f));
-            g.fillRect (xi, y + 49.0f - A, 1.0f, 2.0f * A);
+            fill (xi, y + 49.0f - A, 1.0f, 2.0f * A);
             g.setColour (alpha (C, 0.95f));
-            g.fillRect (xi, y + 49.0f - B, 1.0f, 2.0f * B);
+            fill (xi, y + 49.0f - B, 1.0f, 2.0f * B);
         }
     }
 
@@ -73,6 +74,7 @@ namespace
         fillPathExact (g, area);
         reachStroke (g, pts, p.view.t, Cc, (float) 0xfa / 255.0f, 1.5f, r, 0.0f, 0.93f, 1.1f);
         const int sparks = (int) (22.0f * std::pow (v, 1.4f));
+        RectFill fill (g);
         for (int j = 0; j < sparks; ++j)
         {
             const float fj = (float) j, u = hash (7.7f * fj + std::floor (7.0f * ph)), s = S (u);
@@ -80,7 +82,7 @@ namespace
                 continue;
             const float L = 1.0f + 6.0f * v * hash (3.3f * fj + ph);
             g.setColour (j % 3 == 0 ? alpha (texcolours::cream, 0.5f + 0.4f * hash (fj)) : alpha (Cc, 0.5f + 0.5f * hash (ph + fj)));
-            g.fillRect (P + 95.0f * u + 5.0f * (hash (13.0f * fj) - 0.5f), y + 49.0f - 21.0f * s + (s > 0.0f ? -L : L), 1.4f, 1.4f);
+            fill (P + 95.0f * u + 5.0f * (hash (13.0f * fj) - 0.5f), y + 49.0f - 21.0f * s + (s > 0.0f ? -L : L), 1.4f, 1.4f);
         }
     }
 
@@ -112,6 +114,7 @@ namespace
         g.fillPath (area);
         reachStroke (g, pts, p.view.t, C, juce::jlimit (0.0f, 1.0f, 0.35f + 0.63f * c), 1.3f, r + 2.0f, 0.0f, 0.93f, 1.1f);
         const int motes = (int) (14.0f * dk);
+        RectFill fill (g);
         for (int j = 0; j < motes; ++j)
         {
             const float fj = (float) j, m = hash (5.1f * fj + std::floor (8.0f * ph));
@@ -119,7 +122,7 @@ namespace
                 continue;
             const float u = hash (11.3f * fj + std::floor (2.0f * ph));
             g.setColour (alpha (texcolours::cream, (0.25f + 0.6f * m) * dk));
-            g.fillRect (P + 95.0f * u, y + 41.0f - 15.0f * S (u) - 2.0f - 4.0f * hash (3.7f * fj), 1.4f, 1.4f);
+            fill (P + 95.0f * u, y + 41.0f - 15.0f * S (u) - 2.0f - 4.0f * hash (3.7f * fj), 1.4f, 1.4f);
         }
     }
 
@@ -173,12 +176,13 @@ namespace
             reachStroke (g, pts, p.view.t, C, juce::jlimit (0.0f, 1.0f, 0.95f * ak), 1.3f, r + 4.0f * (float) k, 0.0f, 0.93f, 1.1f);
         }
         const int sparkles = (int) (10.0f * v);
+        RectFill fill (g);
         for (int j = 0; j < sparkles; ++j)
         {
             const float fj = (float) j, q = std::floor (3.0f * ph);
             const float u = hash (11.0f * fj + q);
             g.setColour (alpha (texcolours::cream, 0.25f + 0.45f * hash (q + fj)));
-            g.fillRect (P + 95.0f * u, y0 + 40.0f * (hash (5.0f * fj) - 0.5f), 1.3f, 1.3f);
+            fill (P + 95.0f * u, y0 + 40.0f * (hash (5.0f * fj) - 0.5f), 1.3f, 1.3f);
         }
     }
 }

@@ -129,12 +129,13 @@ void paintTransport (const FacePainter& p)
                          200.0f + 5.0f * (float) i, 0.0f, 0.93f, 1.0f);
         }
         static constexpr float offsets[] = { 0.0f, 0.623046875f, 0.1953125f, 0.7109375f, 0.51171875f };
+        RectFill fill (g);
         for (int k = 0; k < 5; ++k)
         {
             const float q = 0.1f * wavePhase + offsets[k];
             const float u = q - std::floor (q);
             g.setColour (magenta.withAlpha (juce::jlimit (0.0f, 1.0f, 0.16f + 0.14f * hash (std::floor (2.0f * P) + (float) k))));
-            g.fillRect (22.0f + 310.0f * u, 162.0f + 36.0f * (float) k + amp0 * std::sin (6.283f * 1.25f * u + wavePhase + 1.7f * (float) k),
+            fill (22.0f + 310.0f * u, 162.0f + 36.0f * (float) k + amp0 * std::sin (6.283f * 1.25f * u + wavePhase + 1.7f * (float) k),
                         2.0f, 1.4f);
         }
     }
@@ -189,12 +190,13 @@ void paintTransport (const FacePainter& p)
     automationDot (p, manual, 149.0f, 203.0f);
 
     // Dust.
+    RectFill fill (g);
     for (int k = 0; k < 16; ++k)
     {
         const float fk = (float) k;
         const float q = 0.03f * P * (0.5f + hash (fk)) + hash (7.3f * fk);
         g.setColour (magenta.withAlpha (juce::jlimit (0.0f, 1.0f, 0.12f + 0.30f * hash (3.1f * fk + std::floor (2.0f * P)))));
-        g.fillRect (34.0f + 286.0f * hash (13.7f * fk), 170.0f + 228.0f * (q - std::floor (q)), 1.6f, 1.6f);
+        fill (34.0f + 286.0f * hash (13.7f * fk), 170.0f + 228.0f * (q - std::floor (q)), 1.6f, 1.6f);
     }
 
     // Value labels with their leaders.
