@@ -725,7 +725,13 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
         if (delta > 0)
         {
             const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
-            for (int b = 0; b < full; ++b)
+            int b = 0;
+#if defined(__SSE2__)
+            const __m128i zero = _mm_setzero_si128();
+            for (; b < full; ++b)
+                ink[b] = _mm_movemask_epi8 (_mm_cmpeq_epi32 (Four::load (line + 4 * b), zero)) != 0xffff ? 1 : 0;
+#endif
+            for (; b < full; ++b)
                 ink[b] = (line[4 * b] | line[4 * b + 1] | line[4 * b + 2] | line[4 * b + 3]) != 0 ? 1 : 0;
             if (full < blocks)
             {
@@ -811,6 +817,19 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
         {
             const int k = kinds[b];
             int end = b + 1;
+#if defined(__SSE2__)
+            // Sixteen blocks at a time while they are all of this kind.
+            const __m128i same = _mm_set1_epi8 ((char) k);
+            for (; end + 16 <= blocks; end += 16)
+            {
+                const int m = _mm_movemask_epi8 (_mm_cmpeq_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (kinds + end)), same));
+                if (m != 0xffff)
+                {
+                    end += __builtin_ctz ((unsigned) ~m);
+                    break;
+                }
+            }
+#endif
             while (end < blocks && kinds[end] == k)
                 ++end;
             const int x0 = 4 * b, x1 = juce::jmin (w, 4 * end);
