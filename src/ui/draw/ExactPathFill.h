@@ -213,7 +213,10 @@ namespace exactfill
         const RowFiller& f;
         int x = 0, levelAccumulator = 0;
 
-        void step (int level, int endX) noexcept
+#if defined(__GNUC__)
+        __attribute__ ((always_inline))
+#endif
+        inline void step (int level, int endX) noexcept
         {
             const int endOfRun = endX / 256;
             if (endOfRun == x / 256)
