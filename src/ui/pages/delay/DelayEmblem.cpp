@@ -23,11 +23,11 @@ namespace
         void use (float a, juce::Colour col) const { g.setColour (col.withAlpha (util::clamp01 (a * A))); }
         void use (float a) const { use (a, c); }
         juce::Rectangle<float> rect (float x, float y, float w, float h) const { return { cx + x * k, cy + y * k, w * k, h * k }; }
-        void fillRR (float x, float y, float w, float h, float r, float a) const { use (a); fillRoundedRectangleTight (g, rect (x, y, w, h), r * k); }
-        void strokeRR (float x, float y, float w, float h, float r, float width, float a) const { use (a); drawRoundedRectangleTight (g, rect (x, y, w, h), r * k, width * k); }
+        void fillRR (float x, float y, float w, float h, float r, float a) const { use (a); fillRoundedRectangleExactOrTight (g, rect (x, y, w, h), r * k); }
+        void strokeRR (float x, float y, float w, float h, float r, float width, float a) const { use (a); drawRoundedRectangleExactOrTight (g, rect (x, y, w, h), r * k, width * k); }
         void fillRect (float x, float y, float w, float h, float a) const { use (a); g.fillRect (rect (x, y, w, h)); }
-        void circle (float x, float y, float r, float width, float a) const { use (a); drawEllipseTight (g, rect (x - r, y - r, 2 * r, 2 * r), width * k); }
-        void disc (float x, float y, float r, float a, juce::Colour col) const { use (a, col); fillEllipseTight (g, rect (x - r, y - r, 2 * r, 2 * r)); }
+        void circle (float x, float y, float r, float width, float a) const { use (a); drawEllipseExactOrTight (g, rect (x - r, y - r, 2 * r, 2 * r), width * k); }
+        void disc (float x, float y, float r, float a, juce::Colour col) const { use (a, col); fillEllipseExactOrTight (g, rect (x - r, y - r, 2 * r, 2 * r)); }
         void disc (float x, float y, float r, float a) const { disc (x, y, r, a, c); }
         void seg (float x1, float y1, float x2, float y2, float width, float a, juce::Colour col) const
         {
@@ -39,7 +39,7 @@ namespace
         void stroke (const juce::Path& p, float width, float a) const
         {
             use (a);
-            strokePathTight (g, p, { width * k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt });
+            strokePathExactOrTight (g, p, { width * k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt });
         }
         void label (const juce::String& s, float n, float x, float y, float w, float h, juce::Justification j, float a) const
         {
@@ -62,7 +62,7 @@ namespace
                 e.strokeRR (x + 1.5f, 15, 3, 4, 1.5f, 0.9f, 0.5f);
             }
             e.use (1.0f, juce::Colour (0xff05070c));
-            fillRoundedRectangleTight (e.g, e.rect (-59.5f, -22.5f, 55, 33), 2 * e.k);
+            fillRoundedRectangleExactOrTight (e.g, e.rect (-59.5f, -22.5f, 55, 33), 2 * e.k);
             e.fillRR (-58, -21, 52, 30, 1.5f, 0.11f);
             for (float x : { -45.0f, -32.0f, -19.0f })
                 e.seg (x, -19, x, 0, 0.5f, 0.1f);
@@ -116,7 +116,7 @@ namespace
             {
                 const float a = j == 0 ? (std::sin (4 * t) > 0 ? 1.0f : 0.3f) : 0.3f;
                 e.use (a);
-                fillEllipseTight (e.g, e.rect (21.5f + 15 * (float) j, 13.8f, 2.4f, 2.4f));
+                fillEllipseExactOrTight (e.g, e.rect (21.5f + 15 * (float) j, 13.8f, 2.4f, 2.4f));
             }
         }
     }

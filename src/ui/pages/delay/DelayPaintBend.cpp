@@ -116,11 +116,11 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             else trace.lineTo (x, yOf (gv));
         }
         g.setColour (alpha (bright (acc, 1.4f), 0.2f + 0.05f * p));
-        strokePathTight (g, trace, { 7, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        strokePathExactOrTight (g, trace, { 7, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
         g.setColour (bright (acc, 2.0f).withAlpha ((juce::uint8) 0xeb));
-        strokePathTight (g, trace, { 2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        strokePathExactOrTight (g, trace, { 2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
         g.setColour (whiteB (0xd9));
-        strokePathTight (g, trace, { 1, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        strokePathExactOrTight (g, trace, { 1, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
 
         const float hy = yOf (v.bendNow);
         g.setColour (alpha (bright (acc, 1.5f), 0.22f + 0.1f * p));
@@ -147,9 +147,9 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     if (juce::Graphics::ScopedSaveState state (g); clipToReach (g, { 645 - W, 463, W, 18 }))
     {
         g.setColour (juce::Colour (0xd90a0704));
-        g.fillRoundedRectangle (645 - W, 463, W, 18, 3);
+        fillRoundedRectangleExactOrTight (g, { 645 - W, 463, W, 18 }, 3);
         g.setColour (acc.withAlpha ((juce::uint8) 0x4c));
-        g.drawRoundedRectangle (645 - W, 463, W, 18, 3, px (v, 0.8f));
+        drawRoundedRectangleExactOrTight (g, { 645 - W, 463, W, 18 }, 3, px (v, 0.8f));
         g.setColour (acc.withAlpha ((juce::uint8) 0xfa));
         text (g, readout, 645 - W, 463, W, 18);
     }
@@ -186,7 +186,7 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             const float ph = (float) fractD (f + 0.34 * k);
             g.setColour (alpha (acc, (1 - ph) * 0.5f));
             const float r = 5 + 24 * ph;
-            drawEllipseTight (g, { 529 - r, 554 - r, 2 * r, 2 * r }, px (v, 1.4f));
+            drawEllipseExactOrTight (g, { 529 - r, 554 - r, 2 * r, 2 * r }, px (v, 1.4f));
         }
         const float rd = 7 + 4 * juce::square (1 - (float) fractD (f));
         g.setColour (acc.withAlpha ((juce::uint8) 0x33));
@@ -215,7 +215,7 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             else curve.lineTo (pt (u));
         }
         g.setColour (acc.withAlpha ((juce::uint8) 0x66));
-        strokePathTight (g, curve, { px (v, 2.4f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+        strokePathExactOrTight (g, curve, { px (v, 2.4f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
         g.setColour (acc.withAlpha ((juce::uint8) 0x80));
         disc (g, 582, 574, 5);
         const float pp = (float) fractD (T / 1.6), q = juce::jmin (pp + 0.03f, 1.0f);
@@ -230,7 +230,7 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             {
                 g.setColour (alpha (acc, 0.7f * r));
                 const float rr = 4 + 14 * (1 - r);
-                drawEllipseTight (g, { b.x - rr, b.y - rr, 2 * rr, 2 * rr }, px (v, 1.4f));
+                drawEllipseExactOrTight (g, { b.x - rr, b.y - rr, 2 * rr, 2 * rr }, px (v, 1.4f));
             }
         }
         ball (g, b.x, b.y);

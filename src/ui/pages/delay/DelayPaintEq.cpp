@@ -26,7 +26,7 @@ namespace
     void strokeCurved (juce::Graphics& g, const juce::Path& p, juce::Colour c, float width)
     {
         g.setColour (c);
-        strokePathTight (g, p, { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        strokePathExactOrTight (g, p, { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
     }
 }
 
@@ -112,13 +112,13 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             grad.addColour (0.32, bright (orange, 1.3f).withAlpha ((juce::uint8) 0x99));
             g.setGradientFill (grad);
             if (! DirectFill (g).fillLinearPath (fill))
-                g.fillPath (fill);
+                fillPathExactOrTight (g, fill);
             strokeCurved (g, curve, bright (orange, 1.6f).withAlpha ((juce::uint8) 0x38), 7 * pxu);
             strokeCurved (g, curve, bright (orange, 1.9f).withAlpha ((juce::uint8) 0x61), 4 * pxu);
             strokeCurved (g, curve, bright (orange, 2.2f).withAlpha ((juce::uint8) 0xa6), 2.3f * pxu);
             strokeCurved (g, curve, whiteB (0xeb), 1.1f * pxu);
             g.setColour (juce::Colour (0x8cffa96d));
-            strokePathTight (g, peak, juce::PathStrokeType (pxu));
+            strokePathExactOrTight (g, peak, juce::PathStrokeType (pxu));
         });
     }
 
@@ -232,12 +232,12 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                     g.setColour (juce::Colour (0xeb120a03));
                     disc (g, nx, ny, 2 * R);
                     g.setColour (bright (C, 1.25f).withAlpha ((juce::uint8) 0xf2));
-                    drawEllipseTight (g, { nx - (R - 0.9f), ny - (R - 0.9f), 2 * (R - 0.9f), 2 * (R - 0.9f) }, 1.7f);
+                    drawEllipseExactOrTight (g, { nx - (R - 0.9f), ny - (R - 0.9f), 2 * (R - 0.9f), 2 * (R - 0.9f) }, 1.7f);
                 }
                 if (sel)
                 {
                     g.setColour (whiteB (0xe6));
-                    drawEllipseTight (g, { nx - (R + 2.2f), ny - (R + 2.2f), 2 * (R + 2.2f), 2 * (R + 2.2f) }, 1.5f);
+                    drawEllipseExactOrTight (g, { nx - (R + 2.2f), ny - (R + 2.2f), 2 * (R + 2.2f), 2 * (R + 2.2f) }, 1.5f);
                 }
                 g.setFont (font (9, true));
                 g.setColour (b.enabled ? juce::Colour (0xff1a0e04) : bright (C, 1.3f));
@@ -259,9 +259,9 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             juce::Graphics::ScopedSaveState tag (g);
             clipToReach (g, { left, top, 58, 16 });
             g.setColour (juce::Colour (0xf00a0705));
-            g.fillRoundedRectangle (left, top, 58, 16, 4);
+            fillRoundedRectangleExactOrTight (g, { left, top, 58, 16 }, 4);
             g.setColour (juce::Colour (delayeq::kNodeColours[(size_t) tagBand]).withAlpha ((juce::uint8) 0xe6));
-            g.drawRoundedRectangle (left, top, 58, 16, 4, pxu);
+            drawRoundedRectangleExactOrTight (g, { left, top, 58, 16 }, 4, pxu);
             g.setFont (font (10, true));
             g.setColour (juce::Colour (0xfffff3e8));
             text (g, delayeq::tagText (b.freqHz), left, top, 58, 16);
@@ -271,19 +271,19 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
         if (juce::Graphics::ScopedSaveState button (g); clipToReach (g, { 344, 448, 18, 18 }))
         {
             g.setColour (juce::Colour (v.eqResetHover ? 0xf20a0705 : 0xa80a0705));
-            g.fillRoundedRectangle (344, 448, 18, 18, 4);
+            fillRoundedRectangleExactOrTight (g, { 344, 448, 18, 18 }, 4);
             g.setColour (juce::Colour (v.eqResetHover ? 0xf2ff8c3a : 0x73ff8c3a));
-            g.drawRoundedRectangle (344, 448, 18, 18, 4, pxu);
+            drawRoundedRectangleExactOrTight (g, { 344, 448, 18, 18 }, 4, pxu);
             g.setColour (alpha (orange, v.eqResetHover ? 1.0f : 0.72f));
             const float r = 4.86f;
             juce::Path arc;
             arc.addCentredArc (353, 457, r, r, 0.0f, -2.7f, 2.3f, true);
-            g.strokePath (arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+            strokePathExactOrTight (g, arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
             const juce::Point<float> A (353 + 0.745705f * r, 457 + 0.666276f * r);
             const float d = 2.6f;
             juce::Path head;
             head.addTriangle (A.x, A.y - d, A.x + 1.5f * d, A.y, A.x - 0.3f * d, A.y + d);
-            g.fillPath (head);
+            fillPathExactOrTight (g, head);
         }
     });
 

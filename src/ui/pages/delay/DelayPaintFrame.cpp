@@ -66,14 +66,14 @@ namespace
         // The bend screen's body: shadows, glass, inner shadows and edges.
         const juce::Rectangle<float> screen (408, 458, 242, 52);
         g.setColour (blackB (0x42));
-        g.fillRoundedRectangle (406, 465, 246, 52, 8);
+        fillRoundedRectangleExactOrTight (g, { 406, 465, 246, 52 }, 8);
         g.setColour (blackB (0x70));
-        g.fillRoundedRectangle (407, 462, 244, 52, 6);
+        fillRoundedRectangleExactOrTight (g, { 407, 462, 244, 52 }, 6);
         {
             juce::ColourGradient glass (juce::Colour (0xff040302), 529, 484, juce::Colour (0xff1a1208), 529 + 0.62f * 242, 484, true);
             glass.addColour (0.62, juce::Colour (0xff0a0705));
             g.setGradientFill (glass);
-            g.fillRoundedRectangle (screen, 6);
+            fillRoundedRectangleExactOrTight (g, screen, 6);
         }
         {
             juce::Graphics::ScopedSaveState state (g);
@@ -92,7 +92,7 @@ namespace
         g.setColour (whiteB (0x0f));
         line (g, 414, 508.5f, 644, 508.5f, px (v, 1));
         g.setColour (accentB (0x2e));
-        g.drawRoundedRectangle (screen, 6, px (v, 1));
+        drawRoundedRectangleExactOrTight (g, screen, 6, px (v, 1));
         g.setColour (whiteB (0x29));
         line (g, 414, 458 + px (v, 0.8f), 644, 458 + px (v, 0.8f), px (v, 1));
         g.setColour (whiteB (0x0f));
@@ -102,13 +102,13 @@ namespace
     void drawEqStatic (juce::Graphics& g, const DelayView& v)
     {
         g.setGradientFill ({ juce::Colour (0xff161410), 396, 398, juce::Colour (0xff090807), 16, 686, false });
-        g.fillRoundedRectangle (16, 398, 380, 288, 6);
+        fillRoundedRectangleExactOrTight (g, { 16, 398, 380, 288 }, 6);
         const juce::Rectangle<float> screen (42, 438, 330, 162);
         {
             juce::ColourGradient grad (juce::Colour (0xff040302), 207, 519, juce::Colour (0xff1a1208), 207 + 204.6f, 519, true);
             grad.addColour (0.62, juce::Colour (0xff0a0705));
             g.setGradientFill (grad);
-            g.fillRoundedRectangle (screen, 11);
+            fillRoundedRectangleExactOrTight (g, screen, 11);
         }
         {
             juce::Graphics::ScopedSaveState state (g);
@@ -125,7 +125,7 @@ namespace
             g.fillRect (42.0f, 582.0f, 330.0f, 18.0f);
         }
         g.setColour (blackB (0xb2));
-        g.drawRoundedRectangle (screen, 11, px (v, 1.4f));
+        drawRoundedRectangleExactOrTight (g, screen, 11, px (v, 1.4f));
         g.setColour (whiteB (0x0d));
         line (g, 50, 598.5f, 364, 598.5f, px (v, 1));
 
@@ -173,13 +173,13 @@ namespace
         juce::ColourGradient bronze (juce::Colour (0xff3a2a1c), 206, 394, juce::Colour (0xff120c08), 206, 690, false);
         bronze.addColour (0.5, juce::Colour (0xff22180f));
         g.setGradientFill (bronze);
-        g.fillPath (frame);
+        fillPathExactOrTight (g, frame);
         g.setColour (juce::Colour (0x55ffc890));
-        g.drawRoundedRectangle (12.5f, 394.5f, 387.0f, 295.0f, 10.0f, 0.8f);
+        drawRoundedRectangleExactOrTight (g, { 12.5f, 394.5f, 387.0f, 295.0f }, 10.0f, 0.8f);
         g.setColour (juce::Colour (0xcc000000));
-        g.drawRoundedRectangle (40.0f, 433.5f, 332.0f, 219.0f, 12.0f, 1.6f);
+        drawRoundedRectangleExactOrTight (g, { 40.0f, 433.5f, 332.0f, 219.0f }, 12.0f, 1.6f);
         g.setColour (juce::Colour (0x30ffd8a0));
-        g.drawRoundedRectangle (38.5f, 432.0f, 335.0f, 222.0f, 13.0f, 0.7f);
+        drawRoundedRectangleExactOrTight (g, { 38.5f, 432.0f, 335.0f, 222.0f }, 13.0f, 0.7f);
     }
 
     // A heading's glow: the text as two accent shadows, without the text itself.
@@ -326,12 +326,12 @@ void drawPanel (juce::Graphics& g, DelayPaintMemory& m, const DelayView& v, floa
     {
         const float e = 1.25f * R * (1.0f - 0.25f * (float) i);
         g.setColour (black (0.6f * a * (0.65f + 0.0875f * (float) i)));
-        g.fillRoundedRectangle (x - 0.85f * e, y + e, w, h, radius + 0.3f * e);
+        fillRoundedRectangleExactOrTight (g, { x - 0.85f * e, y + e, w, h }, radius + 0.3f * e);
     }
     g.setGradientFill ({ juce::Colour (0xff161410).brighter (0.1f * k), x + w, y, juce::Colour (0xff090807), x, y + h, false });
-    g.fillRoundedRectangle (x, y, w, h, radius);
+    fillRoundedRectangleExactOrTight (g, { x, y, w, h }, radius);
     g.setColour (whiteB (0x73));
-    g.drawRoundedRectangle (x, y, w, h, radius, px (v, 1));
+    drawRoundedRectangleExactOrTight (g, { x, y, w, h }, radius, px (v, 1));
 
     const float T = 7.0f;
     g.setColour (white (juce::jmin (0.34f * k, 0.6f)));
@@ -543,7 +543,7 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 juce::Path body;
                 body.addRoundedRectangle (juce::Rectangle<float> { x, y, W, H }, 6);
                 if (! DirectFill (tg).fillRadialPath (body))
-                    fillPathTight (tg, body);
+                    fillPathExactOrTight (tg, body);
             }
 
             tg.setColour (alpha (locked ? juce::Colour (0xffffcc44) : C, (0.45f + 0.45f * light) * dim));
@@ -563,7 +563,7 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
             }
             else
             {
-                drawRoundedRectangleTight (tg, { x, y, W, H }, 6, px (v, 1.0f + 0.6f * light));
+                drawRoundedRectangleExactOrTight (tg, { x, y, W, H }, 6, px (v, 1.0f + 0.6f * light));
             }
 
             tg.setFont (font (8.6f, true));
@@ -578,8 +578,8 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 text (tg, value, x, y + H - 42, W, 24);
             }
             tg.setColour (alpha (C, 0.5f * dim));
-            tg.fillEllipse (x + W / 2 - 3, y + H - 12, 2.2f, 2.2f);
-            tg.fillEllipse (x + W / 2 + 3, y + H - 12, 2.2f, 2.2f);
+            fillEllipseExactOrTight (tg, { x + W / 2 - 3, y + H - 12, 2.2f, 2.2f });
+            fillEllipseExactOrTight (tg, { x + W / 2 + 3, y + H - 12, 2.2f, 2.2f });
         };
 
         // Below this the pulse changes the tile by less than a step of colour.
@@ -619,9 +619,9 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                     const float hf = juce::jlimit (0.05f, 1.0f, a * (0.25f + 0.75f * env));
                     const float bw = 0.55f * iw / 11.0f, bh = 0.9f * hf * ih, bx = ix + u * iw - bw / 2;
                     g.setColour (alpha (bright (C, 1.4f), (0.22f + 0.2f * env) * dim));
-                    fillRoundedRectangleTight (g, { bx - 1.6f, iy + ih - bh - 1.6f, bw + 3.2f, bh + 3.2f }, px (v, 2.2f));
+                    fillRoundedRectangleExactOrTight (g, { bx - 1.6f, iy + ih - bh - 1.6f, bw + 3.2f, bh + 3.2f }, px (v, 2.2f));
                     g.setColour (alpha (bright (C, 1.3f), (0.6f + 0.4f * env) * dim));
-                    fillRoundedRectangleTight (g, { bx, iy + ih - bh, bw, bh }, px (v, 1));
+                    fillRoundedRectangleExactOrTight (g, { bx, iy + ih - bh, bw, bh }, px (v, 1));
                 }
             }
             else
@@ -649,13 +649,13 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 }
                 const juce::PathStrokeType::JointStyle js = juce::PathStrokeType::curved;
                 g.setColour (alpha (bright (C, 1.5f), 0.16f * dim));
-                strokePathTight (g, path, { 5.5f, js, juce::PathStrokeType::butt });
+                strokePathExactOrTight (g, path, { 5.5f, js, juce::PathStrokeType::butt });
                 g.setColour (alpha (bright (C, 1.8f), 0.35f * dim));
-                strokePathTight (g, path, { 3.0f, js, juce::PathStrokeType::butt });
+                strokePathExactOrTight (g, path, { 3.0f, js, juce::PathStrokeType::butt });
                 g.setColour (alpha (bright (C, 2.1f), 0.78f * dim));
-                strokePathTight (g, path, { 1.5f, js, juce::PathStrokeType::butt });
+                strokePathExactOrTight (g, path, { 1.5f, js, juce::PathStrokeType::butt });
                 g.setColour (white (0.55f * dim));
-                strokePathTight (g, path, { 0.8f, js, juce::PathStrokeType::butt });
+                strokePathExactOrTight (g, path, { 0.8f, js, juce::PathStrokeType::butt });
                 if (kind == 5)
                 {
                     const float p = 0.5f + 0.5f * std::sin (0.7f * t);
@@ -670,23 +670,23 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
             {
                 const float ax = x + W - 6, ay = y - 4;
                 g.setColour (juce::Colour (0x1fffcc44));
-                g.fillEllipse (ax - 4, ay - 2, 16, 18);
+                fillEllipseExactOrTight (g, { ax - 4, ay - 2, 16, 18 });
                 g.setColour (juce::Colour (0xd9ffcc44));
-                g.fillRoundedRectangle (ax, ay + 5, 10, 8, px (v, 1.5f));
-                g.drawRoundedRectangle (ax + 2, ay + 1, 6, 6, 3, px (v, 1.5f));
+                fillRoundedRectangleExactOrTight (g, { ax, ay + 5, 10, 8 }, px (v, 1.5f));
+                drawRoundedRectangleExactOrTight (g, { ax + 2, ay + 1, 6, 6 }, 3, px (v, 1.5f));
                 g.fillRect (ax + 1.5f, ay + 5, 7.0f, 2.0f);
                 g.setColour (juce::Colour (0xff1a1400));
-                g.fillEllipse (ax + 3.5f, ay + 7.5f, 3, 3);
+                fillEllipseExactOrTight (g, { ax + 3.5f, ay + 7.5f, 3, 3 });
                 g.setColour (juce::Colour (0x80ffee88));
-                g.drawRoundedRectangle (ax + px (v, 0.5f), ay + 5.5f, 9, 7, px (v, 1.5f), px (v, 0.5f));
+                drawRoundedRectangleExactOrTight (g, { ax + px (v, 0.5f), ay + 5.5f, 9, 7 }, px (v, 1.5f), px (v, 0.5f));
             }
             if (v.soloKind == kind)
             {
                 const float bx = x - 3, by = y - 4;
                 g.setColour (whiteB (0x26));
-                g.fillEllipse (bx - 2, by - 1, 14, 14);
+                fillEllipseExactOrTight (g, { bx - 2, by - 1, 14, 14 });
                 g.setColour (C.withAlpha ((juce::uint8) 0xe6));
-                g.fillRoundedRectangle (bx, by, 10, 10, 2);
+                fillRoundedRectangleExactOrTight (g, { bx, by, 10, 10 }, 2);
                 g.setFont (font (7, true));
                 g.setColour (whiteB (0xf2));
                 text (g, "S", bx, by, 10, 10);
@@ -763,11 +763,11 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
         juce::Graphics::ScopedSaveState outlineState (g);
         g.reduceClipRegion (pageOutline (v));
         g.setColour (alpha (accent(), 0.02f * q));
-        drawRoundedRectangleTight (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
+        drawRoundedRectangleExactOrTight (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
         g.setColour (alpha (accent(), 0.04f + 0.06f * q));
-        drawRoundedRectangleTight (g, { -s, -s, W + 2 * s, H + 2 * s }, 19 * s, 6 * s + 6 * s * q);
+        drawRoundedRectangleExactOrTight (g, { -s, -s, W + 2 * s, H + 2 * s }, 19 * s, 6 * s + 6 * s * q);
         g.setColour (alpha (accent(), 0.12f + 0.35f * q));
-        drawRoundedRectangleTight (g, { s, s, W - 2 * s, H - 2 * s }, 18 * s, 1.2f + 0.8f * q);
+        drawRoundedRectangleExactOrTight (g, { s, s, W - 2 * s, H - 2 * s }, 18 * s, 1.2f + 0.8f * q);
     }
     // Specks: a pattern that stays for 1/18 s and differs per panel.
     const int tick = (int) (18.0 * v.grainMs / 1000.0);

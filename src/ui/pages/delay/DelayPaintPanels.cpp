@@ -104,7 +104,7 @@ void drawTimePanel (juce::Graphics& g, const DelayView& v)
             {
                 const float R = (15.0f - 3.0f * (float) k) + 29.1f + 4.0f * qq;
                 g.setColour (white ((float) k * gl / 5.0f));
-                g.fillEllipse (593.5f - R, 142.0f - 0.6f * R, 2 * R, 1.2f * R);
+                fillEllipseExactOrTight (g, { 593.5f - R, 142.0f - 0.6f * R, 2 * R, 1.2f * R });
             }
             g.setFont (font (6, false));
             g.setColour (white (0.4f + 0.4f * w2));
@@ -222,9 +222,9 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             juce::Graphics::ScopedSaveState pillReach (g);
             clipToReach (g, pill);
             g.setColour (juce::Colour (0xff0e0b12));
-            g.fillRoundedRectangle (pill, 2.5f);
+            fillRoundedRectangleExactOrTight (g, pill, 2.5f);
             g.setColour (K.withAlpha ((juce::uint8) 0x99));
-            g.drawRoundedRectangle (pill, 2.5f, px (v, 0.9f));
+            drawRoundedRectangleExactOrTight (g, pill, 2.5f, px (v, 0.9f));
             g.setFont (f);
             g.setColour (K);
             g.drawText (delaypage::kModeNames[(size_t) v.hoverTab], pill, juce::Justification::centred, true);
@@ -319,7 +319,7 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     fill.lineTo (410, 395);
     fill.closeSubPath();
     g.setColour (alpha (tint, 0.1f + 0.14f * sv));
-    fillPathTight (g, fill);
+    fillPathExactOrTight (g, fill);
 
     g.setColour (white (0.1f + 0.2f * sv));
     for (float yy : { 395 - 20 * (1 - 0.55f * sv), 395 + 20 * (1 - 0.55f * sv) })
@@ -329,13 +329,13 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     const bool hard = V >= 99.5f;
     const float pulse = 0.5f + 0.5f * std::sin (3 * t);
     g.setColour (alpha (tint, hard ? 0.12f + 0.1f * pulse : 0.08f + 0.1f * sv));
-    strokePathTight (g, A, juce::PathStrokeType (3 + 3.5f * sv));
+    strokePathExactOrTight (g, A, juce::PathStrokeType (3 + 3.5f * sv));
     g.setColour (alpha (tint, 0.14f + 0.06f * sv));
-    strokePathTight (g, C, juce::PathStrokeType (2));
+    strokePathExactOrTight (g, C, juce::PathStrokeType (2));
     g.setColour (alpha (tint, 0.28f + 0.1f * sv));
-    strokePathTight (g, B, juce::PathStrokeType (2));
+    strokePathExactOrTight (g, B, juce::PathStrokeType (2));
     g.setColour (alpha (tint, hard ? 0.7f + 0.28f * pulse : 0.6f + 0.35f * sv));
-    strokePathTight (g, A, juce::PathStrokeType (1.6f + 1.2f * sv));
+    strokePathExactOrTight (g, A, juce::PathStrokeType (1.6f + 1.2f * sv));
 
     g.setFont (font (14, true));
     g.setColour (tint.withAlpha ((juce::uint8) 0xf7));
@@ -372,7 +372,7 @@ void drawDucking (juce::Graphics& g, const DelayView& v)
         area.lineTo (650, 370);
         area.closeSubPath();
         g.setColour (alpha (tone (r), 0.05f + 0.14f * r));
-        fillPathTight (g, area);
+        fillPathExactOrTight (g, area);
         for (int i = 1; i < n; ++i)
         {
             const float a = 0.5f * (juce::jlimit (0.0f, 1.0f, 1 - gs[(size_t) i - 1]) + juce::jlimit (0.0f, 1.0f, 1 - gs[(size_t) i]));
@@ -380,10 +380,10 @@ void drawDucking (juce::Graphics& g, const DelayView& v)
             if (a > 0.03f)
             {
                 g.setColour (alpha (tone (a), 0.1f + 0.25f * a));
-                drawLineTight (g, { p0, p1 }, 2 + 6 * a);
+                drawLineExactOrTight (g, { p0, p1 }, 2 + 6 * a);
             }
             g.setColour (alpha (tone (a), 0.5f + 0.45f * a));
-            drawLineTight (g, { p0, p1 }, 1.4f + 2 * a);
+            drawLineExactOrTight (g, { p0, p1 }, 1.4f + 2 * a);
         }
         if (r > 0.4f)
         {
@@ -472,9 +472,9 @@ void drawPresetBar (juce::Graphics& g, const DelayView& v)
         juce::Graphics::ScopedSaveState field (g);
         clipToReach (g, { 31, 76, 350, 30 });
         g.setColour (accentB (0x0d));
-        g.fillRoundedRectangle (31, 76, 350, 30, 5);
+        fillRoundedRectangleExactOrTight (g, { 31, 76, 350, 30 }, 5);
         g.setColour (accentB (0x47));
-        g.drawRoundedRectangle (31, 76, 350, 30, 5, px (v, 1));
+        drawRoundedRectangleExactOrTight (g, { 31, 76, 350, 30 }, 5, px (v, 1));
     }
     g.setFont (font (18, false));
     g.setColour (whiteB (0xcc));
@@ -555,12 +555,12 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
         {
             juce::Path arc;
             arc.addCentredArc (cx, cy, 5.5f, 5.5f, 0.0f, 0.9f, 5.58319f, true);
-            g.strokePath (arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+            strokePathExactOrTight (g, arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
             const juce::Point<float> P (cx + 5.5f * std::sin (5.58319f), cy - 5.5f * std::cos (5.58319f));
             const juce::Point<float> a (0.764842f, -0.644217f), b (0.644217f, 0.764842f);
             juce::Path head;
             head.addTriangle (P + a * 4.5f, P + b * 2.6f, P - b * 2.6f);
-            g.fillPath (head);
+            fillPathExactOrTight (g, head);
         }
         else
         {
@@ -570,7 +570,7 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
             stroke.lineTo (cx - 3, cy - 4);
             stroke.lineTo (cx + 1, cy + 4);
             stroke.lineTo (cx + 5, cy);
-            g.strokePath (stroke, juce::PathStrokeType (1.4f));
+            strokePathExactOrTight (g, stroke, juce::PathStrokeType (1.4f));
             disc (g, cx + 7, cy, 4);
         }
 
@@ -590,12 +590,12 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
                 const float a = std::fmod (juce::MathConstants<float>::pi * t, juce::MathConstants<float>::twoPi);
                 juce::Path ring;
                 ring.addCentredArc (mx, my, 5.4f, 5.4f, 0.0f, a, a + juce::MathConstants<float>::halfPi, true);
-                g.strokePath (ring, { 1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+                strokePathExactOrTight (g, ring, { 1.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
             }
             else if (state == loaded)
             {
                 g.setColour (juce::Colour (0x8cffffff));
-                g.drawEllipse (mx - 2.6f, my - 2.6f, 5.2f, 5.2f, 0.8f);
+                drawEllipseExactOrTight (g, { mx - 2.6f, my - 2.6f, 5.2f, 5.2f }, 0.8f);
                 g.setColour (whiteB (0xbf));
                 g.fillRect (mx - 1.4f, my - 1.3f, 0.9f, 2.6f);
                 g.fillRect (mx + 0.5f, my - 1.3f, 0.9f, 2.6f);
@@ -603,7 +603,7 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
             else if (state == idle)
             {
                 g.setColour (whiteB (0x66));
-                g.drawEllipse (mx - 2.6f, my - 2.6f, 5.2f, 5.2f, 0.8f);
+                drawEllipseExactOrTight (g, { mx - 2.6f, my - 2.6f, 5.2f, 5.2f }, 0.8f);
             }
         }
     }

@@ -3,7 +3,7 @@
 #include "ui/draw/DeviceGrid.h"
 #include "ui/draw/DirectBlit.h"
 #include "ui/draw/InkTiles.h"
-#include "ui/draw/TightFill.h"
+#include "ui/draw/ExactTableFill.h"
 #include "ui/look/Fonts.h"
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaint.h"
@@ -67,7 +67,7 @@ inline void strokeLine (juce::Graphics& g, float x1, float y1, float x2, float y
     else if (x1 == x2)
         g.fillRect (x1 - thickness * 0.5f, juce::jmin (y1, y2), thickness, std::abs (y2 - y1));
     else
-        drawLineTight (g, { x1, y1, x2, y2 }, thickness);
+        drawLineExactOrTight (g, { x1, y1, x2, y2 }, thickness);
 }
 
 inline void line (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
@@ -77,7 +77,7 @@ inline void line (juce::Graphics& g, float x1, float y1, float x2, float y2, flo
 
 inline void disc (juce::Graphics& g, float cx, float cy, float diameter)
 {
-    fillEllipseTight (g, { cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter });
+    fillEllipseExactOrTight (g, { cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter });
 }
 
 // Draws a cached layer whose top-left sits at a whole device pixel. `g` is in

@@ -1,0 +1,467 @@
+#pragma once
+
+#include "ui/draw/ExactPathFill.h"
+#include "ui/draw/TightFill.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <climits>
+#include <vector>
+
+// A solid path fill with the software renderer's own pixels, made without
+// its coverage table, under a clip of one rectangle or a shaped clip (the
+// ones the pages draw under). The path's edge points are laid with the
+// table's arithmetic and grouped by row with a counting sort; each row is
+// put in order by merging the runs its edges lay (the table sorts every row
+// from scratch, and a stroke's rows, of many points, spend most of the
+// table's time there), its windings summed to levels, cut by the clip's own
+// coverage row as the table's intersection cuts it (levels multiplied, kept
+// only where they change; a row lying in one fully covered span of the clip
+// merely trimmed), and walked and blended as the renderer's solid fill does.
+// Under one rectangle the table, made over the clip's columns and the path's
+// rows, is not cut at all.
+//
+// The clip's rows are read straight from its table: the table keeps them
+// private and offers no reading of them, so its two members are reached by
+// name through an explicit instantiation (which the language exempts from
+// access checks).
+namespace lm
+{
+namespace exactfill
+{
+    namespace tableaccess
+    {
+        template <typename Tag, typename Tag::type member>
+        struct Grant
+        {
+            friend typename Tag::type memberOf (Tag) noexcept { return member; }
+        };
+        struct Lines
+        {
+            using type = juce::HeapBlock<int> juce::EdgeTable::*;
+            friend type memberOf (Lines) noexcept;
+        };
+        struct Stride
+        {
+            using type = int juce::EdgeTable::*;
+            friend type memberOf (Stride) noexcept;
+        };
+        template struct Grant<Lines, &juce::EdgeTable::table>;
+        template struct Grant<Stride, &juce::EdgeTable::lineStrideElements>;
+    }
+
+    // Row `row` (counted from the table's top) of a coverage table: its
+    // number of points, then each point's x (1/256 pixels) and the level
+    // from there on.
+    inline const int* tableLine (const juce::EdgeTable& table, int row) noexcept
+    {
+        const auto& lines = table.*memberOf (tableaccess::Lines {});
+        return lines.get() + (size_t) row * (size_t) (table.*memberOf (tableaccess::Stride {}));
+    }
+
+    // Each laid point's row, beside Scratch::points.
+    inline std::vector<int>& pointRows()
+    {
+        static thread_local std::vector<int> rows;
+        return rows;
+    }
+
+    // The path's edge points over `bounds` (device pixels), laid as the
+    // coverage table's constructor lays them and grouped by row into s.rows
+    // (row r's points from s.rowStart[r] to s.rowStart[r + 1], in the order
+    // laid: a counting sort on the row); firstRow and lastRow are the first
+    // and last rows reached. False where no point falls in `bounds`.
+    inline bool layRows (const juce::Path& path, const juce::AffineTransform& transform, juce::Rectangle<int> bounds, Scratch& s,
+                         int& firstRow, int& lastRow)
+    {
+        constexpr int scale = 256;
+        const int leftLimit = scale * bounds.getX(), topLimit = scale * bounds.getY();
+        const int rightLimit = scale * bounds.getRight(), heightLimit = scale * bounds.getHeight();
+        firstRow = INT_MAX;
+        lastRow = -1;
+        int count = 0;
+        auto& rowOf = pointRows();
+        s.rowStart.assign ((size_t) bounds.getHeight() + 1, 0);
+        int* const rowCount = s.rowStart.data() + 1;
+        const auto& steps = stepSizes();
+        if (s.points.size() < 1024)
+            s.points.resize (1024);
+        if (rowOf.size() < s.points.size())
+            rowOf.resize (s.points.size());
+        Item* points = s.points.data();
+        int* rows = rowOf.data();
+        int capacity = (int) s.points.size();
+        juce::PathFlatteningIterator iter (path, transform);
+        while (iter.next())
+        {
+            auto y1 = juce::roundToInt (iter.y1 * 256.0f);
+            auto y2 = juce::roundToInt (iter.y2 * 256.0f);
+            if (y1 == y2)
+                continue;
+            y1 -= topLimit;
+            y2 -= topLimit;
+            const auto startY = y1;
+            int direction = -1;
+            if (y1 > y2)
+            {
+                std::swap (y1, y2);
+                direction = 1;
+            }
+            if (y1 < 0)
+                y1 = 0;
+            if (y2 > heightLimit)
+                y2 = heightLimit;
+            if (y1 >= y2)
+                continue;
+            const double startX = 256.0f * iter.x1;
+            const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
+            const int slope = 1 + (int) std::abs (multiplier);
+            const int stepSize = slope >= 1 && slope <= 256 ? (int) steps[(size_t) slope] : 1;
+            const int top = y1 / scale, bottom = (y2 - 1) / scale;
+            firstRow = juce::jmin (firstRow, top);
+            lastRow = juce::jmax (lastRow, bottom);
+            const int level = direction * stepSize, half = stepSize >> 1;
+            for (int row = top; row <= bottom; ++row)
+            {
+                // Room for a row's steps: at most 256 whole ones and a part one.
+                if (count + 257 > capacity)
+                {
+                    s.points.resize ((size_t) (2 * capacity));
+                    rowOf.resize (s.points.size());
+                    points = s.points.data();
+                    rows = rowOf.data();
+                    capacity = (int) s.points.size();
+                }
+                const int rowEnd = juce::jmin (y2, (row + 1) * scale), rowFirst = count;
+                for (; y1 + stepSize <= rowEnd; y1 += stepSize)
+                {
+                    auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
+                    x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                    rows[count] = row;
+                    points[count++] = { x, level };
+                }
+                if (y1 < rowEnd)
+                {
+                    const int step = rowEnd - y1;
+                    auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                    x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                    rows[count] = row;
+                    points[count++] = { x, direction * step };
+                    y1 = rowEnd;
+                }
+                rowCount[row] += count - rowFirst;
+            }
+        }
+        if (count == 0)
+            return false;
+        for (int r = 0; r < bounds.getHeight(); ++r)
+            s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
+        if ((int) s.rows.size() < count)
+            s.rows.resize ((size_t) count);
+        s.next.assign (s.rowStart.begin(), s.rowStart.end() - 1);
+        Item* const grouped = s.rows.data();
+        int* const next = s.next.data();
+        for (int i = 0; i < count; ++i)
+            grouped[next[rows[i]]++] = points[i];
+        return true;
+    }
+
+    // A row of levels walked and blended as EdgeTable::iterate walks it (see
+    // RowWalk), in one loop.
+    inline void walkLevels (const Item* items, int numPoints, const RowFiller& f) noexcept
+    {
+        if (numPoints < 2)
+            return;
+        int x = items[0].x, levelAccumulator = 0;
+        for (int i = 1; i < numPoints; ++i)
+        {
+            const int level = items[i - 1].level, endX = items[i].x;
+            const int endOfRun = endX >> 8;
+            if (endOfRun == (x >> 8))
+            {
+                levelAccumulator += (endX - x) * level;
+            }
+            else
+            {
+                levelAccumulator += (0x100 - (x & 0xff)) * level;
+                levelAccumulator >>= 8;
+                x >>= 8;
+                if (levelAccumulator > 0)
+                {
+                    if (levelAccumulator >= 255)
+                        f.pixelFull (x);
+                    else
+                        f.pixel (x, levelAccumulator);
+                }
+                if (level > 0)
+                {
+                    const int numPix = endOfRun - ++x;
+                    if (numPix > 0)
+                    {
+                        if (level >= 255)
+                            f.run (x, numPix, f.colour);
+                        else
+                            f.span (x, numPix, level);
+                    }
+                }
+                levelAccumulator = (endX & 0xff) * level;
+            }
+            x = endX;
+        }
+        levelAccumulator >>= 8;
+        if (levelAccumulator > 0)
+        {
+            x >>= 8;
+            if (levelAccumulator >= 255)
+                f.pixelFull (x);
+            else
+                f.pixel (x, levelAccumulator);
+        }
+    }
+
+    // A row of levels kept between x1 and x2 (1/256 pixels), as the table
+    // trims a row to a clip row of one fully covered span; returns the new count.
+    inline int trimRow (Item* items, int n, int x1, int x2) noexcept
+    {
+        int last = n - 1;
+        if (x2 < items[last].x)
+        {
+            if (x2 <= items[0].x)
+                return 0;
+            while (x2 < items[last - 1].x)
+            {
+                --n;
+                --last;
+            }
+            items[last] = { x2, 0 };
+        }
+        if (x1 > items[0].x)
+        {
+            while (items[last].x > x1)
+                --last;
+            if (last > 0)
+            {
+                n -= last;
+                std::copy (items + last, items + last + n, items);
+            }
+            items[0].x = x1;
+        }
+        return n;
+    }
+
+    // A row of levels times a clip row (`other`: its count, then x and level
+    // pairs) as the table's intersection makes it: the levels multiplied,
+    // kept where they change, nothing from `right` on.
+    inline int intersectRow (const Item* items, int n, const int* other, int right, std::vector<Item>& out)
+    {
+        out.clear();
+        int srcNum1 = n, srcNum2 = other[0];
+        if (srcNum1 == 0 || srcNum2 == 0)
+            return 0;
+        int k1 = 0;
+        const int* src2 = other + 1;
+        int x1 = items[0].x, x2 = *src2++;
+        int level1 = 0, level2 = 0;
+        int lastX = INT_MIN, lastLevel = 0;
+        while (srcNum1 > 0 && srcNum2 > 0)
+        {
+            int nextX;
+            if (x1 <= x2)
+            {
+                if (x1 == x2)
+                {
+                    level2 = *src2++;
+                    x2 = *src2++;
+                    --srcNum2;
+                }
+                nextX = x1;
+                level1 = items[k1++].level;
+                if (--srcNum1 > 0)
+                    x1 = items[k1].x;
+            }
+            else
+            {
+                nextX = x2;
+                level2 = *src2++;
+                x2 = *src2++;
+                --srcNum2;
+            }
+            if (nextX > lastX)
+            {
+                if (nextX >= right)
+                    break;
+                lastX = nextX;
+                const int nextLevel = (level1 * (level2 + 1)) / 256;
+                if (nextLevel != lastLevel)
+                {
+                    out.push_back ({ nextX, nextLevel });
+                    lastLevel = nextLevel;
+                }
+            }
+        }
+        if (lastLevel > 0)
+            out.push_back ({ right, 0 });
+        return (int) out.size();
+    }
+
+    // Fills `path` on the software renderer's state, under a shaped clip, as
+    // its fillPath does; false (drawing nothing) where this does not apply:
+    // a clip that is not a coverage table, not a colour, not an ARGB image.
+    inline bool fillUnderTable (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Path& path)
+    {
+        using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+        const State::EdgeTableRegionType* region = nullptr;
+        if (state.clip != nullptr)
+            region = dynamic_cast<const State::EdgeTableRegionType*> (state.clip.get());
+        if (region == nullptr || ! state.fillType.isColour() || state.image.getFormat() != juce::Image::ARGB)
+            return false;
+        if (path.isEmpty())
+            return true;
+        const auto& clip = region->edgeTable;
+        const auto clipBounds = clip.getMaximumBounds();
+        const auto transform = state.transform.getTransformWith ({});
+        // The rows from a pixel above the path to a pixel below it, the
+        // clip's columns (see fillOnRenderer).
+        const auto bounds = tightTableArea (clipBounds, path, transform);
+        if (bounds.isEmpty())
+            return true;
+        auto& s = scratch();
+        int firstRow = 0, lastRow = 0;
+        if (! layRows (path, transform, bounds, s, firstRow, lastRow))
+            return true;
+
+        const int right = 256 * bounds.getRight();
+        const bool nonZero = path.isUsingNonZeroWinding();
+        const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+        RowFiller filler { state.fillType.colour.getPixelARGB() };
+        for (int r = firstRow; r <= lastRow; ++r)
+        {
+            Item* items = s.rows.data() + s.rowStart[(size_t) r];
+            int n = s.rowStart[(size_t) r + 1] - s.rowStart[(size_t) r];
+            if (n < 2)
+                continue;
+            const int y = bounds.getY() + r;
+            const int* other = tableLine (clip, y - clipBounds.getY());
+            if (other[0] == 0)
+                continue;
+            sortRow (items, n, s);
+            n = sumLevels (items, n, nonZero);
+            filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
+            if (other[0] == 2 && other[2] >= 255)
+                walkLevels (items, trimRow (items, n, other[1], juce::jmin (right, other[3])), filler);
+            else
+                walkLevels (s.clipped.data(), intersectRow (items, n, other, right, s.clipped), filler);
+        }
+        return true;
+    }
+
+    // Fills `path` on the software renderer's state under a clip of one
+    // rectangle, as its fillPath does: the table is made over the clip's
+    // columns and the path's rows, so the clip cuts nothing from it (the
+    // renderer excludes only what lies outside the rectangle). False
+    // (drawing nothing) where this does not apply.
+    inline bool fillInRectangle (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Path& path)
+    {
+        using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+        const State::RectangleListRegionType* region = nullptr;
+        if (state.clip != nullptr)
+            region = dynamic_cast<const State::RectangleListRegionType*> (state.clip.get());
+        if (region == nullptr || region->clip.getNumRectangles() != 1 || ! state.fillType.isColour()
+            || state.image.getFormat() != juce::Image::ARGB)
+            return false;
+        if (path.isEmpty())
+            return true;
+        const auto transform = state.transform.getTransformWith ({});
+        const auto bounds = tightTableArea (region->clip.getRectangle (0), path, transform);
+        if (bounds.isEmpty())
+            return true;
+        auto& s = scratch();
+        int firstRow = 0, lastRow = 0;
+        if (! layRows (path, transform, bounds, s, firstRow, lastRow))
+            return true;
+        const bool nonZero = path.isUsingNonZeroWinding();
+        const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+        RowFiller filler { state.fillType.colour.getPixelARGB() };
+        for (int r = firstRow; r <= lastRow; ++r)
+        {
+            Item* items = s.rows.data() + s.rowStart[(size_t) r];
+            int n = s.rowStart[(size_t) r + 1] - s.rowStart[(size_t) r];
+            if (n < 2)
+                continue;
+            sortRow (items, n, s);
+            n = sumLevels (items, n, nonZero);
+            filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
+            walkLevels (items, n, filler);
+        }
+        return true;
+    }
+}
+
+// Fills `path` as g.fillPath (path) does, with the same pixels: as above
+// under one rectangle or a shaped clip, as ExactPathFill.h fills it under a
+// clip of several rectangles, else (a gradient, another renderer) through
+// fillPathTight.
+inline void fillPathExactOrTight (juce::Graphics& g, const juce::Path& path)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state != nullptr
+        && (exactfill::fillInRectangle (*state, path) || exactfill::fillUnderTable (*state, path) || exactfill::fillOnRenderer (*state, path)))
+        return;
+    fillPathTight (g, path);
+}
+
+// The TightFill.h shapes drawn through fillPathExactOrTight.
+inline void strokePathExactOrTight (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+{
+    juce::Path stroke;
+    type.createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillPathExactOrTight (g, stroke);
+}
+
+inline void drawLineExactOrTight (juce::Graphics& g, juce::Line<float> line, float thickness)
+{
+    juce::Path p;
+    p.addLineSegment (line, thickness);
+    fillPathExactOrTight (g, p);
+}
+
+inline void fillRoundedRectangleExactOrTight (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize)
+{
+    juce::Path p;
+    p.addRoundedRectangle (r, cornerSize);
+    fillPathExactOrTight (g, p);
+}
+
+inline void drawRoundedRectangleExactOrTight (juce::Graphics& g, juce::Rectangle<float> r, float cornerSize, float lineThickness)
+{
+    juce::Path p;
+    p.addRoundedRectangle (r, cornerSize);
+    strokePathExactOrTight (g, p, juce::PathStrokeType (lineThickness));
+}
+
+// Graphics::drawEllipse as drawEllipseTight draws it.
+inline void drawEllipseExactOrTight (juce::Graphics& g, juce::Rectangle<float> area, float lineThickness)
+{
+    juce::Path p;
+    if (area.getWidth() == area.getHeight())
+    {
+        p.addEllipse (area.expanded (lineThickness * 0.5f));
+        p.addEllipse (area.reduced (lineThickness * 0.5f));
+        p.setUsingNonZeroWinding (false);
+        fillPathExactOrTight (g, p);
+    }
+    else
+    {
+        p.addEllipse (area);
+        strokePathExactOrTight (g, p, juce::PathStrokeType (lineThickness));
+    }
+}
+
+inline void fillEllipseExactOrTight (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    juce::Path p;
+    p.addEllipse (area);
+    fillPathExactOrTight (g, p);
+}
+}

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "ui/draw/ExactTableFill.h"
+
+namespace
+{
+juce::Image noisyImage (int w, int h, int seed)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Random rng (seed);
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const int a = ((x / 7 + y / 5) % 3 == 0) ? 0 : rng.nextInt (256);
+            auto channel = [&] { return (juce::uint8) (a == 0 ? 0 : rng.nextInt (a + 1)); };
+            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB ((juce::uint8) a, channel(), channel(), channel());
+        }
+    return image;
+}
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
+    return n;
+}
+
+// Strokes (curved joints, butt ends, nearly flat and steep, crossing
+// themselves), a rounded frame wider than the image, an even-odd shape, a
+// sliver thinner than a pixel and a speck.
+std::vector<juce::Path> shapes (float scale)
+{
+    std::vector<juce::Path> paths;
+    for (int seed = 0; seed < 4; ++seed)
+    {
+        juce::Path line;
+        for (int i = 0; i <= 60; ++i)
+        {
+            const float u = (float) i / 60.0f;
+            const juce::Point<float> p = seed % 2 == 0
+                                             ? juce::Point<float> (2.0f + 150.0f * u, 60.0f - 50.0f * std::abs (std::sin (3.0f * u + (float) seed)))
+                                             : juce::Point<float> (40.0f + 30.0f * std::sin (9.0f * u), 2.0f + 110.0f * u);
+            if (i == 0)
+                line.startNewSubPath (p);
+            else
+                line.lineTo (p);
+        }
+        juce::Path stroke;
+        juce::PathStrokeType (1.0f + 2.5f * (float) seed, juce::PathStrokeType::curved, juce::PathStrokeType::butt)
+            .createStrokedPath (stroke, line, {}, scale);
+        paths.push_back (stroke);
+    }
+    juce::Path frame;
+    frame.addRoundedRectangle (-3.0f, -2.0f, 135.0f, 106.0f, 19.0f);
+    juce::Path ring;
+    juce::PathStrokeType (11.3f).createStrokedPath (ring, frame, {}, scale);
+    paths.push_back (ring);
+    juce::Path star;
+    star.addStar ({ 60.0f, 45.0f }, 7, 12.0f, 40.0f, 0.3f);
+    star.addEllipse (40.0f, 30.0f, 50.0f, 30.0f);
+    star.setUsingNonZeroWinding (false);
+    paths.push_back (star);
+    juce::Path sliver;
+    sliver.addTriangle (5.0f, 60.0f, 120.0f, 60.4f, 5.0f, 60.7f);
+    paths.push_back (sliver);
+    juce::Path speck;
+    speck.addTriangle (20.1f, 40.2f, 24.7f, 40.5f, 21.0f, 40.9f);
+    paths.push_back (speck);
+    return paths;
+}
+}
+
+// Under every kind of clip the pages set (a rounded screen, an ellipse, a
+// shape cut by a later rectangle, two shapes, a shape with a hole cut out, a
+// shape over a clip of many pieces, one rectangle, none, two rectangles) the
+// fill gives the renderer's own pixels, at the pixel scales and fractional
+// offsets the pages draw at, opaque and faint.
+TEST (ExactTableFill, FillsThePixelsTheRendererFillsUnderAShapedClip)
+{
+    enum class Clip { rounded, ellipse, roundedThenRect, twoShapes, holed, piecesThenShape, rectangle, none, pieces };
+    for (const float scale : { 1.0f, 0.6f, 1.5f })
+        for (const auto clip : { Clip::rounded, Clip::ellipse, Clip::roundedThenRect, Clip::twoShapes, Clip::holed,
+                                 Clip::piecesThenShape, Clip::rectangle, Clip::none, Clip::pieces })
+            for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x0c8e4480) })
+            {
+                const auto paths = shapes (scale);
+                for (size_t k = 0; k < paths.size(); ++k)
+                {
+                    const auto under = noisyImage (190, 150, (int) k);
+                    juce::Image expected = under.createCopy(), actual = under.createCopy();
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        juce::Path rounded;
+                        rounded.addRoundedRectangle (6.3f, 4.6f, 171.0f, 133.5f, 17.0f);
+                        juce::Path ellipse;
+                        ellipse.addEllipse (10.0f, 5.0f, 150.0f, 100.0f);
+                        switch (clip)
+                        {
+                            case Clip::rounded: g.reduceClipRegion (rounded); break;
+                            case Clip::ellipse: g.reduceClipRegion (ellipse); break;
+                            case Clip::roundedThenRect:
+                                g.reduceClipRegion (rounded);
+                                g.reduceClipRegion (20, 11, 120, 70);
+                                break;
+                            case Clip::twoShapes:
+                                g.reduceClipRegion (rounded);
+                                g.reduceClipRegion (ellipse);
+                                break;
+                            case Clip::holed:
+                                g.reduceClipRegion (ellipse);
+                                g.excludeClipRegion ({ 50, 30, 40, 25 });
+                                break;
+                            case Clip::piecesThenShape:
+                            {
+                                juce::RectangleList<int> pieces;
+                                juce::Random random ((int) k + 5);
+                                for (int i = 0; i < 30; ++i)
+                                    pieces.add ({ random.nextInt (170), random.nextInt (130), 1 + random.nextInt (40), 1 + random.nextInt (12) });
+                                pieces.add ({ 0, 18, 190, 6 });
+                                g.reduceClipRegion (pieces);
+                                g.reduceClipRegion (rounded);
+                                break;
+                            }
+                            case Clip::rectangle: g.reduceClipRegion (13, 9, 101, 64); break;
+                            case Clip::none: break;
+                            case Clip::pieces:
+                            {
+                                juce::RectangleList<int> two;
+                                two.add ({ 5, 3, 60, 40 });
+                                two.add ({ 70, 20, 90, 100 });
+                                g.reduceClipRegion (two);
+                                break;
+                            }
+                        }
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+                        g.setColour (colour);
+                    };
+                    {
+                        juce::Graphics g (expected);
+                        setUp (g);
+                        g.fillPath (paths[k]);
+                    }
+                    {
+                        juce::Graphics g (actual);
+                        setUp (g);
+                        lm::fillPathExactOrTight (g, paths[k]);
+                    }
+                    EXPECT_EQ (differingPixels (expected, actual), 0)
+                        << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
+                }
+            }
+}
+
+// A gradient fill is left to the renderer (through the tight fill), to the same pixels.
+TEST (ExactTableFill, LeavesAGradientToTheRenderer)
+{
+    const auto path = shapes (1.0f)[1];
+    const auto under = noisyImage (190, 150, 2);
+    juce::Image expected = under.createCopy(), actual = under.createCopy();
+    auto setUp = [] (juce::Graphics& g)
+    {
+        juce::Path ellipse;
+        ellipse.addEllipse (10.0f, 5.0f, 150.0f, 100.0f);
+        g.reduceClipRegion (ellipse);
+        g.setGradientFill ({ juce::Colour (0xc0ff8020), 0.0f, 0.0f, juce::Colour (0x2020a0ff), 0.0f, 140.0f, false });
+    };
+    {
+        juce::Graphics g (expected);
+        setUp (g);
+        g.fillPath (path);
+    }
+    {
+        juce::Graphics g (actual);
+        setUp (g);
+        lm::fillPathExactOrTight (g, path);
+    }
+    EXPECT_EQ (differingPixels (expected, actual), 0);
+}
