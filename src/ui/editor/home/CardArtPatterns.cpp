@@ -15,8 +15,8 @@ using namespace cardpaint;
 
 void drawArtDigit (juce::Graphics& g, bool zero, float cx, float top)
 {
-    g.drawText (zero ? "0" : "1", juce::Rectangle<float> ((float) (int) (cx - 6.0f), (float) (int) top, 12.0f, 12.0f),
-                juce::Justification::centred, false);
+    drawTextLaidOut (g, zero ? "0" : "1", juce::Rectangle<float> ((float) (int) (cx - 6.0f), (float) (int) top, 12.0f, 12.0f),
+                     juce::Justification::centred, false);
 }
 }
 
@@ -41,7 +41,7 @@ void drawDiffusionTexture (juce::Graphics& g, const CardScene& scene, juce::Rect
 
         g.setColour (at (core, 0.3f * p));
         const float r = R * 0.25f;
-        g.fillEllipse (c.x - r, c.y - r, 2.0f * r, 2.0f * r);
+        fillEllipseSolid (g, { c.x - r, c.y - r, 2.0f * r, 2.0f * r });
     }
 }
 
@@ -61,7 +61,7 @@ void drawTextureTexture (juce::Graphics& g, const CardScene& scene, juce::Rectan
         const float hy = y + scene.art.textureArtDrops[(size_t) i] * (float) h / 200.0f;
 
         g.setColour (head.withAlpha ((juce::uint8) 0x26));
-        g.fillEllipse (cx - 6.0f, hy - 3.0f, 12.0f, 12.0f);
+        fillEllipseSolid (g, { cx - 6.0f, hy - 3.0f, 12.0f, 12.0f });
         g.setColour (head.withAlpha ((juce::uint8) 0xd9));
         drawArtDigit (g, (juce::int64) (6.0 * P + i) % 2 == 0, cx, hy);
 
@@ -72,7 +72,7 @@ void drawTextureTexture (juce::Graphics& g, const CardScene& scene, juce::Rectan
                 break;
             const float a = juce::jmax (0.4f - 0.045f * (float) k, 0.03f);
             g.setColour (at (trail, 0.3f * a));
-            g.fillEllipse (cx - 3.0f, ty, 6.0f, 6.0f);
+            fillEllipseSolid (g, { cx - 3.0f, ty, 6.0f, 6.0f });
             g.setColour (at (trail, a));
             drawArtDigit (g, (juce::int64) (8.0 * P + i + k) % 2 != 0, cx, ty);
         }

@@ -37,7 +37,7 @@ void faceText (juce::Graphics& g, const juce::String& s, juce::Rectangle<float> 
            juce::Justification just = juce::Justification::centred)
 {
     g.setColour (colour);
-    g.drawText (s, box, just, true);
+    drawTextLaidOut (g, s, box, just, true);
 }
 
 void faceTitleGlow (juce::Graphics& g, float W, float ty, float gw, juce::Colour c, float alpha)

@@ -61,6 +61,54 @@ inline void fillRadial (juce::Graphics& g, juce::ColourGradient gradient, juce::
     }
 }
 
+// g.fillPath (path) with the Graphics' colour. Under a shaped clip (the card's
+// face) the direct colour fill gives the same pixels for less: the path's
+// table made over its own rows (not the clip's every row), clipped as the
+// renderer clips it and blended four pixels at a time. Under a clip of
+// rectangles the renderer's own fill is as quick, and anything else (a
+// gradient, another renderer) the Graphics fills too.
+inline void fillSolid (juce::Graphics& g, const juce::Path& path)
+{
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    const bool shaped = state != nullptr && dynamic_cast<const State::EdgeTableRegionType*> (state->clip.get()) != nullptr;
+    if (! shaped || ! DirectFill (g).fillColourPath (path))
+        g.fillPath (path);
+}
+
+// g.drawText (text, area, justification, useEllipsesIfTooBig) laid out here:
+// the same arrangement drawn the same way, without the framework's cache of
+// arrangements (a card's writing moves every frame, so every look-up there
+// misses, and pays for the search and the insertion on top of the layout).
+inline void drawTextLaidOut (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
+                             juce::Justification justification, bool useEllipsesIfTooBig)
+{
+    if (text.isEmpty() || ! g.getInternalContext().clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+    juce::GlyphArrangement arrangement;
+    arrangement.addCurtailedLineOfText (g.getCurrentFont(), text, 0.0f, 0.0f, area.getWidth(), useEllipsesIfTooBig);
+    arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                               justification);
+    arrangement.draw (g);
+}
+
+// g.strokePath (path, type) and g.fillEllipse (area) through fillSolid (the
+// paths the Graphics makes for them).
+inline void strokeSolid (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+{
+    juce::Path stroke;
+    type.createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillSolid (g, stroke);
+}
+
+inline void fillEllipseSolid (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    juce::Path p;
+    p.addEllipse (area);
+    fillSolid (g, p);
+}
+
 inline float fsin (double x) noexcept { return (float) std::sin (x); }
 inline float fcos (double x) noexcept { return (float) std::cos (x); }
 
@@ -108,7 +156,9 @@ inline void line (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b,
         && edge (-d.y, a.y - bounds.getY()) && edge (d.y, bounds.getBottom() - a.y) && t0 <= t1)
     {
         // Ends that were cut keep going past the bounds, so no cap shows.
-        g.drawLine ({ a + d * t0, a + d * t1 }, thickness);
+        juce::Path p;
+        p.addLineSegment ({ a + d * t0, a + d * t1 }, thickness);
+        fillSolid (g, p);
     }
 }
 }

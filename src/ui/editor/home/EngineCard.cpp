@@ -74,6 +74,49 @@ bool faceTowardViewer (const CardPaintLook& L, int a, int b, int c)
     return ab.x * ac.y - ab.y * ac.x > 0.0f;
 }
 
+// The clip cut to the card's front face, for the layers drawn inside it (the
+// face picture, its lights, the artwork): the first cuts the current clip by
+// the face's outline, the later ones, under the same clip and transform, take
+// that result again instead of cutting the same clip by the same path.
+class FaceClip
+{
+public:
+    explicit FaceClip (const juce::Path& outline) : front (outline) {}
+
+    // Clips `g` to the face, as g.reduceClipRegion (front) does, until the
+    // caller's saved state ends; false where nothing of the face shows.
+    bool apply (juce::Graphics& g)
+    {
+        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        if (software == nullptr)
+            return g.reduceClipRegion (front);
+        // A saved state is made on the first change after it is asked for:
+        // moving the origin by nothing makes it (and changes nothing), so the
+        // clip set below is the new state's, not the caller's.
+        g.setOrigin (juce::Point<int>());
+        auto* state = directblit::RendererAccess::stateOf (*software);
+        const auto transform = state->transform.getTransformWith ({});
+        if (made && state->clip == under && transform == madeUnder)
+        {
+            state->clip = inside;
+            return inside != nullptr;
+        }
+        under = state->clip;
+        madeUnder = transform;
+        const bool any = g.reduceClipRegion (front);
+        inside = state->clip;
+        made = true;
+        return any;
+    }
+
+private:
+    using Region = juce::RenderingHelpers::SoftwareRendererSavedState::BaseRegionType::Ptr;
+    const juce::Path& front;
+    Region under, inside;   // held, so the renderer copies them before any change
+    juce::AffineTransform madeUnder;
+    bool made = false;
+};
+
 void fillCardGradient (juce::Graphics& g, const juce::Path& path, juce::ColourGradient gradient)
 {
     g.setGradientFill (std::move (gradient));
@@ -112,7 +155,7 @@ void drawSideFaces (juce::Graphics& g, const CardPaintLook& L)
                                                      (L.v (2).x + L.v (6).x) * 0.5f, juce::jmax (L.v (2).y, L.v (6).y), false));
         strokeCardLine (g, L.v (1), L.v (2), at (juce::Colours::black, 0.12f * A), 1.0f);
         g.setColour (at (L.c.darker (0.3f), 0.15f * A));
-        g.strokePath (path, juce::PathStrokeType (0.5f));
+        strokeSolid (g, path, juce::PathStrokeType (0.5f));
     }
 
     if (faceTowardViewer (L, 3, 2, 6))
@@ -129,7 +172,7 @@ void drawSideFaces (juce::Graphics& g, const CardPaintLook& L)
         fillCardGradient (g, path, juce::ColourGradient (at (juce::Colours::white, 0.1f * A), mean,
                                                      at (juce::Colours::white, 0.0f), mean + CardPt (40.0f, 0.0f), true));
         g.setColour (at (L.h.brighter (0.3f), 0.3f * A));
-        g.strokePath (path, juce::PathStrokeType (0.8f));
+        strokeSolid (g, path, juce::PathStrokeType (0.8f));
 
         const auto u = unit (L.v (2) - L.v (3));
         const auto a = L.v (3) + u * 6.0f, b = L.v (2) - u * 6.0f;
@@ -151,7 +194,7 @@ void drawCornerPieces (juce::Graphics& g, const CardPaintLook& L)
         p.lineTo (q.x - 9.0f, q.y + 2.0f);
         p.closeSubPath();
         g.setColour (at (L.c.darker (0.15f), 0.75f * A));
-        within (g, p.getBounds(), [&] { g.fillPath (p); });
+        within (g, p.getBounds(), [&] { fillSolid (g, p); });
     }
     // The other three: a small curved wedge tucked into the corner.
     struct Wedge { int vertex; float dx, dy, darken, alpha; };
@@ -165,7 +208,7 @@ void drawCornerPieces (juce::Graphics& g, const CardPaintLook& L)
         p.lineTo (q);
         p.closeSubPath();
         g.setColour (at (L.c.darker (w.darken), w.alpha * A));
-        within (g, p.getBounds(), [&] { g.fillPath (p); });
+        within (g, p.getBounds(), [&] { fillSolid (g, p); });
     }
 }
 
@@ -198,7 +241,7 @@ void drawShadowStrips (juce::Graphics& g, const CardPaintLook& L)
     for (const auto& s : { Strip { 0.0f, 3.0f, 0.22f }, Strip { 3.0f, 10.0f, 0.10f }, Strip { 6.0f, 17.0f, 0.03f } })
     {
         g.setColour (at (juce::Colours::black, s.alpha * A));
-        g.fillPath (shadowStripPath (xr + s.from, xr + s.to, ry0, ry1));
+        fillSolid (g, shadowStripPath (xr + s.from, xr + s.to, ry0, ry1));
     }
     if (L.t > 0.05f)
     {
@@ -206,7 +249,7 @@ void drawShadowStrips (juce::Graphics& g, const CardPaintLook& L)
         for (const auto& s : { Strip { -3.0f, 0.0f, 0.2f }, Strip { -10.0f, -3.0f, 0.08f }, Strip { -17.0f, -6.0f, 0.03f } })
         {
             g.setColour (at (juce::Colours::black, s.alpha * L.t * A));
-            g.fillPath (shadowStripPath (xl + s.from, xl + s.to, ly0, ly1));
+            fillSolid (g, shadowStripPath (xl + s.from, xl + s.to, ly0, ly1));
         }
     }
 }
@@ -229,7 +272,8 @@ struct FaceLayers
             return;
         }
         g.setGradientFill (std::move (gradient));
-        g.fillRect (area);
+        if (! DirectBlit (g).fillGradientRect (area))
+            g.fillRect (area);
     }
     juce::Rectangle<float> rows (float y0, float y1) const
     {
@@ -293,7 +337,7 @@ void drawFrontFaceRim (juce::Graphics& g, const CardPaintLook& L, const juce::Pa
     const auto c = L.c, h = L.h;
     const auto black = juce::Colours::black, white = juce::Colours::white;
     g.setColour (at (c, 0.4f * A));                                                                                                // F11
-    g.strokePath (front, juce::PathStrokeType (1.0f));
+    strokeSolid (g, front, juce::PathStrokeType (1.0f));
     strokeCardLine (g, L.v (0), L.v (1), at (c.darker (0.2f), 0.12f * A), 0.8f);                                                      // F12
     strokeCardLine (g, L.v (0), L.v (3), at (white, 0.08f * A), 1.0f);                                                                // F13
     const auto u = unit (L.v (2) - L.v (3));
@@ -302,12 +346,12 @@ void drawFrontFaceRim (juce::Graphics& g, const CardPaintLook& L, const juce::Pa
     strokeCardLine (g, a - CardPt (0.0f, 1.0f), b - CardPt (0.0f, 1.0f), at (h.brighter (0.3f), 0.15f * A), 0.8f);                               // F15
 }
 
-void drawFrontFaceStill (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+void drawFrontFaceStill (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front, FaceClip& inside)
 {
     {
         // All inside the front face: clip to it once.
         juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (front);
+        inside.apply (g);
         drawFrontFaceBody (g, L);
         drawFrontFaceBevel (g, L);
     }
@@ -317,7 +361,7 @@ void drawFrontFaceStill (juce::Graphics& g, const CardPaintLook& L, const juce::
 // The lights that move over the front face with the hover and the clock:
 // the centre glow (F6), the drifting band (F7), the edge light (F8) and the
 // glint (F9).
-void drawFrontFaceLights (juce::Graphics& g, const CardPaintLook& L, const juce::Path& front)
+void drawFrontFaceLights (juce::Graphics& g, const CardPaintLook& L, FaceClip& inside)
 {
     const float A = L.A, t = L.t;
     const auto& F = L.box;
@@ -326,7 +370,7 @@ void drawFrontFaceLights (juce::Graphics& g, const CardPaintLook& L, const juce:
     const float sinYaw = fsin (L.slab.yawDegrees * kCardDegrees);
 
     juce::Graphics::ScopedSaveState save (g);
-    g.reduceClipRegion (front);
+    inside.apply (g);
     const auto layers = faceLayers (g, L);
     layers.fill (juce::ColourGradient (at (h.brighter (0.5f), (0.04f + 0.1f * t + 0.015f * fsin (0.4 * L.phi)) * A), F.cx, F.cy,
                                        at (c, 0.0f), F.cx + 0.38f * F.w, F.cy, true),
@@ -371,7 +415,8 @@ bool faceIsDrawable (const CardPaintLook& L)
     return std::abs (a.x * b.y - a.y * b.x) > 4.0f && L.slab.halfSize > 1.0f;
 }
 
-void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLook& L, const juce::Path& front, bool flat)
+void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLook& L, const juce::Path& front, FaceClip& inside,
+                    bool flat)
 {
     // The flip's card grows to the page's size within a second: a picture of
     // it would be rebuilt at ever larger sizes and mapped over the whole page,
@@ -381,8 +426,8 @@ void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLo
                         && L.engine < kNumFrameEngines && faceIsDrawable (L);
     if (! cached)
     {
-        drawFrontFaceStill (g, L, front);
-        drawFrontFaceLights (g, L, front);
+        drawFrontFaceStill (g, L, front, inside);
+        drawFrontFaceLights (g, L, inside);
         return;
     }
 
@@ -414,7 +459,7 @@ void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLo
 
     {
         juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (front);
+        inside.apply (g);
         g.setOpacity (1.0f);   // an image is drawn at the current colour's alpha
         // The body is smooth gradients: its nearest pixel differs from a
         // blend of four by a level at most, for a third of the work.
@@ -425,7 +470,7 @@ void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLo
         drawFrontFaceBevel (g, L);
     }
     drawFrontFaceRim (g, L, front);
-    drawFrontFaceLights (g, L, front);
+    drawFrontFaceLights (g, L, inside);
 }
 
 // A short comet that runs once around the rim every 27 phase units, each
@@ -664,13 +709,14 @@ void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, ju
     }
 
     const auto front = L.quad (0, 1, 2, 3, 5.0f);
-    drawFrontFace (g, scene, L, front, flat);
+    FaceClip inside (front);
+    drawFrontFace (g, scene, L, front, inside, flat);
     if (k > 0.5f)
         drawPerimeterLight (g, L);
 
     {
         juce::Graphics::ScopedSaveState save (g);
-        g.reduceClipRegion (front);
+        inside.apply (g);
         const auto& F = L.box;
         // The artwork fades with the rest of the card (ghosts while a card is
         // dragged, the dimming of a bypassed plug-in).

@@ -12,6 +12,23 @@ namespace
 // a card drawn through a transparency layer is clipped to this much room.
 constexpr int kCardInkReach = 40;
 
+// Where the clip covers a whole rectangle in several pieces (the window's
+// repaint region, made of many boxes, cut down to a card's), it is set to
+// that one rectangle: the same pixels, but each of the card's many fills is
+// then cut by one rectangle instead of by every piece and gap.
+void joinWholeClip (juce::Graphics& g)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    const auto* rectangles = state != nullptr ? dynamic_cast<const State::RectangleListRegionType*> (state->clip.get()) : nullptr;
+    if (rectangles == nullptr || rectangles->clip.getNumRectangles() < 2)
+        return;
+    const auto bounds = rectangles->clip.getBounds();
+    if (rectangles->clip.containsRectangle (bounds))
+        state->clip = new State::RectangleListRegionType (bounds);
+}
+
 void drawHomeCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangle<int> card, bool ghost, float opacity = 1.0f)
 {
     const int engine = scene.frame.cardOrder[(size_t) slot];
@@ -23,6 +40,8 @@ void drawHomeCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangl
     if (! g.reduceClipRegion (cardInkBounds (card, f.cardHover[(size_t) juce::jlimit (0, kNumFrameEngines - 1, slot)],
                                              f.animPhase, f.cardTilt)))
         return;
+    // (The clip reduced above is this saved state's own.)
+    joinWholeClip (g);
     if (opacity >= 0.999f)
     {
         drawEngineSquare (g, scene.cards, engine, card, slot, ghost);
