@@ -38,6 +38,76 @@ namespace
             return (1.0f - m) * below + m * above;
         }
     };
+
+    // What depends on the column alone, worked out once: the same products
+    // the pixel's arithmetic starts from, so every sum below rounds as before.
+    struct FieldColumns
+    {
+        std::array<float, kFieldBackgroundWidth> fx7, fx19, fx41, dxSquared3, shafts, starX;
+
+        FieldColumns()
+        {
+            constexpr int W = kFieldBackgroundWidth;
+            for (int x = 0; x < W; ++x)
+            {
+                const float fx = (float) x / (float) W;
+                fx7[(size_t) x] = fx * 7.0f;
+                fx19[(size_t) x] = fx * 19.0f;
+                fx41[(size_t) x] = fx * 41.0f;
+                const float dx = fx - 0.5f;
+                dxSquared3[(size_t) x] = dx * dx * 3.0f;
+                // Light shafts falling from above, their strength.
+                shafts[(size_t) x] = 0.05f * std::pow (holo::valueNoise (fx * 23.0f), 4.0f);
+                starX[(size_t) x] = (float) x * 12.9898f;
+            }
+        }
+    };
+
+    const FieldColumns& fieldColumns()
+    {
+        static const FieldColumns columns;
+        return columns;
+    }
+
+    // Colour::fromHSV (hue, s, v, 1) for the background's one hue, as the
+    // framework works it out (the hue's sector and fraction found once).
+    struct FieldHue
+    {
+        float f = 0.0f;
+        int sector = 0;
+
+        explicit FieldHue (float hue)
+        {
+            const float h = ((hue - std::floor (hue)) * 360.0f) / 60.0f;
+            f = h - std::floor (h);
+            sector = h < 1.0f ? 0 : h < 2.0f ? 1 : h < 3.0f ? 2 : h < 4.0f ? 3 : h < 5.0f ? 4 : 5;
+        }
+
+        // Red, green and blue of the colour with saturation s and brightness v.
+        void rgb (float s, float v, juce::uint8& r, juce::uint8& g, juce::uint8& b) const noexcept
+        {
+            v = juce::jlimit (0.0f, 255.0f, v * 255.0f);
+            const auto intV = (juce::uint8) juce::roundToInt (v);
+            if (s <= 0)
+            {
+                r = g = b = intV;
+                return;
+            }
+            s = juce::jmin (1.0f, s);
+            const auto x = (juce::uint8) juce::roundToInt (v * (1.0f - s));
+            const auto rising = (juce::uint8) juce::roundToInt (v * (1.0f - (s * (1.0f - f))));
+            const auto falling = (juce::uint8) juce::roundToInt (v * (1.0f - s * f));
+            switch (sector)
+            {
+                case 0:  r = intV;    g = rising;  b = x;       break;
+                case 1:  r = falling; g = intV;    b = x;       break;
+                case 2:  r = x;       g = intV;    b = rising;  break;
+                case 3:  r = x;       g = falling; b = intV;    break;
+                case 4:  r = rising;  g = x;       b = intV;    break;
+                default: r = intV;    g = x;       b = falling; break;
+            }
+        }
+    };
 }
 
 void drawFieldBackgroundRows (juce::Image& image, int y0, int y1)
@@ -51,10 +121,8 @@ void drawFieldBackgroundRows (juce::Image& image, int y0, int y1)
         return;
     juce::Image::BitmapData px (image, 0, y0, W, y1 - y0, juce::Image::BitmapData::writeOnly);
     const float horizon = 0.62f * (float) H;
-    // What depends on the column alone is worked out once for the band.
-    std::array<float, W> shafts;
-    for (int x = 0; x < W; ++x)
-        shafts[(size_t) x] = std::pow (holo::valueNoise (((float) x / (float) W) * 23.0f), 4.0f);
+    const auto& columns = fieldColumns();
+    static const FieldHue hue (0.76f);
     for (int y = y0; y < y1; ++y)
     {
         auto* line = px.getLinePointer (y - y0);
@@ -63,31 +131,34 @@ void drawFieldBackgroundRows (juce::Image& image, int y0, int y1)
         const bool belowHorizon = (float) y > horizon;
         const float groundShade = belowHorizon ? 0.35f + 0.25f * std::exp (-((float) y - horizon) / 30.0f) : 1.0f;
         const float rim = std::exp (-std::abs ((float) y - horizon) / 2.5f);
+        const float fy13 = fy * 13.0f, fy37 = fy * 37.0f;
+        const float dy = fy - 0.35f, dySquared9 = dy * dy * 9.0f;
+        const float above = 1.0f - fy, starY = (float) y * 78.233f;
         RowNoise broad, middle, fine;
         for (int x = 0; x < W; ++x)
         {
-            const float fx = (float) x / (float) W;
+            const auto c = (size_t) x;
             // Nebula: layered value noise, brighter near the upper middle.
-            const float n = 0.55f * broad (fx * 7.0f + rowNoise)
-                            + 0.3f * middle (fx * 19.0f + fy * 13.0f + 40.0f)
-                            + 0.15f * fine (fx * 41.0f - fy * 37.0f + 90.0f);
-            const float dx = fx - 0.5f, dy = fy - 0.35f;
-            const float glow = std::exp (-(dx * dx * 3.0f + dy * dy * 9.0f));
+            const float n = 0.55f * broad (columns.fx7[c] + rowNoise)
+                            + 0.3f * middle (columns.fx19[c] + fy13 + 40.0f)
+                            + 0.15f * fine (columns.fx41[c] - fy37 + 90.0f);
+            const float glow = std::exp (-(columns.dxSquared3[c] + dySquared9));
             float v = 0.08f + 0.32f * glow * n + 0.06f * n;
             // Light shafts falling from above.
-            v += 0.05f * shafts[(size_t) x] * (1.0f - fy);
+            v += columns.shafts[c] * above;
             // Dark ground below the horizon with a thin lit rim.
             if (belowHorizon)
                 v *= groundShade;
             v += 0.25f * rim * (0.4f + 0.6f * glow);
             // Sparse stars.
-            if (! belowHorizon && holo::hash ((float) x * 12.9898f + (float) y * 78.233f) > 0.9993f)
+            if (! belowHorizon && holo::hash (columns.starX[c] + starY) > 0.9993f)
                 v = std::max (v, 0.85f);
             v = juce::jlimit (0.0f, 1.0f, v);
-            const auto c = juce::Colour::fromHSV (0.76f, 0.62f - 0.3f * v, v, 1.0f);
-            line[x * px.pixelStride + 0] = c.getBlue();
-            line[x * px.pixelStride + 1] = c.getGreen();
-            line[x * px.pixelStride + 2] = c.getRed();
+            juce::uint8 r, g, b;
+            hue.rgb (0.62f - 0.3f * v, v, r, g, b);
+            line[x * px.pixelStride + 0] = b;
+            line[x * px.pixelStride + 1] = g;
+            line[x * px.pixelStride + 2] = r;
         }
     }
 }
@@ -171,20 +242,46 @@ void recolourRows (const juce::Image& source, juce::Image& out, float sourceHue,
     // Neighbouring pixels often hold the same colour: the last one's copy is kept.
     juce::Colour lastIn, lastOut;
     bool haveLast = false;
+    auto recoloured = [&] (juce::Colour c)
+    {
+        if (! haveLast || c != lastIn)
+        {
+            float h, s, v;
+            c.getHSB (h, s, v);
+            lastIn = c;
+            lastOut = s <= 0.0f ? c : juce::Colour::fromHSV (holo::fract (h + shift), s, v, c.getFloatAlpha());
+            haveLast = true;
+        }
+        return lastOut;
+    };
+    if (in.pixelFormat == juce::Image::RGB && o.pixelFormat == juce::Image::ARGB)
+    {
+        // The built-in picture: its rows read and written straight, as
+        // getPixelColour and setPixelColour would read and write them.
+        juce::PixelARGB lastPixel;
+        juce::Colour lastPixelOf;
+        bool havePixel = false;
+        for (int y = 0; y < in.height; ++y)
+        {
+            const auto* src = in.getLinePointer (y);
+            auto* dst = o.getLinePointer (y);
+            for (int x = 0; x < in.width; ++x)
+            {
+                const auto colour = recoloured (juce::Colour (*reinterpret_cast<const juce::PixelRGB*> (src + x * in.pixelStride)));
+                if (! havePixel || colour != lastPixelOf)
+                {
+                    lastPixel = colour.getPixelARGB();
+                    lastPixelOf = colour;
+                    havePixel = true;
+                }
+                reinterpret_cast<juce::PixelARGB*> (dst + x * o.pixelStride)->set (lastPixel);
+            }
+        }
+        return;
+    }
     for (int y = 0; y < in.height; ++y)
         for (int x = 0; x < in.width; ++x)
-        {
-            const auto c = in.getPixelColour (x, y);
-            if (! haveLast || c != lastIn)
-            {
-                float h, s, v;
-                c.getHSB (h, s, v);
-                lastIn = c;
-                lastOut = s <= 0.0f ? c : juce::Colour::fromHSV (holo::fract (h + shift), s, v, c.getFloatAlpha());
-                haveLast = true;
-            }
-            o.setPixelColour (x, y, lastOut);
-        }
+            o.setPixelColour (x, y, recoloured (in.getPixelColour (x, y)));
 }
 
 juce::Image recolour (const juce::Image& source, float sourceHue, float targetHue)
