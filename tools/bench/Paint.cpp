@@ -156,11 +156,16 @@ int runPaintBench()
     if (! openingsOnly && juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SKIP_HOME", {}).isEmpty())
     {
         // LM_PAINT_ASKED_ONLY leaves out the whole-window cases (for profiling the asked region);
-        // LM_PAINT_SCALE=1.0 or =1.5 runs only that scale.
+        // LM_PAINT_SCALE=1.0 or =1.5 runs only that scale, =0.6 only the smallest one.
         const bool wholeWindow = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_ASKED_ONLY", {}).isEmpty();
         const auto onlyScale = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_SCALE", {});
         const bool at10 = onlyScale.isEmpty() || onlyScale.getFloatValue() == 1.0f;
         const bool at15 = onlyScale.isEmpty() || onlyScale.getFloatValue() == 1.5f;
+        const bool at06 = onlyScale.isNotEmpty() && onlyScale.getFloatValue() == 0.6f;
+        if (wholeWindow && at06)
+            print ("home screen animating, scale 0.6", homeFrames (processor, 0.6f, 300));
+        if (at06)
+            print ("home screen animating, asked region, 0.6", homeFrames (processor, 0.6f, 300, true));
         if (wholeWindow && at10)
             print ("home screen animating, scale 1.0", homeFrames (processor, 1.0f, 300));
         if (wholeWindow && at15)
