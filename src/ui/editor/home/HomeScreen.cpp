@@ -1,6 +1,7 @@
 #include "ui/editor/home/HomeScreen.h"
 
 #include "ui/draw/OneToOneBlit.h"
+#include "ui/editor/home/ClipPieces.h"
 
 #include <cmath>
 
@@ -37,8 +38,8 @@ void drawHomeCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangl
     // pieces of the window is cut down to the card's own before its many fills.
     const auto& f = scene.frame;
     juce::Graphics::ScopedSaveState inkState (g);
-    if (! g.reduceClipRegion (cardInkBounds (card, f.cardHover[(size_t) juce::jlimit (0, kNumFrameEngines - 1, slot)],
-                                             f.animPhase, f.cardTilt)))
+    if (! reduceClipToPieces (g, cardInkBounds (card, f.cardHover[(size_t) juce::jlimit (0, kNumFrameEngines - 1, slot)],
+                                                f.animPhase, f.cardTilt)))
         return;
     // (The clip reduced above is this saved state's own.)
     joinWholeClip (g);

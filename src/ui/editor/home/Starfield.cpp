@@ -1,4 +1,5 @@
 #include "ui/editor/home/Starfield.h"
+#include "ui/editor/home/ClipPieces.h"
 #include "ui/editor/home/HomePaintCache.h"
 #include "ui/draw/DirectFill.h"
 #include "ui/draw/OneToOneBlit.h"
@@ -84,7 +85,7 @@ namespace
     void within (juce::Graphics& g, juce::Rectangle<int> area, Paint&& paint)
     {
         juce::Graphics::ScopedSaveState state (g);
-        if (g.reduceClipRegion (area))
+        if (reduceClipToPieces (g, area))
             paint();
     }
 }
@@ -255,7 +256,7 @@ void Starfield::draw (juce::Graphics& g, double phase, bool onWholePixels)
         if (! s.active)
             continue;
         juce::Graphics::ScopedSaveState state (g);
-        if (! g.reduceClipRegion (shootingStarBox (s)))
+        if (! reduceClipToPieces (g, shootingStarBox (s)))
             continue;
         const float f = s.lifetime > 0.0f ? s.age / s.lifetime : 1.0f;
         const float fade = f < 0.1f ? f / 0.1f : f > 0.7f ? (1.0f - f) / 0.3f : 1.0f;
@@ -329,7 +330,7 @@ void Starfield::draw (juce::Graphics& g, double phase, bool onWholePixels)
     {
         const auto orbit = satelliteOrbit (i, P);
         juce::Graphics::ScopedSaveState state (g);
-        if (! g.reduceClipRegion (satelliteBox (orbit)))
+        if (! reduceClipToPieces (g, satelliteBox (orbit)))
             continue;
         const auto [theta, rx, ry] = orbit;
         const float x = 450 + std::cos (theta) * rx, y = 337.5f + std::sin (theta) * ry;
