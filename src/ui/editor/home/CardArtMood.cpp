@@ -46,12 +46,12 @@ void drawMoodWaves (juce::Graphics& g, double P, juce::Rectangle<int> area, juce
         const auto colour = C.interpolatedWith (kMoodCyan, juce::jmin (0.7f * (float) k / 5.0f, 1.0f));
         const float alpha = juce::jmax (0.3f - 0.035f * (float) k, 0.05f);
         g.setColour (at (colour, alpha));
-        g.fillPath (fill);
+        fillSolid (g, fill);
 
         if (k <= 2)
         {
             g.setColour (at (mixWhite (colour, 2.0f / 3.0f), alpha * 0.5f));
-            g.strokePath (crest, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            strokeSolid (g, crest, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
     }
 }

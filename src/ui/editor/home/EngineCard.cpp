@@ -117,10 +117,16 @@ private:
     bool made = false;
 };
 
+// g.fillPath (path) with `gradient`, through the direct gradient fills (the
+// path's table over its own rows, the renderer's colours blended several
+// pixels at a time).
 void fillCardGradient (juce::Graphics& g, const juce::Path& path, juce::ColourGradient gradient)
 {
+    const bool radial = gradient.isRadial;
     g.setGradientFill (std::move (gradient));
-    g.fillPath (path);
+    DirectFill direct (g);
+    if (! (radial ? direct.fillRadialPath (path) : direct.fillLinearPath (path)))
+        g.fillPath (path);
 }
 
 // Paints under the clip cut down to `reach` (current coordinates) and a
