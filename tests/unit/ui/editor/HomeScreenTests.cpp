@@ -6,6 +6,7 @@
 #include "support/RenderHarness.h"
 #include "support/RepaintRecorder.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/editor/home/ClipPieces.h"
 
 #include <cmath>
 
@@ -591,4 +592,59 @@ TEST (HomeScreen, FlipDrawsTheHomeFromOnePictureTakenAtItsStart)
     // Its cards are where the live home draws them: the slot rectangles follow.
     for (int i = 0; i < lm::kNumFrameEngines; ++i)
         EXPECT_EQ (rig.frame.cardSlotRects[(size_t) i], lm::cardSlotRect (rig.frame, i));
+}
+
+// A small piece of the sky or a card cut from a repaint region of many boxes
+// paints as under the framework's own cut: the same pixels from a fill, a
+// gradient and a line, under a shifted or a scaled context, and nothing where
+// the piece misses every box; the caller's region is back once its saved
+// state ends.
+TEST (HomeScreen, ClipPiecesPaintAsTheFrameworksCut)
+{
+    struct Case
+    {
+        float scale;
+        juce::Point<int> origin;
+        juce::Rectangle<int> area;
+    };
+    const Case cases[] = { { 1.0f, {}, { 100, 360, 220, 150 } },
+                           { 1.0f, { 7, -5 }, { 40, 340, 500, 260 } },
+                           { 1.5f, {}, { 100, 360, 220, 150 } },
+                           { 1.0f, {}, { 890, 10, 5, 5 } } };   // misses every box
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString() + " at " + juce::String (c.scale));
+        const int w = juce::roundToInt (900.0f * c.scale), h = juce::roundToInt (750.0f * c.scale);
+        auto paint = [&] (bool pieces)
+        {
+            juce::Image image (juce::Image::ARGB, w, h, true);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 5), (juce::uint8) (y * 3), (juce::uint8) (x + y), (juce::uint8) 255));
+            juce::Graphics g (image);
+            juce::RectangleList<int> clip;
+            for (int i = 0; i < 60; ++i)
+                clip.add ({ (i * 97) % 880 - 10, 330 + (i * 53) % 320, 13 + (i * 31) % 120, 3 + (i * 11) % 40 });
+            g.reduceClipRegion (lmtest::toCanvasPixels (clip, c.scale));
+            g.addTransform (juce::AffineTransform::scale (c.scale));
+            g.setOrigin (c.origin);
+            {
+                juce::Graphics::ScopedSaveState state (g);
+                const bool any = pieces ? lm::reduceClipToPieces (g, c.area) : g.reduceClipRegion (c.area);
+                EXPECT_EQ (any, ! g.isClipEmpty());
+                const auto r = c.area.toFloat();
+                g.setColour (juce::Colour (0x9966ccff));
+                g.fillEllipse (r.reduced (3.3f));
+                g.setGradientFill (juce::ColourGradient (juce::Colour (0x80ff0000), r.getX(), r.getY(), juce::Colour (0x2000ff00),
+                                                         r.getRight(), r.getBottom(), false));
+                g.fillRect (r.withTrimmedTop (r.getHeight() * 0.6f));
+                g.setColour (juce::Colour (0xccffffff));
+                g.drawLine ({ r.getTopLeft(), r.getBottomRight() }, 1.7f);
+            }
+            g.setColour (juce::Colour (0x40000000));
+            g.fillRect (juce::Rectangle<float> (-20.0f, 300.0f, 940.0f, 400.0f));
+            return image;
+        };
+        EXPECT_EQ (lmtest::differingPixels (paint (true), paint (false)), 0);
+    }
 }
