@@ -1,5 +1,6 @@
 #include "ui/pages/diffusion/DiffusionField.h"
 #include "ui/pages/diffusion/DiffusionArt.h"
+#include "ui/pages/diffusion/DiffusionFills.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/draw/HoloMath.h"
@@ -372,8 +373,8 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
         // Beam, pulses, emitter.
         const auto Pb = project (0.0f, 1.2f, 0.0f), Q = project (0.0f, 2.95f, 0.0f);
         g.setGradientFill (juce::ColourGradient (withA (C, 0.3f * F), Pb.x, Pb.y, C.withAlpha ((juce::uint8) 5), Q.x, Q.y, false));
-        g.fillRect (juce::Rectangle<float> (std::min (Pb.x, Q.x) - 1.6f, Pb.y, std::abs (Q.x - Pb.x) + 3.2f,
-                                            std::max (Q.y - Pb.y, 1.0f)));
+        fillRectGradient (g, juce::Rectangle<float> (std::min (Pb.x, Q.x) - 1.6f, Pb.y, std::abs (Q.x - Pb.x) + 3.2f,
+                                                     std::max (Q.y - Pb.y, 1.0f)));
         const float rates[3][2] = { { 0.45f, 0.0f }, { 0.62f, 0.33f }, { 0.79f, 0.66f } };
         for (const auto& r : rates)
         {
@@ -388,7 +389,7 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
         const auto E1 = project (0.0f, 1.0f, 0.0f);
         drawWithin (g, juce::Rectangle<float> (E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f).getUnion (juce::Rectangle<float> (E, E1).expanded (2.0f)), [&] {
             g.setGradientFill (juce::ColourGradient (withA (C, 0.22f * F), E.x, E.y, C.withAlpha ((juce::uint8) 0), E.x + 16.0f, E.y, true));
-            g.fillEllipse (E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f);
+            fillEllipseGradient (g, { E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f });
             g.setColour (withA (C, 0.18f * F));
             g.drawLine (E.x, E.y, E1.x, E1.y, 2.2f);
             g.setColour (withA (juce::Colours::white, 0.75f * F));
@@ -426,7 +427,7 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
             drawWithin (g, { c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad }, [&] {
                 g.setGradientFill (juce::ColourGradient (withA (C, 0.2f * Lp * F), c.x, c.y, C.withAlpha ((juce::uint8) 0),
                                                          c.x + rad, c.y, true));
-                g.fillEllipse (c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad);
+                fillEllipseGradient (g, { c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad });
             });
         }
         for (int i = 0; i < 5; ++i)

@@ -1,4 +1,5 @@
 #include "ui/pages/diffusion/DiffusionPaintFaders.h"
+#include "ui/pages/diffusion/DiffusionFills.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/draw/TightFill.h"
 #include "ui/look/Palette.h"
@@ -17,18 +18,15 @@ namespace
     // Graphics' rounded rectangle, ellipse and line fills, with the coverage
     // table made over the shape's own rows (the same pixels): a fader's
     // moving parts are small against the tall clip of its column.
+    // (A gradient straight into the image where DirectFill draws it.)
     void fillRoundedTight (juce::Graphics& g, R r, float corner)
     {
-        juce::Path p;
-        p.addRoundedRectangle (r, corner);
-        fillPathTight (g, p);
+        fillRoundedGradient (g, r, corner);
     }
 
     void fillEllipseTight (juce::Graphics& g, R r)
     {
-        juce::Path p;
-        p.addEllipse (r);
-        fillPathTight (g, p);
+        fillEllipseGradient (g, r);
     }
 
     void drawLineTight (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)

@@ -1,5 +1,6 @@
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/pages/diffusion/DiffusionPaintModes.h"
+#include "ui/pages/diffusion/DiffusionFills.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,7 @@ namespace
     void radial (juce::Graphics& g, float cx, float cy, float radius, juce::Colour inner, juce::Colour outer)
     {
         g.setGradientFill (juce::ColourGradient (inner, cx, cy, outer, cx + radius, cy, true));
-        g.fillEllipse (cx - radius, cy - radius, 2.0f * radius, 2.0f * radius);
+        fillEllipseGradient (g, { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius });
     }
 }
 
@@ -101,11 +102,11 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         glow.addColour (0.3, withA (Pp, 0.45f * kk));
         glow.addColour (0.62, withA (Pp, 0.16f * kk));
         g.setGradientFill (glow);
-        g.fillEllipse (lx - rg, ly - rg, 2.0f * rg, 2.0f * rg);
+        fillEllipseGradient (g, { lx - rg, ly - rg, 2.0f * rg, 2.0f * rg });
         const float rc = 5.0f + 2.2f * fl;
         g.setGradientFill (juce::ColourGradient (withA (white, 0.35f + 0.65f * fl), lx, ly - 0.35f * rc, withA (Pp, 0.28f + 0.7f * fl),
                                                  lx + 1.35f * rc, ly - 0.35f * rc, true));
-        g.fillEllipse (lx - rc, ly - rc, 2.0f * rc, 2.0f * rc);
+        fillEllipseGradient (g, { lx - rc, ly - rc, 2.0f * rc, 2.0f * rc });
         g.setColour (withA (white, 0.25f + 0.75f * fl));
         g.fillEllipse (lx - 2.1f, ly - 0.3f - 2.1f, 4.2f, 4.2f);
         g.setColour (withA (withA8 (A, 0x4c).interpolatedWith (juce::Colour (0xffff7090), 0.7f * fl), 0.3f + 0.4f * fl));
@@ -252,7 +253,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         radial (g, ocx, ocy, (0.5f * E + 0.55f) * kd, withA (A, 0.5f * E + 0.04f), A.withAlpha ((juce::uint8) 0));
         g.setGradientFill (juce::ColourGradient (brightenedBy (A, 0.1f + 0.7f * E), ocx, ocy - 0.1f * kd, juce::Colour (0xff240a2c),
                                                  ocx + 0.6f * kd, ocy - 0.1f * kd, true));
-        g.fillRoundedRectangle (Q, 11.0f);
+        fillRoundedGradient (g, Q, 11.0f);
         radial (g, xR + 0.74f * kd, oy + 0.24f * kd, 0.3f * kd, white.withAlpha ((juce::uint8) 0x42), white.withAlpha ((juce::uint8) 0));
         {
             juce::Graphics::ScopedSaveState saved (g);

@@ -1,4 +1,5 @@
 #include "ui/pages/diffusion/DiffusionPaintInfinite.h"
+#include "ui/pages/diffusion/DiffusionFills.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/pages/diffusion/DiffusionPaintFaders.h"
 #include "ui/draw/SymbolGlyphs.h"
@@ -392,7 +393,7 @@ namespace
         {
             g.setGradientFill (juce::ColourGradient (withA (A, (std::sin (1.6f * t) * 0.4f + 0.6f) * 0.16f), cx, cy,
                                                      A.withAlpha ((juce::uint8) 0), px, top, true));
-            g.fillRect (plot);
+            fillRectGradient (g, plot);
         }
 
         {

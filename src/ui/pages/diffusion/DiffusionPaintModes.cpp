@@ -1,4 +1,5 @@
 #include "ui/pages/diffusion/DiffusionPaintModes.h"
+#include "ui/pages/diffusion/DiffusionFills.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/pages/diffusion/DiffusionPaintFaders.h"
 #include "ui/draw/EngineHousing.h"
@@ -112,7 +113,7 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         grad.addColour (0.5, withA8 (mc, 0x0d));
         g.setGradientFill (grad);
         // Beyond rr the gradient is clear: only its square is filled.
-        g.fillRect (juce::Rectangle<float> (b.getCentreX() - rr, b.getCentreY() - rr, 2.0f * rr, 2.0f * rr).getIntersection (b.expanded (rr)));
+        fillRectGradient (g, juce::Rectangle<float> (b.getCentreX() - rr, b.getCentreY() - rr, 2.0f * rr, 2.0f * rr).getIntersection (b.expanded (rr)));
     }
 
     // Each button with its glows (14 units at most) and cast shadow: the
@@ -324,7 +325,7 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         {
             g.setGradientFill (juce::ColourGradient (withA (A, (0.6f + 0.4f * std::sin (1.6f * c)) * 0.14f), 0.0f, B,
                                                      A.withAlpha ((juce::uint8) 0), 0.0f, I.getY(), false));
-            g.fillRect (I);
+            fillRectGradient (g, I);
         }
         g.setColour (withA8 (A, 0x21));
         g.fillRect (R (I.getX(), B - a * I.getHeight(), I.getWidth(), a * I.getHeight()));
@@ -358,7 +359,7 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         juce::ColourGradient sheen (white.withAlpha ((juce::uint8) 0), 0.0f, sweep, white.withAlpha ((juce::uint8) 0), 0.0f, sweep + 0.12f * h, false);
         sheen.addColour (0.5, withA8 (A.interpolatedWith (white, 0.5f), 0x0b));
         g.setGradientFill (sheen);
-        g.fillRect (R (x, sweep, w, 0.12f * h));
+        fillRectGradient (g, R (x, sweep, w, 0.12f * h));
         drawStill (g, layers.scanLines, r.expanded (1.0f), key, [&] (juce::Graphics& lg)
         {
             lg.reduceClipRegion (clip);
@@ -479,7 +480,7 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
         juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
         bg.addColour (0.55, withA (A, 0.16f * bloom));
         g.setGradientFill (bg);
-        g.fillRect (R (-0.1f * Wp, -0.1f * Hp, 1.2f * Wp, 1.2f * Hp));
+        fillRectGradient (g, R (-0.1f * Wp, -0.1f * Hp, 1.2f * Wp, 1.2f * Hp));
     }
 
     // Everything else depends on the accent and the size only: cached.
