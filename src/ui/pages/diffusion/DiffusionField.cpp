@@ -81,7 +81,7 @@ namespace
             const auto c = project (r.x, r.y, r.z);
             drawWithin (g, { c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f }, [&] {
                 g.setColour (withA (brightenedBy (C, 0.4f), alpha));
-                g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+                fillEllipseFast (g, { c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f });
             });
         }
 
@@ -114,7 +114,7 @@ namespace
             const auto c = project (r.x, r.y, r.z);
             drawWithin (g, { c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f }, [&] {
                 g.setColour (withA (juce::Colours::white, alpha));
-                g.fillEllipse (c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f);
+                fillEllipseFast (g, { c.x - 2.5f, c.y - 2.5f, 5.0f, 5.0f });
             });
         }
     };
@@ -353,7 +353,7 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
             const auto b = project (0.66f * std::sin (th), 1.03f, 0.66f * std::cos (th));
             drawWithin (g, juce::Rectangle<float> (a, b).expanded (1.0f), [&] {
                 g.setColour (withA (C, (hash (3.3f * (float) i + std::floor (3.0f * t)) * 0.12f + 0.1f) * F));
-                g.drawLine (a.x, a.y, b.x, b.y, 1.0f);
+                drawLineFast (g, a.x, a.y, b.x, b.y, 1.0f);
             });
         }
         ring (1.62f, 0.4f, 0.16f * F, 0.7f, 0.07f * t);
@@ -382,18 +382,18 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
             const auto c = project (0.0f, 2.95f - 1.75f * p, 0.0f);
             drawWithin (g, { c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f }, [&] {
                 g.setColour (withA (::dfPK, (0.28f * p + 0.1f) * F));
-                g.fillEllipse (c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f);
+                fillEllipseFast (g, { c.x - 1.6f, c.y - 1.6f, 3.2f, 3.2f });
             });
         }
         const auto E = project (0.0f, 1.17f, 0.0f);
         const auto E1 = project (0.0f, 1.0f, 0.0f);
         drawWithin (g, juce::Rectangle<float> (E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f).getUnion (juce::Rectangle<float> (E, E1).expanded (2.0f)), [&] {
             g.setGradientFill (juce::ColourGradient (withA (C, 0.22f * F), E.x, E.y, C.withAlpha ((juce::uint8) 0), E.x + 16.0f, E.y, true));
-            fillEllipseGradient (g, { E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f });
+            fillEllipseFast (g, { E.x - 16.0f, E.y - 16.0f, 32.0f, 32.0f });
             g.setColour (withA (C, 0.18f * F));
-            g.drawLine (E.x, E.y, E1.x, E1.y, 2.2f);
+            drawLineFast (g, E.x, E.y, E1.x, E1.y, 2.2f);
             g.setColour (withA (juce::Colours::white, 0.75f * F));
-            g.fillEllipse (E.x - 2.0f, E.y - 2.0f, 4.0f, 4.0f);
+            fillEllipseFast (g, { E.x - 2.0f, E.y - 2.0f, 4.0f, 4.0f });
         });
 
         // Wavefronts.
@@ -427,7 +427,7 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
             drawWithin (g, { c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad }, [&] {
                 g.setGradientFill (juce::ColourGradient (withA (C, 0.2f * Lp * F), c.x, c.y, C.withAlpha ((juce::uint8) 0),
                                                          c.x + rad, c.y, true));
-                fillEllipseGradient (g, { c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad });
+                fillEllipseFast (g, { c.x - rad, c.y - rad, 2.0f * rad, 2.0f * rad });
             });
         }
         for (int i = 0; i < 5; ++i)
@@ -443,7 +443,7 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
         }
         drawWithin (g, { O.x - 0.42f * R, O.y - 0.42f * R, 0.84f * R, 0.84f * R }, [&] {
             g.setColour (withA (juce::Colours::white, (0.35f * L + 0.55f) * F));
-            g.fillEllipse (O.x - 0.42f * R, O.y - 0.42f * R, 0.84f * R, 0.84f * R);
+            fillEllipseFast (g, { O.x - 0.42f * R, O.y - 0.42f * R, 0.84f * R, 0.84f * R });
         });
     }
     std::swap (frames[0], frames[1]);
@@ -698,25 +698,25 @@ void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle
         {
             const float u = (float) k / 7.0f;
             g.setColour (withA (C, ((1.0f - std::abs (u)) * 0.035f + 0.04f) * F));
-            g.drawLine (cx, hy, cx + 1.1f * u * (float) fw, yb + 10.0f, 1.0f);
+            drawLineFast (g, cx, hy, cx + 1.1f * u * (float) fw, yb + 10.0f, 1.0f);
         }
         for (int i = 0; i < 10; ++i)
         {
             const float p = fract ((0.35f * t + (float) i) / 10.0f);
             const float y = hy + (yb - hy) * p * p;
             g.setColour (withA (C, (0.075f * p + 0.03f) * F));
-            g.drawLine (area.getX(), y, area.getRight(), y, p > 0.82f ? 1.0f : 0.6f);
+            drawLineFast (g, area.getX(), y, area.getRight(), y, p > 0.82f ? 1.0f : 0.6f);
         }
         g.setColour (withA (C, 0.2f * F));
-        g.drawLine (area.getX(), hy, area.getRight(), hy, 1.0f);
+        drawLineFast (g, area.getX(), hy, area.getRight(), hy, 1.0f);
         g.setColour (withA (C, 0.07f * F));
-        g.drawLine (area.getX(), hy - 2.0f, area.getRight(), hy - 2.0f, 1.0f);
+        drawLineFast (g, area.getX(), hy - 2.0f, area.getRight(), hy - 2.0f, 1.0f);
         for (int i = 0; i < 6; ++i)
         {
             const float x = area.getX() + (hash (9.1f * (float) i) * 0.86f + 0.07f) * (float) fw;
             const float m = hash (3.7f * (float) i) * 13.0f + 5.0f;
             g.setColour (withA (C, 0.16f * F));
-            g.drawLine (x, hy, x, hy - m, 1.0f);
+            drawLineFast (g, x, hy, x, hy - m, 1.0f);
             g.setColour (withA (::dfPK, (hash (4.3f * (float) i + std::floor ((hash (6.7f * (float) i) * 2.0f + 1.0f) * t)) * 0.45f + 0.1f) * F));
             g.fillRect (x - 1.0f, hy - m - 2.0f, 2.0f, 2.0f);
         }

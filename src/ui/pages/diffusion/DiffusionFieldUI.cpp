@@ -1,4 +1,5 @@
 #include "ui/pages/diffusion/DiffusionFieldUI.h"
+#include "ui/pages/diffusion/DiffusionFills.h"
 #include "ui/pages/diffusion/DiffusionPaintFaders.h"
 #include "ui/look/UiClock.h"
 
@@ -668,7 +669,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
         {
             const auto r = gritKnobRects[(size_t) knobs[k]].toFloat();
             g.setColour (withA (juce::Colours::white, 0.9f + 0.1f * (std::sin (2.2f * animTime) * 0.5f + 0.5f)));
-            g.fillEllipse (r.getRight() + 4.0f - 2.7f, r.getY() - 4.0f - 2.7f, 5.4f, 5.4f);
+            fillEllipseFast (g, { r.getRight() + 4.0f - 2.7f, r.getY() - 4.0f - 2.7f, 5.4f, 5.4f });
         }
 
     drawFrameLayers (g, W, H, l.fieldView, l.header.getBottom(), v, bloomFade, frameArt);

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "ui/draw/DirectFill.h"
+#include "ui/draw/ScaledBlit.h"
 #include "ui/draw/TightFill.h"
 
 #include <juce_graphics/juce_graphics.h>
 
-// The page's gradient fills that are drawn on every paint, straight into the
-// software renderer's image where DirectFill draws them (a radial gradient's
-// distances two at a time, a linear one a row's colour at a time, the blends
-// several pixels at a time: the renderer's own pixels), else by the Graphics.
+// The Graphics' fills and image draws the page makes on every paint, with the
+// renderer's own pixels but less of its work: a gradient straight into the
+// software renderer's image where DirectFill draws it (a radial gradient's
+// distances two at a time, a linear one a row's colour at a time), a colour
+// through fillPathTight (the coverage over the shape's own rows, its runs
+// blended several pixels at a time), anything else by the Graphics.
 namespace lm::diffpage
 {
 // g.fillRect (area) with the Graphics' gradient.
@@ -19,8 +22,8 @@ inline void fillRectGradient (juce::Graphics& g, juce::Rectangle<float> area)
         g.fillRect (area);
 }
 
-// g.fillPath (path) with the Graphics' fill; a colour through fillPathTight.
-inline void fillPathGradient (juce::Graphics& g, const juce::Path& path)
+// g.fillPath (path).
+inline void fillPathFast (juce::Graphics& g, const juce::Path& path)
 {
     DirectFill direct (g);
     if (! direct.fillRadialPath (path) && ! direct.fillLinearPath (path))
@@ -28,17 +31,66 @@ inline void fillPathGradient (juce::Graphics& g, const juce::Path& path)
 }
 
 // g.fillEllipse (area) and g.fillRoundedRectangle (area, corner) the same way.
-inline void fillEllipseGradient (juce::Graphics& g, juce::Rectangle<float> area)
+inline void fillEllipseFast (juce::Graphics& g, juce::Rectangle<float> area)
 {
     juce::Path p;
     p.addEllipse (area);
-    fillPathGradient (g, p);
+    fillPathFast (g, p);
 }
 
-inline void fillRoundedGradient (juce::Graphics& g, juce::Rectangle<float> area, float corner)
+inline void fillRoundedFast (juce::Graphics& g, juce::Rectangle<float> area, float corner)
 {
     juce::Path p;
     p.addRoundedRectangle (area, corner);
-    fillPathGradient (g, p);
+    fillPathFast (g, p);
+}
+
+// g.drawImageTransformed (image, placement): copied where the renderer would
+// copy it, resampled span by span where it would resample it (a fractional
+// offset, a scale), by the Graphics anywhere else; the same pixels.
+inline void drawImageDirect (juce::Graphics& g, const juce::Image& image, const juce::AffineTransform& placement)
+{
+    if (! DirectBlit (g).lay (image, image.getBounds(), placement) && ! drawImageScaled (g, image, placement))
+        g.drawImageTransformed (image, placement);
+}
+
+// g.strokePath (path, type), g.drawRoundedRectangle, g.drawLine (with a
+// thickness) and g.drawEllipse: the outlines the Graphics makes, filled as above.
+inline void strokePathFast (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
+{
+    juce::Path stroke;
+    type.createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    fillPathFast (g, stroke);
+}
+
+inline void drawRoundedFast (juce::Graphics& g, juce::Rectangle<float> area, float corner, float thickness)
+{
+    juce::Path p;
+    p.addRoundedRectangle (area, corner);
+    strokePathFast (g, p, juce::PathStrokeType (thickness));
+}
+
+inline void drawLineFast (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
+{
+    juce::Path p;
+    p.addLineSegment ({ x1, y1, x2, y2 }, thickness);
+    fillPathFast (g, p);
+}
+
+inline void drawEllipseFast (juce::Graphics& g, juce::Rectangle<float> area, float thickness)
+{
+    if (area.getWidth() != area.getHeight())
+    {
+        juce::Path p;
+        p.addEllipse (area);
+        strokePathFast (g, p, juce::PathStrokeType (thickness));
+        return;
+    }
+    // A circle as the ring between two (as the Graphics draws it).
+    juce::Path p;
+    p.addEllipse (area.expanded (thickness * 0.5f));
+    p.addEllipse (area.reduced (thickness * 0.5f));
+    p.setUsingNonZeroWinding (false);
+    fillPathFast (g, p);
 }
 }

@@ -21,12 +21,12 @@ namespace
     // (A gradient straight into the image where DirectFill draws it.)
     void fillRoundedTight (juce::Graphics& g, R r, float corner)
     {
-        fillRoundedGradient (g, r, corner);
+        fillRoundedFast (g, r, corner);
     }
 
     void fillEllipseTight (juce::Graphics& g, R r)
     {
-        fillEllipseGradient (g, r);
+        fillEllipseFast (g, r);
     }
 
     void drawLineTight (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
@@ -119,7 +119,7 @@ namespace
                 fillVertical (g, R (fx, yP, fw, std::min (bottom - yP, 22.0f)), withA (A, 0.55f * kp), yP,
                               A.withAlpha ((juce::uint8) 0), yP + 22.0f);
                 g.setColour (withA (A7 (A), 0.55f + 0.45f * kp));
-                g.fillEllipse (cx - 2.2f, yP - 2.2f, 4.4f, 4.4f);
+                fillEllipseFast (g, { cx - 2.2f, yP - 2.2f, 4.4f, 4.4f });
             }
         }
         else if (label == "DECAY")
@@ -177,18 +177,18 @@ void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const
     const float Rx = x + 0.5f + std::max (w - 1.0f, 0.0f), B = y + 0.5f + std::max (h - 1.0f, 0.0f);
 
     g.setColour (withA8 (A, 0x73));
-    g.drawRoundedRectangle (box, 3.0f, 1.0f);
+    drawRoundedFast (g, box, 3.0f, 1.0f);
     {
         juce::Graphics::ScopedSaveState s (g);
         juce::Path clip;
         clip.addRoundedRectangle (box.expanded (1.5f), 4.5f);
         g.reduceClipRegion (clip);
         g.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x3d));
-        g.drawLine (x + 7.5f, y + 0.5f, Rx - 7.0f, y + 0.5f, 1.2f);
-        g.drawLine (Rx, y + 7.5f, Rx, B - 7.0f, 1.2f);
+        drawLineFast (g, x + 7.5f, y + 0.5f, Rx - 7.0f, y + 0.5f, 1.2f);
+        drawLineFast (g, Rx, y + 7.5f, Rx, B - 7.0f, 1.2f);
         g.setColour (black.withAlpha ((juce::uint8) 0x7a));
-        g.drawLine (x + 7.5f, y + 2.7f, Rx - 7.0f, y + 2.7f, 1.5f);
-        g.drawLine (Rx - 2.2f, y + 7.5f, Rx - 2.2f, B - 7.0f, 1.5f);
+        drawLineFast (g, x + 7.5f, y + 2.7f, Rx - 7.0f, y + 2.7f, 1.5f);
+        drawLineFast (g, Rx - 2.2f, y + 7.5f, Rx - 2.2f, B - 7.0f, 1.5f);
     }
 
     if (title.isNotEmpty())
@@ -241,8 +241,7 @@ void drawHeaderAction (juce::Graphics& g, R r, const juce::String& text, int ind
         {
             auto e = r.expanded (grow[i]);
             g.setColour (withA8 (v.accent, alpha[i]));
-            g.fillRoundedRectangle (e.withWidth (std::max (0.0f, e.getWidth())).withHeight (std::max (0.0f, e.getHeight())),
-                                    corner[i]);
+            fillRoundedFast (g, e.withWidth (std::max (0.0f, e.getWidth())).withHeight (std::max (0.0f, e.getHeight())), corner[i]);
         }
     }
     if (pulse > 0.001f)
@@ -265,9 +264,9 @@ void drawGestureButton (juce::Graphics& g, R r, const DiffView& v)
     {
         const float pA = std::sin (6.0f * t) * 0.5f + 0.5f;
         g.setColour (withA (juce::Colour (0xffff2233), 0.2f * pA + 0.25f));
-        g.fillEllipse (c.x - 6.5f, c.y - 6.5f, 13.0f, 13.0f);
+        fillEllipseFast (g, { c.x - 6.5f, c.y - 6.5f, 13.0f, 13.0f });
         g.setColour (withA (juce::Colour (0xffff2233), 0.15f * pA + 0.85f));
-        g.fillEllipse (c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f);
+        fillEllipseFast (g, { c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f });
         const float rem = 1.0f - v.recordProgress;
         if (rem > 0.001f)
         {
@@ -275,7 +274,7 @@ void drawGestureButton (juce::Graphics& g, R r, const DiffView& v)
             arc.addCentredArc (c.x, c.y, 8.0f, 8.0f, 0.0f, -juce::MathConstants<float>::halfPi,
                                -juce::MathConstants<float>::halfPi + rem * juce::MathConstants<float>::twoPi, true);
             g.setColour (withA (juce::Colour (0xffff4444), 0.3f * pA + 0.6f));
-            g.strokePath (arc, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            strokePathFast (g, arc, juce::PathStrokeType (1.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
         labelColour = juce::Colour (0xffff4444);
         labelAlpha = 0.3f * pA + 0.7f;
@@ -284,19 +283,19 @@ void drawGestureButton (juce::Graphics& g, R r, const DiffView& v)
     {
         const float pB = std::sin (3.2f * t) * 0.5f + 0.5f;
         g.setColour (withA (white, 0.2f * pB + 0.8f));
-        g.fillEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f);
+        fillEllipseFast (g, { c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f });
         const float a = std::fmod (juce::MathConstants<float>::pi * t, juce::MathConstants<float>::twoPi);
         juce::Path arc;
         arc.addCentredArc (c.x, c.y, 6.2f, 6.2f, 0.0f, a, a + juce::MathConstants<float>::halfPi, true);
         g.setColour (juce::Colour (0xd9ffffff));
-        g.strokePath (arc, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        strokePathFast (g, arc, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         labelColour = white;
         labelAlpha = 0.15f * pB + 0.85f;
     }
     else
     {
         g.setColour (withA8 (v.accent, 0xb2));
-        g.drawEllipse (c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f, 1.0f);
+        drawEllipseFast (g, { c.x - 4.0f, c.y - 4.0f, 8.0f, 8.0f }, 1.0f);
     }
     g.setColour (withA (labelColour, labelAlpha));
     g.setFont (uiSemiFont (10.4f));
@@ -362,11 +361,11 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
         for (int i = 0; i < 4; ++i)
         {
             lg.setColour (withA8 (A, alpha[i]));
-            lg.fillRoundedRectangle (rail.expanded (grow[i]), corner[i]);
+            fillRoundedFast (lg, rail.expanded (grow[i]), corner[i]);
         }
     }
     lg.setColour (withA8 (A, hovered ? 0x4c : 0x2e));
-    lg.fillRoundedRectangle (rail, rc);
+    fillRoundedFast (lg, rail, rc);
 
     {
         juce::Graphics::ScopedSaveState s (lg);
@@ -383,7 +382,7 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
     // 5. Tick ladder.
     lg.setColour (withA8 (A, 0x80));
     for (int k = 1; k <= 9; ++k)
-        lg.drawLine (rail.getX(), y + h * (float) k / 10.0f, rail.getRight(), y + h * (float) k / 10.0f, 0.3f);
+        drawLineFast (lg, rail.getX(), y + h * (float) k / 10.0f, rail.getRight(), y + h * (float) k / 10.0f, 0.3f);
     });
 
     // 6. Glyph.
@@ -501,9 +500,9 @@ void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             drawWithin (g, T.expanded (6.0f), [&] {
                 auto outer = T.expanded (4.0f);
                 g.setColour (withA (white, 0.2f * pulse + 0.16f));
-                g.drawRoundedRectangle (outer.withWidth (std::max (0.0f, outer.getWidth())), 8.0f, 3.0f);
+                drawRoundedFast (g, outer.withWidth (std::max (0.0f, outer.getWidth())), 8.0f, 3.0f);
                 g.setColour (withA (white, 0.35f * pulse + 0.55f));
-                g.drawRoundedRectangle (T.expanded (1.5f), 6.0f, 1.4f);
+                drawRoundedFast (g, T.expanded (1.5f), 6.0f, 1.4f);
             });
         drawVerticalFader (g, T, v.columnValue (i), v.columnTitle (i), i, v, layers.faders[(size_t) i]);
     }
@@ -530,9 +529,9 @@ void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         const R box (bx, by, bw, 15.0f);
         drawWithin (g, box.expanded (1.0f), [&] {
             g.setColour (::kBg.withAlpha ((juce::uint8) 0xf2));
-            g.fillRoundedRectangle (box, 3.0f);
+            fillRoundedFast (g, box, 3.0f);
             g.setColour (withA8 (v.accent, 0xb2));
-            g.drawRoundedRectangle (box, 3.0f, 1.0f);
+            drawRoundedFast (g, box, 3.0f, 1.0f);
             g.setColour (withA8 (v.accent.interpolatedWith (white, 0.7f), 0xf2));
             g.setFont (font);
             g.drawText (text, box, juce::Justification::centred, true);
@@ -543,10 +542,17 @@ void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView
 void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, float width, float height,
                      StillLayer& still)
 {
+    // The ground under a clip of many pieces (the parts a tick asks for):
+    // each piece takes its own cut of the shape's coverage.
     g.setColour (::kBg);
-    g.fillRoundedRectangle (R (0.0f, 0.0f, width, height), 6.0f);
+    {
+        juce::Path ground;
+        ground.addRoundedRectangle (R (0.0f, 0.0f, width, height), 6.0f);
+        if (! DirectFill (g).fillColourPath (ground))
+            fillPathFast (g, ground);
+    }
     g.setColour (withA8 (v.accent, 0x8c));
-    g.drawLine (l.header.getX(), l.header.getBottom(), l.header.getRight(), l.header.getBottom(), 1.0f);
+    drawLineFast (g, l.header.getX(), l.header.getBottom(), l.header.getRight(), l.header.getBottom(), 1.0f);
 
     auto pressed = [&v] (int index) {
         const float age = v.t - v.actionPressTime[(size_t) index];

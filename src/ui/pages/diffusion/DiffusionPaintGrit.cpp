@@ -20,7 +20,7 @@ namespace
     void radial (juce::Graphics& g, float cx, float cy, float radius, juce::Colour inner, juce::Colour outer)
     {
         g.setGradientFill (juce::ColourGradient (inner, cx, cy, outer, cx + radius, cy, true));
-        fillEllipseGradient (g, { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius });
+        fillEllipseFast (g, { cx - radius, cy - radius, 2.0f * radius, 2.0f * radius });
     }
 }
 
@@ -53,11 +53,11 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     drawStill (g, layers.plate, P.expanded (3.0f), StillKey() << A << P << y1, [&] (juce::Graphics& lg)
     {
     lg.setGradientFill (juce::ColourGradient (juce::Colour (0xff100c20), 0.0f, py, juce::Colour (0xff070510), 0.0f, py + ph, false));
-    lg.fillRoundedRectangle (P, 8.0f);
+    fillRoundedFast (lg, P, 8.0f);
     lg.setColour (withA8 (A, 0x80));
-    lg.drawRoundedRectangle (P, 8.0f, 1.2f);
+    drawRoundedFast (lg, P, 8.0f, 1.2f);
     lg.setColour (withA8 (A, 0x1a));
-    lg.drawRoundedRectangle (P.reduced (3.5f), 6.0f, 1.0f);
+    drawRoundedFast (lg, P.reduced (3.5f), 6.0f, 1.0f);
     {
         juce::Graphics::ScopedSaveState saved (lg);
         juce::Path clip;
@@ -65,19 +65,19 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         lg.reduceClipRegion (clip);
         const float Rr = px + 0.6f + std::max (pw - 1.2f, 0.0f), Bb = py + 0.6f + std::max (ph - 1.2f, 0.0f);
         lg.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x3d));
-        lg.drawLine (px + 9.6f, py + 0.6f, Rr - 9.0f, py + 0.6f, 1.3f);
-        lg.drawLine (Rr, py + 9.6f, Rr, Bb - 9.0f, 1.3f);
+        drawLineFast (lg, px + 9.6f, py + 0.6f, Rr - 9.0f, py + 0.6f, 1.3f);
+        drawLineFast (lg, Rr, py + 9.6f, Rr, Bb - 9.0f, 1.3f);
         lg.setColour (black.withAlpha ((juce::uint8) 0x80));
-        lg.drawLine (px + 9.6f, py + 3.0f, Rr - 9.0f, py + 3.0f, 1.6f);
-        lg.drawLine (Rr - 2.4f, py + 9.6f, Rr - 2.4f, Bb - 9.0f, 1.6f);
+        drawLineFast (lg, px + 9.6f, py + 3.0f, Rr - 9.0f, py + 3.0f, 1.6f);
+        drawLineFast (lg, Rr - 2.4f, py + 9.6f, Rr - 2.4f, Bb - 9.0f, 1.6f);
     }
     for (const auto c : { juce::Point<float> (px + 9.0f, py + 9.0f), juce::Point<float> (px + pw - 9.0f, py + 9.0f),
                           juce::Point<float> (px + 9.0f, py + ph - 9.0f), juce::Point<float> (px + pw - 9.0f, py + ph - 9.0f) })
     {
         lg.setColour (juce::Colour (0xff1a1226));
-        lg.fillEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f);
+        fillEllipseFast (lg, { c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f });
         lg.setColour (withA8 (A, 0x66));
-        lg.drawEllipse (c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f, 0.8f);
+        drawEllipseFast (lg, { c.x - 2.6f, c.y - 2.6f, 5.2f, 5.2f }, 0.8f);
     }
 
     // Nameplate.
@@ -102,15 +102,15 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         glow.addColour (0.3, withA (Pp, 0.45f * kk));
         glow.addColour (0.62, withA (Pp, 0.16f * kk));
         g.setGradientFill (glow);
-        fillEllipseGradient (g, { lx - rg, ly - rg, 2.0f * rg, 2.0f * rg });
+        fillEllipseFast (g, { lx - rg, ly - rg, 2.0f * rg, 2.0f * rg });
         const float rc = 5.0f + 2.2f * fl;
         g.setGradientFill (juce::ColourGradient (withA (white, 0.35f + 0.65f * fl), lx, ly - 0.35f * rc, withA (Pp, 0.28f + 0.7f * fl),
                                                  lx + 1.35f * rc, ly - 0.35f * rc, true));
-        fillEllipseGradient (g, { lx - rc, ly - rc, 2.0f * rc, 2.0f * rc });
+        fillEllipseFast (g, { lx - rc, ly - rc, 2.0f * rc, 2.0f * rc });
         g.setColour (withA (white, 0.25f + 0.75f * fl));
-        g.fillEllipse (lx - 2.1f, ly - 0.3f - 2.1f, 4.2f, 4.2f);
+        fillEllipseFast (g, { lx - 2.1f, ly - 0.3f - 2.1f, 4.2f, 4.2f });
         g.setColour (withA (withA8 (A, 0x4c).interpolatedWith (juce::Colour (0xffff7090), 0.7f * fl), 0.3f + 0.4f * fl));
-        g.drawEllipse (lx - rc, ly - rc, 2.0f * rc, 2.0f * rc, 0.9f);
+        drawEllipseFast (g, { lx - rc, ly - rc, 2.0f * rc, 2.0f * rc }, 0.9f);
         g.setColour (withA8 (A, 0x8c).interpolatedWith (juce::Colour (0xffff6a8a), 0.8f * fl));
         g.setFont (monoFont (8.5f, false));
         g.drawText ("OVERLOAD", juce::Rectangle<int> ((int) (lx + 13.0f), (int) (ly - 6.0f), 90, 12), juce::Justification::topLeft, true);
@@ -154,9 +154,9 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             }
             const auto Cd = A.interpolatedWith (juce::Colour (0xffffe6c8), val);
             kg.setColour (withA8 (Cd, 0x38));
-            kg.strokePath (wave, juce::PathStrokeType (active ? 4.2f : 3.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            strokePathFast (kg, wave, juce::PathStrokeType (active ? 4.2f : 3.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
             kg.setColour (withA (Cd, active ? 1.0f : 0.92f));
-            kg.strokePath (wave, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
+            strokePathFast (kg, wave, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         }
         else if (s == 1 && ! still)
         {
@@ -188,7 +188,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             juce::Path tri;
             tri.addTriangle (kcx + Rk / 2.0f + 4.0f, thY - 3.0f, kcx + Rk / 2.0f + 9.0f, thY, kcx + Rk / 2.0f + 4.0f, thY + 3.0f);
             kg.setColour (withA8 (mark, 0xb2));
-            kg.fillPath (tri);
+            fillPathFast (kg, tri);
             kg.setColour (withA8 (A, active ? 0x99 : 0x66));
             kg.drawRect (bar, 1.0f);
         }
@@ -198,11 +198,11 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                                        kcx + 1.8f * R92, kcy, true);
             halo.addColour (0.45, withA8 (A.interpolatedWith (white, 0.5f), 0x2e));
             kg.setGradientFill (halo);
-            kg.fillEllipse (kcx - 1.8f * R92, kcy - 1.8f * R92, 3.6f * R92, 3.6f * R92);
+            fillEllipseFast (kg, { kcx - 1.8f * R92, kcy - 1.8f * R92, 3.6f * R92, 3.6f * R92 });
             juce::ColourGradient moon (white.withAlpha ((juce::uint8) 0xf2), kcx, kcy, withA8 (A, 0xb2), kcx + R92, kcy, true);
             moon.addColour (0.5, withA8 (A.interpolatedWith (white, 0.5f), 0xe6));
             kg.setGradientFill (moon);
-            kg.fillEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
+            fillEllipseFast (kg, { kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92 });
             {
                 juce::Graphics::ScopedSaveState saved (kg);
                 juce::Path clip;
@@ -210,10 +210,10 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 kg.reduceClipRegion (clip);
                 const float sx = kcx - (1.0f - val) * 1.9f * R92;
                 kg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0a0712), sx, kcy, juce::Colour (0xff160a22), sx + R92, kcy, true));
-                kg.fillEllipse (sx - R92, kcy - R92, 2.0f * R92, 2.0f * R92);
+                fillEllipseFast (kg, { sx - R92, kcy - R92, 2.0f * R92, 2.0f * R92 });
             }
             kg.setColour (withA (A, 0.3f + 0.4f * val + (active ? 0.12f : 0.0f)));
-            kg.drawEllipse (kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92, 1.0f);
+            drawEllipseFast (kg, { kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92 }, 1.0f);
         }
 
         if (! still)
@@ -253,7 +253,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         radial (g, ocx, ocy, (0.5f * E + 0.55f) * kd, withA (A, 0.5f * E + 0.04f), A.withAlpha ((juce::uint8) 0));
         g.setGradientFill (juce::ColourGradient (brightenedBy (A, 0.1f + 0.7f * E), ocx, ocy - 0.1f * kd, juce::Colour (0xff240a2c),
                                                  ocx + 0.6f * kd, ocy - 0.1f * kd, true));
-        fillRoundedGradient (g, Q, 11.0f);
+        fillRoundedFast (g, Q, 11.0f);
         radial (g, xR + 0.74f * kd, oy + 0.24f * kd, 0.3f * kd, white.withAlpha ((juce::uint8) 0x42), white.withAlpha ((juce::uint8) 0));
         {
             juce::Graphics::ScopedSaveState saved (g);
@@ -265,13 +265,13 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 const float phi = std::fmod (0.4f * t + 0.25f * (float) j, 1.0f);
                 const float rr = 0.72f * kd * phi;
                 g.setColour (withA (A.interpolatedWith (white, 0.5f), (1.0f - phi) * (0.12f + 0.38f * s)));
-                g.drawEllipse (ocx - rr, ocy - rr, 2.0f * rr, 2.0f * rr, 1.4f);
+                drawEllipseFast (g, { ocx - rr, ocy - rr, 2.0f * rr, 2.0f * rr }, 1.4f);
             }
         }
         radial (g, ocx, ocy, 5.0f + 11.0f * E, withA (white, 0.5f + 0.45f * E), white.withAlpha ((juce::uint8) 0));
         const bool active = v.gritHovered == 1 || v.gritDragging == 1;
         g.setColour (withA (juce::Colour (0xffffd9fb), 0.3f + 0.5f * E));
-        g.drawRoundedRectangle (Q, 11.0f, active ? 1.7f : 1.1f);
+        drawRoundedFast (g, Q, 11.0f, active ? 1.7f : 1.1f);
         const auto titleFont = monoFont (12.0f, true);
         const auto surgeText = "SURGE " + juce::String ((int) std::round (100.0f * s));
         // The captions over the orb's glow: the dot of a playing lane sits between them.
@@ -294,7 +294,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             title (g);
             const float w = textWidth (titleFont, "DUZU");
             g.setColour (withA (white, 0.95f + 0.05f * std::sin (2.2f * t)));
-            g.fillEllipse (ocx + w / 2.0f + 9.0f - 2.7f, oy - 12.0f - 2.7f, 5.4f, 5.4f);
+            fillEllipseFast (g, { ocx + w / 2.0f + 9.0f - 2.7f, oy - 12.0f - 2.7f, 5.4f, 5.4f });
             caption (g);
         }
         else

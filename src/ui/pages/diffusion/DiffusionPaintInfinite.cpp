@@ -123,7 +123,7 @@ void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool la
                 const float mx = x + u * w + k * std::sin (1.1f * t + (float) i);
                 const float my = y + 3.0f + q * (h - 6.0f) + 0.5f * k * std::cos (0.9f * t + (float) i);
                 rg.setColour (withA (light, a));
-                rg.fillEllipse (mx - 1.1f, my - 1.1f, 2.2f, 2.2f);
+                fillEllipseFast (rg, { mx - 1.1f, my - 1.1f, 2.2f, 2.2f });
             }
         }
         else if (index == 1)
@@ -142,14 +142,14 @@ void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool la
                 if (X < x + f)
                 {
                     rg.setColour (withA (light, 0.28f * b));
-                    rg.drawLine (X, Y, X - 0.8f, Y + 7.0f, 3.0f);
+                    drawLineFast (rg, X, Y, X - 0.8f, Y + 7.0f, 3.0f);
                     rg.setColour (withA (white, 0.92f * b));
-                    rg.drawLine (X, Y, X - 0.8f, Y + 7.0f, 1.3f);
+                    drawLineFast (rg, X, Y, X - 0.8f, Y + 7.0f, 1.3f);
                 }
                 else
                 {
                     rg.setColour (withA (acc, 0.14f * b));
-                    rg.drawLine (X, Y, X - 0.8f, Y + 7.0f, 1.0f);
+                    drawLineFast (rg, X, Y, X - 0.8f, Y + 7.0f, 1.0f);
                 }
             }
         }
@@ -181,24 +181,24 @@ void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool la
             }
             const juce::PathStrokeType thin (1.6f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
             rg.setColour (withA8 (light, 128));
-            rg.strokePath (dim, thin);
+            strokePathFast (rg, dim, thin);
             rg.setColour (withA8 (light, 76));
-            rg.strokePath (lit, juce::PathStrokeType (3.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            strokePathFast (rg, lit, juce::PathStrokeType (3.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
             rg.setColour (withA8 (white, 242));
-            rg.strokePath (lit, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+            strokePathFast (rg, lit, juce::PathStrokeType (1.8f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
         }
         rg.setColour (withA8 (light, 230));
         rg.fillRect (R (x + f - 1.5f, y + 1.0f, 3.0f, h - 2.0f));
         applyMask (mask);
         g.setOpacity (1.0f);
-        drawImageExact (g, mask.work, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
+        drawImageDirect (g, mask.work, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
     }
 
     if (lanePlaying)
     {
         const float lc = rowCaptionWidth();
         g.setColour (withA (white, 0.9f + 0.1f * (0.5f + 0.5f * std::sin (2.2f * t))));
-        g.fillEllipse (x - lc + 2.0f - 5.0f - 2.7f, y + 0.25f * h - 2.7f, 5.4f, 5.4f);
+        fillEllipseFast (g, { x - lc + 2.0f - 5.0f - 2.7f, y + 0.25f * h - 2.7f, 5.4f, 5.4f });
     }
 
     if (view.hoveredRow == index)
@@ -210,9 +210,9 @@ void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool la
         const float bx = c < x ? x : std::min (x + w - bw, c);
         const R box (bx, y - 19.0f, bw, 15.0f);
         g.setColour (::kBg.withAlpha ((juce::uint8) 242));
-        g.fillRoundedRectangle (box, 3.0f);
+        fillRoundedFast (g, box, 3.0f);
         g.setColour (withA8 (acc, 178));
-        g.drawRoundedRectangle (box, 3.0f, 1.0f);
+        drawRoundedFast (g, box, 3.0f, 1.0f);
         g.setColour (withA8 (light, 242));
         g.setFont (bf);
         g.drawText (text, box, juce::Justification::centred, true);
@@ -264,7 +264,7 @@ namespace
         for (int i = 0; i < 3; ++i)
         {
             g.setColour (withA (A, al[i] * k));
-            g.fillRoundedRectangle (B.expanded (grow[i]), 9.0f + 0.3f * grow[i]);
+            fillRoundedFast (g, B.expanded (grow[i]), 9.0f + 0.3f * grow[i]);
         }
         const float q = std::sin (2.4f * t) * 0.5f + 0.5f;
         if (state == 3)
@@ -274,12 +274,12 @@ namespace
             for (int i = 0; i < 4; ++i)
             {
                 g.setColour (withA (A, a * aa[i]));
-                g.fillRoundedRectangle (B.expanded (e[i]), 9.0f + 0.3f * e[i]);
+                fillRoundedFast (g, B.expanded (e[i]), 9.0f + 0.3f * e[i]);
             }
         }
         const float body = state == 0 ? (hovered ? 0.1f : 0.045f) : state == 1 ? 0.06f * s4 + 0.08f : state == 2 ? 0.1f : 0.16f * q + 0.2f;
         g.setColour (withA (A, body));
-        g.fillRoundedRectangle (B, 9.0f);
+        fillRoundedFast (g, B, 9.0f);
 
         if (state == 2)
         {
@@ -303,16 +303,16 @@ namespace
             g.setColour (withA8 (A, 0xcc));
         else
             g.setColour (withA8 (A, hovered ? 0xb2 : 0x6b));
-        g.drawRoundedRectangle (B, 9.0f, state == 3 ? 1.6f : 1.0f);
+        drawRoundedFast (g, B, 9.0f, state == 3 ? 1.6f : 1.0f);
 
         const float l = B.getX() + 1.0f, t0 = B.getY() + 1.0f;
         const float r = l + std::max (0.0f, B.getWidth() - 2.0f), b = t0 + std::max (0.0f, B.getHeight() - 2.0f);
         g.setColour (withA8 (white, 0x4c));
-        g.drawLine (l + 9.0f, t0, r - 9.0f, t0, 1.1f);
-        g.drawLine (r, t0 + 9.0f, r, b - 9.0f, 1.1f);
+        drawLineFast (g, l + 9.0f, t0, r - 9.0f, t0, 1.1f);
+        drawLineFast (g, r, t0 + 9.0f, r, b - 9.0f, 1.1f);
         g.setColour (withA8 (black, 0x6b));
-        g.drawLine (l + 9.0f, b, r - 9.0f, b, 1.3f);
-        g.drawLine (l, t0 + 9.0f, l, b - 9.0f, 1.3f);
+        drawLineFast (g, l + 9.0f, b, r - 9.0f, b, 1.3f);
+        drawLineFast (g, l, t0 + 9.0f, l, b - 9.0f, 1.3f);
 
         const auto texts = captureTexts (state, cap.progress);
         const float labelAlpha = state == 0 ? (hovered ? 0.95f : 0.78f) : state == 3 ? 1.0f : 0.95f;
@@ -346,7 +346,7 @@ namespace
         drawStill (g, screen.screenTop, D.expanded (1.0f), StillKey() << A << D << state << texts.status, [&] (juce::Graphics& bg)
         {
             bg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0e0e16), 0.0f, D.getY(), juce::Colour (0xff1c1c28), 0.0f, D.getBottom(), false));
-            bg.fillRoundedRectangle (D, 5.0f);
+            fillRoundedFast (bg, D, 5.0f);
             {
                 juce::Graphics::ScopedSaveState saved (bg);
                 juce::Path clip;
@@ -418,7 +418,7 @@ namespace
                     i == 0 ? wave.startNewSubPath (p) : wave.lineTo (p);
                 }
                 g.setColour (withA8 (A, state == 1 ? 0x52 : 0x33));
-                g.strokePath (wave, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+                strokePathFast (g, wave, juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
             }
 
             const float step = pw / 220.0f;
@@ -438,15 +438,15 @@ namespace
             if (lofiOn)
             {
                 g.setColour (withA (juce::Colour (0xff50e6ff), 0.5f * L));
-                g.fillPath (shape (amp, j - 3.0f * L));
+                fillPathFast (g, shape (amp, j - 3.0f * L));
                 g.setColour (withA (juce::Colour (0xffff4678), 0.5f * L));
-                g.fillPath (shape (amp, j + 3.0f * L));
+                fillPathFast (g, shape (amp, j + 3.0f * L));
             }
             const float fa = state == 3 ? 0.92f : state == 2 ? 0.72f : 0.28f;
             g.setColour (withA (A, fa));
-            g.fillPath (shape (amp, j));
+            fillPathFast (g, shape (amp, j));
             g.setColour (withA (white, 0.5f * fa));
-            g.fillPath (shape (0.32f * amp, j));
+            fillPathFast (g, shape (0.32f * amp, j));
             if (lofiOn && ph > 0.0f)
             {
                 g.setColour (withA (white, 0.12f * L));
@@ -465,7 +465,7 @@ namespace
                 g.fillRect (R (x - 1.2f, top, 2.4f, ph));
                 const float rad = (1.0f - e) * 4.0f + 2.5f;
                 g.setColour (withA (white, 0.85f * e));
-                g.fillEllipse (x - rad, cy - rad, 2.0f * rad, 2.0f * rad);
+                fillEllipseFast (g, { x - rad, cy - rad, 2.0f * rad, 2.0f * rad });
             }
 
             if (state == 3)
@@ -528,9 +528,9 @@ namespace
             const R box (bx, ry, 15.0f, rh);
             const bool hov = i == hovered;
             lg.setColour (withA8 (A, i == n ? 0x6b : hov ? 0x38 : 0x1a));
-            lg.fillRoundedRectangle (box, 2.5f);
+            fillRoundedFast (lg, box, 2.5f);
             lg.setColour (withA8 (A, i == n ? 0xf2 : hov ? 0xc7 : 0x61));
-            lg.drawRoundedRectangle (box, 2.5f, i == n ? 1.3f : 0.9f);
+            drawRoundedFast (lg, box, 2.5f, i == n ? 1.3f : 0.9f);
             lg.setColour (i == n ? withA8 (white, 0xf2) : withA8 (A, hov ? 0xf2 : 0xb2));
             lg.setFont (monoFont (8.2f, true));
             lg.drawText (labels[i], box, juce::Justification::centred, true);
@@ -540,7 +540,7 @@ namespace
         lg.drawText (seconds, R (px + lw, ry, pw - lw, rh), juce::Justification::centredRight, true);
 
         lg.setColour (withA8 (A, 0x2e));
-        lg.drawRoundedRectangle (D, 5.0f, 1.0f);
+        drawRoundedFast (lg, D, 5.0f, 1.0f);
         {
             juce::Graphics::ScopedSaveState saved (lg);
             juce::Path clip;
@@ -580,9 +580,9 @@ void drawInfinitePanel (juce::Graphics& g, const DiffPageLayout& l, const DiffVi
         juce::ColourGradient grad (withA8 (v.accent, 0x16), cx, cy, v.accent.withAlpha ((juce::uint8) 0), cx + r, cy, true);
         grad.addColour (0.5, withA8 (v.accent, 0x07));
         lg.setGradientFill (grad);
-        lg.fillEllipse (cx - r, cy - r, 2.0f * r, 2.0f * r);
+        fillEllipseFast (lg, { cx - r, cy - r, 2.0f * r, 2.0f * r });
         lg.setGradientFill (juce::ColourGradient (juce::Colour (0x0d785096), cx, hy, juce::Colour (0x00785096), cx + hr, hy, true));
-        lg.fillEllipse (cx - hr, hy - hr, 2.0f * hr, 2.0f * hr);
+        fillEllipseFast (lg, { cx - hr, hy - hr, 2.0f * hr, 2.0f * hr });
         for (int k = 0; k < 3; ++k)
             if (bound[k])
                 drawInfiniteRowLabel (lg, l.infiniteRows[(size_t) k], labels[k], v.accent);

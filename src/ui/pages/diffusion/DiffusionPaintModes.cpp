@@ -24,11 +24,11 @@ namespace
         const float x1 = b.getX() + 1.4f, y1 = b.getY() + 1.4f;
         const float rr = x1 + std::max (0.0f, b.getWidth() - 2.8f), bb = y1 + std::max (0.0f, b.getHeight() - 2.8f);
         g.setColour (white.withAlpha ((juce::uint8) (selected ? 0x66 : 0x42)));
-        g.drawLine (x1 + 9.0f, y1, rr - 9.0f, y1, 1.2f);
-        g.drawLine (rr, y1 + 9.0f, rr, bb - 9.0f, 1.2f);
+        drawLineFast (g, x1 + 9.0f, y1, rr - 9.0f, y1, 1.2f);
+        drawLineFast (g, rr, y1 + 9.0f, rr, bb - 9.0f, 1.2f);
         g.setColour (black.withAlpha ((juce::uint8) 0xb2));
-        g.drawLine (x1 + 9.0f, bb, rr - 9.0f, bb, 1.7f);
-        g.drawLine (x1, y1 + 9.0f, x1, bb - 9.0f, 1.7f);
+        drawLineFast (g, x1 + 9.0f, bb, rr - 9.0f, bb, 1.7f);
+        drawLineFast (g, x1, y1 + 9.0f, x1, bb - 9.0f, 1.7f);
     }
 }
 
@@ -82,7 +82,7 @@ PresetBarHits drawPresetBar (juce::Graphics& g, R bar, const PresetBarView& p, c
         else
             tri.addTriangle (cx - 3.1f, cy - 6.2f, cx - 3.1f, cy + 6.2f, cx + 4.34f, cy);
         g.setColour (withA (light, r.contains (mouse) ? 1.0f : 0.8f));
-        g.fillPath (tri);
+        fillPathFast (g, tri);
     }
 
     hits.name = { X + 8 + wP + 30, Y, std::max (30, counterX - (X + 8 + wP) - 60), H };
@@ -135,7 +135,7 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 for (float t : { 1.0f, 0.8f, 0.6f, 0.4f, 0.2f })
                 {
                     lg.setColour (withA (black, 0.42f * (1.0f - 0.5f * t)));
-                    lg.fillRoundedRectangle (b.translated (-3.8f * Lk * t, 5.0f * Lk * t).expanded (1.6f * t), 9.0f + 0.64f * t);
+                    fillRoundedFast (lg, b.translated (-3.8f * Lk * t, 5.0f * Lk * t).expanded (1.6f * t), 9.0f + 0.64f * t);
                 }
             });
             if (selected)
@@ -143,14 +143,14 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 {
                     const float t = (float) k / 4.0f, s = t * (5.0f + 9.0f * p);
                     g.setColour (withA (mc, (0.18f - 0.12f * t) * (0.5f + 0.35f * p) + 0.3f * f));
-                    g.fillRoundedRectangle (b.expanded (s), 9.0f + 0.3f * s);
+                    fillRoundedFast (g, b.expanded (s), 9.0f + 0.3f * s);
                 }
             else if (hovered || f > 0.001f)
                 for (int k = 3; k >= 1; --k)
                 {
                     const float t = (float) k / 3.0f, s = 5.0f * t;
                     g.setColour (withA (mc, (0.18f - 0.12f * t) * 0.35f + 0.3f * f));
-                    g.fillRoundedRectangle (b.expanded (s), 9.0f + 0.3f * s);
+                    fillRoundedFast (g, b.expanded (s), 9.0f + 0.3f * s);
                 }
 
             juce::Path clip;
@@ -253,7 +253,7 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 if (! liveBorder)
                 {
                     lg.setColour (withA (mc, hovered ? 0.7f : 0.32f));
-                    lg.drawRoundedRectangle (b, 9.0f, 1.0f);
+                    drawRoundedFast (lg, b, 9.0f, 1.0f);
                     drawBevel (lg, b, false);
                 }
             });
@@ -261,7 +261,7 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             {
                 const float base = selected ? 0.9f + 0.1f * p : hovered ? 0.7f : 0.32f;
                 g.setColour (withA (mc, std::min (1.0f, base + 0.4f * f)));
-                g.drawRoundedRectangle (b, 9.0f, selected ? 1.5f : 1.0f);
+                drawRoundedFast (g, b, 9.0f, selected ? 1.5f : 1.0f);
                 drawBevel (g, b, selected);
             }
         });
@@ -299,7 +299,7 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     drawStill (g, layers.body, r.expanded (1.0f), key, [&] (juce::Graphics& lg)
     {
     lg.setGradientFill (juce::ColourGradient (juce::Colour (0xff0c0a16), 0.0f, y, juce::Colour (0xff16121f), 0.0f, y + h, false));
-    lg.fillRoundedRectangle (r, 6.0f * k);
+    fillRoundedFast (lg, r, 6.0f * k);
         juce::Graphics::ScopedSaveState saved (lg);
         lg.reduceClipRegion (clip);
         lg.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0xb8), 0.0f, y, black.withAlpha ((juce::uint8) 0), 0.0f, y + 0.44f * h, false));
@@ -381,13 +381,13 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     drawStill (g, layers.edges, r.expanded (2.0f), StillKey() << key << threshold, [&] (juce::Graphics& lg)
     {
     lg.setColour (withA8 (A, 0x4c));
-    lg.drawRoundedRectangle (r, 6.0f * k, 1.0f);
+    drawRoundedFast (lg, r, 6.0f * k, 1.0f);
     lg.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x38));
-    lg.drawLine (x + 6.0f * k, y + 0.5f, x + w - 6.0f * k, y + 0.5f, 1.2f);
+    drawLineFast (lg, x + 6.0f * k, y + 0.5f, x + w - 6.0f * k, y + 0.5f, 1.2f);
     const float rx = x + 0.5f + std::max (0.0f, w - 1.0f);
-    lg.drawLine (rx, y + 6.0f * k, rx, y + h - 6.0f * k, 1.2f);
+    drawLineFast (lg, rx, y + 6.0f * k, rx, y + h - 6.0f * k, 1.2f);
     lg.setColour (black.withAlpha ((juce::uint8) 0x80));
-    lg.drawLine (x + 6.0f * k, y + 2.5f, x + w - 6.0f * k, y + 2.5f, 1.4f);
+    drawLineFast (lg, x + 6.0f * k, y + 2.5f, x + w - 6.0f * k, y + 2.5f, 1.4f);
 
     lg.setColour (nearWhite);
     lg.setFont (monoFont (8.0f * k, true));
@@ -405,12 +405,12 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
     if (open)
     {
         g.setColour (juce::Colour (0xff7ce0b0));
-        g.fillEllipse (dotX, dotY - 2.5f * k, 5.0f * k, 5.0f * k);
+        fillEllipseFast (g, { dotX, dotY - 2.5f * k, 5.0f * k, 5.0f * k });
     }
     else
     {
         g.setColour (withA8 (A, 0x99));
-        g.drawEllipse (dotX, dotY - 2.5f * k, 5.0f * k, 5.0f * k, 0.9f);
+        drawEllipseFast (g, { dotX, dotY - 2.5f * k, 5.0f * k, 5.0f * k }, 0.9f);
     }
     g.setFont (stateFont);
     g.drawText (word, stateBox, juce::Justification::centredRight, true);
