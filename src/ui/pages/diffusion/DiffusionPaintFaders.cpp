@@ -388,6 +388,10 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
     // 6. Glyph.
     {
         juce::Graphics::ScopedSaveState s (g);
+        // First to a rectangle round the rail (well clear of it, so no edge
+        // of the rail's coverage is clamped to the table's sides): the rail's
+        // coverage and the glyph's fills are then made over its rows alone.
+        g.reduceClipRegion (rail.getSmallestIntegerContainer().expanded (3));
         g.reduceClipRegion (railPath);
         if (fh > 0.0f)
             drawGlyph (g, label, fill, value, ft, bottom, h, cx, y, A, view);
