@@ -304,4 +304,12 @@ juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bo
     }
     return inside;
 }
+
+juce::Rectangle<int> pageLeftRim (juce::Rectangle<int> pageBounds, int edgeRim) noexcept
+{
+    // The ground's left edge lies on the page's first column and covers it
+    // whole (its right one comes short of the last column: the renderer moves
+    // an edge on a coverage table's right side into its last pixel).
+    return pageBounds.withWidth (juce::jmax (0, edgeRim)).reduced (0, 14);
+}
 }

@@ -85,6 +85,13 @@ juce::Rectangle<int> logoRepaintArea (const FrameState& frame, juce::Rectangle<i
 juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bool nearCorners = false,
                                              int edgeRim = -1) noexcept;
 
+// The rim left of such a page's interior (`edgeRim` wide, beside it), which its
+// ground covers too. The editor leaves it out only where the page lies on
+// whole pixels: elsewhere the clip's rectangles would be cut differently along
+// the page's top and bottom rims, and the renderer blends the first pixel of a
+// run a little differently.
+juce::Rectangle<int> pageLeftRim (juce::Rectangle<int> pageBounds, int edgeRim) noexcept;
+
 // The pattern number shown for a CHOP seed: 1..16.
 inline int chopPatternNumber (int seed) noexcept { return (seed & 15) + 1; }
 }

@@ -409,6 +409,8 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
             const bool toEdges = panel != nullptr && panel->opaqueToEdges() && page->getBounds().contains (g.getClipBounds());
             for (const auto& r : lm::frame::pageOpaqueInterior (page->getBounds(), nearCorners, toEdges ? 2 : -1))
                 g.excludeClipRegion (r);
+            if (toEdges && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f)
+                g.excludeClipRegion (lm::frame::pageLeftRim (page->getBounds(), 2));
             frame.cardUnderStillPage = frame.cardUnderStillPage || nearCorners;
         }
     lm::paintMainView (g, scene);

@@ -353,3 +353,52 @@ TEST (EditorFrame, PagesCoverTheInteriorTheEditorLeavesOut)
         EXPECT_EQ (seeThrough, 0) << "engine " << c.engine << " " << (c.param != nullptr ? c.param : "") << " " << c.value;
     }
 }
+
+// A page opaque to its edges (DIFFUSION) hides what lies under its interior
+// and its left rim: painted over two different grounds, the same frame comes
+// out the same there, in every mode and switched off. (Two editors opened alike under one
+// clock paint the same frame.)
+TEST (EditorFrame, PageOpaqueToItsEdgesHidesWhatLiesUnder)
+{
+    lmtest::ScopedUiClock clock (5000.0);
+    auto paintOver = [] (const char* param, float value, juce::Colour ground, juce::RectangleList<int>& interior)
+    {
+        LarkmoorAudioProcessor processor;
+        if (auto* p = processor.apvts.getParameter (param))
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        auto editor = lmtest::openFocusedEditor (processor);
+        editor->reopenLastEngine (1);
+        tick (*editor, 5);
+        auto* page = editor->pageComponent (1);
+        const auto* panel = dynamic_cast<lm::StandInPanel*> (page);
+        EXPECT_TRUE (panel != nullptr && panel->opaqueToEdges());
+        interior = lm::frame::pageOpaqueInterior (page->getBounds(), false, 2);
+        interior.add (lm::frame::pageLeftRim (page->getBounds(), 2));
+        interior.offsetAll (-page->getX(), -page->getY());
+        juce::Image image (juce::Image::ARGB, page->getWidth(), page->getHeight(), true);
+        juce::Graphics g (image);
+        g.fillAll (ground);
+        page->paintEntireComponent (g, true);
+        auto& cover = editor->getEngineOffOverlay();
+        if (cover.isVisible())
+        {
+            g.setOrigin (cover.getPosition() - page->getPosition());
+            cover.paintEntireComponent (g, true);
+        }
+        return image;
+    };
+    struct Case { const char* param; float value; };
+    for (const auto& c : { Case { "diffMode", 0.0f }, Case { "diffMode", 2.0f }, Case { "bypassDiffusion", 1.0f } })
+    {
+        juce::RectangleList<int> interior;
+        const auto overBlack = paintOver (c.param, c.value, juce::Colours::black, interior);
+        const auto overWhite = paintOver (c.param, c.value, juce::Colours::white, interior);
+        ASSERT_FALSE (interior.isEmpty());
+        int seeThrough = 0;
+        for (const auto& r : interior)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                for (int x = r.getX(); x < r.getRight(); ++x)
+                    seeThrough += overBlack.getPixelAt (x, y) != overWhite.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (seeThrough, 0) << c.param << " " << c.value;
+    }
+}
