@@ -172,6 +172,9 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             });
             {
                 juce::Graphics::ScopedSaveState saved (g);
+                // To a rectangle well clear of the button first: its outline's
+                // coverage and the emblem's bars are made over its rows alone.
+                g.reduceClipRegion (b.getSmallestIntegerContainer().expanded (3));
                 g.reduceClipRegion (clip);
                 const float ym = y + h / 2.0f, Am = selected ? 1.0f : 0.5f, Bm = selected ? 0.82f : 0.32f;
                 auto bar = [&] (float bx, float half) { g.fillRect (R (bx, ym - half, 2.0f, 2.0f * half)); };
