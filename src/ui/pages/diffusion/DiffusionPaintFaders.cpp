@@ -43,7 +43,7 @@ namespace
     void fillVertical (juce::Graphics& g, R area, juce::Colour top, float y0, juce::Colour bottom, float y1)
     {
         g.setGradientFill (juce::ColourGradient (top, 0.0f, y0, bottom, 0.0f, y1, false));
-        g.fillRect (area);
+        fillRectGradient (g, area);
     }
 
     juce::String shortTitle (const juce::String& label)
@@ -101,7 +101,7 @@ namespace
                                        A7 (A).withAlpha ((juce::uint8) 0), 0.0f, yc + 24.0f, false);
             grad.addColour (0.5, A7 (A).withAlpha ((juce::uint8) 0x59));
             g.setGradientFill (grad);
-            g.fillRect (R (fx, yc - 24.0f, fw, 48.0f));
+            fillRectGradient (g, R (fx, yc - 24.0f, fw, 48.0f));
         }
         else if (label == "PRE")
         {
@@ -151,7 +151,7 @@ namespace
             juce::ColourGradient grad (juce::Colour (0xeb1e0f2d), 0.0f, ft, withA8 (A7 (A), 0xe6), 0.0f, bottom, false);
             grad.addColour (juce::jlimit (0.05, 0.95, (double) v), withA8 (A, 0xb2));
             g.setGradientFill (grad);
-            g.fillRect (fill);
+            fillRectGradient (g, fill);
         }
     }
 }
@@ -198,7 +198,7 @@ void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const
         const float cx = x + 10.0f + (tw + 24.0f) / 2.0f;
         const float rad = 0.55f * std::max (24.0f, tw + 24.0f);
         g.setGradientFill (juce::ColourGradient (withA8 (A, 0x38), cx, y, A.withAlpha ((juce::uint8) 0), cx + rad, y, true));
-        g.fillRect (R (x + 10.0f, y - 12.0f, tw + 24.0f, 24.0f));
+        fillRectGradient (g, R (x + 10.0f, y - 12.0f, tw + 24.0f, 24.0f));
         const R plate (x + 12.0f, y - 6.5f, tw + 10.0f, 13.0f);
         g.setColour (::kBg);
         g.fillRect (plate);

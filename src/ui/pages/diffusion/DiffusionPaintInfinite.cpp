@@ -113,7 +113,7 @@ void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool la
         if (index == 0)
         {
             rg.setGradientFill (juce::ColourGradient (withA8 (acc, 128), x, y, withA8 (acc, 31), x + std::max (f, 1.0f), y, false));
-            rg.fillRect (R (x, y, f, h));
+            fillRectGradient (rg, R (x, y, f, h));
             for (int i = 0; i < 40; ++i)
             {
                 const float u = 0.5f + 0.5f * std::sin (99.7f * (float) i), q = 0.5f + 0.5f * std::cos (54.3f * (float) i);
@@ -129,7 +129,7 @@ void drawInfiniteRowNow (juce::Graphics& g, R r, float value, int index, bool la
         else if (index == 1)
         {
             rg.setGradientFill (juce::ColourGradient (withA8 (acc, 56), x, y, withA8 (acc, 10), x + std::max (f, 1.0f), y, false));
-            rg.fillRect (R (x, y, f, h));
+            fillRectGradient (rg, R (x, y, f, h));
             rg.setColour (withA8 (acc, 10));
             rg.fillRect (R (x + f, y, w - f, h));
             const int n = std::max (3, (int) (h / 6.0f));
@@ -462,7 +462,7 @@ namespace
                 juce::ColourGradient grad (withA (white, 0.65f * e), 0.0f, top, A.withAlpha ((juce::uint8) 0), 0.0f, top + ph, false);
                 grad.addColour (0.5, withA (A, 0.5f * e));
                 g.setGradientFill (grad);
-                g.fillRect (R (x - 1.2f, top, 2.4f, ph));
+                fillRectGradient (g, R (x - 1.2f, top, 2.4f, ph));
                 const float rad = (1.0f - e) * 4.0f + 2.5f;
                 g.setColour (withA (white, 0.85f * e));
                 fillEllipseFast (g, { x - rad, cy - rad, 2.0f * rad, 2.0f * rad });
@@ -491,7 +491,7 @@ namespace
             if (lofiOn)
             {
                 g.setGradientFill (juce::ColourGradient (black.withAlpha ((juce::uint8) 0), cx, cy, withA (black, 0.5f * L), px, top, true));
-                g.fillRect (plot);
+                fillRectGradient (g, plot);
             }
             g.setColour (withA (juce::Colour (0xff05050d), 0.22f + 0.3f * L));
             for (float y = top; y < top + ph; y += 3.0f)
