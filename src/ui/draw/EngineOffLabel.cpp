@@ -1,6 +1,8 @@
 #include "ui/draw/EngineOffLabel.h"
 #include "ui/look/Fonts.h"
 
+#include <emmintrin.h>
+
 namespace lm
 {
 namespace
@@ -52,20 +54,83 @@ void lmDrawEngineOffLabel (juce::Graphics& g, juce::Rectangle<float> area, const
     g.drawText ("CLICK TO TURN ON", juce::Rectangle<float> (x, cy + 22.0f, w, 22.0f), juce::Justification::centred, false);
 }
 
+namespace
+{
+    // One pixel as the colour maths reads it: unpremultiplied, grey from its
+    // luminance, premultiplied again.
+    void desaturatePixel (const juce::Image::BitmapData& data, int x, int y)
+    {
+        const auto p = data.getPixelColour (x, y);
+        const float l = luminance (p);
+        const auto rg = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * 0.92f * l));
+        const auto b = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * 0.98f * l));
+        data.setPixelColour (x, y, juce::Colour (rg, rg, b, p.getAlpha()));
+    }
+}
+
 void lmDesaturate (juce::Image& image)
+{
+    if (! image.isValid() || image.getFormat() == juce::Image::SingleChannel)
+        return;
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    if (image.getFormat() != juce::Image::ARGB)
+    {
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+                desaturatePixel (data, x, y);
+        return;
+    }
+    // Four opaque pixels at a time with the very float steps of
+    // desaturatePixel (each channel over 255, the weighted sum in the same
+    // order, rounding to nearest even), so the result is the same to the bit;
+    // a group holding any translucent pixel goes pixel by pixel.
+    const __m128 over255 = _mm_set1_ps (255.0f);
+    const __m128 kr = _mm_set1_ps (0.3f), kg = _mm_set1_ps (0.59f), kb = _mm_set1_ps (0.11f);
+    const __m128 greyScale = _mm_set1_ps (255.0f * 0.92f), blueScale = _mm_set1_ps (255.0f * 0.98f);
+    const __m128i byteMask = _mm_set1_epi32 (0xff), alphaMask = _mm_set1_epi32 ((int) 0xff000000u);
+    for (int y = 0; y < data.height; ++y)
+    {
+        auto* row = reinterpret_cast<juce::uint32*> (data.getLinePointer (y));
+        int x = 0;
+        for (; x + 4 <= data.width; x += 4)
+        {
+            const __m128i px = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (row + x));
+            if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_and_si128 (px, alphaMask), alphaMask)) != 0xffff)
+            {
+                for (int i = 0; i < 4; ++i)
+                    desaturatePixel (data, x + i, y);
+                continue;
+            }
+            const __m128 r = _mm_div_ps (_mm_cvtepi32_ps (_mm_and_si128 (_mm_srli_epi32 (px, 16), byteMask)), over255);
+            const __m128 g = _mm_div_ps (_mm_cvtepi32_ps (_mm_and_si128 (_mm_srli_epi32 (px, 8), byteMask)), over255);
+            const __m128 b = _mm_div_ps (_mm_cvtepi32_ps (_mm_and_si128 (px, byteMask)), over255);
+            const __m128 l = _mm_add_ps (_mm_add_ps (_mm_mul_ps (kr, r), _mm_mul_ps (kg, g)), _mm_mul_ps (kb, b));
+            // The packs saturate to 0..255 as the clamp does.
+            const __m128i grey = _mm_cvtps_epi32 (_mm_mul_ps (greyScale, l));
+            const __m128i blue = _mm_cvtps_epi32 (_mm_mul_ps (blueScale, l));
+            const __m128i grey8 = _mm_packus_epi16 (_mm_packs_epi32 (grey, grey), _mm_setzero_si128());
+            const __m128i blue8 = _mm_packus_epi16 (_mm_packs_epi32 (blue, blue), _mm_setzero_si128());
+            const __m128i grey32 = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (grey8, _mm_setzero_si128()), _mm_setzero_si128());
+            const __m128i blue32 = _mm_unpacklo_epi16 (_mm_unpacklo_epi8 (blue8, _mm_setzero_si128()), _mm_setzero_si128());
+            const __m128i out = _mm_or_si128 (_mm_or_si128 (alphaMask, blue32),
+                                              _mm_or_si128 (_mm_slli_epi32 (grey32, 8), _mm_slli_epi32 (grey32, 16)));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (row + x), out);
+        }
+        for (; x < data.width; ++x)
+            desaturatePixel (data, x, y);
+    }
+}
+
+// The per-pixel colour maths of lmDesaturate, kept as the reference its
+// faster path is checked against.
+void lmDesaturateReference (juce::Image& image)
 {
     if (! image.isValid() || image.getFormat() == juce::Image::SingleChannel)
         return;
     juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
     for (int y = 0; y < data.height; ++y)
         for (int x = 0; x < data.width; ++x)
-        {
-            const auto p = data.getPixelColour (x, y);
-            const float l = luminance (p);
-            const auto rg = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * 0.92f * l));
-            const auto b = (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (255.0f * 0.98f * l));
-            data.setPixelColour (x, y, juce::Colour (rg, rg, b, p.getAlpha()));
-        }
+            desaturatePixel (data, x, y);
 }
 
 float lmLuminanceSpread (const juce::Image& image)

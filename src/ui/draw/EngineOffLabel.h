@@ -9,6 +9,8 @@ void lmDrawEngineOffLabel (juce::Graphics& g, juce::Rectangle<float> area, const
 
 // Turns an image into a slightly cool grey in place.
 void lmDesaturate (juce::Image& image);
+// The same, pixel by pixel through the colour maths (the reference for tests).
+void lmDesaturateReference (juce::Image& image);
 
 // The lowest and highest luminance on a sparse grid of the image: a picture
 // whose spread is tiny shows nothing yet.

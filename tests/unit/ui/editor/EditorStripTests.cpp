@@ -125,6 +125,56 @@ TEST (EngineOffOverlay, DesaturateAndSpread)
     EXPECT_EQ (red.getAlpha(), 255);
 }
 
+// The fast desaturation gives the per-pixel colour maths' result to the bit:
+// every opaque colour, then every premultiplied pixel of a few alphas (odd
+// widths leave a tail of single pixels, translucent groups mix with opaque ones).
+TEST (EngineOffOverlay, DesaturateMatchesTheColourMathsForEveryOpaqueColour)
+{
+    const auto check = [] (juce::Image& image)
+    {
+        auto reference = image.createCopy();
+        lm::lmDesaturate (image);
+        lm::lmDesaturateReference (reference);
+        const juce::Image::BitmapData a (image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (reference, juce::Image::BitmapData::readOnly);
+        int wrong = 0;
+        for (int y = 0; y < a.height; ++y)
+            wrong += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) (a.width * 4)) != 0 ? 1 : 0;
+        return wrong;
+    };
+    int wrongRows = 0;
+    for (int r = 0; r < 256; ++r)
+    {
+        juce::Image image (juce::Image::ARGB, 256, 256, false);
+        {
+            const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+            for (int y = 0; y < 256; ++y)
+                for (int x = 0; x < 256; ++x)
+                    reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))
+                        ->setARGB (255, (juce::uint8) r, (juce::uint8) y, (juce::uint8) x);
+        }
+        wrongRows += check (image);
+    }
+    EXPECT_EQ (wrongRows, 0);
+    for (const int alpha : { 0, 1, 2, 37, 128, 200, 254 })
+    {
+        juce::Image image (juce::Image::ARGB, 257, alpha + 1, false);
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y <= alpha; ++y)
+            for (int x = 0; x < 257; ++x)
+            {
+                // premultiplied channels up to alpha, every fourth pixel opaque
+                const auto c = (juce::uint8) y, d = (juce::uint8) ((x * 7) % (alpha + 1));
+                auto* p = reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y));
+                if (x % 4 == 3)
+                    p->setARGB (255, (juce::uint8) x, c, d);
+                else
+                    p->setARGB ((juce::uint8) alpha, c, d, (juce::uint8) ((c + d) / 2));
+            }
+        EXPECT_EQ (check (image), 0) << "alpha " << alpha;
+    }
+}
+
 TEST (EngineOffOverlay, MoodPageCoverComesFromTheEditorsPicture)
 {
     LarkmoorAudioProcessor processor;
