@@ -60,6 +60,21 @@ long minorFaults()
     return getrusage (RUSAGE_THREAD, &usage) == 0 ? usage.ru_minflt : 0;
 }
 
+// LM_PAINT_FLIP_DUMP=<dir> writes every flip and slide frame's canvas there
+// (raw pixels, one file a frame), to compare the pictures of two builds.
+void dumpCanvas (const juce::Image& canvas, const char* what, int index)
+{
+    static const auto dir = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_DUMP", {});
+    if (dir.isEmpty())
+        return;
+    static int count = 0;
+    const juce::Image::BitmapData data (canvas, juce::Image::BitmapData::readOnly);
+    juce::MemoryBlock block;
+    for (int y = 0; y < data.height; ++y)
+        block.append (data.getLinePointer (y), (size_t) (data.width * data.pixelStride));
+    juce::File (dir).getChildFile (juce::String::formatted ("%03d-%s-%02d.raw", count++, what, index)).replaceWithData (block.getData(), block.getSize());
+}
+
 void print (const char* name, const Frames& f)
 {
     std::printf ("%-44s  mean %6.2f ms  worst %6.2f ms  %5.1f %% of a core at 33 ms\n", name, f.mean(), f.worst(),
@@ -85,6 +100,7 @@ void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
         clock_gettime (CLOCK_MONOTONIC, &ts);
         starts.push_back ((double) ts.tv_sec + (double) ts.tv_nsec / 1.0e9);
         const double ms = frame (editor, canvas, 1.0f);
+        dumpCanvas (canvas, "flip", i);
         faults.push_back (minorFaults() - before);
         if (i >= 25)
         {
@@ -128,6 +144,9 @@ Frames homeFrames (LarkmoorAudioProcessor& processor, float scale, int count, bo
 
 int runPaintBench()
 {
+    // Frames dumped for comparison draw the same random sky every run.
+    if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_DUMP", {}).isNotEmpty())
+        lm::FrameRandom::useFixedSeed (1);
     LarkmoorAudioProcessor processor;
     std::printf ("editor painting, software renderer (tick + whole window per frame)\n");
 
@@ -201,7 +220,10 @@ int runPaintBench()
         Frames slide;
         editor.switchZoomedEngine (1);
         for (int i = 0; i < 15; ++i)
+        {
             slide.ms.push_back (frame (editor, canvas, 1.0f));
+            dumpCanvas (canvas, "slide", i);
+        }
         print ("slide frames", slide);
 
         Frames cache;
