@@ -71,6 +71,11 @@ void LarkmoorAudioProcessorEditor::buildHarmonicPage()
 
     ctx.callbacks.bloomAmount = [this] { return uiBloomFade() * (1.0f - engineOffFade()); };
     ctx.callbacks.windowFocused = [this] { return ! frame.windowInactive; };
+    ctx.callbacks.coverFullyUp = [this]
+    {
+        return engineOffOverlay.isVisible() && engineOffOverlay.opacity >= 1.0f && engineOffOverlay.engine == 3
+               && engineOffOverlay.getBounds() == harmonicPage.getBounds();
+    };
     ctx.callbacks.applyPresetAt = [this] (int index)
     {
         if (index < lm::kNumFactoryPresets)

@@ -49,6 +49,7 @@ struct HarmonicCallbacks
     std::function<void()> requestRetune;                 // the engine retunes its lines at its next block
     std::function<float()> bloomAmount;                  // the page's power-on bloom, 0..1
     std::function<bool()> windowFocused;                 // empty: asks the page's own window
+    std::function<bool()> coverFullyUp;                  // the editor's engine-off cover lies opaque over the page now
     std::function<double()> inactiveSince;               // seconds, the frozen time while unfocused
     std::function<void (int index)> applyPresetAt;       // applies list entry `index` (factory, then user)
     std::function<juce::StringArray()> userPresetNames;  // the HARMONIC preset store's user names

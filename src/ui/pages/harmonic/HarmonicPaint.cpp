@@ -45,12 +45,21 @@ void HarmonicPS2Panel::paint (juce::Graphics& g)
         refreshHarmUserPresets();
 
     // Under the editor's engine-off cover, fully up, only the corners show.
+    // On the paint the cover first comes up on (before its fade is handed
+    // to the page) the page's outermost pixels are kept too: the cover's
+    // anti-aliased rim lets them through.
     juce::Graphics::ScopedSaveState covered (g);
     if (engineOffFade >= 1.0f)
     {
         const int c = kCoverCornerShown;
         g.excludeClipRegion ({ c, 0, getWidth() - 2 * c, getHeight() });
         g.excludeClipRegion ({ 0, c, getWidth(), getHeight() - 2 * c });
+    }
+    else if (ctx.callbacks.coverFullyUp && ctx.callbacks.coverFullyUp())
+    {
+        const int c = kCoverCornerShown, rim = 1;
+        g.excludeClipRegion ({ c, rim, getWidth() - 2 * c, getHeight() - 2 * rim });
+        g.excludeClipRegion ({ rim, c, getWidth() - 2 * rim, getHeight() - 2 * c });
     }
 
     paintBackdrop (g);
