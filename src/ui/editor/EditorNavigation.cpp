@@ -120,8 +120,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // of its rows a frame, on the three frames before), their housings a third of the rows a frame over the next
     // three, and finished on the frame after; MOOD's visualiser's background
     // in halves on two light frames, its bounds and cached layers on the
-    // last ones (see below). The page gets its bounds first, so that opening
-    // it changes none.
+    // last ones (see below); DIFFUSION's frame overlay in thirds on the last
+    // three. The page gets its bounds first, so that opening it changes none.
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
@@ -130,6 +130,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                                { 0, kLastFlyingFrame - 3, 1 }, { 0, kLastFlyingFrame - 2, 4 },
                                { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 }, { 0, kLastFlyingFrame + 1, 2 },
                                { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 },
+                               { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
                                { 4, 5, 0 }, { 4, 13, 1 }, { 4, kLastFlyingFrame - 4, 5 }, { 4, kLastFlyingFrame - 3, 2 },
                                { 4, kLastFlyingFrame - 1, 3 }, { 4, kLastFlyingFrame + 1, 4 } };
     const int engine = frame.flipTargetEngine;
@@ -155,6 +156,16 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                 lm::applyMoodVisualiserLayout (layout, moodWidgets);
             else
                 moodVisualizer.prepareFirstPaint ({ layout.visualizer.getWidth(), layout.visualizer.getHeight() }, scale, part.step);
+            return;
+        }
+        if (engine == 1)
+        {
+            // DIFFUSION's frame overlay in thirds, once its frame is re-hued
+            // (see navigationStep), under the transform its page will paint with.
+            const auto page = truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect);
+            juce::Graphics::ScopedSaveState saved (g);
+            g.setOrigin (page.getPosition());
+            diffusionPage.prepareFrameLayers (g, page.getWidth(), page.getHeight(), part.step, 3);
             return;
         }
         pageComponent (engine)->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));

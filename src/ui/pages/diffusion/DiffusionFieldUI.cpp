@@ -525,6 +525,29 @@ void DiffusionFieldUI::prepareFrameRim()
     diffpage::prepareFrameRim (frameArt, accentSet ? accentColour() : kModeColours[(size_t) juce::jlimit (0, 2, modeIndex)]);
 }
 
+void DiffusionFieldUI::prepareFrameLayers (juce::Graphics& g, int width, int height, int band, int bands)
+{
+    juce::AffineTransform t;
+    if (width <= 0 || height <= 0 || ! diffpage::deviceTransform (g, t))
+        return;
+    const float W = (float) width, H = (float) height;
+    const auto l = diffpage::computeLayout (W, H);
+    diffpage::prepareFrameLayersBand (t, W, H, l.fieldView, l.header.getBottom(), accentForNextPaint(), frameArt, band, bands);
+}
+
+juce::Colour DiffusionFieldUI::accentForNextPaint() const
+{
+    // The step paint() takes before drawing.
+    const auto target = kModeColours[(size_t) juce::jlimit (0, 2, modeIndex)];
+    const float tr[3] = { target.getFloatRed(), target.getFloatGreen(), target.getFloatBlue() };
+    const float rate = editorWindowInactive() ? 0.0f : 0.12f;
+    const auto ch = [] (float c) { return (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, c)); };
+    std::array<juce::uint8, 3> next {};
+    for (int c = 0; c < 3; ++c)
+        next[(size_t) c] = ch (accentSet ? accentRGB[(size_t) c] + (tr[c] - accentRGB[(size_t) c]) * rate : tr[c]);
+    return juce::Colour (next[0], next[1], next[2]);
+}
+
 int DiffusionFieldUI::firstPaintWorkLeft() const
 {
     return field.aheadWorkLeft (shownMode (ctx, modeIndex));

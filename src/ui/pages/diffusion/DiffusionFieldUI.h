@@ -50,6 +50,11 @@ public:
     // A quarter of the housing frame re-hued for the page's accent, ahead of
     // the first paint (which re-hues it whole if that is not done by then).
     void prepareFrameRim();
+    // Band `band` of `bands` of the frame overlay's cached picture, ahead of
+    // the first paint, for a page `width` x `height` whose paint will find
+    // the transform of `g` (its origin at the page's corner) in force; once
+    // the frame is re-hued (see prepareFrameRim).
+    void prepareFrameLayers (juce::Graphics& g, int width, int height, int band, int bands);
 
     // Hands the page its context: binds the parameters, builds and loads the user bank, syncs once.
     void setContext (const DiffusionContext& context);
@@ -225,6 +230,8 @@ private:
     bool editorWindowInactive() const;
     bool windowFocusedForTick() const;
     juce::Colour accentColour() const;
+    // The accent the next paint draws with (it eases one step first).
+    juce::Colour accentForNextPaint() const;
     void dragFaderOrRow (const juce::MouseEvent& e);
     void updateTimer();
 

@@ -65,9 +65,7 @@ namespace lm::diffpage
             const auto device = area.transformedBy (t).getSmallestIntegerContainer();
             // Where the area's corner falls inside its first pixel, and the scale: together with the key they fix the picture.
             const auto place = area.getTopLeft().transformedBy (t) - device.getPosition().toFloat();
-            if (! image.isValid() || key != cachedKey || area != cachedArea || t.mat00 != cachedScale.x || t.mat11 != cachedScale.y
-                || std::abs (place.x - cachedPlace.x) > 1.0e-3f || std::abs (place.y - cachedPlace.y) > 1.0e-3f
-                || image.getWidth() != device.getWidth() || image.getHeight() != device.getHeight())
+            if (! builtFor (key, area, t, place, device))
             {
                 image = juce::Image (juce::Image::ARGB, juce::jmax (1, device.getWidth()), juce::jmax (1, device.getHeight()), true);
                 juce::Graphics ig (image);
@@ -101,15 +99,90 @@ namespace lm::diffpage
             }
         }
 
+        // Paints the picture ahead of its first draw, a band of its rows a
+        // call: band `band` of `bands` (from 0, in turn) under the transform
+        // `t` the draw will find in force. Once the last band is painted the
+        // picture is the layer's own, for the draws whose key, area, scale and
+        // place it was painted for. The bands are the one paint under row
+        // clips (the same pixels); a band out of turn starts nothing.
+        template <typename Paint>
+        void prepareBand (const juce::AffineTransform& t, juce::Rectangle<float> area, std::uint64_t key, int band, int bands, Paint&& paint)
+        {
+            if (area.isEmpty() || bands < 1 || band < 0 || band >= bands)
+                return;
+            const auto device = area.transformedBy (t).getSmallestIntegerContainer();
+            const auto place = area.getTopLeft().transformedBy (t) - device.getPosition().toFloat();
+            if (builtFor (key, area, t, place, device))
+                return;
+            const int w = juce::jmax (1, device.getWidth()), h = juce::jmax (1, device.getHeight());
+            const int y0 = h * band / bands, y1 = h * (band + 1) / bands;
+            if (band == 0)
+            {
+                pending = juce::Image (juce::Image::ARGB, w, h, true);
+                pendingKey = key;
+                pendingArea = area;
+                pendingScale = { t.mat00, t.mat11 };
+                pendingPlace = place;
+                pendingRows = 0;
+            }
+            else if (! pending.isValid() || pendingRows != y0 || pendingKey != key || pendingArea != area
+                     || pendingScale != juce::Point<float> (t.mat00, t.mat11) || pending.getWidth() != w || pending.getHeight() != h
+                     || std::abs (place.x - pendingPlace.x) > 1.0e-3f || std::abs (place.y - pendingPlace.y) > 1.0e-3f)
+            {
+                pending = {};
+                return;
+            }
+            {
+                juce::Graphics ig (pending);
+                ig.reduceClipRegion (0, y0, w, y1 - y0);
+                ig.addTransform (t.translated ((float) -device.getX(), (float) -device.getY()));
+                paint (ig);
+            }
+            pendingRows = y1;
+            if (y1 < h)
+                return;
+            image = std::move (pending);
+            pending = {};
+            cachedKey = key;
+            cachedArea = area;
+            cachedScale = { t.mat00, t.mat11 };
+            cachedPlace = place;
+            ++builds;
+            ink = inkOnly ? inkedTiles (image) : juce::RectangleList<int>();
+        }
+
         // Draws only the image's tiles that hold ink (for a large layer that
         // leaves wide parts clear); set before the first draw.
         void drawInkOnly (bool yes) noexcept { inkOnly = yes; }
 
-        void release() { image = {}; }
-        std::size_t bytes() const noexcept { return image.isValid() ? (std::size_t) image.getWidth() * (std::size_t) image.getHeight() * 4u : 0u; }
+        void release()
+        {
+            image = {};
+            pending = {};
+        }
+        std::size_t bytes() const noexcept
+        {
+            const auto size = [] (const juce::Image& i) { return i.isValid() ? (std::size_t) i.getWidth() * (std::size_t) i.getHeight() * 4u : 0u; };
+            return size (image) + size (pending);
+        }
         int buildCount() const noexcept { return builds; }
 
     private:
+        bool builtFor (std::uint64_t key, juce::Rectangle<float> area, const juce::AffineTransform& t, juce::Point<float> place,
+                       juce::Rectangle<int> device) const noexcept
+        {
+            return image.isValid() && key == cachedKey && area == cachedArea && t.mat00 == cachedScale.x && t.mat11 == cachedScale.y
+                   && ! (std::abs (place.x - cachedPlace.x) > 1.0e-3f) && ! (std::abs (place.y - cachedPlace.y) > 1.0e-3f)
+                   && image.getWidth() == device.getWidth() && image.getHeight() == device.getHeight();
+        }
+
+        // The picture being painted ahead (see prepareBand), down to pendingRows.
+        juce::Image pending;
+        std::uint64_t pendingKey = 0;
+        juce::Rectangle<float> pendingArea;
+        juce::Point<float> pendingScale, pendingPlace;
+        int pendingRows = 0;
+
         juce::Image image;
         std::uint64_t cachedKey = 0;
         juce::Rectangle<float> cachedArea;

@@ -459,41 +459,22 @@ void prepareFrameRim (FrameArt& art, juce::Colour accent)
     art.aheadRows = 0;
 }
 
-void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float headerBottom, const DiffView& v,
-                      float bloom, FrameArt& art)
+namespace
 {
-    loadFrameArt (art);
-    const float q = 0.003f * Wp;
-    const R F (q, q, Wp - 2.0f * q, Hp - 2.0f * q);
-    const float corner = 0.045f * Hp;
-    juce::Path frame;
-    frame.addRoundedRectangle (F, corner);
-    juce::Path outside;
-    outside.addRectangle (R (-0.2f * Wp, -0.2f * Hp, 1.4f * Wp, 1.4f * Hp));
-    outside.addPath (frame);
-    outside.setUsingNonZeroWinding (false);
-    const float cx = Wp / 2.0f, cy = Hp / 2.0f, Rr = 0.95f * std::max (Wp, Hp);
-    const juce::Colour A = v.accent;
-
-    // The page-open bloom changes every paint while it runs: drawn live, under the frame.
-    if (bloom > 0.0f)
+    // The frame overlay's cached picture: wash, glow, edge shading and the
+    // tinted frame, which depend on the accent and the size only.
+    void paintFrameOverlay (juce::Graphics& lg, float Wp, float Hp, R fieldView, float headerBottom, juce::Colour A, const FrameArt& art)
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (outside);
-        juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
-        bg.addColour (0.55, withA (A, 0.16f * bloom));
-        g.setGradientFill (bg);
-        fillRectGradient (g, R (-0.1f * Wp, -0.1f * Hp, 1.2f * Wp, 1.2f * Hp));
-    }
-
-    // Everything else depends on the accent and the size only: cached.
-    if (art.frame.isValid())
-        rehueRimIfNeeded (art.frame, art.tintedFrame, art.tintedHue, A);
-    const auto key = (juce::uint64) A.getARGB() | ((juce::uint64) (art.tintedFrame.isValid() ? 1 : 0) << 32);
-    // The field's window through the overlay is clear: only the inked tiles are laid on.
-    art.layer.drawInkOnly (true);
-    drawStill (g, art.layer, R (0.0f, 0.0f, Wp, Hp), key, [&] (juce::Graphics& lg)
-    {
+        const float q = 0.003f * Wp;
+        const R F (q, q, Wp - 2.0f * q, Hp - 2.0f * q);
+        const float corner = 0.045f * Hp;
+        juce::Path frame;
+        frame.addRoundedRectangle (F, corner);
+        juce::Path outside;
+        outside.addRectangle (R (-0.2f * Wp, -0.2f * Hp, 1.4f * Wp, 1.4f * Hp));
+        outside.addPath (frame);
+        outside.setUsingNonZeroWinding (false);
+        const float cx = Wp / 2.0f, cy = Hp / 2.0f, Rr = 0.95f * std::max (Wp, Hp);
         {
             juce::Graphics::ScopedSaveState saved (lg);
             lg.reduceClipRegion (frame);
@@ -527,6 +508,59 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
             lg.setOpacity (1.0f);
             lg.drawImage (art.tintedFrame, R (-0.1f * Wp, -0.093f * Hp, 1.2f * Wp, 1.186f * Hp));
         }
-    });
+    }
+
+    std::uint64_t frameOverlayKey (juce::Colour A, const FrameArt& art)
+    {
+        return (juce::uint64) A.getARGB() | ((juce::uint64) (art.tintedFrame.isValid() ? 1 : 0) << 32);
+    }
+}
+
+void prepareFrameLayersBand (const juce::AffineTransform& t, float Wp, float Hp, R fieldView, float headerBottom, juce::Colour accent,
+                             FrameArt& art, int band, int bands)
+{
+    loadFrameArt (art);
+    // Only over a frame already re-hued for this accent (the paint would re-hue it first).
+    if (art.frame.isValid() && ! (art.tintedFrame.isValid() && std::abs (accent.getHue() - art.tintedHue) <= 0.01f))
+        return;
+    art.layer.drawInkOnly (true);
+    art.layer.prepareBand (t, R (0.0f, 0.0f, Wp, Hp), frameOverlayKey (accent, art), band, bands,
+                           [&] (juce::Graphics& lg) { paintFrameOverlay (lg, Wp, Hp, fieldView, headerBottom, accent, art); });
+}
+
+void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float headerBottom, const DiffView& v,
+                      float bloom, FrameArt& art)
+{
+    loadFrameArt (art);
+    const float q = 0.003f * Wp;
+    const R F (q, q, Wp - 2.0f * q, Hp - 2.0f * q);
+    const float corner = 0.045f * Hp;
+    juce::Path frame;
+    frame.addRoundedRectangle (F, corner);
+    juce::Path outside;
+    outside.addRectangle (R (-0.2f * Wp, -0.2f * Hp, 1.4f * Wp, 1.4f * Hp));
+    outside.addPath (frame);
+    outside.setUsingNonZeroWinding (false);
+    const float cx = Wp / 2.0f, cy = Hp / 2.0f, Rr = 0.95f * std::max (Wp, Hp);
+    const juce::Colour A = v.accent;
+
+    // The page-open bloom changes every paint while it runs: drawn live, under the frame.
+    if (bloom > 0.0f)
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (outside);
+        juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
+        bg.addColour (0.55, withA (A, 0.16f * bloom));
+        g.setGradientFill (bg);
+        fillRectGradient (g, R (-0.1f * Wp, -0.1f * Hp, 1.2f * Wp, 1.2f * Hp));
+    }
+
+    // Everything else depends on the accent and the size only: cached.
+    if (art.frame.isValid())
+        rehueRimIfNeeded (art.frame, art.tintedFrame, art.tintedHue, A);
+    // The field's window through the overlay is clear: only the inked tiles are laid on.
+    art.layer.drawInkOnly (true);
+    drawStill (g, art.layer, R (0.0f, 0.0f, Wp, Hp), frameOverlayKey (A, art),
+               [&] (juce::Graphics& lg) { paintFrameOverlay (lg, Wp, Hp, fieldView, headerBottom, A, art); });
 }
 }

@@ -81,4 +81,9 @@ namespace lm::diffpage
     void prepareFrameRim (FrameArt& art, juce::Colour accent);
     void drawFrameLayers (juce::Graphics& g, float width, float height, juce::Rectangle<float> fieldView,
                           float headerBottom, const DiffView& v, float bloom, FrameArt& art);
+    // Ahead of a first paint, once the frame is re-hued for `accent`: band
+    // `band` of `bands` of the overlay's cached picture, as drawFrameLayers
+    // would paint it under the device transform `t` (see StillLayer::prepareBand).
+    void prepareFrameLayersBand (const juce::AffineTransform& t, float width, float height, juce::Rectangle<float> fieldView,
+                                 float headerBottom, juce::Colour accent, FrameArt& art, int band, int bands);
 }

@@ -568,6 +568,49 @@ TEST (DiffusionPage, InkOnlyStillLayerMatchesTheWholeImage)
         }
 }
 
+// A layer painted ahead in row bands gives the pixels of painting it at its
+// first draw, which then builds nothing more (anti-aliased edges and a
+// gradient across the band edges, a pixel scale and a place off the grid);
+// bands out of turn, or painted for another key, leave the draw to build it.
+TEST (DiffusionPage, StillLayerPaintedAheadInBandsMatchesItsFirstDraw)
+{
+    auto picture = [] (juce::Graphics& lg)
+    {
+        lg.setGradientFill (juce::ColourGradient (juce::Colour (0x30ff8040), 0.0f, 0.0f, juce::Colour (0xa04080ff), 0.0f, 152.0f, false));
+        lg.fillRoundedRectangle (4.5f, 3.25f, 250.0f, 140.0f, 17.0f);
+        lg.setColour (juce::Colour (0xc0ffffff));
+        lg.drawEllipse (30.0f, 20.0f, 200.0f, 110.0f, 2.5f);
+    };
+    const juce::Rectangle<float> area { 0.0f, 0.0f, 262.0f, 152.0f };
+    for (float scale : { 1.0f, 1.5f })
+    {
+        const auto t = juce::AffineTransform::translation (0.5f, 0.25f).scaled (scale);
+        auto render = [&] (lm::diffpage::StillLayer& layer)
+        {
+            return lmtest::renderDrawing (300, 200, scale, juce::Colours::darkgrey, [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::translation (0.5f, 0.25f));
+                layer.draw (g, area, 1, picture);
+            });
+        };
+        lm::diffpage::StillLayer direct, ahead, outOfTurn, otherKey;
+        const auto whole = render (direct);
+        for (int band = 0; band < 3; ++band)
+            ahead.prepareBand (t, area, 1, band, 3, picture);
+        EXPECT_EQ (ahead.buildCount(), 1);
+        EXPECT_EQ (lmtest::differingPixels (whole, render (ahead)), 0) << scale;
+        EXPECT_EQ (ahead.buildCount(), 1);
+
+        outOfTurn.prepareBand (t, area, 1, 0, 3, picture);
+        outOfTurn.prepareBand (t, area, 1, 2, 3, picture);
+        EXPECT_EQ (outOfTurn.buildCount(), 0);
+        for (int band = 0; band < 3; ++band)
+            otherKey.prepareBand (t, area, 2, band, 3, picture);
+        EXPECT_EQ (lmtest::differingPixels (whole, render (otherKey)), 0) << scale;
+        EXPECT_EQ (otherKey.buildCount(), 2);
+    }
+}
+
 // The field trail's fade gives the pixels of clearing the next frame and
 // drawing the last one on it at the fade's opacity: translucent, opaque and
 // clear pixels, at the fade's bounds and at full opacity.
