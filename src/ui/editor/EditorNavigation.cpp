@@ -31,12 +31,12 @@ namespace
     void prepareFlipPage (int engine, int frameIndex)
     {
         // Done two frames before the last flying one, whose paints draw
-        // from them (see prepareFlipPageFirstPaint); for TEXTURE four and
+        // from them (see prepareFlipPageFirstPaint); for TEXTURE and HARMONIC four and
         // DELAY seven, their housings drawn a band a frame over the last three
         // flying frames (DELAY's frame re-hued over the three frames before
         // its other pictures); for DIFFUSION six, its frame re-hued over the
         // four frames after (see navigationStep).
-        const int lastFlyingFrame = kLastFlyingFrame - (engine == 0 ? 7 : engine == 1 ? 6 : engine == 2 ? 4 : 2);
+        const int lastFlyingFrame = kLastFlyingFrame - (engine == 0 ? 7 : engine == 1 ? 6 : engine == 2 || engine == 3 ? 4 : 2);
         if (frameIndex < 1 || frameIndex > lastFlyingFrame)
             return;
         using Layer = lm::HousingLayer;
@@ -115,7 +115,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // frames (the card still small, its face pictures drawn); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
     // the last flying frames, once the housing pictures are decoded (see
-    // prepareFlipPage): HARMONIC's on the last two; DELAY's and TEXTURE's
+    // prepareFlipPage): HARMONIC's pictures four frames before the last, its
+    // glow the next, its still housing in thirds on the last three; DELAY's and TEXTURE's
     // pictures three frames before the last (DELAY's frame re-hued, a third
     // of its rows a frame, on the three frames before), their housings a third of the rows a frame over the next
     // three, and finished on the frame after; MOOD's visualiser's background
@@ -129,7 +130,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                                { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 4, 5 },
                                { 0, kLastFlyingFrame - 3, 1 }, { 0, kLastFlyingFrame - 2, 4 },
                                { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 }, { 0, kLastFlyingFrame + 1, 2 },
-                               { 3, kLastFlyingFrame, 0 }, { 3, kLastFlyingFrame + 1, 1 },
+                               { 3, kLastFlyingFrame - 3, 0 }, { 3, kLastFlyingFrame - 2, 2 }, { 3, kLastFlyingFrame - 1, 3 },
+                               { 3, kLastFlyingFrame, 4 }, { 3, kLastFlyingFrame + 1, 5 },
                                { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
                                { 4, 5, 0 }, { 4, 13, 1 }, { 4, kLastFlyingFrame - 4, 5 }, { 4, kLastFlyingFrame - 3, 2 },
                                { 4, kLastFlyingFrame - 1, 3 }, { 4, kLastFlyingFrame + 1, 4 } };

@@ -54,7 +54,61 @@ public:
         g.drawImageTransformed (image, juce::AffineTransform::translation (pixelX, pixelY).scaled (1.0f / scale));
     }
 
-    void release() { image = {}; }
+    // Paints the picture ahead of its first draw at `scale` physical pixels
+    // per unit, a band of its rows a call: band `band` of `bands` (from 0, in
+    // turn). `finish` gets it once whole, and the draws for the same key, area
+    // and scale then take it up. The bands are the one paint under row clips
+    // (the same pixels); a band out of turn starts nothing.
+    template <typename Fill, typename Finish>
+    void prepareBand (float scale, juce::Rectangle<int> area, std::uint64_t key, int band, int bands, Fill&& fill, Finish&& finish)
+    {
+        if (area.isEmpty() || bands < 1 || band < 0 || band >= bands)
+            return;
+        if (! (scale > 0.0f) || ! std::isfinite (scale))
+            scale = 1.0f;
+        if (image.isValid() && key == cachedKey && area == cachedArea && scale == cachedScale)
+            return;
+        const float deviceX = (float) area.getX() * scale, deviceY = (float) area.getY() * scale;
+        const float pixelX = std::floor (deviceX), pixelY = std::floor (deviceY);
+        const int w = juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1);
+        const int h = juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1);
+        const int y0 = h * band / bands, y1 = h * (band + 1) / bands;
+        if (band == 0)
+        {
+            pending = juce::Image (juce::Image::ARGB, w, h, true);
+            pendingKey = key;
+            pendingArea = area;
+            pendingScale = scale;
+            pendingRows = 0;
+        }
+        else if (! pending.isValid() || pendingRows != y0 || pendingKey != key || pendingArea != area || pendingScale != scale)
+        {
+            pending = {};
+            return;
+        }
+        {
+            juce::Graphics ig (pending);
+            ig.reduceClipRegion (0, y0, w, y1 - y0);
+            ig.addTransform (juce::AffineTransform::scale (scale).translated (deviceX - pixelX, deviceY - pixelY));
+            fill (ig);
+        }
+        pendingRows = y1;
+        if (y1 < h)
+            return;
+        finish (pending);
+        image = std::move (pending);
+        pending = {};
+        cachedKey = key;
+        cachedArea = area;
+        cachedScale = scale;
+        ++builds;
+    }
+
+    void release()
+    {
+        image = {};
+        pending = {};
+    }
     bool isHeld() const noexcept { return image.isValid(); }
     std::size_t bytes() const noexcept { return image.isValid() ? (std::size_t) image.getWidth() * (std::size_t) image.getHeight() * 4u : 0u; }
     int buildCount() const noexcept { return builds; }
@@ -65,5 +119,11 @@ private:
     juce::Rectangle<int> cachedArea;
     float cachedScale = 0.0f;
     int builds = 0;
+    // The picture being painted ahead (see prepareBand), down to pendingRows.
+    juce::Image pending;
+    std::uint64_t pendingKey = 0;
+    juce::Rectangle<int> pendingArea;
+    float pendingScale = 0.0f;
+    int pendingRows = 0;
 };
 }

@@ -60,6 +60,76 @@ void HarmonicPS2Panel::drawHousingStill (juce::Graphics& s, juce::Colour colour)
     }
 }
 
+juce::Rectangle<float> HarmonicPS2Panel::housingStillArea() const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    // The frame reaches a tenth of the size past the page. Whole units, so
+    // the pictures are copied without resampling at scale 1.
+    return juce::Rectangle<float> (0.0f, 0.0f, w, h).expanded (std::ceil (0.1f * w + 2.0f), std::ceil (0.093f * h + 2.0f));
+}
+
+juce::Rectangle<float> HarmonicPS2Panel::housingGlowArea() const
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    // The glow reaches further than the frame.
+    const float R2 = 0.85f * 0.95f * juce::jmax (w, h);
+    return juce::Rectangle<float> (0.0f, 0.0f, w, h).expanded (std::ceil (R2 / 2.0f + 2.0f));
+}
+
+void HarmonicPS2Panel::ensureHousingGlow (float scale)
+{
+    // The glow picture, rebuilt with the size, the scale and the look.
+    if (housingFor == getLocalBounds() && std::abs (housingScale - scale) <= 0.001f && housingBypassed == bypassedLook
+        && housingGlow.isValid())
+        return;
+    const float w = (float) getWidth(), h = (float) getHeight();
+    const auto colour = col (Zida::engHarmonic);
+    const float R2 = 0.85f * 0.95f * juce::jmax (w, h);
+    const auto glowArea = housingGlowArea();
+    housingFor = getLocalBounds();
+    housingScale = scale;
+    housingBypassed = bypassedLook;
+
+    const float gs = scale * kHarmGlowResolution;
+    housingGlow = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (glowArea.getWidth() * gs)),
+                               juce::jmax (1, juce::roundToInt (glowArea.getHeight() * gs)), true);
+    {
+        // The glow alone: a housing with no glass, haze or inner glow, and full outer glow.
+        juce::Graphics s (housingGlow);
+        s.addTransform (juce::AffineTransform::translation (-glowArea.getX(), -glowArea.getY()).scaled (gs));
+        const float e = 0.003f * w;
+        const juce::Rectangle<float> inner (e, e, juce::jmax (w - 2.0f * e, 0.0f), juce::jmax (h - 2.0f * e, 0.0f));
+        juce::Path outline, band;
+        outline.addRoundedRectangle (inner, 0.045f * h);
+        const juce::Rectangle<float> expanded (-R2 / 2.0f, -R2 / 2.0f, w + R2, h + R2);
+        band.addRectangle (expanded);
+        band.addPath (outline);
+        band.setUsingNonZeroWinding (false);
+        s.reduceClipRegion (band);
+        juce::ColourGradient glow (colour.withAlpha (0.55f), w / 2.0f, h / 2.0f, colour.withAlpha (0.0f), w / 2.0f + R2, h / 2.0f, true);
+        glow.addColour (0.55, colour.withAlpha (0.16f));
+        s.setGradientFill (glow);
+        s.fillRect (expanded);
+    }
+    if (bypassedLook)
+        housingGlow.desaturate();
+}
+
+void HarmonicPS2Panel::prepareHousingStillBand (float scale, int band, int bands)
+{
+    const auto stillArea = housingStillArea();
+    const auto colour = col (Zida::engHarmonic);
+    housingStillLayer.prepareBand (scale, stillArea.toNearestInt(), bypassedLook ? 1u : 0u, band, bands, [&] (juce::Graphics& s)
+    {
+        s.addTransform (juce::AffineTransform::translation (-stillArea.getX(), -stillArea.getY()));
+        drawHousingStill (s, colour);
+    }, [&] (juce::Image& picture)
+    {
+        if (bypassedLook)
+            picture.desaturate();
+    });
+}
+
 void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
 {
     const int Wi = getWidth(), Hi = getHeight();
@@ -72,44 +142,9 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
                                                       * (1.0f - juce::jlimit (0.0f, 1.0f, engineOffFade)));
     const float scale = juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
-    // The frame reaches a tenth of the size past the page; the glow further.
-    const float R2 = 0.85f * 0.95f * juce::jmax (w, h);
-    // Whole units, so the pictures are copied without resampling at scale 1.
-    const auto stillArea = area.expanded (std::ceil (0.1f * w + 2.0f), std::ceil (0.093f * h + 2.0f));
-    const auto glowArea = area.expanded (std::ceil (R2 / 2.0f + 2.0f));
-
-    // The glow picture, rebuilt with the size, the scale and the look.
-    if (housingFor != getLocalBounds() || std::abs (housingScale - scale) > 0.001f || housingBypassed != bypassedLook
-        || ! housingGlow.isValid())
-    {
-        housingFor = getLocalBounds();
-        housingScale = scale;
-        housingBypassed = bypassedLook;
-
-        const float gs = scale * kHarmGlowResolution;
-        housingGlow = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt (glowArea.getWidth() * gs)),
-                                   juce::jmax (1, juce::roundToInt (glowArea.getHeight() * gs)), true);
-        {
-            // The glow alone: a housing with no glass, haze or inner glow, and full outer glow.
-            juce::Graphics s (housingGlow);
-            s.addTransform (juce::AffineTransform::translation (-glowArea.getX(), -glowArea.getY()).scaled (gs));
-            const float e = 0.003f * w;
-            const juce::Rectangle<float> inner (e, e, juce::jmax (w - 2.0f * e, 0.0f), juce::jmax (h - 2.0f * e, 0.0f));
-            juce::Path outline, band;
-            outline.addRoundedRectangle (inner, 0.045f * h);
-            const juce::Rectangle<float> expanded (-R2 / 2.0f, -R2 / 2.0f, w + R2, h + R2);
-            band.addRectangle (expanded);
-            band.addPath (outline);
-            band.setUsingNonZeroWinding (false);
-            s.reduceClipRegion (band);
-            juce::ColourGradient glow (colour.withAlpha (0.55f), w / 2.0f, h / 2.0f, colour.withAlpha (0.0f), w / 2.0f + R2, h / 2.0f, true);
-            glow.addColour (0.55, colour.withAlpha (0.16f));
-            s.setGradientFill (glow);
-            s.fillRect (expanded);
-        }
-        if (bypassedLook)
-            housingGlow.desaturate();
-    }
+    const auto stillArea = housingStillArea();
+    const auto glowArea = housingGlowArea();
+    ensureHousingGlow (scale);
 
     // The glass, haze, shading and frame: one picture on the screen's pixels.
     const auto stillRect = stillArea.toNearestInt();

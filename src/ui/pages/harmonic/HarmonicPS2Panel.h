@@ -75,7 +75,9 @@ public:
     // the page shows) and pixel scale `scale`, what its first paint would
     // make (drawn into a one-pixel picture at that scale): step 0 the
     // pictures the housing is drawn from, step 1 the housing's glow and
-    // still pictures. That paint then finds them made, its pixels the same.
+    // still pictures, step 2 the glow picture alone, steps 3, 4 and 5 the
+    // still picture a third of its rows at a time, in turn. That paint then
+    // finds them made, its pixels the same.
     void prepareFirstPaint (float scale, int step);
 
     // One 33 ms step (public so tests can drive the page without a message loop).
@@ -218,6 +220,12 @@ private:
     void paintPad (juce::Graphics&);
     void paintKeyboard (juce::Graphics&);
     void paintHousing (juce::Graphics&);
+    // The housing's glow picture and the area it covers, and the still
+    // picture's area (page units); a band of the still picture ahead.
+    void ensureHousingGlow (float scale);
+    juce::Rectangle<float> housingGlowArea() const;
+    juce::Rectangle<float> housingStillArea() const;
+    void prepareHousingStillBand (float scale, int band, int bands);
     // The housing's still part (glass, haze, shading, frame), in page units.
     void drawHousingStill (juce::Graphics&, juce::Colour colour);
     void paintKeyBox (juce::Graphics&);

@@ -34,8 +34,12 @@ void HarmonicPS2Panel::prepareFirstPaint (float scale, int step)
     g.addTransform (juce::AffineTransform::scale (scale));
     if (step == 0)
         drawHousingStill (g, col (Zida::engHarmonic));
-    else
+    else if (step == 1)
         paintHousing (g);
+    else if (step == 2)
+        ensureHousingGlow (juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor()));
+    else if (step <= 5)
+        prepareHousingStillBand (g.getInternalContext().getPhysicalPixelScaleFactor(), step - 3, 3);
 }
 
 void HarmonicPS2Panel::paint (juce::Graphics& g)

@@ -3,6 +3,7 @@
 #include "ui/pages/harmonic/HarmonicStretch.h"
 
 #include <cmath>
+#include <vector>
 
 using harmtest::PageBench;
 
@@ -133,16 +134,19 @@ TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
 }
 
 // A flip makes the housing's pictures ahead of the page's first paint at a
-// scale (through a one-pixel picture), in two steps: that paint draws the
-// pixels of a page that made them itself, after either or both.
+// scale (through a one-pixel picture), in steps: that paint draws the pixels
+// of a page that made them itself, after any of them: the pictures, then the
+// glow and still picture whole, or the glow alone and the still picture in
+// thirds (all, or with a third left out, which the paint then makes whole).
 TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
 {
+    const std::vector<std::vector<int>> orders { { 0 }, { 0, 1 }, { 0, 2, 3, 4, 5 }, { 2, 3, 4, 5 }, { 0, 2, 3, 5 } };
     for (const float scale : { 1.5f, 0.6f })
-        for (const int steps : { 1, 2 })
+        for (const auto& order : orders)
         {
-            SCOPED_TRACE (juce::String (scale) + " scale, steps " + juce::String (steps));
+            SCOPED_TRACE (juce::String (scale) + " scale, steps " + juce::String (order.size()) + " from " + juce::String (order.front()));
             PageBench ahead, plain;
-            for (int step = 0; step < steps; ++step)
+            for (const int step : order)
                 ahead.page.prepareFirstPaint (scale, step);
             EXPECT_EQ (lmtest::differingPixels (ahead.paint (scale), plain.paint (scale)), 0);
         }
