@@ -807,20 +807,16 @@ void MoodXYVisualizer::drawUnderLayers (juce::Graphics& g)
     int k[4];
     tintWeights (tint, k);
     const auto mixRow = rowMixer();
-    // Outside the runs where the two differ the mix is the dark pixel itself:
-    // once underImage holds underDark there, a paint mixes the runs alone.
-    if (! underMixOfSplit)
-    {
-        copyPixels (underDark, underImage);
-        underMixOfSplit = true;
-        mixedTintWhole = false;
-    }
     {
         const juce::Image::BitmapData dark (underDark, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData light (underLight, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData mixed (underImage, juce::Image::BitmapData::readWrite);
-        // A row without runs is laid straight from underDark, and a row with
-        // some from underImage, its runs mixed for the tint in place.
+        if (mixScratch.size() < (size_t) underDark.getWidth())
+            mixScratch.resize ((size_t) underDark.getWidth());
+        // Outside the runs where the two differ the mix is the dark pixel
+        // itself: a row without runs is laid straight from underDark, and a
+        // row with some is made in a scratch row (the dark pixels copied, the
+        // runs mixed for the tint) that the blit lays at once, so the mix is
+        // never written back to an image.
         auto rowOf = [&] (int y, int x, int count) -> const juce::uint32*
         {
             const int end = x + count;
@@ -830,24 +826,35 @@ void MoodXYVisualizer::drawUnderLayers (juce::Graphics& g)
                 ++r;
             if (r == rowEnd || tintRuns[r].from >= end)
                 return reinterpret_cast<const juce::uint32*> (dark.getPixelPointer (x, y));
+            auto* out = mixScratch.data();   // out[i] is the pixel of column x + i
+            int at = x;
             for (; r < rowEnd && tintRuns[r].from < end; ++r)
             {
                 const int from = juce::jmax (x, tintRuns[r].from), to = juce::jmin (end, tintRuns[r].to);
-                mixRow (dark.getPixelPointer (from, y), light.getPixelPointer (from, y), mixed.getPixelPointer (from, y), 0,
-                        4 * (to - from), k);
+                if (from > at)
+                    std::memcpy (out + (at - x), dark.getPixelPointer (at, y), (size_t) (from - at) * sizeof (juce::uint32));
+                mixRow (dark.getPixelPointer (from, y), light.getPixelPointer (from, y), reinterpret_cast<juce::uint8*> (out + (from - x)),
+                        0, 4 * (to - from), k);
+                at = to;
             }
-            return reinterpret_cast<const juce::uint32*> (mixed.getPixelPointer (x, y));
+            if (at < end)
+                std::memcpy (out + (at - x), dark.getPixelPointer (at, y), (size_t) (end - at) * sizeof (juce::uint32));
+            return out;
         };
         g.setOpacity (1.0f);
         if (DirectBlit (g).layRows ({ underDark.getWidth(), underDark.getHeight() }, layerPlacement(), rowOf))
-        {
-            mixedTintWhole = false;   // the runs outside the clip keep an older tint
             return;
-        }
     }
-    // Where it cannot be laid directly, underImage takes the mix and is drawn.
-    // Where the two drawings agree the tint changes nothing: a new tint is
-    // mixed into the differing runs only, and the same tint again needs no mix.
+    // Where it cannot be laid directly, underImage takes the mix and is drawn:
+    // it holds underDark where the two drawings agree (the tint changes
+    // nothing there), a new tint is mixed into the differing runs only, and
+    // the same tint again needs no mix.
+    if (! underMixOfSplit)
+    {
+        copyPixels (underDark, underImage);
+        underMixOfSplit = true;
+        mixedTintWhole = false;
+    }
     if (! mixedTintWhole || tint.getARGB() != mixedTint)
         mixTint (underDark, underLight, tint, underImage, &tintRuns);
     mixedTintWhole = true;

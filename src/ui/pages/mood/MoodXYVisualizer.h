@@ -183,9 +183,9 @@ private:
     bool splitValid = false;
     int splitUnderFrame = -1;
     bool underMixed = false;   // underImage holds a mix, not a drawing for the tint
-    // underImage holds a mix of the current underDark and underLight (for some
-    // tint): a new tint changes only the pixels where those two differ, the
-    // runs in tintRuns.
+    // Where the paint cannot lay the mix directly, underImage holds a mix of
+    // the current underDark and underLight (for some tint): a new tint changes
+    // only the pixels where those two differ, the runs in tintRuns.
     bool underMixOfSplit = false;
     juce::uint32 mixedTint = 0;   // the tint of that mix
     bool mixedTintWhole = false;   // every run of underImage holds the mix for mixedTint
@@ -195,6 +195,7 @@ private:
     juce::uint32 lastPaintTint = 0;
     int tintStillPaints = 0;
     std::vector<juce::PixelARGB> rowScratch;
+    std::vector<juce::uint32> mixScratch;   // a row of the mix, as the paint lays it
     juce::Path scenePath;
     ChopLanePlan lanePlan;
 };
