@@ -1,4 +1,5 @@
 #include "ui/draw/ReticleKnob.h"
+#include "ui/draw/DirectFill.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/draw/HoloStroke.h"
 #include "ui/look/Palette.h"
@@ -84,7 +85,13 @@ void drawReticleKnob (juce::Graphics& g, float x, float y, float width, float he
         const float a = holo::clamp01 (params.gestureGlow);
         juce::ColourGradient halo (c.withAlpha (0.38f * a), geo.cx, geo.cy, c.withAlpha (0.0f), geo.cx + 1.3f * r, geo.cy, true);
         g.setGradientFill (halo);
-        g.fillEllipse (juce::Rectangle<float> (2.6f * r, 2.6f * r).withCentre ({ geo.cx, geo.cy }));
+        // Filled straight into the software renderer's image where it allows
+        // (the same pixels as fillEllipse gives): it shows on every knob with
+        // a playing lane, on every tick.
+        juce::Path disc;
+        disc.addEllipse (juce::Rectangle<float> (2.6f * r, 2.6f * r).withCentre ({ geo.cx, geo.cy }));
+        if (! DirectFill (g).fillRadialPath (disc))
+            g.fillPath (disc);
     }
 
     // Lower and upper brackets.
