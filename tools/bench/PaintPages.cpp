@@ -374,10 +374,11 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
             {
                 const int frames = framesAsked > 0 ? framesAsked : framesAtScale;
                 // LM_PAINT_LANES=rest or =playing runs only that one of the two
-                // asked-region rows at scale 1.0 (e.g. to profile it).
+                // asked-region rows (e.g. to profile it); =playing also times
+                // the lanes playing at the other scales.
                 const auto lanes = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_LANES", {});
-                const bool runRest = scale != 1.0f || lanes != "playing";
-                const bool runPlaying = scale == 1.0f && lanes != "rest" && ! variant;
+                const bool runRest = lanes != "playing";
+                const bool runPlaying = (scale == 1.0f || lanes == "playing") && lanes != "rest" && ! variant;
                 const double atRest = runRest ? runCase (processor, c, scale, frames, Paints::askedRegion) : 0.0;
                 if (! runPlaying)
                     continue;
