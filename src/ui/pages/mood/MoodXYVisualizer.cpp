@@ -674,6 +674,56 @@ void tintWeights (juce::Colour tint, int (&k)[4])
         k[c] = (int) bytes[c] + ((int) bytes[c] >> 7);
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+// layOver's blends eight pixels at a time (the same arithmetic as its four at
+// a time): over each pixel of the light row, its alpha alone over the dark
+// row. Sets differs[g] for each group g of eight where the two results
+// differ, and with `clearOver` clears the over pixels that are not clear
+// already. Returns how many pixels it did (whole groups of eight).
+__attribute__ ((target ("avx2"))) int layOverWide (const juce::uint32* dr, const juce::uint32* lr, juce::uint32* orow,
+                                                    juce::uint32* dOut, juce::uint32* lOut, int width, bool clearOver,
+                                                    juce::uint8* differs)
+{
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16 (256);
+    const __m256i alphaMask = _mm256_set1_epi32 ((int) 0xff000000u);
+    // over + ((under · weight) >> 8) in each 16-bit channel.
+#define LM_BLEND_HALF(under16, over16, weight16) \
+    _mm256_add_epi16 ((over16), _mm256_srli_epi16 (_mm256_mullo_epi16 ((under16), (weight16)), 8))
+    int x = 0;
+    for (; x + 8 <= width; x += 8)
+    {
+        const __m256i ov = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (orow + x));
+        if (clearOver && ! _mm256_testz_si256 (ov, ov))
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (orow + x), zero);
+        // The unpacks and the packs work within each 128-bit half alike.
+        const __m256i overLo = _mm256_unpacklo_epi8 (ov, zero), overHi = _mm256_unpackhi_epi8 (ov, zero);
+        // 256 − alpha of each over pixel, in each of its four channels.
+        const __m256i weightLo = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (overLo, 0xff), 0xff));
+        const __m256i weightHi = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (overHi, 0xff), 0xff));
+        const __m256i ovAlpha = _mm256_and_si256 (ov, alphaMask);
+        const __m256i alphaLo = _mm256_unpacklo_epi8 (ovAlpha, zero), alphaHi = _mm256_unpackhi_epi8 (ovAlpha, zero);
+
+        const __m256i lv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (lr + x));
+        const __m256i lightResult = _mm256_packus_epi16 (LM_BLEND_HALF (_mm256_unpacklo_epi8 (lv, zero), overLo, weightLo),
+                                                         LM_BLEND_HALF (_mm256_unpackhi_epi8 (lv, zero), overHi, weightHi));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (lOut + x), lightResult);
+        const __m256i dv = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dr + x));
+        const __m256i darkResult = _mm256_packus_epi16 (LM_BLEND_HALF (_mm256_unpacklo_epi8 (dv, zero), alphaLo, weightLo),
+                                                        LM_BLEND_HALF (_mm256_unpackhi_epi8 (dv, zero), alphaHi, weightHi));
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dOut + x), darkResult);
+        differs[x / 8] = _mm256_movemask_epi8 (_mm256_cmpeq_epi8 (lightResult, darkResult)) != -1 ? 1 : 0;
+    }
+#undef LM_BLEND_HALF
+    return x;
+}
+
+bool hasWideLayOver()
+{
+    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    return wide;
+}
+#endif
+
 using MixRow = void (*) (const juce::uint8*, const juce::uint8*, juce::uint8*, int, int, const int (&)[4]);
 MixRow rowMixer()
 {
@@ -721,6 +771,10 @@ void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& ligh
         else
             differing.push_back ({ y, from, to });
     };
+#if defined(__GNUC__) && defined(__x86_64__)
+    const bool wide = hasWideLayOver();
+    std::vector<juce::uint8> groupDiffers (wide ? (size_t) juce::jmax (0, width / 8) + 1 : 0);
+#endif
     for (int y = 0; y < rows; ++y)
     {
         const auto* dr = reinterpret_cast<const juce::PixelARGB*> (du.getLinePointer (y));
@@ -729,11 +783,23 @@ void MoodXYVisualizer::layOver (const juce::Image& dark, const juce::Image& ligh
         auto* dOut = reinterpret_cast<juce::PixelARGB*> (dd.getLinePointer (y));
         auto* lOut = reinterpret_cast<juce::PixelARGB*> (ld.getLinePointer (y));
         int x = 0;
+#if defined(__GNUC__) && defined(__x86_64__)
+        if (wide)
+        {
+            x = layOverWide (reinterpret_cast<const juce::uint32*> (du.getLinePointer (y)),
+                             reinterpret_cast<const juce::uint32*> (lu.getLinePointer (y)),
+                             reinterpret_cast<juce::uint32*> (o.getLinePointer (y)), reinterpret_cast<juce::uint32*> (dd.getLinePointer (y)),
+                             reinterpret_cast<juce::uint32*> (ld.getLinePointer (y)), width, clearOver, groupDiffers.data());
+            for (int group = 0; group < x / 8; ++group)
+                if (groupDiffers[(size_t) group] != 0)
+                    markDiffering (y, 8 * group, 8 * group + 8);
+        }
+#endif
 #if defined(__SSE2__)
         for (; x + 4 <= width; x += 4)
         {
             const __m128i ov = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (orow + x));
-            if (clearOver)
+            if (clearOver && _mm_movemask_epi8 (_mm_cmpeq_epi8 (ov, zero)) != 0xffff)
                 _mm_storeu_si128 (reinterpret_cast<__m128i*> (orow + x), zero);
             // 256 − alpha of each over pixel, spread over its four channels.
             const __m128i weight32 = _mm_sub_epi32 (full, _mm_srli_epi32 (ov, 24));
