@@ -1208,11 +1208,11 @@ void MoodXYVisualizer::paintBorderFrame (juce::Graphics& g, float t)
     {
         const float a = (float) i / 9.0f;
         g.setColour (moodAlpha (a < 0.3f ? light : tint, (1.0f - a) * 0.085f * b));
-        g.drawRoundedRectangle (3.0f + 5.0f * a, 3.0f + 5.0f * a, juce::jmax (W - 6.0f - 10.0f * a, 0.0f), juce::jmax (H - 6.0f - 10.0f * a, 0.0f),
-                                juce::jmax (c0 - 3.0f * a, 4.0f), (12.0f * a + 2.0f) * (0.85f + 0.15f * b));
+        borderStrokes[(size_t) i].draw (g, { 3.0f + 5.0f * a, 3.0f + 5.0f * a, juce::jmax (W - 6.0f - 10.0f * a, 0.0f), juce::jmax (H - 6.0f - 10.0f * a, 0.0f) },
+                                        juce::jmax (c0 - 3.0f * a, 4.0f), (12.0f * a + 2.0f) * (0.85f + 0.15f * b));
     }
     g.setColour (moodAlpha (tint.interpolatedWith (mvPK, 0.45f), 0.38f + 0.14f * b));
-    g.drawRoundedRectangle (3.0f, 3.0f, W - 6.0f, H - 6.0f, c0, 1.2f);
+    borderStrokes[10].draw (g, { 3.0f, 3.0f, W - 6.0f, H - 6.0f }, c0, 1.2f);
 }
 
 void MoodXYVisualizer::paintRunningLight (juce::Graphics& g, float t)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "ui/pages/mood/ChopLane.h"
+#include "ui/pages/mood/MoodDraw.h"
 #include "ui/pages/mood/MoodPageContext.h"
 
 #include <array>
@@ -196,6 +197,9 @@ private:
     int tintStillPaints = 0;
     std::vector<juce::PixelARGB> rowScratch;
     std::vector<juce::uint32> mixScratch;   // a row of the mix, as the paint lays it
+    // The breathing border's strokes: while the tint moves it is drawn for a
+    // black and a white tint alike, the second time from the coverage kept.
+    std::array<KeptRoundedStroke, 11> borderStrokes;
     juce::Path scenePath;
     ChopLanePlan lanePlan;
 };
