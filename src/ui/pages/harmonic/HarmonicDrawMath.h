@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/draw/DirectBlit.h"
+#include "ui/draw/SmallPathFill.h"
 #include "ui/draw/TightFill.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -36,7 +37,7 @@ inline void drawSegment (juce::Graphics& g, juce::Point<float> a, juce::Point<fl
 // Graphics::fillPath with the software renderer's own coverage table made
 // over the path's rows, a colour blended straight into its image: the same
 // pixels as g.fillPath (path).
-inline void fillPathDirect (juce::Graphics& g, const juce::Path& path) { fillPathTight (g, path); }
+inline void fillPathDirect (juce::Graphics& g, const juce::Path& path) { fillPathSmall (g, path); }
 
 // Graphics::fillEllipse through fillPathDirect (the same path it fills).
 inline void fillEllipseDirect (juce::Graphics& g, juce::Rectangle<float> area)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/draw/ExactPathFill.h"
+#include "ui/draw/SmallPathFill.h"
 #include "ui/draw/HoloStroke.h"
 
 namespace
@@ -158,4 +159,80 @@ TEST (ExactPathFill, StrokesAsGraphicsStrokes)
         lm::strokePathExact (g, path, type);
     }
     EXPECT_EQ (differingPixels (expected, actual), 0);
+}
+
+// The small-shape fill gives the renderer's pixels too: the shapes above and
+// the ones a rotating cube gives (faces, their stroked outlines, thin lines at
+// every angle, nearly flat and nearly upright, and small discs), under no
+// clip, one rectangle the shape overhangs, pieces and a shaped clip (where it
+// hands the fill on), at each pixel scale.
+TEST (ExactPathFill, SmallShapesFillThePixelsTheRendererFills)
+{
+    enum class Clip { none, one, pieces, ellipse };
+    for (const float scale : { 1.0f, 0.6f, 1.5f })
+    {
+        auto paths = shapes (scale);
+        for (int i = 0; i < 24; ++i)
+        {
+            const float a = 0.2618f * (float) i + 0.01f;
+            const juce::Point<float> c (60.0f + 13.0f * (float) (i % 6), 30.0f + 11.0f * (float) (i / 6));
+            const juce::Point<float> d (std::cos (a), std::sin (a));
+            juce::Path line;
+            line.addLineSegment ({ c - d * 28.0f, c + d * 28.0f }, 0.5f + 0.07f * (float) i);
+            paths.push_back (line);
+            juce::Path face;
+            face.startNewSubPath (c + juce::Point<float> (-14.0f * d.x, -9.0f * d.y));
+            face.lineTo (c + juce::Point<float> (11.0f * d.y, -12.0f * d.x));
+            face.lineTo (c + juce::Point<float> (15.0f * d.x, 8.0f * d.y + 2.0f));
+            face.lineTo (c + juce::Point<float> (-9.0f * d.y, 13.0f * d.x));
+            face.closeSubPath();
+            paths.push_back (face);
+            juce::Path outline;
+            juce::PathStrokeType (0.35f + 0.08f * (float) i).createStrokedPath (outline, face, {}, scale);
+            paths.push_back (outline);
+            juce::Path disc;
+            disc.addEllipse (c.x + 0.13f * (float) i, c.y - 0.29f * (float) i, 0.8f + 0.9f * (float) i, 0.8f + 0.9f * (float) i);
+            paths.push_back (disc);
+        }
+        for (const auto clip : { Clip::none, Clip::one, Clip::pieces, Clip::ellipse })
+            for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x0c8e4480) })
+                for (size_t k = 0; k < paths.size(); ++k)
+                {
+                    const auto under = noisyImage (190, 150, (int) k);
+                    juce::Image expected = under.createCopy(), actual = under.createCopy();
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        if (clip == Clip::one)
+                            g.reduceClipRegion (13, 9, 101, 64);
+                        else if (clip == Clip::pieces)
+                        {
+                            juce::RectangleList<int> pieces;
+                            juce::Random random ((int) k + 5);
+                            for (int i = 0; i < 30; ++i)
+                                pieces.add ({ random.nextInt (170), random.nextInt (130), 1 + random.nextInt (40), 1 + random.nextInt (12) });
+                            g.reduceClipRegion (pieces);
+                        }
+                        else if (clip == Clip::ellipse)
+                        {
+                            juce::Path e;
+                            e.addEllipse (10.0f, 5.0f, 150.0f, 100.0f);
+                            g.reduceClipRegion (e);
+                        }
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+                        g.setColour (colour);
+                    };
+                    {
+                        juce::Graphics g (expected);
+                        setUp (g);
+                        g.fillPath (paths[k]);
+                    }
+                    {
+                        juce::Graphics g (actual);
+                        setUp (g);
+                        lm::fillPathSmall (g, paths[k]);
+                    }
+                    EXPECT_EQ (differingPixels (expected, actual), 0)
+                        << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
+                }
+    }
 }

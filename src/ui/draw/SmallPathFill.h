@@ -1,0 +1,207 @@
+#pragma once
+
+#include "ui/draw/DirectBlit.h"
+#include "ui/draw/ExactPathFill.h"
+#include "ui/draw/TightFill.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstdlib>
+#include <vector>
+
+// fillPathTight for the many small shapes a page fills each tick (faces,
+// outlines, thin lines, discs): the same coverage table, laid point by point
+// with the table's own arithmetic over the path's rows, but into a buffer
+// kept from one fill to the next rather than one allocated (and often grown)
+// per shape, each row's points put in order run by run (a segment's points
+// in a row come in order) and the row walked and blended as it is summed.
+//
+// It applies to a colour on an ARGB image where the clip is rectangles that
+// hold the rows and columns the table is made over (the renderer's clip then
+// leaves the table as it is); anywhere else fillPathTight fills the path.
+namespace lm
+{
+class SmallPathFill : public DirectBlit
+{
+public:
+    using DirectBlit::DirectBlit;
+
+    // Fills `path` (user space of the Graphics) with the Graphics' colour, as
+    // g.fillPath (path) would; false (drawing nothing) where it does not apply.
+    bool fillColourPath (const juce::Path& path)
+    {
+        if (state == nullptr || clipRectangles == nullptr || ! state->fillType.isColour())
+            return false;
+        if (path.isEmpty())
+            return true;
+        const auto transform = state->transform.getTransformWith ({});
+        const auto area = tightTableArea (clipRectangles->getBounds(), path, transform);
+        if (area.isEmpty())
+            return true;
+        if (! clipRectangles->containsRectangle (area))
+            return false;
+
+        auto& s = scratch();
+        const int height = area.getHeight();
+        s.reset (height);
+        constexpr int scale = 256;
+        const int leftLimit = scale * area.getX(), topLimit = scale * area.getY();
+        const int rightLimit = scale * area.getRight(), heightLimit = scale * height;
+        const auto& stepSizes = exactfill::stepSizes();
+        juce::PathFlatteningIterator iter (path, transform);
+        while (iter.next())
+        {
+            auto y1 = juce::roundToInt (iter.y1 * 256.0f);
+            auto y2 = juce::roundToInt (iter.y2 * 256.0f);
+            if (y1 == y2)
+                continue;
+            y1 -= topLimit;
+            y2 -= topLimit;
+            const auto startY = y1;
+            int direction = -1;
+            if (y1 > y2)
+            {
+                std::swap (y1, y2);
+                direction = 1;
+            }
+            if (y1 < 0)
+                y1 = 0;
+            if (y2 > heightLimit)
+                y2 = heightLimit;
+            if (y1 >= y2)
+                continue;
+            const double startX = 256.0f * iter.x1;
+            const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
+            const int slope = 1 + (int) std::abs (multiplier);
+            const int stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes[(size_t) slope] : 1;   // 256 / slope, at least 1
+            do
+            {
+                const int step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
+                auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                s.add (y1 / scale, x, direction * step);
+                y1 += step;
+            }
+            while (y1 < y2);
+        }
+
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
+        const bool nonZero = path.isUsingNonZeroWinding();
+        auto& sortScratch = exactfill::scratch();
+        for (int r = 0; r < height; ++r)
+        {
+            auto* items = s.row (r);
+            int n = s.count (r);
+            if (n < 2)
+                continue;   // one point (or none) leaves nothing to walk
+            exactfill::sortRow (items, n, sortScratch);
+            n = exactfill::sumLevels (items, n, nonZero);
+            if (n < 2)
+                continue;
+            filler.setEdgeTableYPos (area.getY() + r);
+            walk (items, n, filler);
+        }
+        return true;
+    }
+
+private:
+    // The table's rows, each room for `capacity` points (grown, and the rows
+    // laid out again, when one needs more).
+    struct Rows
+    {
+        std::vector<exactfill::Item> items;
+        std::vector<int> counts;
+        int capacity = 16, numRows = 0;
+
+        void reset (int rows)
+        {
+            numRows = rows;
+            counts.assign ((size_t) rows, 0);
+            if (items.size() < (size_t) rows * (size_t) capacity)
+                items.resize ((size_t) rows * (size_t) capacity);
+        }
+        exactfill::Item* row (int r) noexcept { return items.data() + (size_t) r * (size_t) capacity; }
+        int count (int r) const noexcept { return counts[(size_t) r]; }
+        void add (int r, int x, int level)
+        {
+            auto& n = counts[(size_t) r];
+            if (n == capacity)
+                grow();
+            row (r)[n++] = { x, level };
+        }
+        void grow()
+        {
+            const int wider = capacity * 2;
+            std::vector<exactfill::Item> moved ((size_t) numRows * (size_t) wider);
+            for (int r = 0; r < numRows; ++r)
+                std::copy (row (r), row (r) + counts[(size_t) r], moved.data() + (size_t) r * (size_t) wider);
+            items.swap (moved);
+            capacity = wider;
+        }
+    };
+
+    static Rows& scratch()
+    {
+        static thread_local Rows rows;
+        return rows;
+    }
+
+    // A row of summed levels walked as EdgeTable::iterate walks a line.
+    static void walk (const exactfill::Item* items, int n, const SolidFiller& filler) noexcept
+    {
+        int x = items[0].x;
+        int levelAccumulator = 0;
+        for (int i = 1; i < n; ++i)
+        {
+            const int level = items[i - 1].level;
+            const int endX = items[i].x;
+            const int endOfRun = endX / 256;
+            if (endOfRun == x / 256)
+            {
+                levelAccumulator += (endX - x) * level;
+            }
+            else
+            {
+                levelAccumulator += (0x100 - (x & 0xff)) * level;
+                levelAccumulator /= 256;
+                x /= 256;
+                if (levelAccumulator > 0)
+                {
+                    if (levelAccumulator >= 255)
+                        filler.handleEdgeTablePixelFull (x);
+                    else
+                        filler.handleEdgeTablePixel (x, levelAccumulator);
+                }
+                if (level > 0)
+                {
+                    const int numPix = endOfRun - ++x;
+                    if (numPix > 0)
+                        filler.handleEdgeTableLine (x, numPix, level);
+                }
+                levelAccumulator = (endX & 0xff) * level;
+            }
+            x = endX;
+        }
+        levelAccumulator /= 256;
+        if (levelAccumulator > 0)
+        {
+            x /= 256;
+            if (levelAccumulator >= 255)
+                filler.handleEdgeTablePixelFull (x);
+            else
+                filler.handleEdgeTablePixel (x, levelAccumulator);
+        }
+    }
+};
+
+// Fills `path` as g.fillPath (path) does, with the same pixels: through
+// SmallPathFill where it applies, else through fillPathTight.
+inline void fillPathSmall (juce::Graphics& g, const juce::Path& path)
+{
+    SmallPathFill fill (g);
+    if (! fill.fillColourPath (path))
+        fillPathTight (g, path);
+}
+}
