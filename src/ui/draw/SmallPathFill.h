@@ -74,15 +74,26 @@ public:
             const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
             const int slope = 1 + (int) std::abs (multiplier);
             const int stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes[(size_t) slope] : 1;   // 256 / slope, at least 1
-            do
+            // Row by row: within a row every step is a whole step long but the last.
+            const int level = direction * stepSize, half = stepSize >> 1;
+            while (y1 < y2)
             {
-                const int step = juce::jmin (stepSize, y2 - y1, 256 - (y1 & 255));
-                auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
-                x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
-                s.add (y1 / scale, x, direction * step);
-                y1 += step;
+                const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale);
+                auto* out = s.room (row, (rowEnd - y1 + stepSize - 1) / stepSize);
+                for (; y1 + stepSize <= rowEnd; y1 += stepSize)
+                {
+                    auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
+                    *out++ = { x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x), level };
+                }
+                if (y1 < rowEnd)
+                {
+                    const int step = rowEnd - y1;
+                    auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                    *out++ = { x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x), direction * step };
+                    y1 = rowEnd;
+                }
+                s.used (row, out);
             }
-            while (y1 < y2);
         }
 
         if (! destData)
@@ -96,7 +107,10 @@ public:
             int n = s.count (r);
             if (n < 2)
                 continue;   // one point (or none) leaves nothing to walk
-            exactfill::sortRow (items, n, sortScratch);
+            if (n <= 12)
+                insertionSort (items, n);
+            else
+                exactfill::sortRow (items, n, sortScratch);
             n = exactfill::sumLevels (items, n, nonZero);
             if (n < 2)
                 continue;
@@ -124,16 +138,20 @@ private:
         }
         exactfill::Item* row (int r) noexcept { return items.data() + (size_t) r * (size_t) capacity; }
         int count (int r) const noexcept { return counts[(size_t) r]; }
-        void add (int r, int x, int level)
+        // Where row r's next `extra` points go (the rows made wider first if
+        // they need to be), and then where they ended.
+        exactfill::Item* room (int r, int extra)
         {
-            auto& n = counts[(size_t) r];
-            if (n == capacity)
-                grow();
-            row (r)[n++] = { x, level };
+            if (counts[(size_t) r] + extra > capacity)
+                grow (counts[(size_t) r] + extra);
+            return row (r) + counts[(size_t) r];
         }
-        void grow()
+        void used (int r, const exactfill::Item* end) noexcept { counts[(size_t) r] = (int) (end - row (r)); }
+        void grow (int needed)
         {
-            const int wider = capacity * 2;
+            int wider = capacity * 2;
+            while (wider < needed)
+                wider *= 2;
             std::vector<exactfill::Item> moved ((size_t) numRows * (size_t) wider);
             for (int r = 0; r < numRows; ++r)
                 std::copy (row (r), row (r) + counts[(size_t) r], moved.data() + (size_t) r * (size_t) wider);
@@ -146,6 +164,23 @@ private:
     {
         static thread_local Rows rows;
         return rows;
+    }
+
+    // A short row's points put in order by x (ties in any order: their
+    // windings are summed).
+    static void insertionSort (exactfill::Item* items, int n) noexcept
+    {
+        for (int i = 1; i < n; ++i)
+        {
+            const auto v = items[i];
+            int j = i - 1;
+            while (j >= 0 && items[j].x > v.x)
+            {
+                items[j + 1] = items[j];
+                --j;
+            }
+            items[j + 1] = v;
+        }
     }
 
     // A row of summed levels walked as EdgeTable::iterate walks a line.
