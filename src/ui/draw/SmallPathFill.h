@@ -111,11 +111,8 @@ public:
                 insertionSort (items, n);
             else
                 exactfill::sortRow (items, n, sortScratch);
-            n = exactfill::sumLevels (items, n, nonZero);
-            if (n < 2)
-                continue;
             filler.setEdgeTableYPos (area.getY() + r);
-            walk (items, n, filler);
+            walk (items, n, nonZero, filler);
         }
         return true;
     }
@@ -183,15 +180,28 @@ private:
         }
     }
 
-    // A row of summed levels walked as EdgeTable::iterate walks a line.
-    static void walk (const exactfill::Item* items, int n, const SolidFiller& filler) noexcept
+    // A sorted row walked as EdgeTable::iterate walks a line, its windings
+    // summed to levels on the way (points at one x joined, as the table
+    // joins them, each level made coverage as the table makes it).
+    static void walk (const exactfill::Item* items, int n, bool nonZero, const SolidFiller& filler) noexcept
     {
-        int x = items[0].x;
-        int levelAccumulator = 0;
-        for (int i = 1; i < n; ++i)
+        int i = 0, winding = 0;
+        // The next distinct x and the coverage from it on.
+        auto next = [&] (int& at) noexcept
         {
-            const int level = items[i - 1].level;
-            const int endX = items[i].x;
+            at = items[i].x;
+            winding += items[i++].level;
+            while (i < n && items[i].x == at)
+                winding += items[i++].level;
+            return exactfill::coverageOf (winding, nonZero);
+        };
+        int x = 0;
+        int level = next (x);
+        int levelAccumulator = 0;
+        while (i < n)
+        {
+            int endX = 0;
+            const int following = next (endX);
             const int endOfRun = endX / 256;
             if (endOfRun == x / 256)
             {
@@ -218,6 +228,7 @@ private:
                 levelAccumulator = (endX & 0xff) * level;
             }
             x = endX;
+            level = following;
         }
         levelAccumulator /= 256;
         if (levelAccumulator > 0)
