@@ -1,5 +1,5 @@
 #include "ui/draw/HoloStroke.h"
-#include "ui/draw/ExactPathFill.h"
+#include "ui/draw/CoverFill.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/look/Palette.h"
 
@@ -59,7 +59,7 @@ void strokePass (juce::Graphics& g, const std::vector<juce::Point<float>>& point
     if (path.isEmpty())
         return;
     g.setColour (colour);
-    lm::strokePathExact (g, path, juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    lm::strokePathCovered (g, path, juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 }
 
