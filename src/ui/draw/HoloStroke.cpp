@@ -8,9 +8,17 @@ namespace lm
 juce::Path hologramPassPath (const std::vector<juce::Point<float>>& points, float time, float seed,
                              float offsetX, float keep, float jitter)
 {
+    juce::Path path;
+    makeHologramPassPath (path, points, time, seed, offsetX, keep, jitter);
+    return path;
+}
+
+void makeHologramPassPath (juce::Path& path, const std::vector<juce::Point<float>>& points, float time, float seed,
+                           float offsetX, float keep, float jitter)
+{
     using namespace holo;
 
-    juce::Path path;
+    path.clear();
     const float dropStep = std::floor (8.0f * time);
     juce::Point<float> pending;     // a kept point that has not been joined yet
     bool havePending = false;
@@ -46,7 +54,6 @@ juce::Path hologramPassPath (const std::vector<juce::Point<float>>& points, floa
             havePending = true;
         }
     }
-    return path;
 }
 }
 
@@ -55,7 +62,8 @@ namespace
 void strokePass (juce::Graphics& g, const std::vector<juce::Point<float>>& points, float time, float seed,
                  float offsetX, float keep, float jitter, juce::Colour colour, float lineWidth)
 {
-    const auto path = lm::hologramPassPath (points, time, seed, offsetX, keep, jitter);
+    static thread_local juce::Path path;
+    lm::makeHologramPassPath (path, points, time, seed, offsetX, keep, jitter);
     if (path.isEmpty())
         return;
     g.setColour (colour);

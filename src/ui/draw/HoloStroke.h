@@ -28,4 +28,8 @@ namespace lm
     // of at least two consecutive kept points one sub-path.
     juce::Path hologramPassPath (const std::vector<juce::Point<float>>& points, float time, float seed,
                                  float offsetX, float keep, float jitter);
+
+    // The same path made into `path` (cleared first; its room is kept).
+    void makeHologramPassPath (juce::Path& path, const std::vector<juce::Point<float>>& points, float time, float seed,
+                               float offsetX, float keep, float jitter);
 }
