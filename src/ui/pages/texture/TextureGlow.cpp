@@ -2,6 +2,7 @@
 #include "ui/draw/InkTiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,39 @@
 
 namespace lm::tex
 {
+namespace
+{
+    std::atomic<int> glowInstructionLimit { 2 };
+
+    int processorGlowLevel() noexcept
+    {
+#if defined(__GNUC__) && defined(__x86_64__)
+        static const int level = __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw")
+                                         && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl")
+                                     ? 2
+                                     : (__builtin_cpu_supports ("avx2") ? 1 : 0);
+        return level;
+#else
+        return 0;
+#endif
+    }
+
+    inline int instructionLevel() noexcept
+    {
+        return juce::jmin (processorGlowLevel(), glowInstructionLimit.load (std::memory_order_relaxed));
+    }
+}
+
+int glowInstructionLevel() noexcept
+{
+    return instructionLevel();
+}
+
+void limitGlowInstructions (int level) noexcept
+{
+    glowInstructionLimit.store (juce::jlimit (0, 2, level), std::memory_order_relaxed);
+}
+
 namespace
 {
     constexpr std::array<float, 3> kRingDistance { 6.0f, 3.0f, 1.0f };
@@ -222,11 +256,10 @@ namespace
 #endif
 
     void ringSums (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
-                   juce::uint16* br, int i0, int i1, int s, int n, int iBox)
+                   juce::uint16* br, int i0, int i1, int s, int n, int iBox, [[maybe_unused]] int level)
     {
 #if defined(__GNUC__) && defined(__x86_64__)
-        static const bool wide = __builtin_cpu_supports ("avx2") != 0;
-        if (wide)
+        if (level >= 1)
         {
             ringSumsWide (centre, up, down, vr, br, i0, i1, s, n, iBox);
             return;
@@ -406,6 +439,104 @@ namespace
         return x;
     }
 #endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+    // The same for processors with AVX-512, sixteen pixels at a time: each
+    // register of sums holds four pixels, one a 128-bit lane ({0, 2, 4, 6},
+    // {1, 3, 5, 7}, {8, 10, 12, 14}, {9, 11, 13, 15}), the alpha sums gathered
+    // in the order 0, 1, 8, 9 | 2, 3, 10, 11 | 4, 5, 12, 13 | 6, 7, 14, 15. The
+    // float operations are those above, lane for lane, and none is fused (a
+    // fused multiply-add would round differently), so the bytes are the same.
+    #define LM_WIDEST_TARGET "avx512f,avx512bw,avx512dq,avx512vl"
+    __attribute__ ((target (LM_WIDEST_TARGET), always_inline)) inline __m512i boxSums16 (const juce::uint16* vr, int s,
+                                                                                         const juce::uint8* centre, int o)
+    {
+        const __m512i left = _mm512_loadu_si512 (vr + o - s);
+        const __m512i mid = _mm512_loadu_si512 (vr + o);
+        const __m512i right = _mm512_loadu_si512 (vr + o + s);
+        const __m512i c = _mm512_cvtepu8_epi16 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (centre + o)));
+        return _mm512_sub_epi16 (_mm512_add_epi16 (_mm512_add_epi16 (left, mid), right), c);
+    }
+
+    __attribute__ ((target (LM_WIDEST_TARGET), always_inline)) inline __m512 gatherAlphas16 (const __m512* r)
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        const __m512 ab = _mm512_shuffle_ps (r[0], r[1], _MM_SHUFFLE (ia, ia, ia, ia));
+        const __m512 cd = _mm512_shuffle_ps (r[2], r[3], _MM_SHUFFLE (ia, ia, ia, ia));
+        return _mm512_shuffle_ps (ab, cd, _MM_SHUFFLE (2, 0, 2, 0));
+    }
+
+   #if ! defined(__clang__)
+    __attribute__ ((optimize ("fp-contract=off")))
+   #endif
+    __attribute__ ((target (LM_WIDEST_TARGET))) int glowPixelsWidest (const juce::uint16* const* vr, const int* s,
+                                                                     const juce::uint8* centre, juce::uint32* glow, int x0, int x1)
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        const __m512i zero = _mm512_setzero_si512();
+        const __m512i w01 = _mm512_set1_epi32 ((kWeight[1] << 16) | kWeight[0]), w2 = _mm512_set1_epi32 (kWeight[2]);
+        const __m512i q01 = _mm512_set1_epi32 ((kLogClear[1] << 16) | kLogClear[0]), q2 = _mm512_set1_epi32 (kLogClear[2]);
+        const __m512 half = _mm512_set1_ps (0.5f), full = _mm512_set1_ps (255.0f), one = _mm512_set1_ps (1.0f);
+        // Register j's pixel in lane L sits at 4 L + j of the gathered order.
+        const __m512i spread[4] = { _mm512_setr_epi32 (0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12),
+                                    _mm512_setr_epi32 (1, 1, 1, 1, 5, 5, 5, 5, 9, 9, 9, 9, 13, 13, 13, 13),
+                                    _mm512_setr_epi32 (2, 2, 2, 2, 6, 6, 6, 6, 10, 10, 10, 10, 14, 14, 14, 14),
+                                    _mm512_setr_epi32 (3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15) };
+        const __m512i order = _mm512_setr_epi64 (0, 2, 4, 6, 1, 3, 5, 7);
+        constexpr __mmask16 alphaLanes = (__mmask16) (0x1111 << ia);
+        int x = x0;
+        for (; x + 16 <= x1; x += 16)
+        {
+            const int o = 4 * x;
+            const __m512i r0a = boxSums16 (vr[0], s[0], centre, o), r0b = boxSums16 (vr[0], s[0], centre, o + 32),
+                          r1a = boxSums16 (vr[1], s[1], centre, o), r1b = boxSums16 (vr[1], s[1], centre, o + 32),
+                          r2a = boxSums16 (vr[2], s[2], centre, o), r2b = boxSums16 (vr[2], s[2], centre, o + 32);
+            const __m512i any = _mm512_or_si512 (_mm512_or_si512 (_mm512_or_si512 (r0a, r0b), _mm512_or_si512 (r1a, r1b)),
+                                                 _mm512_or_si512 (r2a, r2b));
+            if (_mm512_test_epi64_mask (any, any) == 0)
+            {
+                _mm512_storeu_si512 (glow + x, zero);
+                continue;
+            }
+            const __m512i p01[4] = { _mm512_unpacklo_epi16 (r0a, r1a), _mm512_unpackhi_epi16 (r0a, r1a),
+                                     _mm512_unpacklo_epi16 (r0b, r1b), _mm512_unpackhi_epi16 (r0b, r1b) };
+            const __m512i p2[4] = { _mm512_unpacklo_epi16 (r2a, zero), _mm512_unpackhi_epi16 (r2a, zero),
+                                    _mm512_unpacklo_epi16 (r2b, zero), _mm512_unpackhi_epi16 (r2b, zero) };
+            __m512 sum[4], pairs01[4], pairs2[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                sum[j] = _mm512_cvtepi32_ps (_mm512_add_epi32 (_mm512_madd_epi16 (p01[j], w01), _mm512_madd_epi16 (p2[j], w2)));
+                pairs01[j] = _mm512_castsi512_ps (p01[j]);
+                pairs2[j] = _mm512_castsi512_ps (p2[j]);
+            }
+            const __m512i l = _mm512_add_epi32 (_mm512_madd_epi16 (_mm512_castps_si512 (gatherAlphas16 (pairs01)), q01),
+                                                _mm512_madd_epi16 (_mm512_castps_si512 (gatherAlphas16 (pairs2)), q2));
+            const __m512 sa = gatherAlphas16 (sum);
+            const __m512 f = _mm512_mul_ps (_mm512_cvtepi32_ps (_mm512_and_si512 (l, _mm512_set1_epi32 (0xffffff))),
+                                            _mm512_set1_ps (kFraction));
+            __m512 p = _mm512_set1_ps (kExp2[5]);
+            for (int k = 4; k >= 0; --k)
+                p = _mm512_add_ps (_mm512_mul_ps (p, f), _mm512_set1_ps (kExp2[k]));
+            const __m512 kept = _mm512_castsi512_ps (_mm512_sub_epi32 (_mm512_castps_si512 (p),
+                                                                       _mm512_slli_epi32 (_mm512_srli_epi32 (l, 24), 23)));
+            const __m512 cover255 = _mm512_mul_ps (_mm512_sub_ps (one, kept), full);
+            const __m512 alphaF = _mm512_min_ps (_mm512_cvtepi32_ps (_mm512_cvttps_epi32 (_mm512_add_ps (cover255, half))), full);
+            // Zero where no neighbour alpha lies (the division skipped there).
+            const __m512 k = _mm512_maskz_div_ps (_mm512_cmp_ps_mask (sa, _mm512_setzero_ps(), _CMP_GT_OQ), cover255, sa);
+            __m512i v[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const __m512 kj = _mm512_permutexvar_ps (spread[j], k), aj = _mm512_permutexvar_ps (spread[j], alphaF);
+                const __m512 c = _mm512_min_ps (_mm512_add_ps (_mm512_mul_ps (sum[j], kj), half), aj);
+                v[j] = _mm512_cvttps_epi32 (_mm512_mask_blend_ps (alphaLanes, c, aj));
+            }
+            // Each lane L now holds pixels 2L, 2L + 1, 8 + 2L, 9 + 2L: the pairs put in order.
+            const __m512i bytes = _mm512_packus_epi16 (_mm512_packs_epi32 (v[0], v[1]), _mm512_packs_epi32 (v[2], v[3]));
+            _mm512_storeu_si512 (glow + x, _mm512_permutexvar_epi64 (order, bytes));
+        }
+        return x;
+    }
+#endif
 }
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -518,12 +649,8 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     const int i0 = 4 * x0, i1 = 4 * x1;
     // With AVX2 the neighbour sums of whole groups of eight pixels are made
     // as the glow pixels are (the rest, the last few, kept in `box`).
-    int xWide = x0;
-#if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
-    if (wide)
-        xWide = x0 + ((x1 - x0) & ~7);
-#endif
+    const int level = instructionLevel();
+    const int xWide = level >= 1 ? x0 + ((x1 - x0) & ~7) : x0;
     const juce::uint16* rows[3];
     int spacing[3];
     for (size_t r = 0; r < 3; ++r)
@@ -532,7 +659,7 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
         juce::uint16* vr = vertical[r].data() + s;   // the buffer has s zeros of room on both sides
         const juce::uint8* up = y - d >= 0 ? src.getLinePointer (y - d) : nullptr;
         const juce::uint8* down = y + d < h ? src.getLinePointer (y + d) : nullptr;
-        ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n, 4 * xWide);
+        ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n, 4 * xWide, level);
         rows[r] = vr;
         spacing[r] = s;
     }
@@ -545,8 +672,10 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     // sums are zero too, the pixels being premultiplied).
     int x = x0;
 #if defined(__GNUC__) && defined(__x86_64__)
-    if (wide)
-        x = glowPixelsWide (rows, spacing, centre, glow, x0, xWide);
+    if (level >= 2)
+        x = glowPixelsWidest (rows, spacing, centre, glow, x, xWide);
+    if (level >= 1)
+        x = glowPixelsWide (rows, spacing, centre, glow, x, xWide);
 #endif
     jassert (x == xWide);
 #if defined(__SSE2__)
@@ -631,7 +760,7 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     const auto* tl = reinterpret_cast<const juce::uint32*> (topData->getLinePointer (y));
     auto* ol = reinterpret_cast<juce::uint32*> (dst.getLinePointer (y));
 #if defined(__GNUC__) && defined(__x86_64__)
-    static const bool wide = __builtin_cpu_supports ("avx2") != 0;
+    const bool wide = instructionLevel() >= 1;
 #endif
     if (! withLive)
     {

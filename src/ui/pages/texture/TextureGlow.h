@@ -88,6 +88,12 @@ private:
     std::vector<juce::uint8> stillClear;    // 255 - the still layer's alpha, per pixel
 };
 
+// The widest instructions the glow is made with: 0 SSE2 (or plain code), 1 AVX2,
+// 2 AVX-512, each only where the processor has it. Every level gives the same
+// bytes; the limit (2 unless lowered, for comparing the levels) caps it.
+int glowInstructionLevel() noexcept;
+void limitGlowInstructions (int level) noexcept;
+
 // The ring offsets in pixels for a pixel scale.
 std::array<int, 3> glowRingPixels (float pixelsPerUnit) noexcept;
 

@@ -5,6 +5,7 @@
 #include "TexturePageFixture.h"
 
 #include <cmath>
+#include <tuple>
 
 using namespace lm;
 
@@ -127,6 +128,70 @@ TEST (TextureRender, TheLayeredGlowMatchesTheLiteralComposites)
         std::printf ("page paint with the %s glow: %.2f ms\n", literal ? "literal" : "layered", quickest);
     }
     f.page.referenceGlow = false;
+}
+
+// Every instruction set the glow is made with (as far as this processor has
+// them) gives the same bytes: still layer, full frames and masked frames, on
+// images whose widths leave tails after the wide groups, with ink of every
+// alpha, sparse and dense.
+TEST (TextureRender, TheGlowIsTheSameWithEveryInstructionSet)
+{
+    juce::Random random (20261218);
+    auto makeImage = [&random] (int w, int h, float density, bool opaque)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Image::BitmapData d (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                if (! opaque && random.nextFloat() >= density)
+                    continue;
+                const int pick = random.nextInt (4);
+                const auto a = (juce::uint8) (opaque || pick == 0 ? 255 : (pick == 1 ? 1 + random.nextInt (3) : random.nextInt (256)));
+                auto c = [&] { return (juce::uint8) random.nextInt (a + 1); };
+                d.setPixelColour (x, y, juce::Colour (juce::PixelARGB (a, c(), c(), c())));
+            }
+        return image;
+    };
+    const int levels = [] { tex::limitGlowInstructions (2); return tex::glowInstructionLevel(); }();
+    std::printf ("glow instruction levels compared: 0 to %d\n", levels);
+    for (const auto& [w, h, ppu] : { std::tuple { 203, 61, 0.6f }, std::tuple { 150, 47, 1.0f }, std::tuple { 97, 80, 1.5f },
+                                    std::tuple { 64, 40, 2.0f } })
+    {
+        SCOPED_TRACE (ppu);
+        const auto ground = makeImage (w, h, 1.0f, true), still = makeImage (w, h, 0.05f, false);
+        const auto housing = makeImage (w, h, 0.02f, false);
+        const std::vector<juce::Image> lives { makeImage (w, h, 0.01f, false), makeImage (w, h, 0.3f, false),
+                                               makeImage (w, h, 0.0f, false) };
+        const int columns = (w + 15) / 16, rows = (h + 15) / 16;
+        std::vector<juce::uint8> mask ((size_t) (columns * rows));
+        for (auto& m : mask)
+            m = (juce::uint8) random.nextInt (2);
+
+        std::vector<std::vector<juce::Image>> frames;
+        for (int level = 0; level <= levels; ++level)
+        {
+            tex::limitGlowInstructions (level);
+            tex::LayeredGlow glow;
+            glow.setStill (ground, still, housing, ppu);
+            auto& made = frames.emplace_back();
+            for (const auto& live : lives)
+            {
+                glow.compose (live);
+                made.push_back (glow.frame().createCopy());
+            }
+            glow.compose (lives[1], mask, columns, 16);
+            made.push_back (glow.frame().createCopy());
+        }
+        tex::limitGlowInstructions (2);
+        for (int level = 1; level <= levels; ++level)
+            for (size_t i = 0; i < frames[0].size(); ++i)
+            {
+                SCOPED_TRACE (testing::Message() << "level " << level << ", frame " << i);
+                const auto d = compare (frames[0][i], frames[(size_t) level][i]);
+                EXPECT_EQ (d.maxChannel, 0) << "at " << d.worst.x << ", " << d.worst.y;
+            }
+    }
 }
 
 TEST (TextureRender, TheStillLayerFollowsSizeAndScaleOnly)
