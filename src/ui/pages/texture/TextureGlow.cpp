@@ -159,6 +159,19 @@ namespace
 
     inline void putPixel (juce::uint8* line, int x, juce::uint32 p) noexcept { std::memcpy (line + 4 * x, &p, 4); }
 
+    // The index of the lowest set bit of a non-zero word.
+    inline int lowestBit (juce::uint64 m) noexcept
+    {
+#if defined(__GNUC__)
+        return __builtin_ctzll (m);
+#else
+        int i = 0;
+        for (; (m & 1) == 0; m >>= 1)
+            ++i;
+        return i;
+#endif
+    }
+
 #if defined(__SSE2__)
     // The two functions above on four pixels at once (the same bytes: the
     // blend's rounding is exact at every alpha, so the shortcuts above are
@@ -217,55 +230,123 @@ namespace
 
 namespace
 {
-    // One ring's sums over the channel bytes [i0, i1) of a row: the three rows'
-    // sum at each byte (`vr`, from i0 - s to i1 + s, nothing beyond the row's
-    // n bytes), and the eight neighbours at spacing s / 4 pixels (`br`, from
-    // iBox on: the bytes before it the caller sums from `vr` itself).
-    // Built twice, plain and for AVX2, and picked for the processor at hand:
-    // the sums are integers, the same on each.
+    // A ring's rows (null beyond the image) and the buffers of its sums.
+    struct Ring
+    {
+        const juce::uint8* up;
+        const juce::uint8* down;
+        juce::uint16* vr;
+        juce::uint16* br;
+        int s;
+    };
+
+#if defined(__GNUC__) && defined(__x86_64__)
+    // The joint pass sixteen bytes at a time for processors with AVX2; returns where it stopped.
+    __attribute__ ((target ("avx2"))) int jointSumsWide (const juce::uint8* centre, const Ring* rings, int lo, int hi)
+    {
+        #define LM_WIDEN(p) _mm256_cvtepu8_epi16 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)))
+        int i = lo;
+        for (; i + 16 <= hi; i += 16)
+        {
+            const __m256i c = LM_WIDEN (centre + i);
+            for (int r = 0; r < 3; ++r)
+                _mm256_storeu_si256 (reinterpret_cast<__m256i*> (rings[r].vr + i),
+                                     _mm256_add_epi16 (_mm256_add_epi16 (c, LM_WIDEN (rings[r].up + i)), LM_WIDEN (rings[r].down + i)));
+        }
+        #undef LM_WIDEN
+        return i;
+    }
+#endif
+
+    // The three rings' sums over the channel bytes [i0, i1) of a row: the
+    // three rows' sum at each byte (`vr`, from i0 - s to i1 + s, nothing
+    // beyond the row's n bytes), and the eight neighbours at spacing s / 4
+    // pixels (`br`, from iBox on: the bytes before it the caller sums from
+    // `vr` itself). Where every ring reaches, the three rows' sums are made in
+    // one pass (the centre row read once). Built twice, plain and for AVX2,
+    // and picked for the processor at hand: the sums are integers, the same
+    // on each.
+    template <bool wide>
 #if defined(__GNUC__)
     __attribute__ ((always_inline))
 #endif
-    inline void ringSumsBody (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
-                              juce::uint16* br, int i0, int i1, int s, int n, int iBox)
+    inline void ringSumsBody (const juce::uint8* centre, const Ring* rings, int i0, int i1, int n, int iBox)
     {
-        const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
-        for (int i = i0 - s; i < v0; ++i)
-            vr[i] = 0;
-        for (int i = v1; i < i1 + s; ++i)
-            vr[i] = 0;
-        if (up != nullptr && down != nullptr)
-            for (int i = v0; i < v1; ++i)
-                vr[i] = (juce::uint16) (centre[i] + up[i] + down[i]);
+        bool together = true;
+        int lo = 0, hi = n;
+        for (int r = 0; r < 3; ++r)
+        {
+            together = together && rings[r].up != nullptr && rings[r].down != nullptr;
+            lo = juce::jmax (lo, i0 - rings[r].s);
+            hi = juce::jmin (hi, i1 + rings[r].s);
+        }
+        if (together)
+        {
+            const juce::uint8 *u0 = rings[0].up, *u1 = rings[1].up, *u2 = rings[2].up;
+            const juce::uint8 *d0 = rings[0].down, *d1 = rings[1].down, *d2 = rings[2].down;
+            juce::uint16 *v0 = rings[0].vr, *v1 = rings[1].vr, *v2 = rings[2].vr;
+            int i = lo;
+#if defined(__GNUC__) && defined(__x86_64__)
+            if constexpr (wide)
+                i = jointSumsWide (centre, rings, lo, hi);
+#endif
+            for (; i < hi; ++i)
+            {
+                const int c = centre[i];
+                v0[i] = (juce::uint16) (c + u0[i] + d0[i]);
+                v1[i] = (juce::uint16) (c + u1[i] + d1[i]);
+                v2[i] = (juce::uint16) (c + u2[i] + d2[i]);
+            }
+        }
         else
-            for (int i = v0; i < v1; ++i)
-                vr[i] = (juce::uint16) (centre[i] + (up != nullptr ? up[i] : 0) + (down != nullptr ? down[i] : 0));
+        {
+            lo = hi = i0;
+        }
+        for (int r = 0; r < 3; ++r)
+        {
+            const auto& ring = rings[r];
+            const int s = ring.s;
+            juce::uint16* vr = ring.vr;
+            const int v0 = juce::jmax (0, i0 - s), v1 = juce::jmin (n, i1 + s);
+            for (int i = i0 - s; i < v0; ++i)
+                vr[i] = 0;
+            for (int i = v1; i < i1 + s; ++i)
+                vr[i] = 0;
+            // The bytes the joint pass left: this ring's reach beyond it.
+            auto sum = [&] (int from, int to)
+            {
+                for (int i = from; i < to; ++i)
+                    vr[i] = (juce::uint16) (centre[i] + (ring.up != nullptr ? ring.up[i] : 0)
+                                            + (ring.down != nullptr ? ring.down[i] : 0));
+            };
+            sum (v0, lo);
+            sum (hi, v1);
 
-        // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
-        for (int i = iBox; i < i1; ++i)
-            br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+            // The 3 × 3 box at spacing d, less the centre pixel: the eight neighbours.
+            juce::uint16* br = ring.br;
+            for (int i = iBox; i < i1; ++i)
+                br[i] = (juce::uint16) (vr[i - s] + vr[i] + vr[i + s] - centre[i]);
+        }
     }
 
 #if defined(__GNUC__) && defined(__x86_64__)
-    __attribute__ ((target ("avx2"))) void ringSumsWide (const juce::uint8* centre, const juce::uint8* up,
-                                                          const juce::uint8* down, juce::uint16* vr, juce::uint16* br,
-                                                          int i0, int i1, int s, int n, int iBox)
+    __attribute__ ((target ("avx2"))) void ringSumsWide (const juce::uint8* centre, const Ring* rings, int i0, int i1, int n,
+                                                          int iBox)
     {
-        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n, iBox);
+        ringSumsBody<true> (centre, rings, i0, i1, n, iBox);
     }
 #endif
 
-    void ringSums (const juce::uint8* centre, const juce::uint8* up, const juce::uint8* down, juce::uint16* vr,
-                   juce::uint16* br, int i0, int i1, int s, int n, int iBox, [[maybe_unused]] int level)
+    void ringSums (const juce::uint8* centre, const Ring* rings, int i0, int i1, int n, int iBox, [[maybe_unused]] int level)
     {
 #if defined(__GNUC__) && defined(__x86_64__)
         if (level >= 1)
         {
-            ringSumsWide (centre, up, down, vr, br, i0, i1, s, n, iBox);
+            ringSumsWide (centre, rings, i0, i1, n, iBox);
             return;
         }
 #endif
-        ringSumsBody (centre, up, down, vr, br, i0, i1, s, n, iBox);
+        ringSumsBody<false> (centre, rings, i0, i1, n, iBox);
     }
 }
 
@@ -629,8 +710,7 @@ size_t LayeredGlow::bytes() const noexcept
     for (size_t r = 0; r < 3; ++r)
         total += (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
     return total + glowPixels.size() * sizeof (juce::uint32)
-           + stillClear.size() + inkInColumn.size() * sizeof (juce::uint16) + rowInk.size()
-           + active.size() + wasActive.size();
+           + stillClear.size() + (rowInk.size() + active.size() + wasActive.size()) * sizeof (juce::uint64);
 }
 
 void LayeredGlow::release()
@@ -653,16 +733,17 @@ void LayeredGlow::glowRow (const juce::Image::BitmapData& src, int y, int x0, in
     const int xWide = level >= 1 ? x0 + ((x1 - x0) & ~7) : x0;
     const juce::uint16* rows[3];
     int spacing[3];
+    Ring rings[3];
     for (size_t r = 0; r < 3; ++r)
     {
         const int d = dist[r], s = 4 * d;
         juce::uint16* vr = vertical[r].data() + s;   // the buffer has s zeros of room on both sides
-        const juce::uint8* up = y - d >= 0 ? src.getLinePointer (y - d) : nullptr;
-        const juce::uint8* down = y + d < h ? src.getLinePointer (y + d) : nullptr;
-        ringSums (centre, up, down, vr, box[r].data(), i0, i1, s, n, 4 * xWide, level);
+        rings[r] = { y - d >= 0 ? src.getLinePointer (y - d) : nullptr, y + d < h ? src.getLinePointer (y + d) : nullptr, vr,
+                     box[r].data(), s };
         rows[r] = vr;
         spacing[r] = s;
     }
+    ringSums (centre, rings, i0, i1, n, 4 * xWide, level);
 
     const juce::uint16* b0 = box[0].data();
     const juce::uint16* b1 = box[1].data();
@@ -709,9 +790,10 @@ void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still,
         box[r].assign ((size_t) (4 * w), 0);
     }
     glowPixels.assign ((size_t) w, 0u);
-    inkInColumn.assign ((size_t) (w + 3) / 4, 0);
-    rowInk.assign ((size_t) (w + 3) / 4 * (size_t) (2 * margin + 2), 0);
-    active.assign ((size_t) (w + 3) / 4 * (size_t) h, 0);
+    const size_t words = ((size_t) (w + 3) / 4 + 63) / 64;
+    rowWork.assign (5 * words, 0);
+    rowInk.assign (words * (size_t) (2 * margin + 2), 0);
+    active.assign (words * (size_t) h, 0);
     wasActive = active;
 
     under = ground.createCopy();
@@ -839,83 +921,106 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
     topData = &t;
 
     // A pixel is worked on when live ink lies within the glow's reach of it
-    // (a square of `margin` pixels around it), taken in blocks of four columns:
-    // each block's ink is counted over a window of rows that slides down with
-    // y, then spread along the row by the reach in blocks.
+    // (a square of `margin` pixels around it), taken in blocks of four columns
+    // kept as bit sets (a bit a block, 64 a word): each row's blocks with ink,
+    // found once as the window of rows around y takes the row in, joined over
+    // the window, then spread along the row by the reach in blocks.
     // Ink in a block lies within `margin` pixels of some pixel of another
     // block only when the two are at most (margin + 3) / 4 blocks apart.
-    const int blocks = (w + 3) / 4, reach = (margin + 3) / 4;
-    // Each row's blocks with ink are found once, when the window takes the
-    // row in, and kept (a ring of the window's rows) until it lets it go.
+    const int blocks = (w + 3) / 4, words = (blocks + 63) / 64, reach = (margin + 3) / 4;
     const int window = 2 * margin + 2, full = w / 4;
-    auto countRow = [&] (int y, int delta)
+    const juce::uint64 lastWord = blocks % 64 == 0 ? ~(juce::uint64) 0 : ((juce::uint64) 1 << (blocks % 64)) - 1;
+    auto takeRow = [&] (int y)
     {
-        juce::uint8* ink = rowInk.data() + (size_t) (y % window) * (size_t) blocks;
-        if (delta > 0)
-        {
-            const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
-            int b = 0;
+        juce::uint64* ink = rowInk.data() + (size_t) (y % window) * (size_t) words;
+        std::fill (ink, ink + words, (juce::uint64) 0);
+        const auto* line = reinterpret_cast<const juce::uint32*> (src.getLinePointer (y));
+        int b = 0;
 #if defined(__SSE2__)
-            const __m128i zero = _mm_setzero_si128();
-            for (; b < full; ++b)
-                ink[b] = _mm_movemask_epi8 (_mm_cmpeq_epi32 (Four::load (line + 4 * b), zero)) != 0xffff ? 1 : 0;
-#endif
-            for (; b < full; ++b)
-                ink[b] = (line[4 * b] | line[4 * b + 1] | line[4 * b + 2] | line[4 * b + 3]) != 0 ? 1 : 0;
-            if (full < blocks)
-            {
-                juce::uint32 any = 0;
-                for (int x = 4 * full; x < w; ++x)
-                    any |= line[x];
-                ink[full] = any != 0 ? 1 : 0;
-            }
+        // Four blocks at a time: a bit per transparent pixel, then one per block with ink.
+        const __m128i zero = _mm_setzero_si128();
+        for (; b + 4 <= full; b += 4)
+        {
+            auto clear = [&] (int k) { return _mm_cmpeq_epi32 (Four::load (line + 4 * (b + k)), zero); };
+            const auto bytes = _mm_packs_epi16 (_mm_packs_epi32 (clear (0), clear (1)), _mm_packs_epi32 (clear (2), clear (3)));
+            juce::uint32 inked = ~(juce::uint32) _mm_movemask_epi8 (bytes) & 0xffffu;
+            inked |= inked >> 1;
+            inked |= inked >> 2;
+            // Bits 0, 4, 8 and 12 to 9, 10, 11 and 12 (no two products meet, so no carries).
+            ink[b >> 6] |= (juce::uint64) ((((inked & 0x1111u) * 0x249u) >> 9) & 0xfu) << (b & 63);
         }
-        juce::uint16* column = inkInColumn.data();
-        for (int b = 0; b < blocks; ++b)
-            column[b] = (juce::uint16) (column[b] + (ink[b] != 0 ? delta : 0));
+#endif
+        for (; b < blocks; ++b)
+        {
+            juce::uint32 any = 0;
+            for (int x = 4 * b; x < juce::jmin (w, 4 * b + 4); ++x)
+                any |= line[x];
+            if (any != 0)
+                ink[b >> 6] |= (juce::uint64) 1 << (b & 63);
+        }
     };
-    blockKind.resize ((size_t) blocks);
-    paddedInk.assign ((size_t) (blocks + 2 * reach), 0);
+    // The first set bit of `bits` at or after b (blocks if none), and the first clear one.
+    auto next = [&] (const juce::uint64* bits, int b, juce::uint64 flip)
+    {
+        if (b >= blocks)
+            return blocks;
+        int word = b >> 6;
+        juce::uint64 m = (bits[word] ^ flip) & (~(juce::uint64) 0 << (b & 63));
+        while (m == 0)
+        {
+            if (++word == words)
+                return blocks;
+            m = bits[word] ^ flip;
+        }
+        return juce::jmin (blocks, 64 * word + lowestBit (m));
+    };
     if (mask != nullptr)
     {
-        wantedBlock.resize ((size_t) blocks);
         blockCell.resize ((size_t) blocks);
         for (int b = 0; b < blocks; ++b)
             blockCell[(size_t) b] = (juce::uint16) ((4 * b) / cellSize);
     }
-    std::fill (inkInColumn.begin(), inkInColumn.end(), (juce::uint16) 0);
     for (int y = 0; y < juce::jmin (h, margin); ++y)
-        countRow (y, 1);
+        takeRow (y);
 
     lastActive = 0;
-    int wantedRow = -1;   // the row of cells wantedBlock holds
+    int wantedRow = -1;   // the row of cells `wanted` holds
+    jassert ((int) rowWork.size() >= 5 * words);
+    juce::uint64* const nearInk = rowWork.data();
+    juce::uint64* const spread = nearInk + words;
+    juce::uint64* const wanted = spread + words;
+    juce::uint64* const withLive = wanted + words;
+    juce::uint64* const stillOnly = withLive + words;
     for (int y = 0; y < h; ++y)
     {
         if (y + margin < h)
-            countRow (y + margin, 1);
-        if (y - margin - 1 >= 0)
-            countRow (y - margin - 1, -1);
+            takeRow (y + margin);
         // A row no wanted cell touches is left alone.
-        const juce::uint8* wanted = mask != nullptr ? mask + (size_t) (y / cellSize) * (size_t) columns : nullptr;
-        if (wanted != nullptr && std::all_of (wanted, wanted + columns, [] (juce::uint8 m) { return m == 0; }))
+        const juce::uint8* wantedCells = mask != nullptr ? mask + (size_t) (y / cellSize) * (size_t) columns : nullptr;
+        if (wantedCells != nullptr && std::all_of (wantedCells, wantedCells + columns, [] (juce::uint8 m) { return m == 0; }))
             continue;
 
-        juce::uint8* on = active.data() + (size_t) y * (size_t) blocks;
-        const juce::uint8* was = wasActive.data() + (size_t) y * (size_t) blocks;
-        // A block is worked on when a block within `reach` of it holds ink:
-        // the blocks with ink in the window, spread by `reach` either way
-        // (straight passes over the row, which the compiler vectorises).
-        const juce::uint16* inked = inkInColumn.data();
-        juce::uint8* nearInk = paddedInk.data() + reach;   // `reach` zeros either side
-        for (int b = 0; b < blocks; ++b)
-            nearInk[b] = inked[b] != 0 ? 1 : 0;
-        std::memset (on, 0, (size_t) blocks);
-        for (int k = -reach; k <= reach; ++k)
+        // A block is worked on when a block within `reach` of it holds ink
+        // in the window's rows: the window's ink, spread a block either way
+        // `reach` times.
+        std::fill (nearInk, nearInk + words, (juce::uint64) 0);
+        for (int r = juce::jmax (0, y - margin); r <= juce::jmin (h - 1, y + margin); ++r)
         {
-            const juce::uint8* from = nearInk + k;
-            for (int b = 0; b < blocks; ++b)
-                on[b] |= from[b];
+            const juce::uint64* ink = rowInk.data() + (size_t) (r % window) * (size_t) words;
+            for (int i = 0; i < words; ++i)
+                nearInk[i] |= ink[i];
         }
+        for (int k = 0; k < reach; ++k)
+        {
+            for (int i = 0; i < words; ++i)
+                spread[i] = nearInk[i] | (nearInk[i] << 1) | (nearInk[i] >> 1) | (i > 0 ? nearInk[i - 1] >> 63 : 0)
+                            | (i + 1 < words ? nearInk[i + 1] << 63 : 0);
+            spread[words - 1] &= lastWord;
+            std::copy (spread, spread + words, nearInk);
+        }
+        juce::uint64* on = active.data() + (size_t) y * (size_t) words;
+        const juce::uint64* was = wasActive.data() + (size_t) y * (size_t) words;
+        std::copy (nearInk, nearInk + words, on);
 
         // Runs of worked-on blocks get glow, live ink and housing over the
         // still picture; blocks that have just gone quiet (or all, after a
@@ -923,50 +1028,44 @@ void LayeredGlow::composeCells (const juce::Image& live, const juce::uint8* mask
         // the rest already hold that.
         // With a mask, only the wanted cells are made, each whole (what the
         // frame held there may be from any earlier frame).
-        juce::uint8* kinds = blockKind.data();
-        if (wanted != nullptr)
+        if (wantedCells != nullptr)
         {
             if (y / cellSize != wantedRow)
             {
                 wantedRow = y / cellSize;
+                std::fill (wanted, wanted + words, (juce::uint64) 0);
                 for (int b = 0; b < blocks; ++b)
-                    wantedBlock[(size_t) b] = wanted[blockCell[(size_t) b]] != 0 ? 0xff : 0;
+                    if (wantedCells[blockCell[(size_t) b]] != 0)
+                        wanted[b >> 6] |= (juce::uint64) 1 << (b & 63);
             }
-            const juce::uint8* wb = wantedBlock.data();
-            for (int b = 0; b < blocks; ++b)
-                kinds[b] = (juce::uint8) (wb[b] & (on[b] + 1));
+            for (int i = 0; i < words; ++i)
+            {
+                withLive[i] = wanted[i] & on[i];
+                stillOnly[i] = wanted[i] & ~on[i];
+            }
         }
         else
         {
-            const juce::uint8 dirty = wholeDirty ? 1 : 0;
-            for (int b = 0; b < blocks; ++b)
-                kinds[b] = (juce::uint8) (on[b] != 0 ? 2 : ((was[b] | dirty) != 0 ? 1 : 0));
-        }
-        for (int b = 0; b < blocks;)
-        {
-            const int k = kinds[b];
-            int end = b + 1;
-#if defined(__SSE2__)
-            // Sixteen blocks at a time while they are all of this kind.
-            const __m128i same = _mm_set1_epi8 ((char) k);
-            for (; end + 16 <= blocks; end += 16)
+            for (int i = 0; i < words; ++i)
             {
-                const int m = _mm_movemask_epi8 (_mm_cmpeq_epi8 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (kinds + end)), same));
-                if (m != 0xffff)
-                {
-                    end += __builtin_ctz ((unsigned) ~m);
-                    break;
-                }
+                withLive[i] = on[i];
+                stillOnly[i] = ~on[i] & (wholeDirty ? ~(juce::uint64) 0 : was[i]);
             }
-#endif
-            while (end < blocks && kinds[end] == k)
-                ++end;
+            stillOnly[words - 1] &= lastWord;
+        }
+        for (int b = next (withLive, 0, 0); b < blocks;)
+        {
+            const int end = next (withLive, b, ~(juce::uint64) 0);
             const int x0 = 4 * b, x1 = juce::jmin (w, 4 * end);
-            if (k != 0)
-                composeSpan (src, y, x0, x1, k == 2, dst);
-            if (k == 2)
-                lastActive += x1 - x0;
-            b = end;
+            composeSpan (src, y, x0, x1, true, dst);
+            lastActive += x1 - x0;
+            b = next (withLive, end, 0);
+        }
+        for (int b = next (stillOnly, 0, 0); b < blocks;)
+        {
+            const int end = next (stillOnly, b, ~(juce::uint64) 0);
+            composeSpan (src, y, 4 * b, juce::jmin (w, 4 * end), false, dst);
+            b = next (stillOnly, end, 0);
         }
     }
     std::swap (active, wasActive);

@@ -74,13 +74,11 @@ private:
     std::array<int, 3> dist {};
     int margin = 0, lastActive = 0;
     bool wholeDirty = true;
-    std::vector<juce::uint16> inkInColumn;   // rows with ink per block of four columns, within the reach
-    std::vector<juce::uint8> rowInk;         // per row of the window and block: ink there
-    std::vector<juce::uint8> active, wasActive;   // per row and block: worked on this frame / the last
-    std::vector<juce::uint8> blockKind;      // per block of the row being made: 0 left, 1 still picture, 2 with the live layer
-    std::vector<juce::uint16> blockCell;     // per block: the mask column it lies in
-    std::vector<juce::uint8> wantedBlock;    // per block: 0xff where the mask wants its cell (this row of cells)
-    std::vector<juce::uint8> paddedInk;      // per block: ink within the window's rows, with zeros either side
+    // Bit sets over the blocks of four columns of a row, 64 blocks a word:
+    std::vector<juce::uint64> rowInk;             // per row of the window (a ring): the blocks with ink
+    std::vector<juce::uint64> active, wasActive;  // per row: the blocks worked on this frame / the last
+    std::vector<juce::uint16> blockCell;          // per block: the mask column it lies in
+    std::vector<juce::uint64> rowWork;            // five rows' bit sets while composing
     const juce::Image::BitmapData* underData = nullptr;   // while composing
     const juce::Image::BitmapData* topData = nullptr;
     std::array<std::vector<juce::uint16>, 3> vertical, box;
