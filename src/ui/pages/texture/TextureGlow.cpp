@@ -11,6 +11,8 @@
 #endif
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
+ // What the AVX-512 paths are built for (picked at run time, as the AVX2 ones are).
+ #define LM_WIDEST_TARGET "avx512f,avx512bw,avx512dq,avx512vl"
 #endif
 
 namespace lm::tex
@@ -256,29 +258,48 @@ namespace
         #undef LM_WIDEN
         return i;
     }
+
+    // The same 32 bytes at a time for processors with AVX-512.
+    __attribute__ ((target (LM_WIDEST_TARGET))) int jointSumsWidest (const juce::uint8* centre, const Ring* rings, int lo, int hi)
+    {
+        #define LM_WIDEN(p) _mm512_cvtepu8_epi16 (_mm256_loadu_si256 (reinterpret_cast<const __m256i*> (p)))
+        int i = lo;
+        for (; i + 32 <= hi; i += 32)
+        {
+            const __m512i c = LM_WIDEN (centre + i);
+            for (int r = 0; r < 3; ++r)
+                _mm512_storeu_si512 (rings[r].vr + i,
+                                     _mm512_add_epi16 (_mm512_add_epi16 (c, LM_WIDEN (rings[r].up + i)), LM_WIDEN (rings[r].down + i)));
+        }
+        #undef LM_WIDEN
+        return i;
+    }
 #endif
 
     // The three rings' sums over the channel bytes [i0, i1) of a row: the
     // three rows' sum at each byte (`vr`, from i0 - s to i1 + s, nothing
     // beyond the row's n bytes), and the eight neighbours at spacing s / 4
     // pixels (`br`, from iBox on: the bytes before it the caller sums from
-    // `vr` itself). Where every ring reaches, the three rows' sums are made in
-    // one pass (the centre row read once). Built twice, plain and for AVX2,
-    // and picked for the processor at hand: the sums are integers, the same
-    // on each.
+    // `vr` itself). Where every ring has both its rows, the three rows' sums
+    // are made in one pass (the centre row read once). Built twice, plain and
+    // for AVX2 (its joint pass also for AVX-512), and picked for the processor
+    // at hand: the sums are integers, the same on each.
     template <bool wide>
 #if defined(__GNUC__)
     __attribute__ ((always_inline))
 #endif
-    inline void ringSumsBody (const juce::uint8* centre, const Ring* rings, int i0, int i1, int n, int iBox)
+    inline void ringSumsBody (const juce::uint8* centre, const Ring* rings, int i0, int i1, int n, int iBox,
+                              [[maybe_unused]] int level)
     {
+        // The joint pass covers the widest ring's reach (the narrower rings'
+        // sums beyond theirs are made as well, within the row, and not read).
         bool together = true;
-        int lo = 0, hi = n;
+        int lo = n, hi = 0;
         for (int r = 0; r < 3; ++r)
         {
             together = together && rings[r].up != nullptr && rings[r].down != nullptr;
-            lo = juce::jmax (lo, i0 - rings[r].s);
-            hi = juce::jmin (hi, i1 + rings[r].s);
+            lo = juce::jmin (lo, juce::jmax (0, i0 - rings[r].s));
+            hi = juce::jmax (hi, juce::jmin (n, i1 + rings[r].s));
         }
         if (together)
         {
@@ -288,7 +309,11 @@ namespace
             int i = lo;
 #if defined(__GNUC__) && defined(__x86_64__)
             if constexpr (wide)
-                i = jointSumsWide (centre, rings, lo, hi);
+            {
+                if (level >= 2)
+                    i = jointSumsWidest (centre, rings, i, hi);
+                i = jointSumsWide (centre, rings, i, hi);
+            }
 #endif
             for (; i < hi; ++i)
             {
@@ -312,12 +337,16 @@ namespace
                 vr[i] = 0;
             for (int i = v1; i < i1 + s; ++i)
                 vr[i] = 0;
-            // The bytes the joint pass left: this ring's reach beyond it.
+            // The bytes the joint pass left (all, where some ring lacks a row).
             auto sum = [&] (int from, int to)
             {
-                for (int i = from; i < to; ++i)
-                    vr[i] = (juce::uint16) (centre[i] + (ring.up != nullptr ? ring.up[i] : 0)
-                                            + (ring.down != nullptr ? ring.down[i] : 0));
+                if (ring.up != nullptr && ring.down != nullptr)
+                    for (int i = from; i < to; ++i)
+                        vr[i] = (juce::uint16) (centre[i] + ring.up[i] + ring.down[i]);
+                else
+                    for (int i = from; i < to; ++i)
+                        vr[i] = (juce::uint16) (centre[i] + (ring.up != nullptr ? ring.up[i] : 0)
+                                                + (ring.down != nullptr ? ring.down[i] : 0));
             };
             sum (v0, lo);
             sum (hi, v1);
@@ -331,9 +360,9 @@ namespace
 
 #if defined(__GNUC__) && defined(__x86_64__)
     __attribute__ ((target ("avx2"))) void ringSumsWide (const juce::uint8* centre, const Ring* rings, int i0, int i1, int n,
-                                                          int iBox)
+                                                          int iBox, int level)
     {
-        ringSumsBody<true> (centre, rings, i0, i1, n, iBox);
+        ringSumsBody<true> (centre, rings, i0, i1, n, iBox, level);
     }
 #endif
 
@@ -342,11 +371,11 @@ namespace
 #if defined(__GNUC__) && defined(__x86_64__)
         if (level >= 1)
         {
-            ringSumsWide (centre, rings, i0, i1, n, iBox);
+            ringSumsWide (centre, rings, i0, i1, n, iBox, level);
             return;
         }
 #endif
-        ringSumsBody<false> (centre, rings, i0, i1, n, iBox);
+        ringSumsBody<false> (centre, rings, i0, i1, n, iBox, level);
     }
 }
 
@@ -528,7 +557,6 @@ namespace
     // in the order 0, 1, 8, 9 | 2, 3, 10, 11 | 4, 5, 12, 13 | 6, 7, 14, 15. The
     // float operations are those above, lane for lane, and none is fused (a
     // fused multiply-add would round differently), so the bytes are the same.
-    #define LM_WIDEST_TARGET "avx512f,avx512bw,avx512dq,avx512vl"
     __attribute__ ((target (LM_WIDEST_TARGET), always_inline)) inline __m512i boxSums16 (const juce::uint16* vr, int s,
                                                                                          const juce::uint8* centre, int o)
     {
@@ -699,6 +727,83 @@ namespace
         }
         return x;
     }
+
+    // The same blends sixteen pixels at a time for processors with AVX-512
+    // (each 128-bit lane holds four pixels, as Four does).
+    #define LM_WIDEST __attribute__ ((target (LM_WIDEST_TARGET), always_inline)) inline
+    LM_WIDEST __m512i sixteenTimes (__m512i d, __m512i f) noexcept
+    {
+        __m512i v = _mm512_add_epi16 (_mm512_mullo_epi16 (d, f), _mm512_set1_epi16 (0x80));
+        v = _mm512_add_epi16 (v, _mm512_srli_epi16 (v, 8));
+        return _mm512_srli_epi16 (v, 8);
+    }
+
+    LM_WIDEST __m512i sixteenAlphas (__m512i wide) noexcept
+    {
+        constexpr int ia = juce::PixelARGB::indexA;
+        wide = _mm512_shufflelo_epi16 (wide, _MM_SHUFFLE (ia, ia, ia, ia));
+        return _mm512_shufflehi_epi16 (wide, _MM_SHUFFLE (ia, ia, ia, ia));
+    }
+
+    LM_WIDEST __m512i sixteenOver (__m512i s, __m512i d) noexcept
+    {
+        const __m512i zero = _mm512_setzero_si512(), full = _mm512_set1_epi16 (255);
+        const __m512i sLo = _mm512_unpacklo_epi8 (s, zero), sHi = _mm512_unpackhi_epi8 (s, zero);
+        const __m512i lo = sixteenTimes (_mm512_unpacklo_epi8 (d, zero), _mm512_sub_epi16 (full, sixteenAlphas (sLo)));
+        const __m512i hi = sixteenTimes (_mm512_unpackhi_epi8 (d, zero), _mm512_sub_epi16 (full, sixteenAlphas (sHi)));
+        return _mm512_add_epi8 (s, _mm512_packus_epi16 (lo, hi));
+    }
+
+    LM_WIDEST __m512i sixteenScaled (__m512i p, const juce::uint8* f) noexcept
+    {
+        const __m512i zero = _mm512_setzero_si512();
+        // f0..f15 as 32 bits (pixel i in dword i, its low word 2 i), each
+        // spread over its pixel's four word lanes as unpacked below: lane L's
+        // low half pixels 4 L, 4 L + 1, its high half 4 L + 2, 4 L + 3.
+        const __m512i k = _mm512_cvtepu8_epi32 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (f)));
+        const __m512i lowWords = _mm512_set_epi16 (26, 26, 26, 26, 24, 24, 24, 24, 18, 18, 18, 18, 16, 16, 16, 16,
+                                                   10, 10, 10, 10, 8, 8, 8, 8, 2, 2, 2, 2, 0, 0, 0, 0);
+        const __m512i highWords = _mm512_add_epi16 (lowWords, _mm512_set1_epi16 (4));
+        const __m512i kLo = _mm512_permutexvar_epi16 (lowWords, k), kHi = _mm512_permutexvar_epi16 (highWords, k);
+        return _mm512_packus_epi16 (sixteenTimes (_mm512_unpacklo_epi8 (p, zero), kLo),
+                                    sixteenTimes (_mm512_unpackhi_epi8 (p, zero), kHi));
+    }
+
+    LM_WIDEST bool sixteenNone (__m512i p) noexcept { return _mm512_test_epi64_mask (p, p) == 0; }
+    LM_WIDEST __m512i sixteenLoad (const juce::uint32* p) noexcept { return _mm512_loadu_si512 (p); }
+    LM_WIDEST void sixteenStore (juce::uint32* p, __m512i v) noexcept { _mm512_storeu_si512 (p, v); }
+    #undef LM_WIDEST
+
+    __attribute__ ((target (LM_WIDEST_TARGET))) int composeWidest (const juce::uint32* ul, const juce::uint32* tl,
+                                                                   const juce::uint32* ll, const juce::uint32* glow,
+                                                                   const juce::uint8* clear, juce::uint32* ol, int x0, int x1)
+    {
+        int x = x0;
+        if (ll == nullptr)
+        {
+            for (; x + 16 <= x1; x += 16)
+            {
+                const __m512i t = sixteenLoad (tl + x), u = sixteenLoad (ul + x);
+                sixteenStore (ol + x, sixteenNone (t) ? u : sixteenOver (t, u));
+            }
+            return x;
+        }
+        for (; x + 16 <= x1; x += 16)
+        {
+            const __m512i g = sixteenLoad (glow + x), l = sixteenLoad (ll + x), t = sixteenLoad (tl + x);
+            __m512i p = sixteenLoad (ul + x);
+            if (! sixteenNone (g))
+            {
+                const __m128i clears = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (clear + x));
+                const bool noStill = _mm_movemask_epi8 (_mm_cmpeq_epi8 (clears, _mm_set1_epi8 (-1))) == 0xffff;
+                p = sixteenOver (noStill ? g : sixteenScaled (g, clear + x), p);
+            }
+            if (! sixteenNone (l))
+                p = sixteenOver (l, p);
+            sixteenStore (ol + x, sixteenNone (t) ? p : sixteenOver (t, p));
+        }
+        return x;
+    }
 }
 #endif
 
@@ -842,14 +947,19 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     const auto* tl = reinterpret_cast<const juce::uint32*> (topData->getLinePointer (y));
     auto* ol = reinterpret_cast<juce::uint32*> (dst.getLinePointer (y));
 #if defined(__GNUC__) && defined(__x86_64__)
-    const bool wide = instructionLevel() >= 1;
+    const int level = instructionLevel();
+    const bool wide = level >= 1;
 #endif
     if (! withLive)
     {
         int x = x0;
 #if defined(__GNUC__) && defined(__x86_64__)
         if (wide)
-            x = composeWide (ul, tl, nullptr, nullptr, nullptr, ol, x0, x1);
+        {
+            if (level >= 2)
+                x = composeWidest (ul, tl, nullptr, nullptr, nullptr, ol, x, x1);
+            x = composeWide (ul, tl, nullptr, nullptr, nullptr, ol, x, x1);
+        }
 #endif
 #if defined(__SSE2__)
         for (; x + 4 <= x1; x += 4)
@@ -869,7 +979,11 @@ void LayeredGlow::composeSpan (const juce::Image::BitmapData& live, int y, int x
     int x = x0;
 #if defined(__GNUC__) && defined(__x86_64__)
     if (wide)
-        x = composeWide (ul, tl, ll, glow, clear, ol, x0, x1);
+    {
+        if (level >= 2)
+            x = composeWidest (ul, tl, ll, glow, clear, ol, x, x1);
+        x = composeWide (ul, tl, ll, glow, clear, ol, x, x1);
+    }
 #endif
 #if defined(__SSE2__)
     // The same blends four pixels at a time: a clear of 255 or 0 goes through
