@@ -387,8 +387,23 @@ void runPagePaintBench (LarkmoorAudioProcessor& processor)
                 const double playing = runCase (processor, c, scale, frames, Paints::askedRegion, true);
                 if (! runRest)
                     continue;
-                std::printf ("page %s, lanes playing minus at rest: %+.2f ms a frame, %+.1f points of a core at 33 ms\n", c.name,
-                             playing - atRest, 100.0 * (playing - atRest) / 33.0);
+                // The difference is small beside how much a 10 s row moves with the
+                // machine's load, so the two rows run again in pairs
+                // (LM_PAINT_LANE_PAIRS, 3 by default) and the median pair counts.
+                std::vector<double> differences { playing - atRest };
+                const int pairs = juce::jlimit (1, 15, juce::SystemStats::getEnvironmentVariable ("LM_PAINT_LANE_PAIRS", "3").getIntValue());
+                while ((int) differences.size() < pairs)
+                {
+                    const double rest = runCase (processor, c, scale, frames, Paints::askedRegion);
+                    differences.push_back (runCase (processor, c, scale, frames, Paints::askedRegion, true) - rest);
+                }
+                juce::String each;
+                for (auto d : differences)
+                    each << (each.isEmpty() ? "" : ", ") << juce::String (d, 2);
+                std::nth_element (differences.begin(), differences.begin() + (long) differences.size() / 2, differences.end());
+                const double median = differences[differences.size() / 2];
+                std::printf ("page %s, lanes playing minus at rest: %+.2f ms a frame, %+.1f points of a core at 33 ms"
+                             " (median of %d pairs: %s)\n", c.name, median, 100.0 * median / 33.0, pairs, each.toRawUTF8());
                 runCase (processor, c, scale, framesAsked > 0 ? framesAsked : 60, Paints::wholeCard);
             }
     }
