@@ -4,7 +4,7 @@
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/draw/HoloMath.h"
-#include "ui/draw/TightFill.h"
+#include "ui/draw/ExactTableFill.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ScaledImageCache.h"
 
@@ -213,7 +213,7 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         juce::PathStrokeType (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createStrokedPath (layerStroke, path, {}, pixelScale);
         g.setColour (withA (layerColour[layer], alpha[layer]));
-        fillPathTight (g, layerStroke);
+        fillPathExactOrTight (g, layerStroke);
     }
 
     // The sparks along the line: each segment has its own brightness and
@@ -253,7 +253,7 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
             const bool hot = b >= 8;
             const float g2 = g2Low + ((float) b + 0.5f) * g2Step;
             g.setColour (withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a));
-            fillPathTight (g, sparkPaths[(size_t) b]);
+            fillPathExactOrTight (g, sparkPaths[(size_t) b]);
         }
 }
 

@@ -2,7 +2,7 @@
 
 #include "ui/draw/DirectFill.h"
 #include "ui/draw/ScaledBlit.h"
-#include "ui/draw/TightFill.h"
+#include "ui/draw/ExactTableFill.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -27,7 +27,7 @@ inline void fillPathFast (juce::Graphics& g, const juce::Path& path)
 {
     DirectFill direct (g);
     if (! direct.fillRadialPath (path) && ! direct.fillLinearPath (path))
-        fillPathTight (g, path);
+        fillPathExactOrTight (g, path);
 }
 
 // g.fillEllipse (area) and g.fillRoundedRectangle (area, corner) the same way.
