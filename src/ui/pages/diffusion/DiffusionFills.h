@@ -10,8 +10,9 @@
 // renderer's own pixels but less of its work: a gradient straight into the
 // software renderer's image where DirectFill draws it (a radial gradient's
 // distances two at a time, a linear one a row's colour at a time), a colour
-// through fillPathTight (the coverage over the shape's own rows, its runs
-// blended several pixels at a time), anything else by the Graphics.
+// through fillPathExactOrTight (the shape's edges grouped by row without the
+// renderer's coverage table, each row walked and blended as the renderer
+// blends it), anything else by the Graphics.
 namespace lm::diffpage
 {
 // g.fillRect (area) with the Graphics' gradient.

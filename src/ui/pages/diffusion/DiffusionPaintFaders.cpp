@@ -15,9 +15,9 @@ namespace
 
     juce::Colour A7 (juce::Colour a) { return a.interpolatedWith (white, 0.7f); }
 
-    // Graphics' rounded rectangle, ellipse and line fills, with the coverage
-    // table made over the shape's own rows (the same pixels): a fader's
-    // moving parts are small against the tall clip of its column.
+    // Graphics' rounded rectangle, ellipse and line fills, laid over the
+    // shape's own rows only (the same pixels): a fader's moving parts are
+    // small against the tall clip of its column.
     // (A gradient straight into the image where DirectFill draws it.)
     void fillRoundedTight (juce::Graphics& g, R r, float corner)
     {
