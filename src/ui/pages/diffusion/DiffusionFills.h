@@ -23,12 +23,31 @@ inline void fillRectGradient (juce::Graphics& g, juce::Rectangle<float> area)
         g.fillRect (area);
 }
 
-// g.fillPath (path).
+// True where the software renderer's clip is a list of several rectangles
+// (a repaint of several areas).
+inline bool clipIsSeveralRectangles (juce::Graphics& g)
+{
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state == nullptr || state->clip == nullptr)
+        return false;
+    const auto* list = dynamic_cast<const State::RectangleListRegionType*> (state->clip.get());
+    return list != nullptr && list->clip.getNumRectangles() > 1;
+}
+
+// g.fillPath (path). Under a clip of several rectangles the coverage table
+// clipped by the list is cheaper than the table-free fill's per-rectangle work.
 inline void fillPathFast (juce::Graphics& g, const juce::Path& path)
 {
     DirectFill direct (g);
     if (! direct.fillRadialPath (path) && ! direct.fillLinearPath (path))
-        fillPathExactOrTight (g, path);
+    {
+        if (clipIsSeveralRectangles (g))
+            fillPathTight (g, path);
+        else
+            fillPathExactOrTight (g, path);
+    }
 }
 
 // g.fillEllipse (area) and g.fillRoundedRectangle (area, corner) the same way.

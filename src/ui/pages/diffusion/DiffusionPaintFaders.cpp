@@ -1,7 +1,7 @@
 #include "ui/pages/diffusion/DiffusionPaintFaders.h"
 #include "ui/pages/diffusion/DiffusionFills.h"
 #include "ui/pages/diffusion/DiffusionFonts.h"
-#include "ui/draw/ExactTableFill.h"
+#include "ui/draw/TightFill.h"
 #include "ui/look/Palette.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ namespace
 
     void drawLineTight (juce::Graphics& g, float x1, float y1, float x2, float y2, float thickness)
     {
-        lm::drawLineExactOrTight (g, { x1, y1, x2, y2 }, thickness);
+        drawLineFast (g, x1, y1, x2, y2, thickness);
     }
 
     juce::Colour darkened45 (juce::Colour a)
