@@ -130,7 +130,11 @@ void drawFieldBackgroundRows (juce::Image& image, int y0, int y1)
         const float rowNoise = 3.0f * holo::valueNoise (fy * 5.0f);
         const bool belowHorizon = (float) y > horizon;
         const float groundShade = belowHorizon ? 0.35f + 0.25f * std::exp (-((float) y - horizon) / 30.0f) : 1.0f;
-        const float rim = std::exp (-std::abs ((float) y - horizon) / 2.5f);
+        // Far from the horizon the rim's glow is below the smallest step of
+        // any value it is added to (and soon a denormal, which makes every
+        // pixel's arithmetic of the row several times slower): there it is 0.
+        const float rimExact = std::exp (-std::abs ((float) y - horizon) / 2.5f);
+        const float rim = rimExact > 1.0e-20f ? rimExact : 0.0f;
         const float fy13 = fy * 13.0f, fy37 = fy * 37.0f;
         const float dy = fy - 0.35f, dySquared9 = dy * dy * 9.0f;
         const float above = 1.0f - fy, starY = (float) y * 78.233f;
