@@ -20,23 +20,39 @@ namespace
 
     // Readies what the page a flip opens would otherwise build on the frame
     // it first shows: the shared housing pictures its frame is drawn from,
-    // decoded band by band, the bands left shared evenly over the flying
-    // frames (the first pictures the home screen, the last opens the page).
+    // decoded band by band, the bands left shared over the flying frames
+    // (evenly, DELAY's by the weights below) (the first pictures the home screen, the last opens the page).
     // `frameIndex` counts the flip's frames from 0.
     // The last of a flip's frames on which the card flies (the next opens the page).
     constexpr int kLastFlyingFrame = 23;
-    // The DIFFUSION background's work units a home-screen tick spends ahead.
-    constexpr int kDiffusionHomeWork = 48;
+    // The DIFFUSION background's work units a home-screen tick spends ahead
+    // (a dozen rows of its picture).
+    constexpr int kDiffusionHomeWork = 24;
+    // How the DIFFUSION background's work is shared over the flying frames
+    // (indexed by frame): by the room each frame leaves, the card's own
+    // drawing and the other prepare steps being heavier on frames 1-3 and 6-8
+    // (the card large and turning) and on 18 and 21-23 (the housing frame
+    // re-hued, the frame overlay drawn).
+    constexpr int kDiffusionBackgroundWeights[kLastFlyingFrame + 1] = { 0,  18, 21, 20, 40, 24, 23, 14, 11, 40, 39, 45,
+                                                                        38, 37, 33, 23, 24, 28, 12, 40, 55, 15, 35, 25 };
+
+    // How DELAY's housing pictures are shared over its flying frames (indexed
+    // by frame): none on the frames that draw its back layer (3-5 and 9), less
+    // on those where the card's own drawing is heavier (7-8), the rest by the room left.
+    constexpr int kDelayHousingWeights[kLastFlyingFrame + 1] = { 0,  20, 22, 0,  0,  0,  30, 23, 22, 0,  45, 50,
+                                                                 30, 30, 32, 36, 0,  0,  0,  0,  0,  0,  0,  0 };
+    // Shared evenly.
+    constexpr int kEvenWeights[kLastFlyingFrame + 1] = { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
 
     void prepareFlipPage (int engine, int frameIndex)
     {
         // Done two frames before the last flying one, whose paints draw
         // from them (see prepareFlipPageFirstPaint); for TEXTURE and HARMONIC four and
-        // DELAY seven, their housings drawn a band a frame over the last three
+        // DELAY eight, their housings drawn a band a frame over the last three
         // flying frames (DELAY's frame re-hued over the three frames before
         // its other pictures); for DIFFUSION six, its frame re-hued over the
         // four frames after (see navigationStep).
-        const int lastFlyingFrame = kLastFlyingFrame - (engine == 0 ? 7 : engine == 1 ? 6 : engine == 2 || engine == 3 ? 4 : 2);
+        const int lastFlyingFrame = kLastFlyingFrame - (engine == 0 ? 8 : engine == 1 ? 6 : engine == 2 || engine == 3 ? 4 : 2);
         if (frameIndex < 1 || frameIndex > lastFlyingFrame)
             return;
         using Layer = lm::HousingLayer;
@@ -51,8 +67,9 @@ namespace
         int left = 0;
         for (auto layer : layers)
             left += lm::housingLayerBandsLeft (layer);
-        const int framesLeft = lastFlyingFrame - frameIndex + 1;
-        int bands = (left + framesLeft - 1) / framesLeft;
+        int bands = lm::frame::weightedShare (left, engine == 0 ? kDelayHousingWeights : kEvenWeights, frameIndex, lastFlyingFrame);
+        if (bands <= 0)
+            return;
         for (auto layer : layers)
         {
             const int before = lm::housingLayerBandsLeft (layer);
@@ -111,12 +128,14 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     }
     // Some of the page's first-paint work, on flying frames: TEXTURE's still
     // face, then its glow, and DELAY's still layers (its back layer a
-    // quarter of its rows at a time, every other frame) on the lighter
+    // quarter of its rows at a time, on frames that decode no housing
+    // pictures, the last and heaviest quarter on the lightest) on the lighter
     // frames (the card still small, its face pictures drawn); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
     // the last flying frames, once the housing pictures are decoded (see
-    // prepareFlipPage): HARMONIC's pictures four frames before the last, its
-    // glow the next, its still housing in thirds on the last three; DELAY's and TEXTURE's
+    // prepareFlipPage): HARMONIC's glow five frames before the last, its
+    // pictures in two halves (all but the frame's, then the frame's) on the
+    // next two, its still housing in thirds on the last three; DELAY's and TEXTURE's
     // pictures three frames before the last (DELAY's frame re-hued, a third
     // of its rows a frame, on the three frames before), their housings a third of the rows a frame over the next
     // three, and finished on the frame after; MOOD's visualiser's background
@@ -126,11 +145,11 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
-                               { 0, 6, 3 }, { 0, 8, 3 }, { 0, 10, 3 }, { 0, 12, 3 }, { 0, 14, 0 },
+                               { 0, 4, 3 }, { 0, 5, 3 }, { 0, 6, 3 }, { 0, 10, 3 }, { 0, 14, 0 },
                                { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 4, 5 },
                                { 0, kLastFlyingFrame - 3, 1 }, { 0, kLastFlyingFrame - 2, 4 },
                                { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 }, { 0, kLastFlyingFrame + 1, 2 },
-                               { 3, kLastFlyingFrame - 3, 0 }, { 3, kLastFlyingFrame - 2, 2 }, { 3, kLastFlyingFrame - 1, 3 },
+                               { 3, kLastFlyingFrame - 4, 2 }, { 3, kLastFlyingFrame - 3, 6 }, { 3, kLastFlyingFrame - 2, 0 }, { 3, kLastFlyingFrame - 1, 3 },
                                { 3, kLastFlyingFrame, 4 }, { 3, kLastFlyingFrame + 1, 5 },
                                { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
                                { 4, 5, 0 }, { 4, 13, 1 }, { 4, kLastFlyingFrame - 4, 5 }, { 4, kLastFlyingFrame - 3, 2 },
@@ -345,12 +364,13 @@ void LarkmoorAudioProcessorEditor::navigationStep()
     {
         const int flipFrame = juce::roundToInt (frame.flipProgress / 0.04f);
         prepareFlipPage (frame.flipTargetEngine, flipFrame);
-        // What is left of the DIFFUSION page's background, shared evenly over
-        // the flying frames still to come (the page's first frame then only draws it).
+        // What is left of the DIFFUSION page's background, shared over the
+        // flying frames still to come by their weights (the page's first frame
+        // then only draws it).
         if (frame.flipTargetEngine == 1 && flipFrame >= 1 && flipFrame <= kLastFlyingFrame)
         {
-            const int framesLeft = kLastFlyingFrame - flipFrame + 1;
-            diffusionPage.prepareFirstPaint ((diffusionPage.firstPaintWorkLeft() + framesLeft - 1) / framesLeft);
+            diffusionPage.prepareFirstPaint (lm::frame::weightedShare (diffusionPage.firstPaintWorkLeft(), kDiffusionBackgroundWeights,
+                                                                       flipFrame, kLastFlyingFrame));
             // Its housing frame re-hued, a quarter of its rows a frame, once
             // the housing pictures are decoded.
             if (flipFrame >= kLastFlyingFrame - 5 && flipFrame <= kLastFlyingFrame - 2)

@@ -312,4 +312,14 @@ juce::Rectangle<int> pageLeftRim (juce::Rectangle<int> pageBounds, int edgeRim) 
     // an edge on a coverage table's right side into its last pixel).
     return pageBounds.withWidth (juce::jmax (0, edgeRim)).reduced (0, 14);
 }
+
+int weightedShare (int left, const int* weights, int frame, int last) noexcept
+{
+    if (left <= 0 || frame < 0 || frame > last || weights[frame] <= 0)
+        return 0;
+    juce::int64 total = 0;
+    for (int f = frame; f <= last; ++f)
+        total += juce::jmax (0, weights[f]);
+    return (int) juce::jmin ((juce::int64) left, ((juce::int64) left * weights[frame] + total - 1) / total);
+}
 }

@@ -92,6 +92,14 @@ juce::RectangleList<int> pageOpaqueInterior (juce::Rectangle<int> pageBounds, bo
 // run a little differently.
 juce::Rectangle<int> pageLeftRim (juce::Rectangle<int> pageBounds, int edgeRim) noexcept;
 
+// --- work shared over a flip's frames ---------------------------------------
+// The part of `left` units of work that frame `frame` takes when what is left
+// is shared over the frames [frame, last] in proportion to `weights` (one a
+// frame, indexed by frame; a light frame weighs more): rounded up, all that is
+// left on the last frame that weighs anything, none outside [0, last] or on a
+// frame weighing 0 (those still to come take it).
+int weightedShare (int left, const int* weights, int frame, int last) noexcept;
+
 // The pattern number shown for a CHOP seed: 1..16.
 inline int chopPatternNumber (int seed) noexcept { return (seed & 15) + 1; }
 }

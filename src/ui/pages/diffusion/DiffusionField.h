@@ -28,7 +28,7 @@ namespace lm::diffpage
         void prepareNextBackground();
 
         // Draws ahead, within `work` units (a row of the built-in picture costs
-        // four, a row of a recoloured copy one), what the first paint in `mode`
+        // two, a row of a recoloured copy one), what the first paint in `mode`
         // needs: the background (loaded, or the built-in one drawn a band of
         // rows at a time), then its copy for the mode. What a paint needs before
         // it is finished is finished then; the pixels are the same either way.
@@ -74,7 +74,7 @@ namespace lm::diffpage
         // A per-mode copy while it is made ahead, its mode and rows done.
         juce::Image modePending;
         int modePendingMode = -1, modePendingRows = 0;
-        static constexpr int kRowWork = 4;          // units per row of the built-in picture
+        static constexpr int kRowWork = 2;          // units per row of the built-in picture (about twice a copy row's time)
         static constexpr int kModeBandRows = 113;   // rows of a per-mode copy per timer tick (eight ticks a copy)
 
         void finishPendingBackground();

@@ -48,11 +48,11 @@ void drawHarmHousingChase (juce::Graphics& g, juce::Rectangle<float> area, float
 }
 }
 
-void HarmonicPS2Panel::drawHousingStill (juce::Graphics& s, juce::Colour colour)
+void HarmonicPS2Panel::drawHousingStill (juce::Graphics& s, juce::Colour colour, bool withFrame)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     lm::drawEngineHousing (s, { 0.0f, 0.0f, w, h }, colour, 0.0, housing, false, false, -1.0f, {}, 1.0f, 0.0f, 0.1f, false);
-    if (housing.rimImage.isValid())
+    if (withFrame && housing.rimImage.isValid())
     {
         s.setOpacity (0.88f);
         lmDrawScaled (s, housing.rimImage, -0.1f * w, -0.093f * h, 1.2f * w, 1.186f * h);

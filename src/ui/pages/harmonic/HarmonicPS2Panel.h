@@ -74,7 +74,8 @@ public:
     // Makes ahead, for the bounds the page has now (a flip sets them before
     // the page shows) and pixel scale `scale`, what its first paint would
     // make (drawn into a one-pixel picture at that scale): step 0 the
-    // pictures the housing is drawn from, step 1 the housing's glow and
+    // pictures the housing is drawn from (step 6 those of all but its
+    // frame, step 0 after it the frame's alone), step 1 the housing's glow and
     // still pictures, step 2 the glow picture alone, steps 3, 4 and 5 the
     // still picture a third of its rows at a time, in turn. That paint then
     // finds them made, its pixels the same.
@@ -227,7 +228,8 @@ private:
     juce::Rectangle<float> housingStillArea() const;
     void prepareHousingStillBand (float scale, int band, int bands);
     // The housing's still part (glass, haze, shading, frame), in page units.
-    void drawHousingStill (juce::Graphics&, juce::Colour colour);
+    // (`withFrame` false: all but its frame, which is drawn last.)
+    void drawHousingStill (juce::Graphics&, juce::Colour colour, bool withFrame = true);
     void paintKeyBox (juce::Graphics&);
     void paintTextureBox (juce::Graphics&);
     void paintKeyPickerPopup (juce::Graphics&);

@@ -34,6 +34,8 @@ void HarmonicPS2Panel::prepareFirstPaint (float scale, int step)
     g.addTransform (juce::AffineTransform::scale (scale));
     if (step == 0)
         drawHousingStill (g, col (Zida::engHarmonic));
+    else if (step == 6)
+        drawHousingStill (g, col (Zida::engHarmonic), false);
     else if (step == 1)
         paintHousing (g);
     else if (step == 2)

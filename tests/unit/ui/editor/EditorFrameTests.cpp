@@ -402,3 +402,39 @@ TEST (EditorFrame, PageOpaqueToItsEdgesHidesWhatLiesUnder)
         EXPECT_EQ (seeThrough, 0) << c.param << " " << c.value;
     }
 }
+
+// Work shared over a flip's frames by weight: every unit is spent by the last
+// weighted frame, a frame of weight 0 takes none (and a last frame of weight
+// 0 leaves the work to the one before), shares follow the weights, and
+// nothing is taken outside the frames or when nothing is left.
+TEST (EditorFrame, WorkSharedOverTheFlipFramesByWeight)
+{
+    struct Case { std::vector<int> weights; int work; };
+    const Case cases[] = { { { 0, 1, 1, 1, 1 }, 10 }, { { 0, 4, 0, 1, 2, 0 }, 997 }, { { 3, 0, 0, 9 }, 1 }, { { 0, 7, 2, 11, 0 }, 3616 } };
+    for (const auto& c : cases)
+    {
+        const int last = (int) c.weights.size() - 1;
+        int left = c.work;
+        for (int f = 0; f <= last; ++f)
+        {
+            const int share = lm::frame::weightedShare (left, c.weights.data(), f, last);
+            EXPECT_GE (share, 0);
+            if (c.weights[(size_t) f] == 0)
+            {
+                EXPECT_EQ (share, 0);
+            }
+            left -= share;
+        }
+        EXPECT_EQ (left, 0) << c.work;
+    }
+    const int w[] = { 0, 2, 2 };
+    EXPECT_EQ (lm::frame::weightedShare (10, w, 1, 2), 5);
+    EXPECT_EQ (lm::frame::weightedShare (11, w, 1, 2), 6);   // rounded up
+    EXPECT_EQ (lm::frame::weightedShare (11, w, 2, 2), 11);
+    EXPECT_EQ (lm::frame::weightedShare (11, w, 3, 2), 0);
+    EXPECT_EQ (lm::frame::weightedShare (11, w, -1, 2), 0);
+    EXPECT_EQ (lm::frame::weightedShare (0, w, 1, 2), 0);
+    // Evenly shared, as before the weights: the rounded-up share of what is left.
+    const int even[] = { 1, 1, 1, 1, 1, 1, 1 };
+    EXPECT_EQ (lm::frame::weightedShare (20, even, 1, 6), 4);
+}

@@ -342,10 +342,10 @@ TEST (DiffusionArt, TheBackgroundDrawnAheadInBandsIsTheWholeOne)
     whole.bgImage = makeFieldBackground();
     whole.bgTried = true;
 
-    EXPECT_EQ (ahead.aheadWorkLeft (1), 5 * 904);   // four units a picture row, one a copy row
+    EXPECT_EQ (ahead.aheadWorkLeft (1), 3 * 904);   // two units a picture row, one a copy row
     int steps = 0;
     for (; ahead.aheadWorkLeft (1) > 0 && steps < 10000; ++steps)
-        ahead.prepareAhead (1, 97);   // bands that end mid-row and straddle the two stages
+        ahead.prepareAhead (1, 53);   // bands that end mid-row and straddle the two stages
     EXPECT_GT (steps, 40);   // spread over the calls, not drawn on the first
     ASSERT_TRUE (ahead.bgTried);
     EXPECT_EQ (lmtest::differingPixels (ahead.bgImage, whole.bgImage), 0);

@@ -137,10 +137,13 @@ TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
 // scale (through a one-pixel picture), in steps: that paint draws the pixels
 // of a page that made them itself, after any of them: the pictures, then the
 // glow and still picture whole, or the glow alone and the still picture in
-// thirds (all, or with a third left out, which the paint then makes whole).
+// thirds (all, or with a third left out, which the paint then makes whole);
+// the pictures made whole or split in two (those of all but the frame first),
+// or only the first half.
 TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
 {
-    const std::vector<std::vector<int>> orders { { 0 }, { 0, 1 }, { 0, 2, 3, 4, 5 }, { 2, 3, 4, 5 }, { 0, 2, 3, 5 } };
+    const std::vector<std::vector<int>> orders { { 0 }, { 0, 1 }, { 0, 2, 3, 4, 5 }, { 2, 3, 4, 5 }, { 0, 2, 3, 5 },
+                                                 { 2, 6, 0, 3, 4, 5 }, { 6 }, { 6, 1 }, { 6, 0, 1 } };
     for (const float scale : { 1.5f, 0.6f })
         for (const auto& order : orders)
         {
