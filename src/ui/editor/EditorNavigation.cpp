@@ -33,8 +33,8 @@ namespace
     // drawing and the other prepare steps being heavier on frames 1-3 and 6-8
     // (the card large and turning) and on 18 and 21-23 (the housing frame
     // re-hued, the frame overlay drawn).
-    constexpr int kDiffusionBackgroundWeights[kLastFlyingFrame + 1] = { 0,  18, 21, 20, 40, 24, 23, 14, 11, 40, 39, 45,
-                                                                        38, 37, 33, 23, 24, 28, 12, 40, 55, 15, 35, 25 };
+    constexpr int kDiffusionBackgroundWeights[kLastFlyingFrame + 1] = { 0,  12, 18, 22, 38, 24, 21, 16, 16, 40, 36, 45,
+                                                                        44, 44, 33, 34, 22, 32, 10, 32, 40, 16, 32, 23 };
 
     // How DELAY's housing pictures are shared over its flying frames (indexed
     // by frame): none on the frames that draw its back layer (3-5 and 9), less
