@@ -2,6 +2,7 @@
 
 #include "support/RenderHarness.h"
 #include "ui/draw/EngineHousing.h"
+#include "ui/draw/HoloMath.h"
 #include "ui/draw/HoloStroke.h"
 #include "ui/look/HousingArt.h"
 #include "ui/look/Palette.h"
@@ -68,6 +69,67 @@ TEST (LookHoloStroke, KeepOfOneRetainsEveryPointAndDropsFollowTheHash)
         expectedRuns += run >= 2 ? 1 : 0;
         EXPECT_EQ (countSubPaths (broken), expectedRuns) << time;
     }
+}
+
+TEST (LookHoloStroke, PassPathsMatchTheNoiseFormulaCallAfterCall)
+{
+    // The pass path as the hash and noise formulas give it, point by point.
+    const auto literal = [] (const std::vector<juce::Point<float>>& points, float time, float seed, float offsetX,
+                             float keep, float jitter)
+    {
+        juce::Path path;
+        juce::Point<float> pending;
+        bool havePending = false, inSubPath = false;
+        for (size_t n = 0; n < points.size(); ++n)
+        {
+            const float i = (float) n;
+            if (lm::holo::fract (std::sin (17.3f * i + std::floor (8.0f * time)) * 43758.547f) > keep)
+            {
+                havePending = inSubPath = false;
+                continue;
+            }
+            const float t = 3.1f * i + 2.2f * time + seed;
+            const juce::Point<float> moved { points[n].x + offsetX + jitter * (lm::holo::valueNoise (t) - 0.5f),
+                                             points[n].y + jitter * (lm::holo::valueNoise (t + 50.0f) - 0.5f) };
+            if (inSubPath)
+                path.lineTo (moved);
+            else if (havePending)
+            {
+                path.startNewSubPath (pending);
+                path.lineTo (moved);
+                inSubPath = true;
+            }
+            else
+            {
+                pending = moved;
+                havePending = true;
+            }
+        }
+        return path;
+    };
+
+    juce::Random random (7);
+    std::vector<juce::Point<float>> points;
+    for (int i = 0; i < 300; ++i)
+        points.push_back ({ random.nextFloat() * 500.0f, random.nextFloat() * 500.0f });
+    // Times that come back to an earlier drop step, seeds far apart and below
+    // zero, point counts that grow and shrink, whole-number noise arguments
+    // that share table places.
+    const struct { float time, seed, offsetX, keep, jitter; size_t count; } cases[] {
+        { 0.37f, 0.0f, 0.0f, 0.8f, 1.3f, 40 },       { 0.37f, 11.0f, 1.6f, 0.8f, 1.3f, 300 },
+        { 5.9f, -37.5f, 0.0f, 0.93f, 2.0f, 120 },     { 0.37f, 2048.0f, 0.0f, 0.5f, 4.0f, 300 },
+        { 0.4f, 0.0f, 0.0f, 0.8f, 1.3f, 40 },        { 1000.3f, 3.0f, 0.9f, 1.0f, 1.8f, 200 },
+        { 0.0f, 0.0f, 0.0f, 0.8f, 1.3f, 17 },        { 250000.0f, 5.0f, 0.0f, 0.9f, 1.1f, 60 },
+        { 600000.0f, 5.0f, 0.0f, 0.9f, 1.1f, 60 },
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& c : cases)
+        {
+            const std::vector<juce::Point<float>> some (points.begin(), points.begin() + (long) c.count);
+            EXPECT_TRUE (lm::hologramPassPath (some, c.time, c.seed, c.offsetX, c.keep, c.jitter)
+                         == literal (some, c.time, c.seed, c.offsetX, c.keep, c.jitter))
+                << c.time << " " << c.seed << " round " << round;
+        }
 }
 
 TEST (LookHoloStroke, JitterStaysWithinItsAmplitudeAndChromaSitsRightInDeepBlue)
