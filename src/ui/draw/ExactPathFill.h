@@ -53,18 +53,73 @@ namespace exactfill
         std::vector<Band> bands;
     };
 
-    // 256 / k for the slopes k = 1 .. 256 a step of the table's edge walk is cut by.
-    inline const std::array<juce::uint16, 257>& stepSizes()
+    // 256 / k for the slopes k = 1 .. 256 a step of the table's edge walk is
+    // cut by (made at compile time: reading it costs no check that it is made).
+    inline constexpr std::array<juce::uint16, 257> stepSizeTable = []
     {
-        static const auto table = []
+        std::array<juce::uint16, 257> t {};
+        for (int k = 1; k <= 256; ++k)
+            t[(size_t) k] = (juce::uint16) (256 / k);   // 1 .. 256
+        return t;
+    }();
+
+    inline const std::array<juce::uint16, 257>& stepSizes() { return stepSizeTable; }
+
+    // The area a table is made over, in 1/256 pixels: points are clamped to
+    // its columns and segments cut to its rows.
+    struct EdgeLimits
+    {
+        explicit EdgeLimits (juce::Rectangle<int> area) noexcept
+            : left (256 * area.getX()), top (256 * area.getY()), right (256 * area.getRight()), height (256 * area.getHeight())
         {
-            std::array<juce::uint16, 257> t {};
-            for (int k = 1; k <= 256; ++k)
-                t[(size_t) k] = (juce::uint16) juce::jlimit (1, 256, 256 / k);
-            return t;
-        }();
-        return table;
-    }
+        }
+
+        int left, top, right, height;
+    };
+
+    // A flattened segment of the path as the table's constructor takes it:
+    // its ends rounded to 1/256 rows (counted from the table's top) and cut to
+    // the table's rows, its direction, its x and the step its points are laid
+    // at. Each fill lays the points row by row in its own way.
+    struct EdgeSegment
+    {
+        int y1, y2;          // the rows it covers, cut to the table's: y1 < y2
+        int startY;          // its first end's row, before the cut
+        int direction;       // -1 going down, 1 going up
+        int stepSize;        // 256 / slope, at least 1
+        double startX;       // x at startY (1/256 pixels)
+        double multiplier;   // x per 1/256 row
+
+        // Takes the segment `iter` is at; false where it covers none of the
+        // table's rows (it lays no points).
+        bool set (const juce::PathFlatteningIterator& iter, const EdgeLimits& limits) noexcept
+        {
+            y1 = juce::roundToInt (iter.y1 * 256.0f);
+            y2 = juce::roundToInt (iter.y2 * 256.0f);
+            if (y1 == y2)
+                return false;
+            y1 -= limits.top;
+            y2 -= limits.top;
+            startY = y1;
+            direction = -1;
+            if (y1 > y2)
+            {
+                std::swap (y1, y2);
+                direction = 1;
+            }
+            if (y1 < 0)
+                y1 = 0;
+            if (y2 > limits.height)
+                y2 = limits.height;
+            if (y1 >= y2)
+                return false;
+            startX = 256.0f * iter.x1;
+            multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
+            const int slope = 1 + (int) std::abs (multiplier);
+            stepSize = slope >= 1 && slope <= 256 ? (int) stepSizeTable[(size_t) slope] : 1;
+            return true;
+        }
+    };
 
     inline Scratch& scratch()
     {
@@ -426,8 +481,8 @@ namespace exactfill
         // The edge points, as EdgeTable's constructor lays them, and the runs of
         // them that fall in one row (a segment's steps go row by row).
         constexpr int scale = 256;
-        const int leftLimit = scale * bounds.getX(), topLimit = scale * bounds.getY();
-        const int rightLimit = scale * bounds.getRight(), heightLimit = scale * bounds.getHeight();
+        const EdgeLimits limits (bounds);
+        const int leftLimit = limits.left, rightLimit = limits.right;
         int firstRow = INT_MAX, lastRow = -1;
         int count = 0;
         s.runs.clear();
@@ -436,29 +491,10 @@ namespace exactfill
         juce::PathFlatteningIterator iter (path, transform);
         while (iter.next())
         {
-            auto y1 = juce::roundToInt (iter.y1 * 256.0f);
-            auto y2 = juce::roundToInt (iter.y2 * 256.0f);
-            if (y1 == y2)
+            EdgeSegment segment;
+            if (! segment.set (iter, limits))
                 continue;
-            y1 -= topLimit;
-            y2 -= topLimit;
-            const auto startY = y1;
-            int direction = -1;
-            if (y1 > y2)
-            {
-                std::swap (y1, y2);
-                direction = 1;
-            }
-            if (y1 < 0)
-                y1 = 0;
-            if (y2 > heightLimit)
-                y2 = heightLimit;
-            if (y1 >= y2)
-                continue;
-            const double startX = 256.0f * iter.x1;
-            const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
-            const int slope = 1 + (int) std::abs (multiplier);
-            const auto stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes()[(size_t) slope] : 1;   // 256 / slope, at least 1
+            auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
             firstRow = juce::jmin (firstRow, y1 / scale);
             lastRow = juce::jmax (lastRow, (y2 - 1) / scale);
             // Row by row: within a row every step is a whole step long but the last.

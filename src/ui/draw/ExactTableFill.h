@@ -75,15 +75,14 @@ namespace exactfill
                          int& firstRow, int& lastRow)
     {
         constexpr int scale = 256;
-        const int leftLimit = scale * bounds.getX(), topLimit = scale * bounds.getY();
-        const int rightLimit = scale * bounds.getRight(), heightLimit = scale * bounds.getHeight();
+        const EdgeLimits limits (bounds);
+        const int leftLimit = limits.left, rightLimit = limits.right;
         firstRow = INT_MAX;
         lastRow = -1;
         int count = 0;
         auto& rowOf = pointRows();
         s.rowStart.assign ((size_t) bounds.getHeight() + 1, 0);
         int* const rowCount = s.rowStart.data() + 1;
-        const auto& steps = stepSizes();
         if (s.points.size() < 1024)
             s.points.resize (1024);
         if (rowOf.size() < s.points.size())
@@ -94,29 +93,10 @@ namespace exactfill
         juce::PathFlatteningIterator iter (path, transform);
         while (iter.next())
         {
-            auto y1 = juce::roundToInt (iter.y1 * 256.0f);
-            auto y2 = juce::roundToInt (iter.y2 * 256.0f);
-            if (y1 == y2)
+            EdgeSegment segment;
+            if (! segment.set (iter, limits))
                 continue;
-            y1 -= topLimit;
-            y2 -= topLimit;
-            const auto startY = y1;
-            int direction = -1;
-            if (y1 > y2)
-            {
-                std::swap (y1, y2);
-                direction = 1;
-            }
-            if (y1 < 0)
-                y1 = 0;
-            if (y2 > heightLimit)
-                y2 = heightLimit;
-            if (y1 >= y2)
-                continue;
-            const double startX = 256.0f * iter.x1;
-            const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
-            const int slope = 1 + (int) std::abs (multiplier);
-            const int stepSize = slope >= 1 && slope <= 256 ? (int) steps[(size_t) slope] : 1;
+            auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
             const int top = y1 / scale, bottom = (y2 - 1) / scale;
             firstRow = juce::jmin (firstRow, top);
             lastRow = juce::jmax (lastRow, bottom);

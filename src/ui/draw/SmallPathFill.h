@@ -45,35 +45,15 @@ public:
         const int height = area.getHeight();
         s.reset (height);
         constexpr int scale = 256;
-        const int leftLimit = scale * area.getX(), topLimit = scale * area.getY();
-        const int rightLimit = scale * area.getRight(), heightLimit = scale * height;
-        const auto& stepSizes = exactfill::stepSizes();
+        const exactfill::EdgeLimits limits (area);
+        const int leftLimit = limits.left, rightLimit = limits.right;
         juce::PathFlatteningIterator iter (path, transform);
         while (iter.next())
         {
-            auto y1 = juce::roundToInt (iter.y1 * 256.0f);
-            auto y2 = juce::roundToInt (iter.y2 * 256.0f);
-            if (y1 == y2)
+            exactfill::EdgeSegment segment;
+            if (! segment.set (iter, limits))
                 continue;
-            y1 -= topLimit;
-            y2 -= topLimit;
-            const auto startY = y1;
-            int direction = -1;
-            if (y1 > y2)
-            {
-                std::swap (y1, y2);
-                direction = 1;
-            }
-            if (y1 < 0)
-                y1 = 0;
-            if (y2 > heightLimit)
-                y2 = heightLimit;
-            if (y1 >= y2)
-                continue;
-            const double startX = 256.0f * iter.x1;
-            const double multiplier = (iter.x2 - iter.x1) / (iter.y2 - iter.y1);
-            const int slope = 1 + (int) std::abs (multiplier);
-            const int stepSize = slope >= 1 && slope <= 256 ? (int) stepSizes[(size_t) slope] : 1;   // 256 / slope, at least 1
+            auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
             // Row by row: within a row every step is a whole step long but the last.
             const int level = direction * stepSize, half = stepSize >> 1;
             while (y1 < y2)
