@@ -3,30 +3,17 @@
 #include "ui/draw/CoverFill.h"
 #include "ui/draw/HoloStroke.h"
 
+#include "support/FillComparison.h"
+
 namespace
 {
+using lmtest::differingFills;
+using lmtest::differingPixels;
+
+// Clear patches on a coarser grid than the other fills' tests use.
 juce::Image noisyImage (int w, int h, int seed)
 {
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    juce::Random rng (seed);
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const int a = ((x / 5 + y / 3) % 4 == 0) ? 0 : rng.nextInt (256);
-            auto channel = [&] { return (juce::uint8) (a == 0 ? 0 : rng.nextInt (a + 1)); };
-            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB ((juce::uint8) a, channel(), channel(), channel());
-        }
-    return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
-    return n;
+    return lmtest::noisyImage (w, h, seed, 5, 3, 4);
 }
 
 juce::Path stroked (const juce::Path& path, float width, float scale,
@@ -136,34 +123,22 @@ TEST (CoverFill, FillsThePixelsOfTheExactFill)
                 for (size_t k = 0; k < paths.size(); ++k)
                 {
                     const auto under = noisyImage (200, 160, (int) k);
-                    juce::Image expected = under.createCopy(), actual = under.createCopy();
                     auto setUp = [&] (juce::Graphics& g)
                     {
                         if (clip == Clip::one)
                             g.reduceClipRegion (13, 9, 101, 64);
                         else if (clip == Clip::pieces)
                         {
-                            juce::RectangleList<int> pieces;
-                            juce::Random random ((int) k + 5);
-                            for (int i = 0; i < 20; ++i)
-                                pieces.add ({ random.nextInt (180), random.nextInt (140), 1 + random.nextInt (40), 1 + random.nextInt (12) });
+                            auto pieces = lmtest::randomPieces ((int) k + 5, 20, 200, 160);
                             pieces.add ({ 0, 18, 200, 6 });
                             g.reduceClipRegion (pieces);
                         }
                         g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
                         g.setColour (colour);
                     };
-                    {
-                        juce::Graphics g (expected);
-                        setUp (g);
-                        lm::fillPathExact (g, paths[k]);
-                    }
-                    {
-                        juce::Graphics g (actual);
-                        setUp (g);
-                        lm::fillPathCovered (g, paths[k]);
-                    }
-                    EXPECT_EQ (differingPixels (expected, actual), 0)
+                    EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { lm::fillPathExact (g, paths[k]); },
+                                              [&] (juce::Graphics& g) { lm::fillPathCovered (g, paths[k]); }),
+                               0)
                         << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
                 }
             }
@@ -209,13 +184,8 @@ TEST (CoverFill, LargePathsAsTheExactFill)
     juce::Path big;
     big.addEllipse (3.3f, 2.6f, 410.0f, 300.0f);
     big.addStar ({ 200.0f, 150.0f }, 9, 40.0f, 140.0f);
-    const auto under = noisyImage (420, 320, 9);
-    juce::Image expected = under.createCopy(), actual = under.createCopy();
-    for (auto* image : { &expected, &actual })
-    {
-        juce::Graphics g (*image);
-        g.setColour (juce::Colour (0x9fe04ac0));
-        image == &expected ? lm::fillPathExact (g, big) : lm::fillPathCovered (g, big);
-    }
-    EXPECT_EQ (differingPixels (expected, actual), 0);
+    EXPECT_EQ (differingFills (noisyImage (420, 320, 9), [] (juce::Graphics& g) { g.setColour (juce::Colour (0x9fe04ac0)); },
+                               [&] (juce::Graphics& g) { lm::fillPathExact (g, big); },
+                               [&] (juce::Graphics& g) { lm::fillPathCovered (g, big); }),
+               0);
 }

@@ -4,31 +4,12 @@
 #include "ui/draw/SmallPathFill.h"
 #include "ui/draw/HoloStroke.h"
 
+#include "support/FillComparison.h"
+
 namespace
 {
-juce::Image noisyImage (int w, int h, int seed)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    juce::Random rng (seed);
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const int a = ((x / 7 + y / 5) % 3 == 0) ? 0 : rng.nextInt (256);
-            auto channel = [&] { return (juce::uint8) (a == 0 ? 0 : rng.nextInt (a + 1)); };
-            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB ((juce::uint8) a, channel(), channel(), channel());
-        }
-    return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
-    return n;
-}
+using lmtest::differingFills;
+using lmtest::noisyImage;
 
 // Shapes of every kind the pages fill: jittered hologram strokes (nearly flat,
 // steep, round-joined and overlapping themselves), a curve closed on itself
@@ -99,17 +80,13 @@ TEST (ExactPathFill, FillsThePixelsTheRendererFills)
                 for (size_t k = 0; k < paths.size(); ++k)
                 {
                     const auto under = noisyImage (190, 150, (int) k);
-                    juce::Image expected = under.createCopy(), actual = under.createCopy();
                     auto setUp = [&] (juce::Graphics& g)
                     {
                         if (clip == Clip::one)
                             g.reduceClipRegion (13, 9, 101, 64);
                         else if (clip == Clip::pieces)
                         {
-                            juce::RectangleList<int> pieces;
-                            juce::Random random ((int) k + 5);
-                            for (int i = 0; i < 30; ++i)
-                                pieces.add ({ random.nextInt (170), random.nextInt (130), 1 + random.nextInt (40), 1 + random.nextInt (12) });
+                            auto pieces = lmtest::randomPieces ((int) k + 5, 30, 190, 150);
                             pieces.add ({ 0, 18, 190, 6 });
                             g.reduceClipRegion (pieces);
                         }
@@ -122,17 +99,9 @@ TEST (ExactPathFill, FillsThePixelsTheRendererFills)
                         g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
                         g.setColour (colour);
                     };
-                    {
-                        juce::Graphics g (expected);
-                        setUp (g);
-                        g.fillPath (paths[k]);
-                    }
-                    {
-                        juce::Graphics g (actual);
-                        setUp (g);
-                        lm::fillPathExact (g, paths[k]);
-                    }
-                    EXPECT_EQ (differingPixels (expected, actual), 0)
+                    EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
+                                              [&] (juce::Graphics& g) { lm::fillPathExact (g, paths[k]); }),
+                               0)
                         << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
                 }
             }
@@ -146,19 +115,10 @@ TEST (ExactPathFill, StrokesAsGraphicsStrokes)
         points.push_back ({ 10.0f + 9.0f * (float) i, 40.0f + 14.0f * std::sin (0.6f * (float) i) });
     const auto path = lm::hologramPassPath (points, 1.3f, 4.0f, 0.0f, 1.0f, 1.2f);
     const juce::PathStrokeType type (1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    const auto under = noisyImage (140, 80, 3);
-    juce::Image expected = under.createCopy(), actual = under.createCopy();
-    {
-        juce::Graphics g (expected);
-        g.setColour (juce::Colour (0xd0eb5fd7));
-        g.strokePath (path, type);
-    }
-    {
-        juce::Graphics g (actual);
-        g.setColour (juce::Colour (0xd0eb5fd7));
-        lm::strokePathExact (g, path, type);
-    }
-    EXPECT_EQ (differingPixels (expected, actual), 0);
+    EXPECT_EQ (differingFills (noisyImage (140, 80, 3), [] (juce::Graphics& g) { g.setColour (juce::Colour (0xd0eb5fd7)); },
+                               [&] (juce::Graphics& g) { g.strokePath (path, type); },
+                               [&] (juce::Graphics& g) { lm::strokePathExact (g, path, type); }),
+               0);
 }
 
 // The small-shape fill gives the renderer's pixels too: the shapes above and
@@ -199,17 +159,13 @@ TEST (ExactPathFill, SmallShapesFillThePixelsTheRendererFills)
                 for (size_t k = 0; k < paths.size(); ++k)
                 {
                     const auto under = noisyImage (190, 150, (int) k);
-                    juce::Image expected = under.createCopy(), actual = under.createCopy();
                     auto setUp = [&] (juce::Graphics& g)
                     {
                         if (clip == Clip::one)
                             g.reduceClipRegion (13, 9, 101, 64);
                         else if (clip == Clip::pieces)
                         {
-                            juce::RectangleList<int> pieces;
-                            juce::Random random ((int) k + 5);
-                            for (int i = 0; i < 30; ++i)
-                                pieces.add ({ random.nextInt (170), random.nextInt (130), 1 + random.nextInt (40), 1 + random.nextInt (12) });
+                            auto pieces = lmtest::randomPieces ((int) k + 5, 30, 190, 150);
                             g.reduceClipRegion (pieces);
                         }
                         else if (clip == Clip::ellipse)
@@ -221,17 +177,9 @@ TEST (ExactPathFill, SmallShapesFillThePixelsTheRendererFills)
                         g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
                         g.setColour (colour);
                     };
-                    {
-                        juce::Graphics g (expected);
-                        setUp (g);
-                        g.fillPath (paths[k]);
-                    }
-                    {
-                        juce::Graphics g (actual);
-                        setUp (g);
-                        lm::fillPathSmall (g, paths[k]);
-                    }
-                    EXPECT_EQ (differingPixels (expected, actual), 0)
+                    EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
+                                              [&] (juce::Graphics& g) { lm::fillPathSmall (g, paths[k]); }),
+                               0)
                         << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
                 }
     }

@@ -2,31 +2,12 @@
 
 #include "ui/draw/ExactTableFill.h"
 
+#include "support/FillComparison.h"
+
 namespace
 {
-juce::Image noisyImage (int w, int h, int seed)
-{
-    juce::Image image (juce::Image::ARGB, w, h, true);
-    juce::Random rng (seed);
-    const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const int a = ((x / 7 + y / 5) % 3 == 0) ? 0 : rng.nextInt (256);
-            auto channel = [&] { return (juce::uint8) (a == 0 ? 0 : rng.nextInt (a + 1)); };
-            reinterpret_cast<juce::PixelARGB*> (data.getPixelPointer (x, y))->setARGB ((juce::uint8) a, channel(), channel(), channel());
-        }
-    return image;
-}
-
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int n = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            n += a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB() ? 1 : 0;
-    return n;
-}
+using lmtest::differingFills;
+using lmtest::noisyImage;
 
 // Strokes (curved joints, butt ends, nearly flat and steep, crossing
 // themselves), a rounded frame wider than the image, an even-odd shape, a
@@ -90,7 +71,6 @@ TEST (ExactTableFill, FillsThePixelsTheRendererFillsUnderAShapedClip)
                 for (size_t k = 0; k < paths.size(); ++k)
                 {
                     const auto under = noisyImage (190, 150, (int) k);
-                    juce::Image expected = under.createCopy(), actual = under.createCopy();
                     auto setUp = [&] (juce::Graphics& g)
                     {
                         juce::Path rounded;
@@ -115,10 +95,7 @@ TEST (ExactTableFill, FillsThePixelsTheRendererFillsUnderAShapedClip)
                                 break;
                             case Clip::piecesThenShape:
                             {
-                                juce::RectangleList<int> pieces;
-                                juce::Random random ((int) k + 5);
-                                for (int i = 0; i < 30; ++i)
-                                    pieces.add ({ random.nextInt (170), random.nextInt (130), 1 + random.nextInt (40), 1 + random.nextInt (12) });
+                                auto pieces = lmtest::randomPieces ((int) k + 5, 30, 190, 150);
                                 pieces.add ({ 0, 18, 190, 6 });
                                 g.reduceClipRegion (pieces);
                                 g.reduceClipRegion (rounded);
@@ -138,17 +115,9 @@ TEST (ExactTableFill, FillsThePixelsTheRendererFillsUnderAShapedClip)
                         g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
                         g.setColour (colour);
                     };
-                    {
-                        juce::Graphics g (expected);
-                        setUp (g);
-                        g.fillPath (paths[k]);
-                    }
-                    {
-                        juce::Graphics g (actual);
-                        setUp (g);
-                        lm::fillPathExactOrTight (g, paths[k]);
-                    }
-                    EXPECT_EQ (differingPixels (expected, actual), 0)
+                    EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
+                                              [&] (juce::Graphics& g) { lm::fillPathExactOrTight (g, paths[k]); }),
+                               0)
                         << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
                 }
             }
@@ -159,7 +128,6 @@ TEST (ExactTableFill, LeavesAGradientToTheRenderer)
 {
     const auto path = shapes (1.0f)[1];
     const auto under = noisyImage (190, 150, 2);
-    juce::Image expected = under.createCopy(), actual = under.createCopy();
     auto setUp = [] (juce::Graphics& g)
     {
         juce::Path ellipse;
@@ -167,15 +135,7 @@ TEST (ExactTableFill, LeavesAGradientToTheRenderer)
         g.reduceClipRegion (ellipse);
         g.setGradientFill ({ juce::Colour (0xc0ff8020), 0.0f, 0.0f, juce::Colour (0x2020a0ff), 0.0f, 140.0f, false });
     };
-    {
-        juce::Graphics g (expected);
-        setUp (g);
-        g.fillPath (path);
-    }
-    {
-        juce::Graphics g (actual);
-        setUp (g);
-        lm::fillPathExactOrTight (g, path);
-    }
-    EXPECT_EQ (differingPixels (expected, actual), 0);
+    EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (path); },
+                              [&] (juce::Graphics& g) { lm::fillPathExactOrTight (g, path); }),
+               0);
 }
