@@ -62,6 +62,34 @@ std::vector<juce::Path> shapes (float scale)
     paths.push_back (low);
     return paths;
 }
+
+enum class Clip { none, one, pieces, ellipse };
+
+// The clips the fills are held to the renderer under: none, one rectangle,
+// many small pieces of shape k (with a band across where asked: rows the clip
+// covers in part, wholly and not at all) and an ellipse (where the fills hand
+// the path on); then the pages' pixel scale at a fractional offset, and the
+// colour.
+void setUpClip (juce::Graphics& g, Clip clip, int k, bool band, float scale, juce::Colour colour)
+{
+    if (clip == Clip::one)
+        g.reduceClipRegion (13, 9, 101, 64);
+    else if (clip == Clip::pieces)
+    {
+        auto pieces = lmtest::randomPieces (k + 5, 30, 190, 150);
+        if (band)
+            pieces.add ({ 0, 18, 190, 6 });
+        g.reduceClipRegion (pieces);
+    }
+    else if (clip == Clip::ellipse)
+    {
+        juce::Path e;
+        e.addEllipse (10.0f, 5.0f, 150.0f, 100.0f);
+        g.reduceClipRegion (e);
+    }
+    g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+    g.setColour (colour);
+}
 }
 
 // The direct fill gives the renderer's own pixels for every shape: under no
@@ -71,7 +99,6 @@ std::vector<juce::Path> shapes (float scale)
 // or with a gradient it leaves the fill to the renderer, to the same pixels.
 TEST (ExactPathFill, FillsThePixelsTheRendererFills)
 {
-    enum class Clip { none, one, pieces, ellipse };
     for (const float scale : { 1.0f, 0.6f, 1.5f })
         for (const auto clip : { Clip::none, Clip::one, Clip::pieces, Clip::ellipse })
             for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x0c8e4480) })
@@ -80,25 +107,7 @@ TEST (ExactPathFill, FillsThePixelsTheRendererFills)
                 for (size_t k = 0; k < paths.size(); ++k)
                 {
                     const auto under = noisyImage (190, 150, (int) k);
-                    auto setUp = [&] (juce::Graphics& g)
-                    {
-                        if (clip == Clip::one)
-                            g.reduceClipRegion (13, 9, 101, 64);
-                        else if (clip == Clip::pieces)
-                        {
-                            auto pieces = lmtest::randomPieces ((int) k + 5, 30, 190, 150);
-                            pieces.add ({ 0, 18, 190, 6 });
-                            g.reduceClipRegion (pieces);
-                        }
-                        else if (clip == Clip::ellipse)
-                        {
-                            juce::Path e;
-                            e.addEllipse (10.0f, 5.0f, 150.0f, 100.0f);
-                            g.reduceClipRegion (e);
-                        }
-                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
-                        g.setColour (colour);
-                    };
+                    auto setUp = [&] (juce::Graphics& g) { setUpClip (g, clip, (int) k, true, scale, colour); };
                     EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
                                               [&] (juce::Graphics& g) { lm::fillPathExact (g, paths[k]); }),
                                0)
@@ -128,7 +137,6 @@ TEST (ExactPathFill, StrokesAsGraphicsStrokes)
 // hands the fill on), at each pixel scale.
 TEST (ExactPathFill, SmallShapesFillThePixelsTheRendererFills)
 {
-    enum class Clip { none, one, pieces, ellipse };
     for (const float scale : { 1.0f, 0.6f, 1.5f })
     {
         auto paths = shapes (scale);
@@ -159,24 +167,7 @@ TEST (ExactPathFill, SmallShapesFillThePixelsTheRendererFills)
                 for (size_t k = 0; k < paths.size(); ++k)
                 {
                     const auto under = noisyImage (190, 150, (int) k);
-                    auto setUp = [&] (juce::Graphics& g)
-                    {
-                        if (clip == Clip::one)
-                            g.reduceClipRegion (13, 9, 101, 64);
-                        else if (clip == Clip::pieces)
-                        {
-                            auto pieces = lmtest::randomPieces ((int) k + 5, 30, 190, 150);
-                            g.reduceClipRegion (pieces);
-                        }
-                        else if (clip == Clip::ellipse)
-                        {
-                            juce::Path e;
-                            e.addEllipse (10.0f, 5.0f, 150.0f, 100.0f);
-                            g.reduceClipRegion (e);
-                        }
-                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
-                        g.setColour (colour);
-                    };
+                    auto setUp = [&] (juce::Graphics& g) { setUpClip (g, clip, (int) k, false, scale, colour); };
                     EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
                                               [&] (juce::Graphics& g) { lm::fillPathSmall (g, paths[k]); }),
                                0)
