@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace lm::diffpage
 {
@@ -262,23 +263,31 @@ void recolourRows (const juce::Image& source, juce::Image& out, float sourceHue,
     {
         // The built-in picture: its rows read and written straight, as
         // getPixelColour and setPixelColour would read and write them.
-        juce::PixelARGB lastPixel;
-        juce::Colour lastPixelOf;
-        bool havePixel = false;
+        // The picture holds far fewer colours than pixels: each colour's
+        // written pixel is kept in a small table indexed by a hash of its
+        // RGB, so the HSB round trip runs once per colour (per slot it
+        // lands in) rather than once per change along a row. A slot holds
+        // the RGB it was computed for, so a miss only recomputes: the
+        // pixels written are the same as without the table.
+        constexpr int kMemoBits = 12;
+        constexpr juce::uint32 kFilled = 0xff000000u;   // no RGB key has these bits: 0 is an empty slot
+        std::vector<juce::uint32> memoKey ((size_t) 1 << kMemoBits, 0u);
+        std::vector<juce::PixelARGB> memoPixel ((size_t) 1 << kMemoBits);
         for (int y = 0; y < in.height; ++y)
         {
             const auto* src = in.getLinePointer (y);
             auto* dst = o.getLinePointer (y);
             for (int x = 0; x < in.width; ++x)
             {
-                const auto colour = recoloured (juce::Colour (*reinterpret_cast<const juce::PixelRGB*> (src + x * in.pixelStride)));
-                if (! havePixel || colour != lastPixelOf)
+                const auto& p = *reinterpret_cast<const juce::PixelRGB*> (src + x * in.pixelStride);
+                const auto rgb = ((juce::uint32) p.getRed() << 16) | ((juce::uint32) p.getGreen() << 8) | (juce::uint32) p.getBlue();
+                const auto slot = (size_t) ((rgb * 2654435761u) >> (32 - kMemoBits));
+                if (memoKey[slot] != (rgb | kFilled))
                 {
-                    lastPixel = colour.getPixelARGB();
-                    lastPixelOf = colour;
-                    havePixel = true;
+                    memoKey[slot] = rgb | kFilled;
+                    memoPixel[slot] = recoloured (juce::Colour (p)).getPixelARGB();
                 }
-                reinterpret_cast<juce::PixelARGB*> (dst + x * o.pixelStride)->set (lastPixel);
+                reinterpret_cast<juce::PixelARGB*> (dst + x * o.pixelStride)->set (memoPixel[slot]);
             }
         }
         return;

@@ -18,6 +18,8 @@
 #include "ui/pages/diffusion/DiffusionWavefronts.h"
 
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 using namespace lm::diffpage;
 using R = juce::Rectangle<float>;
@@ -330,6 +332,41 @@ TEST (DiffusionArt, BuiltInBackgroundHasOneDominantHue)
     EXPECT_NEAR (hue, 0.76f, 0.03f);
     const auto shifted = recolour (bg, hue, 0.2f);
     EXPECT_NEAR (dominantHue (shifted), 0.2f, 0.03f);
+}
+
+// The RGB picture's straight row path (with its per-colour table) writes what
+// the per-pixel path writes for the same picture held as ARGB: on the
+// built-in background for each mode's hue, and on noise with far more colours
+// than the table has slots (every slot overwritten many times, grey pixels
+// that keep their colour), copied in uneven bands.
+TEST (DiffusionArt, RecolourRowsMatchThePerPixelPath)
+{
+    juce::Image noise (juce::Image::RGB, 301, 97, false);
+    juce::Random rng (7);
+    for (int y = 0; y < noise.getHeight(); ++y)
+        for (int x = 0; x < noise.getWidth(); ++x)
+        {
+            const auto v = (juce::uint8) rng.nextInt (256);
+            noise.setPixelAt (x, y, (x + y) % 11 == 0 ? juce::Colour (v, v, v)
+                                                      : juce::Colour ((juce::uint32) rng.nextInt() | 0xff000000u));
+        }
+    const auto bg = makeFieldBackground();
+    const float bgHue = dominantHue (bg);
+    for (const auto& [source, sourceHue] : { std::pair { bg, bgHue }, std::pair { noise, 0.3f } })
+        for (const float target : { 0.0f, 0.2f, 0.55f, 0.999f })
+        {
+            const auto argb = source.convertedToFormat (juce::Image::ARGB);
+            juce::Image fast (juce::Image::ARGB, source.getWidth(), source.getHeight(), false);
+            juce::Image slow (juce::Image::ARGB, source.getWidth(), source.getHeight(), false);
+            for (int y = 0; y < source.getHeight(); y += 37)
+                recolourRows (source, fast, sourceHue, target, y, y + 37);
+            recolourRows (argb, slow, sourceHue, target, 0, source.getHeight());
+            const juce::Image::BitmapData a (fast, juce::Image::BitmapData::readOnly), b (slow, juce::Image::BitmapData::readOnly);
+            int differing = 0;
+            for (int y = 0; y < source.getHeight(); ++y)
+                differing += std::memcmp (a.getLinePointer (y), b.getLinePointer (y), (size_t) source.getWidth() * 4) != 0 ? 1 : 0;
+            EXPECT_EQ (differing, 0) << source.getWidth() << " wide, target hue " << target;
+        }
 }
 
 // The background drawn ahead in bands (a flip's frames, home-screen ticks) is
