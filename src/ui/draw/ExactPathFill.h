@@ -259,13 +259,30 @@ namespace exactfill
             c.multiplyAlpha (alphaLevel);
             run (x, width, c);
         }
+
+        // The calls EdgeTable::iterate makes of a filler (see LevelWalk).
+        void handleEdgeTablePixel (int x, int alphaLevel) const noexcept { pixel (x, alphaLevel); }
+        void handleEdgeTablePixelFull (int x) const noexcept { pixelFull (x); }
+        void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+        {
+            if (alphaLevel >= 255)
+                run (x, width, colour);
+            else
+                span (x, width, alphaLevel);
+        }
     };
 
     // A row of levels walked as EdgeTable::iterate walks it: from the first
-    // point, each level up to the next point, then the last pixel.
-    struct RowWalk
+    // point, each level up to the next point, then the last pixel, handing
+    // `Filler` (any of the renderer's edge table fillers: handleEdgeTablePixel,
+    // handleEdgeTablePixelFull, handleEdgeTableLine) what the table hands it.
+    // The table divides by 256; here x (1/256 pixels, at least the table's
+    // left, which is in the image) and the levels (0 .. 255) are never
+    // negative, so shifting gives the same.
+    template <typename Filler>
+    struct LevelWalk
     {
-        const RowFiller& f;
+        const Filler& f;
         int x = 0, levelAccumulator = 0;
 
 #if defined(__GNUC__)
@@ -273,33 +290,28 @@ namespace exactfill
 #endif
         inline void step (int level, int endX) noexcept
         {
-            const int endOfRun = endX / 256;
-            if (endOfRun == x / 256)
+            const int endOfRun = endX >> 8;
+            if (endOfRun == (x >> 8))
             {
                 levelAccumulator += (endX - x) * level;
             }
             else
             {
                 levelAccumulator += (0x100 - (x & 0xff)) * level;
-                levelAccumulator /= 256;
-                x /= 256;
+                levelAccumulator >>= 8;
+                x >>= 8;
                 if (levelAccumulator > 0)
                 {
                     if (levelAccumulator >= 255)
-                        f.pixelFull (x);
+                        f.handleEdgeTablePixelFull (x);
                     else
-                        f.pixel (x, levelAccumulator);
+                        f.handleEdgeTablePixel (x, levelAccumulator);
                 }
                 if (level > 0)
                 {
                     const int numPix = endOfRun - ++x;
                     if (numPix > 0)
-                    {
-                        if (level >= 255)
-                            f.run (x, numPix, f.colour);
-                        else
-                            f.span (x, numPix, level);
-                    }
+                        f.handleEdgeTableLine (x, numPix, level);
                 }
                 levelAccumulator = (endX & 0xff) * level;
             }
@@ -308,23 +320,25 @@ namespace exactfill
 
         void finish() noexcept
         {
-            levelAccumulator /= 256;
+            levelAccumulator >>= 8;
             if (levelAccumulator > 0)
             {
-                x /= 256;
+                x >>= 8;
                 if (levelAccumulator >= 255)
-                    f.pixelFull (x);
+                    f.handleEdgeTablePixelFull (x);
                 else
-                    f.pixel (x, levelAccumulator);
+                    f.handleEdgeTablePixel (x, levelAccumulator);
             }
         }
     };
 
-    inline void walkRow (const Item* items, int numPoints, const RowFiller& f) noexcept
+    // A row of levels (each point's x and the level from there on) walked.
+    template <typename Filler>
+    inline void walkRow (const Item* items, int numPoints, const Filler& f) noexcept
     {
         if (numPoints < 2)
             return;
-        RowWalk walk { f, items[0].x };
+        LevelWalk<Filler> walk { f, items[0].x };
         for (int i = 1; i < numPoints; ++i)
             walk.step (items[i - 1].level, items[i].x);
         walk.finish();
@@ -332,7 +346,8 @@ namespace exactfill
 
     // A sorted row's windings summed to levels (as sumLevels sums them) and
     // walked as they come.
-    inline void walkSummed (const Item* items, int n, bool nonZero, const RowFiller& f) noexcept
+    template <typename Filler>
+    inline void walkSummed (const Item* items, int n, bool nonZero, const Filler& f) noexcept
     {
         int level = 0, i = 0;
         auto next = [&] (int& x) -> int
@@ -349,7 +364,7 @@ namespace exactfill
         int current = next (x);
         if (i >= n)
             return;   // one point: nothing to walk
-        RowWalk walk { f, x };
+        LevelWalk<Filler> walk { f, x };
         while (i < n)
         {
             const int following = next (x);

@@ -146,59 +146,6 @@ namespace exactfill
         return true;
     }
 
-    // A row of levels walked and blended as EdgeTable::iterate walks it (see
-    // RowWalk), in one loop.
-    inline void walkLevels (const Item* items, int numPoints, const RowFiller& f) noexcept
-    {
-        if (numPoints < 2)
-            return;
-        int x = items[0].x, levelAccumulator = 0;
-        for (int i = 1; i < numPoints; ++i)
-        {
-            const int level = items[i - 1].level, endX = items[i].x;
-            const int endOfRun = endX >> 8;
-            if (endOfRun == (x >> 8))
-            {
-                levelAccumulator += (endX - x) * level;
-            }
-            else
-            {
-                levelAccumulator += (0x100 - (x & 0xff)) * level;
-                levelAccumulator >>= 8;
-                x >>= 8;
-                if (levelAccumulator > 0)
-                {
-                    if (levelAccumulator >= 255)
-                        f.pixelFull (x);
-                    else
-                        f.pixel (x, levelAccumulator);
-                }
-                if (level > 0)
-                {
-                    const int numPix = endOfRun - ++x;
-                    if (numPix > 0)
-                    {
-                        if (level >= 255)
-                            f.run (x, numPix, f.colour);
-                        else
-                            f.span (x, numPix, level);
-                    }
-                }
-                levelAccumulator = (endX & 0xff) * level;
-            }
-            x = endX;
-        }
-        levelAccumulator >>= 8;
-        if (levelAccumulator > 0)
-        {
-            x >>= 8;
-            if (levelAccumulator >= 255)
-                f.pixelFull (x);
-            else
-                f.pixel (x, levelAccumulator);
-        }
-    }
-
     // A row of levels kept between x1 and x2 (1/256 pixels), as the table
     // trims a row to a clip row of one fully covered span; returns the new count.
     inline int trimRow (Item* items, int n, int x1, int x2) noexcept
@@ -328,9 +275,9 @@ namespace exactfill
             n = sumLevels (items, n, nonZero);
             filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (y));
             if (other[0] == 2 && other[2] >= 255)
-                walkLevels (items, trimRow (items, n, other[1], juce::jmin (right, other[3])), filler);
+                walkRow (items, trimRow (items, n, other[1], juce::jmin (right, other[3])), filler);
             else
-                walkLevels (s.clipped.data(), intersectRow (items, n, other, right, s.clipped), filler);
+                walkRow (s.clipped.data(), intersectRow (items, n, other, right, s.clipped), filler);
         }
         return true;
     }
@@ -371,7 +318,7 @@ namespace exactfill
             sortRow (items, n, s);
             n = sumLevels (items, n, nonZero);
             filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
-            walkLevels (items, n, filler);
+            walkRow (items, n, filler);
         }
         return true;
     }

@@ -92,7 +92,7 @@ public:
             else
                 exactfill::sortRow (items, n, sortScratch);
             filler.setEdgeTableYPos (area.getY() + r);
-            walk (items, n, nonZero, filler);
+            exactfill::walkSummed (items, n, nonZero, filler);
         }
         return true;
     }
@@ -144,7 +144,8 @@ private:
     }
 
     // A short row's points put in order by x (ties in any order: their
-    // windings are summed).
+    // windings are summed), in the fill's own loop rather than a call of
+    // sortRow for each of the many short rows.
     static void insertionSort (exactfill::Item* items, int n) noexcept
     {
         for (int i = 1; i < n; ++i)
@@ -157,67 +158,6 @@ private:
                 --j;
             }
             items[j + 1] = v;
-        }
-    }
-
-    // A sorted row walked as EdgeTable::iterate walks a line, its windings
-    // summed to levels on the way (points at one x joined, as the table
-    // joins them, each level made coverage as the table makes it).
-    static void walk (const exactfill::Item* items, int n, bool nonZero, const SolidFiller& filler) noexcept
-    {
-        int i = 0, winding = 0;
-        // The next distinct x and the coverage from it on.
-        auto next = [&] (int& at) noexcept
-        {
-            at = items[i].x;
-            winding += items[i++].level;
-            while (i < n && items[i].x == at)
-                winding += items[i++].level;
-            return exactfill::coverageOf (winding, nonZero);
-        };
-        int x = 0;
-        int level = next (x);
-        int levelAccumulator = 0;
-        while (i < n)
-        {
-            int endX = 0;
-            const int following = next (endX);
-            const int endOfRun = endX / 256;
-            if (endOfRun == x / 256)
-            {
-                levelAccumulator += (endX - x) * level;
-            }
-            else
-            {
-                levelAccumulator += (0x100 - (x & 0xff)) * level;
-                levelAccumulator /= 256;
-                x /= 256;
-                if (levelAccumulator > 0)
-                {
-                    if (levelAccumulator >= 255)
-                        filler.handleEdgeTablePixelFull (x);
-                    else
-                        filler.handleEdgeTablePixel (x, levelAccumulator);
-                }
-                if (level > 0)
-                {
-                    const int numPix = endOfRun - ++x;
-                    if (numPix > 0)
-                        filler.handleEdgeTableLine (x, numPix, level);
-                }
-                levelAccumulator = (endX & 0xff) * level;
-            }
-            x = endX;
-            level = following;
-        }
-        levelAccumulator /= 256;
-        if (levelAccumulator > 0)
-        {
-            x /= 256;
-            if (levelAccumulator >= 255)
-                filler.handleEdgeTablePixelFull (x);
-            else
-                filler.handleEdgeTablePixel (x, levelAccumulator);
         }
     }
 };
