@@ -1,5 +1,5 @@
 #include "ui/draw/HoloStroke.h"
-#include "ui/draw/CoverFill.h"
+#include "ui/draw/SmallPathFill.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/look/Palette.h"
 
@@ -149,7 +149,12 @@ void strokePass (juce::Graphics& g, const std::vector<juce::Point<float>>& point
     if (path.isEmpty())
         return;
     g.setColour (colour);
-    lm::strokePathCovered (g, path, juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    // The outline is filled through SmallPathFill (JUCE's pixels; for these
+    // short strokes its row walk is quicker than the cover sweep).
+    static thread_local juce::Path stroke;
+    juce::PathStrokeType (lineWidth, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+        .createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+    lm::fillPathSmall (g, stroke);
 }
 }
 
