@@ -32,9 +32,11 @@ namespace
     // (indexed by frame): by the room each frame leaves, the card's own
     // drawing and the other prepare steps being heavier on frames 1-3 and 6-8
     // (the card large and turning) and on 18 and 21-23 (the housing frame
-    // re-hued, the frame overlay drawn).
-    constexpr int kDiffusionBackgroundWeights[kLastFlyingFrame + 1] = { 0,  12, 18, 22, 38, 24, 21, 16, 16, 40, 36, 45,
-                                                                        44, 44, 33, 34, 22, 32, 10, 32, 40, 16, 32, 23 };
+    // re-hued, the frame overlay drawn). The picture's last rows and its
+    // copy's start (the hue scan) fall about frames 19-20; the light tail
+    // takes the copy.
+    constexpr int kDiffusionBackgroundWeights[kLastFlyingFrame + 1] = { 0,  12, 27, 31, 55, 37, 23, 9,  13, 70, 59, 63,
+                                                                        57, 59, 51, 61, 53, 59, 15, 59, 30, 12, 14, 8 };
 
     // How DELAY's housing pictures are shared over its flying frames (indexed
     // by frame): none on the frames that draw its back layer (3-5 and 9), less

@@ -542,7 +542,9 @@ int FieldHologram::aheadWorkLeft (int mode) const
     if (! bgByMode[(size_t) mode].isValid())
     {
         const int rows = bgTried ? (bgImage.isValid() ? juce::jmin (bgImage.getHeight(), kFieldBackgroundHeight) : 0) : kFieldBackgroundHeight;
-        left += rows - (modePendingMode == mode ? modePendingRows : 0);
+        left += (rows - (modePendingMode == mode ? modePendingRows : 0) + kCopyRowsPerUnit - 1) / kCopyRowsPerUnit;
+        if (modePendingMode != mode && bgHue < 0.0f)
+            left += kCopyStartWork;
     }
     return juce::jmax (0, left);
 }
@@ -581,15 +583,23 @@ void FieldHologram::prepareAhead (int mode, int work)
         if (! bgImage.isValid() || bgByMode[(size_t) mode].isValid())
             return;
         if (modePendingMode != mode)
+        {
+            const bool scansHue = bgHue < 0.0f;
             startModeCopy (mode);
-        const int end = juce::jmin (modePending.getHeight(), modePendingRows + work);
+            if (scansHue)
+            {
+                work -= kCopyStartWork;
+                continue;
+            }
+        }
+        const int end = juce::jmin (modePending.getHeight(), modePendingRows + work * kCopyRowsPerUnit);
         if (end >= modePending.getHeight())
         {
             backgroundForMode (mode);
             return;
         }
         recolourRows (bgWork, modePending, bgHue, kModeColours[(size_t) mode].getHue(), modePendingRows, end);
-        work -= end - modePendingRows;
+        work -= (end - modePendingRows + kCopyRowsPerUnit - 1) / kCopyRowsPerUnit;
         modePendingRows = end;
     }
 }

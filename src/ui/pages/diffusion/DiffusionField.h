@@ -28,7 +28,8 @@ namespace lm::diffpage
         void prepareNextBackground();
 
         // Draws ahead, within `work` units (a row of the built-in picture costs
-        // two, a row of a recoloured copy one), what the first paint in `mode`
+        // two, sixteen rows of a recoloured copy one, the first copy's start
+        // kCopyStartWork), what the first paint in `mode`
         // needs: the background (loaded, or the built-in one drawn a band of
         // rows at a time), then its copy for the mode. What a paint needs before
         // it is finished is finished then; the pixels are the same either way.
@@ -74,7 +75,9 @@ namespace lm::diffpage
         // A per-mode copy while it is made ahead, its mode and rows done.
         juce::Image modePending;
         int modePendingMode = -1, modePendingRows = 0;
-        static constexpr int kRowWork = 2;          // units per row of the built-in picture (about twice a copy row's time)
+        static constexpr int kRowWork = 2;          // units per row of the built-in picture (a copy row takes about 1/100 of its time)
+        static constexpr int kCopyRowsPerUnit = 16; // rows of a per-mode copy per unit (a copy row costs about 1/100 of a picture row)
+        static constexpr int kCopyStartWork = 120;  // units of a copy's start (the picture's hue scanned, about sixty picture rows' time)
         static constexpr int kModeBandRows = 113;   // rows of a per-mode copy per timer tick (eight ticks a copy)
 
         void finishPendingBackground();

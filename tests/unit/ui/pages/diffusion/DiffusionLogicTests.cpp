@@ -379,10 +379,11 @@ TEST (DiffusionArt, TheBackgroundDrawnAheadInBandsIsTheWholeOne)
     whole.bgImage = makeFieldBackground();
     whole.bgTried = true;
 
-    EXPECT_EQ (ahead.aheadWorkLeft (1), 3 * 904);   // two units a picture row, one a copy row
+    // Two units a picture row, the copy's start (its hue scan), one unit per sixteen copy rows.
+    EXPECT_EQ (ahead.aheadWorkLeft (1), 2 * 904 + 120 + 57);
     int steps = 0;
     for (; ahead.aheadWorkLeft (1) > 0 && steps < 10000; ++steps)
-        ahead.prepareAhead (1, 53);   // bands that end mid-row and straddle the two stages
+        ahead.prepareAhead (1, 23);   // bands that end mid-row and straddle the two stages
     EXPECT_GT (steps, 40);   // spread over the calls, not drawn on the first
     ASSERT_TRUE (ahead.bgTried);
     EXPECT_EQ (lmtest::differingPixels (ahead.bgImage, whole.bgImage), 0);
