@@ -461,20 +461,35 @@ void prepareFrameRim (FrameArt& art, juce::Colour accent)
 
 namespace
 {
+    // The page frame's rounded window, everything outside it, and the centre
+    // and reach of the glows drawn round it.
+    struct FrameGeometry
+    {
+        FrameGeometry (float width, float height)
+            : q (0.003f * width),
+              F (q, q, width - 2.0f * q, height - 2.0f * q),
+              cx (width / 2.0f), cy (height / 2.0f), Rr (0.95f * std::max (width, height))
+        {
+            frame.addRoundedRectangle (F, 0.045f * height);
+            outside.addRectangle (R (-0.2f * width, -0.2f * height, 1.4f * width, 1.4f * height));
+            outside.addPath (frame);
+            outside.setUsingNonZeroWinding (false);
+        }
+        float q;
+        R F;
+        float cx, cy, Rr;
+        juce::Path frame, outside;
+    };
+
     // The frame overlay's cached picture: wash, glow, edge shading and the
     // tinted frame, which depend on the accent and the size only.
     void paintFrameOverlay (juce::Graphics& lg, float Wp, float Hp, R fieldView, float headerBottom, juce::Colour A, const FrameArt& art)
     {
-        const float q = 0.003f * Wp;
-        const R F (q, q, Wp - 2.0f * q, Hp - 2.0f * q);
-        const float corner = 0.045f * Hp;
-        juce::Path frame;
-        frame.addRoundedRectangle (F, corner);
-        juce::Path outside;
-        outside.addRectangle (R (-0.2f * Wp, -0.2f * Hp, 1.4f * Wp, 1.4f * Hp));
-        outside.addPath (frame);
-        outside.setUsingNonZeroWinding (false);
-        const float cx = Wp / 2.0f, cy = Hp / 2.0f, Rr = 0.95f * std::max (Wp, Hp);
+        const FrameGeometry geometry (Wp, Hp);
+        const R F = geometry.F;
+        const float cx = geometry.cx, cy = geometry.cy, Rr = geometry.Rr;
+        const auto& frame = geometry.frame;
+        const auto& outside = geometry.outside;
         {
             juce::Graphics::ScopedSaveState saved (lg);
             lg.reduceClipRegion (frame);
@@ -532,23 +547,15 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
                       float bloom, FrameArt& art)
 {
     loadFrameArt (art);
-    const float q = 0.003f * Wp;
-    const R F (q, q, Wp - 2.0f * q, Hp - 2.0f * q);
-    const float corner = 0.045f * Hp;
-    juce::Path frame;
-    frame.addRoundedRectangle (F, corner);
-    juce::Path outside;
-    outside.addRectangle (R (-0.2f * Wp, -0.2f * Hp, 1.4f * Wp, 1.4f * Hp));
-    outside.addPath (frame);
-    outside.setUsingNonZeroWinding (false);
-    const float cx = Wp / 2.0f, cy = Hp / 2.0f, Rr = 0.95f * std::max (Wp, Hp);
     const juce::Colour A = v.accent;
 
     // The page-open bloom changes every paint while it runs: drawn live, under the frame.
     if (bloom > 0.0f)
     {
+        const FrameGeometry geometry (Wp, Hp);
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (outside);
+        g.reduceClipRegion (geometry.outside);
+        const float cx = geometry.cx, cy = geometry.cy, Rr = geometry.Rr;
         juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
         bg.addColour (0.55, withA (A, 0.16f * bloom));
         g.setGradientFill (bg);
