@@ -504,9 +504,10 @@ void drawFadersPanel (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             drawWithin (g, T.expanded (6.0f), [&] {
                 auto outer = T.expanded (4.0f);
                 g.setColour (withA (white, 0.2f * pulse + 0.16f));
-                drawRoundedFast (g, outer.withWidth (std::max (0.0f, outer.getWidth())), 8.0f, 3.0f);
+                auto& rings = layers.laneRings[(size_t) i];
+                drawRoundedCached (g, rings[0], outer.withWidth (std::max (0.0f, outer.getWidth())), 8.0f, 3.0f);
                 g.setColour (withA (white, 0.35f * pulse + 0.55f));
-                drawRoundedFast (g, T.expanded (1.5f), 6.0f, 1.4f);
+                drawRoundedCached (g, rings[1], T.expanded (1.5f), 6.0f, 1.4f);
             });
         drawVerticalFader (g, T, v.columnValue (i), v.columnTitle (i), i, v, layers.faders[(size_t) i]);
     }

@@ -2,6 +2,7 @@
 
 #include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
+#include "ui/pages/diffusion/DiffusionShapeCache.h"
 #include "ui/pages/diffusion/DiffusionView.h"
 
 // Painters of the page frame: panel boxes, the header buttons, the GESTURE
@@ -30,6 +31,7 @@ namespace lm::diffpage
     {
         StillLayer box;
         std::array<FaderLayers, 6> faders;
+        std::array<std::array<CachedOutline, 2>, 6> laneRings;   // a playing lane's two rings round each fader
     };
 
     // The DIFF FADERS panel: frame, gesture rings, six faders, hover value label.

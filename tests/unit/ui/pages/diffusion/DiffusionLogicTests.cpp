@@ -13,6 +13,7 @@
 #include "ui/pages/diffusion/DiffusionMenuLook.h"
 #include "ui/pages/diffusion/DiffusionPaintInfinite.h"
 #include "ui/pages/diffusion/DiffusionPaintModes.h"
+#include "ui/pages/diffusion/DiffusionShapeCache.h"
 #include "ui/pages/diffusion/DiffusionTick.h"
 #include "ui/pages/diffusion/DiffusionView.h"
 #include "ui/pages/diffusion/DiffusionWavefronts.h"
@@ -399,4 +400,53 @@ TEST (DiffusionArt, TheBackgroundDrawnAheadInBandsIsTheWholeOne)
         ahead.prepareNextBackground();
     EXPECT_EQ (ticks, 8);
     EXPECT_EQ (lmtest::differingPixels (ahead.bgByMode[2], whole.backgroundForMode (2)), 0);
+}
+
+// The kept outline paints what the Graphics' outline (and the page's table-free
+// fill of it) paints, while its clip,
+// transform and colour change between paints (one cache across all of them).
+TEST (DiffusionShapeCache, KeptOutlineMatchesTheGraphicsUnderChangingClipsAndTransforms)
+{
+    struct Case
+    {
+        juce::RectangleList<int> clip;
+        float scale, dx;
+        juce::uint8 alpha;
+    };
+    juce::RectangleList<int> several (juce::Rectangle<int> (0, 0, 60, 200));
+    several.add ({ 70, 30, 60, 40 });
+    several.add ({ 10, 150, 120, 20 });
+    const Case cases[] = { { juce::RectangleList<int> ({ 0, 0, 160, 220 }), 1.0f, 0.0f, 90 },
+                           { juce::RectangleList<int> ({ 0, 0, 160, 220 }), 1.0f, 0.0f, 200 },   // kept table
+                           { juce::RectangleList<int> ({ 15, 20, 50, 90 }), 1.0f, 0.0f, 200 },
+                           { several, 1.0f, 0.3f, 140 },
+                           { several, 1.5f, 0.0f, 255 },
+                           { juce::RectangleList<int> ({ 0, 0, 160, 220 }), 0.6f, 2.0f, 60 } };
+    lm::diffpage::CachedOutline cache;
+    const juce::Rectangle<float> area (20.5f, 12.0f, 33.0f, 140.0f);
+    for (const auto& c : cases)
+    {
+        juce::Image kept (juce::Image::ARGB, 160, 220, true), graphics (juce::Image::ARGB, 160, 220, true),
+            fast (juce::Image::ARGB, 160, 220, true);
+        for (auto* image : { &kept, &graphics, &fast })
+        {
+            juce::Graphics g (*image);
+            g.fillAll (juce::Colour (0xff203040));
+            g.reduceClipRegion (c.clip);
+            g.addTransform (juce::AffineTransform::scale (c.scale).translated (c.dx, 0.0f));
+            g.setColour (juce::Colours::white.withAlpha (c.alpha));
+            if (image == &kept)
+                lm::diffpage::drawRoundedCached (g, cache, area, 8.0f, 3.0f);
+            else if (image == &fast)
+                lm::diffpage::drawRoundedFast (g, area, 8.0f, 3.0f);
+            else
+                g.drawRoundedRectangle (area, 8.0f, 3.0f);
+        }
+        int differing = 0;
+        for (int y = 0; y < 220; ++y)
+            for (int x = 0; x < 160; ++x)
+                differing += kept.getPixelAt (x, y) != graphics.getPixelAt (x, y)
+                             || kept.getPixelAt (x, y) != fast.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "scale " << c.scale << ", alpha " << (int) c.alpha;
+    }
 }

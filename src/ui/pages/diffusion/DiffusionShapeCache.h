@@ -1,0 +1,62 @@
+#pragma once
+
+#include "ui/pages/diffusion/DiffusionFills.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+// A solid outline drawn at the same place every paint, only its colour
+// changing (a playing lane's ring round a fader): the renderer's coverage
+// table of the stroke, built as g.fillPath builds it (over the clip's bounds,
+// in device space), is kept and filled again while the outline, the
+// transform and the clip's bounds stay the same. The same pixels as the
+// Graphics, without stroking and tabling the outline every paint.
+namespace lm::diffpage
+{
+struct CachedOutline
+{
+    std::unique_ptr<juce::EdgeTable> table;
+    juce::Rectangle<float> area;
+    float corner = 0.0f, thickness = 0.0f, scale = 0.0f;
+    juce::AffineTransform transform;
+    juce::Rectangle<int> clipBounds;
+    bool touchesClip = false;
+};
+
+// g.drawRoundedRectangle (area, corner, thickness) with the current colour.
+inline void drawRoundedCached (juce::Graphics& g, CachedOutline& cache, juce::Rectangle<float> area, float corner,
+                               float thickness)
+{
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state == nullptr || state->clip == nullptr || ! state->fillType.isColour())
+    {
+        drawRoundedFast (g, area, corner, thickness);
+        return;
+    }
+
+    const auto transform = state->transform.getTransformWith ({});
+    const auto clipBounds = state->clip->getClipBounds();
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (cache.table == nullptr || cache.area != area || cache.corner != corner || cache.thickness != thickness
+        || cache.scale != scale || cache.transform != transform || cache.clipBounds != clipBounds)
+    {
+        juce::Path outline, stroke;
+        outline.addRoundedRectangle (area, corner);
+        juce::PathStrokeType (thickness).createStrokedPath (stroke, outline, {}, scale);
+        cache.touchesClip = ! stroke.isEmpty()
+                            && stroke.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipBounds);
+        cache.table = std::make_unique<juce::EdgeTable> (clipBounds, stroke, transform);
+        cache.area = area;
+        cache.corner = corner;
+        cache.thickness = thickness;
+        cache.scale = scale;
+        cache.transform = transform;
+        cache.clipBounds = clipBounds;
+    }
+    if (cache.touchesClip)
+        state->fillShape (*new State::EdgeTableRegionType (*cache.table), false);
+}
+}
