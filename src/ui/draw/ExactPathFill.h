@@ -470,16 +470,25 @@ namespace exactfill
         }
     }
 
+    // The state's clip as a region of kind `Region` when a solid colour fill
+    // onto an ARGB image can be laid straight into it; null otherwise (no
+    // clip, another kind of clip, not a colour, not ARGB).
+    template <typename Region>
+    inline const Region* colourFillClip (const juce::RenderingHelpers::SoftwareRendererSavedState& state)
+    {
+        if (state.clip == nullptr || ! state.fillType.isColour() || state.image.getFormat() != juce::Image::ARGB)
+            return nullptr;
+        return dynamic_cast<const Region*> (state.clip.get());
+    }
+
     // Fills `path` on the software renderer's state as its fillPath does;
     // false (drawing nothing) where this does not apply: no clip of
     // rectangles, not a colour, not an ARGB image.
     inline bool fillOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Path& path)
     {
         using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-        const State::RectangleListRegionType* rectangles = nullptr;
-        if (state.clip != nullptr)
-            rectangles = dynamic_cast<const State::RectangleListRegionType*> (state.clip.get());
-        if (rectangles == nullptr || ! state.fillType.isColour() || state.image.getFormat() != juce::Image::ARGB)
+        const auto* rectangles = colourFillClip<State::RectangleListRegionType> (state);
+        if (rectangles == nullptr)
             return false;
         if (path.isEmpty())
             return true;

@@ -237,10 +237,8 @@ namespace exactfill
     inline bool fillUnderTable (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Path& path)
     {
         using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-        const State::EdgeTableRegionType* region = nullptr;
-        if (state.clip != nullptr)
-            region = dynamic_cast<const State::EdgeTableRegionType*> (state.clip.get());
-        if (region == nullptr || ! state.fillType.isColour() || state.image.getFormat() != juce::Image::ARGB)
+        const auto* region = colourFillClip<State::EdgeTableRegionType> (state);
+        if (region == nullptr)
             return false;
         if (path.isEmpty())
             return true;
@@ -290,11 +288,8 @@ namespace exactfill
     inline bool fillInRectangle (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Path& path)
     {
         using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-        const State::RectangleListRegionType* region = nullptr;
-        if (state.clip != nullptr)
-            region = dynamic_cast<const State::RectangleListRegionType*> (state.clip.get());
-        if (region == nullptr || region->clip.getNumRectangles() != 1 || ! state.fillType.isColour()
-            || state.image.getFormat() != juce::Image::ARGB)
+        const auto* region = colourFillClip<State::RectangleListRegionType> (state);
+        if (region == nullptr || region->clip.getNumRectangles() != 1)
             return false;
         if (path.isEmpty())
             return true;
