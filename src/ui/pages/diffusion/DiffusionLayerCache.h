@@ -192,6 +192,30 @@ namespace lm::diffpage
         int builds = 0;
     };
 
+    // Makes the software renderer's clip one rectangle where it is a list of
+    // rectangles covering their bounds exactly (the list keeps its rectangles
+    // apart, so their areas add up to the bounds' area only then).
+    inline void joinTiledClip (juce::Graphics& g)
+    {
+        using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+        if (state == nullptr || state->clip == nullptr)
+            return;
+        const auto* list = dynamic_cast<const State::RectangleListRegionType*> (state->clip.get());
+        if (list == nullptr || list->clip.getNumRectangles() < 2)
+            return;
+        const auto bounds = list->clip.getBounds();
+        juce::int64 area = 0;
+        for (const auto& r : list->clip)
+            area += (juce::int64) r.getWidth() * r.getHeight();
+        if (area != (juce::int64) bounds.getWidth() * bounds.getHeight())
+            return;
+        state->cloneClipIfMultiplyReferenced();
+        if (auto* own = dynamic_cast<State::RectangleListRegionType*> (state->clip.get()))
+            own->clip = juce::RectangleList<int> (bounds);
+    }
+
     template <typename Paint>
     void drawStill (juce::Graphics& g, StillLayer& layer, juce::Rectangle<float> area, std::uint64_t key, Paint&& paint)
     {
@@ -203,11 +227,17 @@ namespace lm::diffpage
     // builds each shape's coverage over the rows of this clip rather than
     // over every row of the clip it was given. Where the clip misses the
     // reach, `paint` still runs (whatever it keeps is kept) and draws nothing.
+    //
+    // Where the clip left is a list of rectangles that together fill their
+    // bounds (a repaint of several overlapping areas, cut to the reach), it
+    // becomes that one rectangle: the same pixels, and the fills take their
+    // one-rectangle paths rather than cutting each shape by the list.
     template <typename Paint>
     void drawWithin (juce::Graphics& g, juce::Rectangle<float> reach, Paint&& paint)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (reach.getSmallestIntegerContainer().expanded (2));
+        joinTiledClip (g);
         paint();
     }
 }

@@ -397,8 +397,9 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
             drawGlyph (g, label, fill, value, ft, bottom, h, cx, y, A, view);
     }
 
-    // 7. Fill glow.
+    // 7. Fill glow, within its widest band (W1 is at most 0.8 cw across).
     if (fh > 1.0f)
+        drawWithin (g, R (cx - 0.4f * cw, ft, 0.8f * cw, fh), [&]
     {
         const float gg = 0.16f + 0.08f * p, bw = std::max (1.5f * w, 6.0f);
         const float W1 = std::min (0.8f * cw, bw + 15.0f), e = W1 - bw;
@@ -412,12 +413,14 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
             g.setGradientFill (juce::ColourGradient (top, 0.0f, ft, bot, 0.0f, bottom, false));
             fillRoundedTight (g, R (cx - bwid / 2.0f, ft, bwid, fh), b < 3 ? 0.45f * bwid : 0.4f * bw);
         }
-    }
+    });
 
-    // 8. Thumb.
+    // 8. Thumb: all of it lies within its glow's spread (at least 8) round it.
     const float TW = std::max (4.0f * w, 20.0f);
     const R T (cx - TW / 2.0f, ft - 4.5f, TW, 9.0f);
     const float k = 0.5f + 0.3f * p + 0.25f * L, spread = 8.0f + 5.0f * p + 6.0f * L;
+    drawWithin (g, T.expanded (spread + 1.0f), [&]
+    {
     for (int j = 0; j < 5; ++j)
     {
         const float ej = spread * (1.0f - 0.2f * (float) j);
@@ -459,6 +462,7 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
                                                  lx + 4.95f, ly, true));
         fillEllipseTight (g, R (lx - 4.95f, ly - 4.95f, 9.9f, 9.9f));
     }
+    });
 
     // 9-10. The captions change only with the value, the accent and the mode.
     const auto text = faderValueText (label, value);
