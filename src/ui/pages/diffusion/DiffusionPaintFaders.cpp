@@ -392,7 +392,7 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
         // of the rail's coverage is clamped to the table's sides): the rail's
         // coverage and the glyph's fills are then made over its rows alone.
         g.reduceClipRegion (rail.getSmallestIntegerContainer().expanded (3));
-        g.reduceClipRegion (railPath);
+        reduceClipCached (g, layers.rail, railPath, StillKey() << rail << rc);
         if (fh > 0.0f)
             drawGlyph (g, label, fill, value, ft, bottom, h, cx, y, A, view);
     }

@@ -22,6 +22,7 @@ namespace lm::diffpage
     struct FaderLayers
     {
         StillLayer under, captions;
+        CachedClip rail;   // the rail's shape, the glyph's clip
     };
 
     void drawVerticalFader (juce::Graphics& g, juce::Rectangle<float> track, float value, const juce::String& label,

@@ -554,7 +554,7 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
     {
         const FrameGeometry geometry (Wp, Hp);
         juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (geometry.outside);
+        reduceClipCached (g, art.outside, geometry.outside, StillKey() << Wp << Hp);
         const float cx = geometry.cx, cy = geometry.cy, Rr = geometry.Rr;
         juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
         bg.addColour (0.55, withA (A, 0.16f * bloom));

@@ -2,6 +2,7 @@
 
 #include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/pages/diffusion/DiffusionLayout.h"
+#include "ui/pages/diffusion/DiffusionShapeCache.h"
 #include "ui/pages/diffusion/DiffusionView.h"
 
 #include <array>
@@ -72,6 +73,7 @@ namespace lm::diffpage
         float tintedHue = -1.0f;
         bool loaded = false;
         StillLayer layer;   // the whole overlay, rebuilt when the accent or the size changes
+        CachedClip outside;   // the clip of the bloom, outside the frame's window
         juce::Image aheadTinted;   // the frame being re-hued ahead, its rows down to aheadRows
         int aheadRows = 0;
     };

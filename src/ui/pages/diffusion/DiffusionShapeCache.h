@@ -4,6 +4,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <memory>
 
 // A solid outline drawn at the same place every paint, only its colour
@@ -58,5 +59,50 @@ inline void drawRoundedCached (juce::Graphics& g, CachedOutline& cache, juce::Re
     }
     if (cache.touchesClip)
         state->fillShape (*new State::EdgeTableRegionType (*cache.table), false);
+}
+
+// A path clip laid the same way every paint (the frame's outside, a fader's
+// rail): the renderer's coverage table of the path, built as
+// g.reduceClipRegion builds it (over the clip's bounds, in device space), is
+// kept and intersected with the clip again while the path (named by a key),
+// the transform and the clip's bounds stay the same. The same clip as the
+// Graphics makes, without tabling the path every paint.
+struct CachedClip
+{
+    std::unique_ptr<juce::EdgeTable> table;
+    std::uint64_t key = 0;
+    juce::AffineTransform transform;
+    juce::Rectangle<int> clipBounds;
+};
+
+// g.reduceClipRegion (path), `key` naming the path (the same key, the same path).
+inline void reduceClipCached (juce::Graphics& g, CachedClip& cache, const juce::Path& path, std::uint64_t key)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state == nullptr || state->clip == nullptr)
+    {
+        g.reduceClipRegion (path);
+        return;
+    }
+    // The Graphics saves a state it was asked to save only on the first change
+    // made through it: moving the origin by nothing makes it save that state
+    // (then the renderer's current one is the state to cut).
+    g.setOrigin ({ 0, 0 });
+    state = directblit::RendererAccess::stateOf (*software);
+    if (state->clip == nullptr)
+        return;
+
+    const auto transform = state->transform.getTransformWith ({});
+    const auto clipBounds = state->clip->getClipBounds();
+    if (cache.table == nullptr || cache.key != key || cache.transform != transform || cache.clipBounds != clipBounds)
+    {
+        cache.table = std::make_unique<juce::EdgeTable> (clipBounds, path, transform);
+        cache.key = key;
+        cache.transform = transform;
+        cache.clipBounds = clipBounds;
+    }
+    state->cloneClipIfMultiplyReferenced();
+    state->clip = state->clip->clipToEdgeTable (*cache.table);
 }
 }
