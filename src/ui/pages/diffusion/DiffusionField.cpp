@@ -618,9 +618,12 @@ void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, c
     {
         // Everything below is at the frame's resolution anyway: put it
         // together off screen and draw it once.
+        // On whole units the opaque ground below covers every pixel of the
+        // canvas (an opaque colour laid over a pixel leaves nothing of it):
+        // what the last paint left needs no clearing.
         if (! canvas.isValid() || canvas.getWidth() != clip.getWidth() || canvas.getHeight() != clip.getHeight())
             canvas = juce::Image (juce::Image::ARGB, clip.getWidth(), clip.getHeight(), true);
-        else
+        else if (area != clip.toFloat())
             canvas.clear (canvas.getBounds());
         {
             juce::Graphics cg (canvas);

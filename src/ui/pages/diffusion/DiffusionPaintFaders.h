@@ -30,6 +30,8 @@ namespace lm::diffpage
 
     struct FaderPanelLayers
     {
+        FaderPanelLayers() { box.drawInkOnly (true); }   // the frame is a thin outline: only its inked tiles are drawn
+
         StillLayer box;
         std::array<FaderLayers, 6> faders;
         std::array<std::array<CachedOutline, 2>, 6> laneRings;   // a playing lane's two rings round each fader
