@@ -618,13 +618,19 @@ void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, c
     {
         // Everything below is at the frame's resolution anyway: put it
         // together off screen and draw it once.
-        // On whole units the opaque ground below covers every pixel of the
-        // canvas (an opaque colour laid over a pixel leaves nothing of it):
-        // what the last paint left needs no clearing.
+        // The opaque ground laid first covers every pixel of the canvas but
+        // its outermost ones (the area's edges may fall inside those), and an
+        // opaque colour over a pixel leaves nothing of it: only that rim of
+        // what the last paint left is cleared.
         if (! canvas.isValid() || canvas.getWidth() != clip.getWidth() || canvas.getHeight() != clip.getHeight())
             canvas = juce::Image (juce::Image::ARGB, clip.getWidth(), clip.getHeight(), true);
         else if (area != clip.toFloat())
-            canvas.clear (canvas.getBounds());
+        {
+            const int cw = canvas.getWidth(), ch = canvas.getHeight();
+            for (const auto& rim : { juce::Rectangle<int> (0, 0, cw, 1), juce::Rectangle<int> (0, ch - 1, cw, 1),
+                                     juce::Rectangle<int> (0, 0, 1, ch), juce::Rectangle<int> (cw - 1, 0, 1, ch) })
+                canvas.clear (rim);
+        }
         {
             juce::Graphics cg (canvas);
             cg.addTransform (juce::AffineTransform::translation ((float) -clip.getX(), (float) -clip.getY()));
