@@ -641,7 +641,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     drawPageHeader (g, l, v, W, H, headerLayer);
     drawFadersPanel (g, l, v, faderLayers);
 
-    drawPanelBox (g, l.fieldPanel, "DIFF FIELD", "07", v.accent);
+    drawPanelBox (g, l.fieldPanel, "DIFF FIELD", "07", v.accent, panelBoxClips[0]);
     field.draw (g, l.fieldView, v, hologramTime (*this));
 
     // The overview of the captured field, read once per paint.
@@ -654,7 +654,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     std::array<bool, 3> rowLanes { gestures.laneHasData (11), gestures.laneHasData (12), gestures.laneHasData (13) };
     drawInfinitePanel (g, l, v, loopDrops, rowLanes, rowMask, screen, random);
 
-    drawPanelBox (g, l.modesPanel, "REVERB MODES", "09", v.accent);
+    drawPanelBox (g, l.modesPanel, "REVERB MODES", "09", v.accent, panelBoxClips[1]);
     PresetBarView bar;
     if (bank != nullptr)
     {

@@ -206,6 +206,7 @@ public:
     diffpage::ModeLayers modeLayers;
     diffpage::FaderPanelLayers faderLayers;
     diffpage::StillLayer headerLayer;
+    std::array<diffpage::CachedClip, 2> panelBoxClips;   // DIFF FIELD's and REVERB MODES' frames
     diffpage::GritLayers gritLayers;
     diffpage::GateLayers gateLayers;
     float senseMeter = 0.0f;

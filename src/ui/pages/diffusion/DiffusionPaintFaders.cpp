@@ -160,18 +160,26 @@ namespace
 {
     void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::String& label, int index,
                                const DiffView& view, FaderLayers& layers);
-    void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A);
+    void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A,
+                          CachedClip* linesClip);
 }
 
 void drawPanelBox (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A)
 {
     // The title's glow reaches 12 units above the box; everything else lies within 2 of it.
-    drawWithin (g, box.expanded (2.0f, 13.0f), [&] { drawPanelBoxNow (g, box, title, tag, A); });
+    drawWithin (g, box.expanded (2.0f, 13.0f), [&] { drawPanelBoxNow (g, box, title, tag, A, nullptr); });
+}
+
+void drawPanelBox (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A,
+                   CachedClip& linesClip)
+{
+    drawWithin (g, box.expanded (2.0f, 13.0f), [&] { drawPanelBoxNow (g, box, title, tag, A, &linesClip); });
 }
 
 namespace
 {
-void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A)
+void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const juce::String& tag, juce::Colour A,
+                      CachedClip* linesClip)
 {
     const float x = box.getX(), y = box.getY(), w = box.getWidth(), h = box.getHeight();
     const float Rx = x + 0.5f + std::max (w - 1.0f, 0.0f), B = y + 0.5f + std::max (h - 1.0f, 0.0f);
@@ -182,7 +190,10 @@ void drawPanelBoxNow (juce::Graphics& g, R box, const juce::String& title, const
         juce::Graphics::ScopedSaveState s (g);
         juce::Path clip;
         clip.addRoundedRectangle (box.expanded (1.5f), 4.5f);
-        g.reduceClipRegion (clip);
+        if (linesClip != nullptr)
+            reduceClipCached (g, *linesClip, clip, StillKey() << box);
+        else
+            g.reduceClipRegion (clip);
         g.setColour (withA8 (A.interpolatedWith (white, 0.5f), 0x3d));
         drawLineFast (g, x + 7.5f, y + 0.5f, Rx - 7.0f, y + 0.5f, 1.2f);
         drawLineFast (g, Rx, y + 7.5f, Rx, B - 7.0f, 1.2f);
@@ -415,11 +426,12 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
         }
     });
 
-    // 8. Thumb: all of it lies within its glow's spread (at least 8) round it.
+    // 8. Thumb: all of it lies within its glow's spread (at least 8) round it
+    // (the area a tick asks for it, 2 units wider, is the clip then).
     const float TW = std::max (4.0f * w, 20.0f);
     const R T (cx - TW / 2.0f, ft - 4.5f, TW, 9.0f);
     const float k = 0.5f + 0.3f * p + 0.25f * L, spread = 8.0f + 5.0f * p + 6.0f * L;
-    drawWithin (g, T.expanded (spread + 1.0f), [&]
+    drawWithin (g, T.expanded (spread), [&]
     {
     for (int j = 0; j < 5; ++j)
     {

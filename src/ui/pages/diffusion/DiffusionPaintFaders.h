@@ -11,6 +11,10 @@ namespace lm::diffpage
 {
     void drawPanelBox (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& title,
                        const juce::String& tag, juce::Colour accent);
+    // The same, keeping the clip its inner lines are drawn under in `clip`
+    // (for a box drawn every paint).
+    void drawPanelBox (juce::Graphics& g, juce::Rectangle<float> box, const juce::String& title,
+                       const juce::String& tag, juce::Colour accent, CachedClip& clip);
 
     void drawHeaderAction (juce::Graphics& g, juce::Rectangle<float> r, const juce::String& text, int index,
                            const DiffView& v);

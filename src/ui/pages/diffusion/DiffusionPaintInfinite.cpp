@@ -247,8 +247,9 @@ namespace
                        StillKey() << v.accent << B << hovered, [&] (juce::Graphics& sg) { drawFreezeButtonNow (sg, B, v); });
             return;
         }
-        // Its glows reach 16 units round it, its caption 15 below it.
-        drawWithin (g, B.expanded (18.0f), [&] { drawFreezeButtonNow (g, B, v); });
+        // Its glows reach 16 units round it, its caption 15 below it (the
+        // clip is then the area a tick asks for it, 2 units wider).
+        drawWithin (g, B.expanded (16.0f), [&] { drawFreezeButtonNow (g, B, v); });
     }
 
     void drawFreezeButtonNow (juce::Graphics& g, R B, const DiffView& v)

@@ -116,10 +116,11 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
         fillRectGradient (g, juce::Rectangle<float> (b.getCentreX() - rr, b.getCentreY() - rr, 2.0f * rr, 2.0f * rr).getIntersection (b.expanded (rr)));
     }
 
-    // Each button with its glows (14 units at most) and cast shadow: the
-    // button's own clip, so its rounded shapes cover its rows, not the page's.
+    // Each button with its glows and cast shadow (14 units at most): the
+    // button's own clip, so its rounded shapes cover its rows, not the page's
+    // (the area a tick asks for the buttons, 16 units round each, holds it).
     for (int i = 0; i < 3; ++i)
-        drawWithin (g, l.modeButtons[(size_t) i].expanded (16.0f), [&]
+        drawWithin (g, l.modeButtons[(size_t) i].expanded (14.0f), [&]
         {
             const auto b = l.modeButtons[(size_t) i];
             const float x = b.getX(), y = b.getY(), w = b.getWidth(), h = b.getHeight();
@@ -175,7 +176,7 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 // To a rectangle well clear of the button first: its outline's
                 // coverage and the emblem's bars are made over its rows alone.
                 g.reduceClipRegion (b.getSmallestIntegerContainer().expanded (3));
-                g.reduceClipRegion (clip);
+                reduceClipCached (g, layers.emblemClip[(size_t) i], clip, StillKey() << b);
                 const float ym = y + h / 2.0f, Am = selected ? 1.0f : 0.5f, Bm = selected ? 0.82f : 0.32f;
                 auto bar = [&] (float bx, float half) { g.fillRect (R (bx, ym - half, 2.0f, 2.0f * half)); };
                 if (i == 0)

@@ -39,6 +39,7 @@ namespace lm::diffpage
     struct ModeLayers
     {
         std::array<StillLayer, 3> shadow, body, face;
+        std::array<CachedClip, 3> emblemClip;   // each button's rounded shape, its emblem's clip
     };
 
     void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v, ModeLayers& layers);
