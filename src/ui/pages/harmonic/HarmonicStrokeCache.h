@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/draw/KeptCoverage.h"
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -20,7 +21,9 @@ namespace lm::harm
 // over, for one transform): while the clip and the transform stay, as they do
 // from one tick to the next, the outline is filled from that table without
 // building it again. The table is the one the renderer would build, so the
-// pixels are the same.
+// pixels are the same. What the table hands the renderer's filler is kept
+// too (KeptCoverage) and handed to it again, without walking the table's
+// points on every paint.
 class RoundedOutlines
 {
 public:
@@ -48,6 +51,7 @@ private:
         juce::AffineTransform transform;
         juce::Rectangle<int> area;
         std::optional<juce::EdgeTable> table;
+        KeptCoverage coverage;   // what `table` hands a filler
     };
     std::vector<Entry> entries;
 
@@ -58,7 +62,7 @@ private:
                 return e;
         if (entries.size() >= 64)   // sizes or scales moved on: start again
             entries.clear();
-        entries.push_back ({ r, corner, thickness, pixelScale, {}, {}, {}, {} });
+        entries.push_back ({ r, corner, thickness, pixelScale, {}, {}, {}, {}, {} });
         auto& e = entries.back();
         if (corner < 0.0f)
         {
@@ -86,7 +90,7 @@ private:
         auto& state = *directblit::RendererAccess::stateOf (*software);
         if (state.clip == nullptr || e.stroke.isEmpty())
             return;
-        DirectBlit direct (g);
+        KeptCoverageFill direct (g);
         if (! direct.fillsColour())
         {
             fillPathDirect (g, e.stroke);
@@ -100,10 +104,11 @@ private:
         if (! e.table || e.area != area || e.transform != transform)
         {
             e.table.emplace (area, e.stroke, transform);
+            e.coverage.record (*e.table);
             e.area = area;
             e.transform = transform;
         }
-        direct.fillColourTableKept (*e.table);
+        direct.fillColourKept (*e.table, e.coverage);
     }
 };
 }
