@@ -1,4 +1,5 @@
 #include "ui/pages/texture/TextureFace.h"
+#include "ui/draw/CachedText.h"
 #include "ui/draw/HoloStroke.h"
 #include "ui/look/Fonts.h"
 
@@ -87,7 +88,7 @@ void FacePainter::text (const juce::String& s, const juce::Font& font, juce::Col
 {
     g.setFont (font);
     g.setColour (c);
-    g.drawText (s, box, j, false);
+    CachedText::draw (g, s, box, j);
 }
 
 void FacePainter::segmentMeter (float x, float y, float w, float v, juce::Colour c) const
