@@ -1,4 +1,5 @@
 #include "ui/pages/texture/TextureFace.h"
+#include "ui/draw/DirectFill.h"
 #include "ui/draw/ExactPathFill.h"
 #include "ui/draw/HoloStroke.h"
 #include "ui/look/Fonts.h"
@@ -111,7 +112,8 @@ namespace
         area.lineTo (P + 95.0f, y + 74.0f);
         area.closeSubPath();
         g.setGradientFill (juce::ColourGradient (alpha (C, 0.08f + 0.34f * c), P, y + 24.0f, alpha (C, 0.05f), P, y + 74.0f, false));
-        g.fillPath (area);
+        if (! DirectFill (g).fillLinearPath (area))
+            g.fillPath (area);
         reachStroke (g, pts, p.view.t, C, juce::jlimit (0.0f, 1.0f, 0.35f + 0.63f * c), 1.3f, r + 2.0f, 0.0f, 0.93f, 1.1f);
         const int motes = (int) (14.0f * dk);
         RectFill fill (g);

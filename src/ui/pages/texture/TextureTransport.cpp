@@ -1,5 +1,6 @@
 #include "ui/pages/texture/TextureFace.h"
 #include "ui/draw/HoloStroke.h"
+#include "ui/draw/SmallPathFill.h"
 #include "ui/look/Fonts.h"
 
 #include <cmath>
@@ -58,7 +59,7 @@ namespace
         juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createDashedStroke (dashed, line, dashes, 2);
         g.setColour (c.withAlpha ((juce::uint8) 0x99));
-        g.fillPath (dashed);
+        fillPathSmall (g, dashed);
     }
 }
 
@@ -223,7 +224,7 @@ void paintTransport (const FacePainter& p)
         juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createDashedStroke (dashed, outline, dashes, 2);
         g.setColour (juce::Colours::white.withAlpha ((juce::uint8) (v.activeTransport >= 0 ? 0xe6 : 0x8c)));
-        g.fillPath (dashed);
+        fillPathSmall (g, dashed);
     }
 }
 }
