@@ -94,6 +94,10 @@ private:
         s.table.reset (typeface->getEdgeTableForGlyph (glyph, juce::AffineTransform::scale (fontHeight * font.getHorizontalScale(),
                                                                                             fontHeight),
                                                        fontHeight));
+        // Its rows hold only as many edges as they use (the copies made of it
+        // for each line keep that size; the pixels are the same).
+        if (s.table != nullptr)
+            s.table->optimiseTable();
         return s;
     }
 
