@@ -23,11 +23,28 @@ namespace
     // The GRIT section's moving parts (the geometry of drawGritSection): the
     // knobs' row and their still layer (redrawn when a value changes), the
     // SURGE orb with its captions and its glow, and the OVERLOAD lamp with its
-    // caption and glow. The glows reach as far as meters g1 and o let them:
-    // the orb's (0.5 E + 0.55) kd with E at most g1 (1 + 0.05 g1) + 0.095
-    // (its sway), the lamp's 11 + 26 fl with fl at most o (1 + 0.12 o).
+    // caption and glow. The glows reach as far as the orb's glow level E and
+    // the overload meter o let them: the orb's (0.5 E + 0.55) kd, the lamp's
+    // 11 + 26 fl with fl at most o (1 + 0.12 o).
     // The plate, nameplate and separators are drawn still.
-    R gritLiveArea (const DiffPageLayout& l, float g1, float o)
+    //
+    // The orb's glow is a disc: it is asked as horizontal bands, each as wide
+    // as the disc within it, not as its square (whose corners reach the
+    // page's rounded corner, where the editor would have to paint the card
+    // under the page).
+    void addDisc (juce::RectangleList<float>& areas, float cx, float cy, float r)
+    {
+        constexpr int bands = 10;
+        for (int b = 0; b < bands; ++b)
+        {
+            const float y0 = cy - r + 2.0f * r * (float) b / (float) bands, y1 = cy - r + 2.0f * r * (float) (b + 1) / (float) bands;
+            const float nearest = (y0 <= cy && cy <= y1) ? 0.0f : std::min (std::abs (y0 - cy), std::abs (y1 - cy));
+            const float half = std::sqrt (std::max (0.0f, r * r - nearest * nearest));
+            areas.add (R (cx - half, y0, 2.0f * half, y1 - y0));
+        }
+    }
+
+    void addGritLiveAreas (juce::RectangleList<float>& areas, const DiffPageLayout& l, float E, float o)
     {
         const R plate = l.gritArea.reduced (2.0f);
         const float px = plate.getX(), py = plate.getY(), pw = plate.getWidth(), ph = plate.getHeight();
@@ -47,19 +64,19 @@ namespace
                             .getUnion (R (kl - 40.0f, kcy - 1.8f * R92 - 1.0f, kw + 80.0f, 1.8f * R92 + Rk + 31.0f));
 
         const float ocx = xR + kd / 2.0f, ocy = oy + kd / 2.0f;
-        const float gm = juce::jlimit (0.0f, 1.0f, g1);
-        const float E = std::min (1.0f, gm * (1.0f + 0.05f * gm) + 0.095f);
-        const float glow = (0.5f * E + 0.55f) * kd + 2.0f, shine = 0.3f * kd + 2.0f;
+        const float glow = (0.5f * E + 0.55f) * kd + 3.0f, shine = 0.3f * kd + 2.0f;
         // The captions are centred on the orb, none wider than it and its 8-unit sides (as the title's box).
         const R orb = R (xR - 8.0f, oy - 17.0f, kd + 16.0f, kd + 32.0f)
-                          .getUnion (R (ocx - glow, ocy - glow, 2.0f * glow, 2.0f * glow))
                           .getUnion (R (xR + 0.74f * kd - shine, oy + 0.24f * kd - shine, 2.0f * shine, 2.0f * shine));
 
         const float om = juce::jlimit (0.0f, 1.0f, o);
         const float fl = std::min (1.0f, om * (1.0f + 0.12f * om));
         const float lx = px + 17.0f, ly = py + ph - 21.0f, lamp = 11.0f + 26.0f * fl + 2.0f;
         const R lampArea = R (lx - lamp, ly - lamp, 2.0f * lamp, 2.0f * lamp).getUnion (R (lx + 13.0f, ly - 6.0f, 90.0f, 12.0f));
-        return knobs.expanded (2.0f).getUnion (orb.expanded (1.0f)).getUnion (lampArea.expanded (1.0f));
+        areas.add (knobs.expanded (2.0f));
+        areas.add (orb.expanded (1.0f));
+        addDisc (areas, ocx, ocy, glow);
+        areas.add (lampArea.expanded (1.0f));
     }
 
     // A fader column but its thumb: the fill glow (0.4 cw round the centre),
@@ -97,6 +114,17 @@ namespace
         return area.getUnion (glow);
     }
 
+    // What the GESTURE button changes while it records or plays (the geometry
+    // of drawGestureButton): the lamp, whose recording arc reaches 8.8 round
+    // its centre, and the label, drawn within the button's text box.
+    R gestureLampArea (const DiffPageLayout& l)
+    {
+        const auto& r = l.gestureButton;
+        const juce::Point<float> c (r.getX() + 18.0f, r.getCentreY());
+        return R (c.x - 10.0f, c.y - 10.0f, 20.0f, 20.0f)
+            .getUnion (R (r.getX() + 28.0f, r.getY(), r.getWidth() - 28.0f, r.getHeight()).expanded (1.0f));
+    }
+
     // The key of everything the page draws still.
     std::uint64_t stillStateKey (const lm::DiffusionFieldUI& page)
     {
@@ -132,13 +160,18 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
         const float age = page.animTime - page.actionPressTime[(size_t) index];
         return age >= 0.0f && age < 0.35f;
     };
-    const bool headerLive = page.gestureRecording || page.gesturePlaying || pressed (0) || pressed (1);
+    const bool pressLive = pressed (0) || pressed (1);
+    const bool lampLive = page.gestureRecording || page.gesturePlaying;
     const bool freezeWas = std::exchange (page.tickFreezeWasLive, freezeLive);
-    const bool headerWas = std::exchange (page.tickHeaderWasLive, headerLive);
+    const bool pressWas = std::exchange (page.tickPressWasLive, pressLive);
+    const bool lampWas = std::exchange (page.tickLampWasLive, lampLive);
 
     // What the moving glows reach now; the screen shows them as the last tick left them.
     const auto l = page.computeLayout();
     const auto gritWas = std::exchange (page.tickGritWas, page.gritMeters);
+    // The orb's glow as the paint after this tick draws it (the same clock and meter), and as the last tick's.
+    const float surgeGlow = surgeGlowLevel (page.gritMeters[0], page.animTime);
+    const float surgeGlowWas = std::exchange (page.tickSurgeGlowWas, surgeGlow);
     std::array<R, 6> thumbs;
     {
         const auto view = page.makeView();
@@ -173,7 +206,7 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
     areas.add (modesLiveArea (l, page.modeIndex));
     areas.add (l.gateMeter.expanded (3.0f));
     // The GRIT glows as wide as this tick's meters or the last one's (what is on screen).
-    areas.add (gritLiveArea (l, std::max (page.gritMeters[0], gritWas[0]), std::max (page.gritMeters[1], gritWas[1])));
+    addGritLiveAreas (areas, l, std::max (surgeGlow, surgeGlowWas), std::max (page.gritMeters[1], gritWas[1]));
     for (int k = 0; k < 3; ++k)
     {
         const auto row = l.infiniteRows[(size_t) k];
@@ -191,8 +224,12 @@ void askTickRepaint (lm::DiffusionFieldUI& page)
     }
     if (freezeLive || freezeWas)
         areas.add (l.captureButton.expanded (18.0f));
-    if (headerLive || headerWas)
+    // The header buttons while one is pressed, and as they switch between
+    // live and still; while only the GESTURE lamp moves, its lamp and label.
+    if (pressLive || pressWas || lampLive != lampWas)
         areas.add (l.randomizeButton.getUnion (l.resetButton).getUnion (l.gestureButton).expanded (7.0f));
+    else if (lampLive)
+        areas.add (gestureLampArea (l));
 
     // One rectangle round them all: they cover most of the page anyway, and a
     // plain rectangular clip costs every fill far less than a list of them.

@@ -169,10 +169,11 @@ public:
     std::array<float, 3> modePressTime { -10.0f, -10.0f, -10.0f };
 
     // What the last tick saw when it chose what to repaint: the still state's
-    // key, and whether FREEZE and the header buttons were moving.
+    // key, and whether FREEZE, a pressed header button and the GESTURE lamp were moving.
     std::optional<juce::int64> tickStillKey;
-    bool tickFreezeWasLive = true, tickHeaderWasLive = true;
+    bool tickFreezeWasLive = true, tickPressWasLive = true, tickLampWasLive = true;
     std::array<float, 2> tickGritWas { 1.0f, 1.0f };   // the GRIT meters the last tick asked for (at first their widest)
+    float tickSurgeGlowWas = 1.0f;                      // the SURGE orb's glow level the last tick asked for (at first its widest)
     std::array<juce::Rectangle<float>, 6> tickThumbWas {};   // each fader thumb's glow as the last tick asked for it
 
     // What the last paint stored for the pointer handlers.

@@ -582,9 +582,17 @@ void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView&
     const bool lampMoves = v.gestureRecording || v.gesturePlaying;
     if (pressed (0) || pressed (1) || lampMoves)
     {
-        drawHeaderAction (g, l.randomizeButton, "RANDOMIZE", 0, v);
-        drawHeaderAction (g, l.resetButton, "RESET", 1, v);
-        drawGestureButton (g, l.gestureButton, v);
+        // While only the lamp moves the page asks for little more than the
+        // lamp: a button is drawn only where the clip reaches its ink (a
+        // hovered button's glow spreads 5 round it, the lamp's arc 1 past
+        // the GESTURE button).
+        auto reaches = [&g] (R r) { return g.clipRegionIntersects (r.expanded (6.0f).getSmallestIntegerContainer()); };
+        if (reaches (l.randomizeButton))
+            drawHeaderAction (g, l.randomizeButton, "RANDOMIZE", 0, v);
+        if (reaches (l.resetButton))
+            drawHeaderAction (g, l.resetButton, "RESET", 1, v);
+        if (reaches (l.gestureButton))
+            drawGestureButton (g, l.gestureButton, v);
         return;
     }
     const auto area = l.randomizeButton.getUnion (l.resetButton).getUnion (l.gestureButton).expanded (6.0f);

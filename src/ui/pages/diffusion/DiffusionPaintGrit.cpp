@@ -42,9 +42,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     float Rk = std::min (0.36f * kd, kw / 6.8f);
     Rk = Rk < 14.0f ? 14.0f : std::min (Rk, 22.0f);
     const float R92 = 0.92f * Rk;
-    const float sway = 0.06f + 0.035f * std::sin (1.5f * t);
-    const float g1 = juce::jlimit (0.0f, 1.0f, v.gritMeters[0]);
-    const float E = juce::jlimit (0.0f, 1.0f, g1 * (1.0f + 0.05f * g1 * std::sin (29.0f * t)) + sway);
+    const float E = surgeGlowLevel (v.gritMeters[0], t);
     const float o = juce::jlimit (0.0f, 1.0f, v.gritMeters[1]);
     const float fl = juce::jlimit (0.0f, 1.0f, o * (1.0f + 0.12f * o * std::sin (43.0f * t)));
 

@@ -6,6 +6,7 @@
 #include "ui/pages/diffusion/DiffusionView.h"
 
 #include <array>
+#include <cmath>
 
 // Painters of the REVERB MODES panel, the preset header, the GRIT section with
 // its gate meter, and the page's frame layers.
@@ -51,6 +52,15 @@ namespace lm::diffpage
     {
         StillLayer plate, knobs, surgeCaptions;
     };
+    // How brightly the SURGE orb glows for the drive meter g1 at page time t
+    // (0..1): its glow reaches (0.5 E + 0.55) kd round the orb's centre.
+    inline float surgeGlowLevel (float g1, float t) noexcept
+    {
+        const float sway = 0.06f + 0.035f * std::sin (1.5f * t);
+        const float g = juce::jlimit (0.0f, 1.0f, g1);
+        return juce::jlimit (0.0f, 1.0f, g * (1.0f + 0.05f * g * std::sin (29.0f * t)) + sway);
+    }
+
     void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView& v,
                           std::array<juce::Rectangle<int>, 4>& knobRects, float& senseMeter, bool surgeLanePlaying,
                           GritLayers& layers);

@@ -129,13 +129,19 @@ TEST (DiffusionWindowRepaint, PlayingLanesAModeSwitchAndHostChangesLeaveNothingS
     for (int frame = 0; frame < 60; ++frame)
     {
         // The host moves a control no lane drives, switches the mode once and
-        // puts a FREEZE length in.
+        // puts a FREEZE length in; RESET's press flashes while the GESTURE lamp plays.
         lmtest::setReal (rig.processor, "diffLofi", 0.5f + 0.4f * std::sin (0.3f * (float) frame));
+        if (frame == 12)
+            rig.page->actionPressTime[1] = rig.page->animTime;
         if (frame == 20)
             lmtest::setReal (rig.processor, "diffMode", 0.0f);
         if (frame == 40)
             lmtest::setReal (rig.processor, "diffFreezeLen", 2.0f);
         rig.frame();
+        if (frame == 15)
+        {
+            EXPECT_EQ (rig.stalePixelsLeftAlone(), 0) << "while RESET flashes";
+        }
     }
     EXPECT_TRUE (rig.page->gesturePlaying);
     EXPECT_EQ (rig.stalePixelsLeftAlone(), 0);
