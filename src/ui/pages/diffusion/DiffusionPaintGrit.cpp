@@ -121,22 +121,42 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
     static const char* const titles[3] = { "DRIVE", "SENSE", "DARK" };
     const int controls[3] = { 0, 2, 3 };
     const float values[3] = { v.drive, v.sense, v.dark };
-    // DRIVE's wave and SENSE's meter move; their captions, DARK and its
-    // captions do not (no caption reaches into a knob).
+    // DRIVE's wave and SENSE's meter are drawn live; the captions and DARK
+    // still, each from its own layer (no caption reaches into a knob).
     auto knobX = [&] (int s) { return kl + ((float) s + 0.5f) / 3.0f * kw; };
     auto isActive = [&] (int id) { return v.gritHovered == id || v.gritDragging == id; };
-    auto drawKnobs = [&] (juce::Graphics& kg, bool still)
+    auto valueText = [&] (int s) { return (int) std::round (100.0f * juce::jlimit (0.0f, 1.0f, values[s])); };
+    auto drawTitle = [&] (juce::Graphics& kg, int s)
     {
-    for (int s = 0; s < 3; ++s)
+        const float kcx = knobX (s);
+        kg.setColour (white.withAlpha ((juce::uint8) 0xeb));
+        kg.setFont (monoFont (8.5f, false));
+        kg.drawText (titles[s], juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 4.0f), 72, 11), juce::Justification::centred, true);
+    };
+    auto drawValue = [&] (juce::Graphics& kg, int s)
+    {
+        const float kcx = knobX (s);
+        kg.setColour (withA8 (A, 0xd9));
+        kg.setFont (monoFont (11.0f, true));
+        kg.drawText (juce::String (valueText (s)), juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 15.0f), 72, 14),
+                    juce::Justification::centred, true);
+    };
+    // A caption's box (`top` below the knob's rim, `height` high) with room round its glyphs.
+    auto captionBox = [&] (int s, float top, float height)
+    {
+        return juce::Rectangle<int> ((int) (knobX (s) - 36.0f), (int) (kcy + Rk + top), 72, (int) height).toFloat().expanded (3.0f);
+    };
+    auto drawKnobs = [&] (juce::Graphics& kg)
+    {
+    for (int s = 0; s < 2; ++s)
     {
         const int id = controls[s];
         const float val = juce::jlimit (0.0f, 1.0f, values[s]);
         const bool active = isActive (id);
         const float kcx = knobX (s);
-        if (! still)
-            rects[(size_t) id] = roundedRect (kcx - Rk - 2.0f, kcy - Rk - 2.0f, 2.0f * Rk + 4.0f, 2.0f * Rk + 21.0f);
+        rects[(size_t) id] = roundedRect (kcx - Rk - 2.0f, kcy - Rk - 2.0f, 2.0f * Rk + 4.0f, 2.0f * Rk + 21.0f);
 
-        if (s == 0 && ! still)
+        if (s == 0)
         {
             const float G = 1.0f + 7.0f * val, N = std::tanh (G);
             const float half = Rk + 2.0f;
@@ -156,7 +176,7 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             kg.setColour (withA (Cd, active ? 1.0f : 0.92f));
             strokePathFast (kg, wave, juce::PathStrokeType (1.7f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
         }
-        else if (s == 1 && ! still)
+        else
         {
             const float lv = v.hasProcessor
                                  ? juce::jlimit (0.0f, 1.0f, (20.0f * std::log10 (std::max (v.gritEnvelope, 0.0001f)) + 60.0f) / 60.0f)
@@ -190,7 +210,38 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             kg.setColour (withA8 (A, active ? 0x99 : 0x66));
             kg.drawRect (bar, 1.0f);
         }
-        else if (s == 2 && still)
+    }
+    };
+    {
+        // DRIVE's wave and SENSE's meter lie within Rk + 10 of the knobs' row.
+        juce::Graphics::ScopedSaveState knobsClip (g);
+        g.reduceClipRegion (R (kl - 40.0f, kcy - Rk - 10.0f, kw + 80.0f, 2.0f * Rk + 20.0f).getSmallestIntegerContainer().expanded (2));
+        drawKnobs (g);
+    }
+    // The still parts, a layer each: the captions of DRIVE and SENSE (their
+    // values only as the number shown), and DARK, whose moon follows its
+    // value, with its captions (its halo reaches into its title). No two
+    // knobs' ink meets (the captions are a few units wide round their
+    // centres, a third of the row apart), so the layers give the pixels of
+    // one layer of them all.
+    for (int s = 0; s < 2; ++s)
+    {
+        const float kcx = knobX (s);
+        drawStill (g, layers.knobTitles[(size_t) s], captionBox (s, 4.0f, 11.0f), StillKey() << A << kcx << kcy << Rk << s,
+                   [&] (juce::Graphics& lg) { drawTitle (lg, s); });
+        drawStill (g, layers.knobValues[(size_t) s], captionBox (s, 15.0f, 14.0f), StillKey() << A << kcx << kcy << Rk << valueText (s),
+                   [&] (juce::Graphics& lg) { drawValue (lg, s); });
+    }
+    {
+        // DARK: its halo, moon and title do not move; its shadow, rim and
+        // value follow the value (none of them meets the title). Both layers
+        // start where one layer of the whole row would, so each shape is laid
+        // with that layer's arithmetic, to its pixels.
+        const float kcx = knobX (2), val = juce::jlimit (0.0f, 1.0f, values[2]);
+        const bool active = isActive (controls[2]);
+        rects[3] = roundedRect (kcx - Rk - 2.0f, kcy - Rk - 2.0f, 2.0f * Rk + 4.0f, 2.0f * Rk + 21.0f);
+        const R darkArea (kl - 40.0f, kcy - 2.0f * R92 - 2.0f, kcx + 40.0f - (kl - 40.0f), 4.0f * R92 + Rk + 36.0f);
+        auto still = [&] (juce::Graphics& kg)
         {
             juce::ColourGradient halo (withA8 (A.interpolatedWith (white, 0.55f), 0x80), kcx, kcy, A.withAlpha ((juce::uint8) 0),
                                        kcx + 1.8f * R92, kcy, true);
@@ -201,6 +252,10 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             moon.addColour (0.5, withA8 (A.interpolatedWith (white, 0.5f), 0xe6));
             kg.setGradientFill (moon);
             fillEllipseFast (kg, { kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92 });
+            drawTitle (kg, 2);
+        };
+        auto moving = [&] (juce::Graphics& kg)
+        {
             {
                 juce::Graphics::ScopedSaveState saved (kg);
                 juce::Path clip;
@@ -212,31 +267,15 @@ void drawGritSection (juce::Graphics& g, const DiffPageLayout& l, const DiffView
             }
             kg.setColour (withA (A, 0.3f + 0.4f * val + (active ? 0.12f : 0.0f)));
             drawEllipseFast (kg, { kcx - R92, kcy - R92, 2.0f * R92, 2.0f * R92 }, 1.0f);
-        }
-
-        if (! still)
-            continue;
-        kg.setColour (white.withAlpha ((juce::uint8) 0xeb));
-        kg.setFont (monoFont (8.5f, false));
-        kg.drawText (titles[s], juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 4.0f), 72, 11), juce::Justification::centred, true);
-        kg.setColour (withA8 (A, 0xd9));
-        kg.setFont (monoFont (11.0f, true));
-        kg.drawText (juce::String ((int) std::round (100.0f * val)), juce::Rectangle<int> ((int) (kcx - 36.0f), (int) (kcy + Rk + 15.0f), 72, 14),
-                    juce::Justification::centred, true);
+            drawValue (kg, 2);
+        };
+        const auto geometry = StillKey() << A << kl << kcx << kcy << Rk << R92;
+        drawStill (g, layers.dark, darkArea, StillKey() << (std::uint64_t) geometry << val << active, [&] (juce::Graphics& lg)
+        {
+            drawStill (lg, layers.darkStill, darkArea, geometry, still);
+            moving (lg);
+        });
     }
-    };
-    {
-        // DRIVE's wave and SENSE's meter lie within Rk + 10 of the knobs' row.
-        juce::Graphics::ScopedSaveState knobsClip (g);
-        g.reduceClipRegion (R (kl - 40.0f, kcy - Rk - 10.0f, kw + 80.0f, 2.0f * Rk + 20.0f).getSmallestIntegerContainer().expanded (2));
-        drawKnobs (g, false);
-    }
-    StillKey knobKey;
-    knobKey << A << kl << kw << kcy << Rk << R92;
-    for (int s = 0; s < 3; ++s)
-        knobKey << juce::jlimit (0.0f, 1.0f, values[s]) << isActive (controls[s]);
-    drawStill (g, layers.knobs, R (kl - 40.0f, kcy - 2.0f * R92 - 2.0f, kw + 80.0f, 4.0f * R92 + Rk + 36.0f), knobKey,
-               [&] (juce::Graphics& lg) { drawKnobs (lg, true); });
 
     // SURGE orb: its glow reaches (0.5 E + 0.55) kd round its centre; its captions and a lane's dot sit above and below it.
     {

@@ -50,7 +50,13 @@ namespace lm::diffpage
     // The still parts of the GRIT section, in paint order.
     struct GritLayers
     {
-        StillLayer plate, knobs, surgeCaptions;
+        StillLayer plate;
+        // DRIVE's and SENSE's captions (title, value), each redrawn only when
+        // what it shows changes; DARK as its value shows it, from its parts
+        // that do not move.
+        std::array<StillLayer, 2> knobTitles, knobValues;
+        StillLayer dark, darkStill;
+        StillLayer surgeCaptions;
     };
     // How brightly the SURGE orb glows for the drive meter g1 at page time t
     // (0..1): its glow reaches (0.5 E + 0.55) kd round the orb's centre.
