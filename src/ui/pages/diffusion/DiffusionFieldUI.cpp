@@ -28,20 +28,16 @@ namespace
     // 11 + 26 fl with fl at most o (1 + 0.12 o).
     // The plate, nameplate and separators are drawn still.
     //
-    // The orb's glow is a disc: it is asked as horizontal bands, each as wide
-    // as the disc within it, not as its square (whose corners reach the
-    // page's rounded corner, where the editor would have to paint the card
-    // under the page).
+    // The orb's glow is a disc: it is asked as the two rectangles of a cross
+    // that holds it (a point outside both lies farther than r / sqrt 2 from
+    // the centre on both axes, so outside the disc), not as its square (whose
+    // corners reach the page's rounded corner, where the editor would have to
+    // paint the card under the page).
     void addDisc (juce::RectangleList<float>& areas, float cx, float cy, float r)
     {
-        constexpr int bands = 10;
-        for (int b = 0; b < bands; ++b)
-        {
-            const float y0 = cy - r + 2.0f * r * (float) b / (float) bands, y1 = cy - r + 2.0f * r * (float) (b + 1) / (float) bands;
-            const float nearest = (y0 <= cy && cy <= y1) ? 0.0f : std::min (std::abs (y0 - cy), std::abs (y1 - cy));
-            const float half = std::sqrt (std::max (0.0f, r * r - nearest * nearest));
-            areas.add (R (cx - half, y0, 2.0f * half, y1 - y0));
-        }
+        const float a = r * 0.70711f + 0.5f;
+        areas.add (R (cx - r, cy - a, 2.0f * r, 2.0f * a));
+        areas.add (R (cx - a, cy - r, 2.0f * a, 2.0f * r));
     }
 
     void addGritLiveAreas (juce::RectangleList<float>& areas, const DiffPageLayout& l, float E, float o)
