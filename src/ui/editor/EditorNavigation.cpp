@@ -204,8 +204,22 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
 
 void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)
 {
-    if (slot < 0 || slot >= lm::kNumFrameEngines)
+    if (armFlipFromSlot (slot))
+        readyFlipPictures();
+}
+
+void LarkmoorAudioProcessorEditor::readyFlipPictures()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
         return;
+    lm::readyFlatCardPictures (cardArt, frame, homePaintCache.paintDensity);
+    homePaintCache.readyFlipSnapshot (getWidth(), getHeight());
+}
+
+bool LarkmoorAudioProcessorEditor::armFlipFromSlot (int slot)
+{
+    if (slot < 0 || slot >= lm::kNumFrameEngines)
+        return false;
     const int engine = frame.cardOrder[(size_t) slot];
 
     frame.homeCacheSkipEngine = engine;
@@ -233,6 +247,7 @@ void LarkmoorAudioProcessorEditor::openEngineFromSlot (int slot)
     if (engine == 4)
         cardArt.moodArtFade = 0.0f;
     repaint();
+    return true;
 }
 
 void LarkmoorAudioProcessorEditor::reopenLastEngine (int engine)
@@ -242,7 +257,7 @@ void LarkmoorAudioProcessorEditor::reopenLastEngine (int engine)
     const auto* at = std::find (frame.cardOrder.begin(), frame.cardOrder.end(), engine);
     if (at == frame.cardOrder.end())
         return;
-    openEngineFromSlot ((int) (at - frame.cardOrder.begin()));
+    armFlipFromSlot ((int) (at - frame.cardOrder.begin()));
     frame.flipProgress = 1.0f;
     frame.flipOpening = false;
     frame.pageOpen = true;
@@ -281,6 +296,7 @@ void LarkmoorAudioProcessorEditor::exitZoom()
             page->setTransform ({});
     frame.flipClosing = true;
     lm::releaseFlatCardPictures (cardArt);
+    readyFlipPictures();
 
     frame.veilAlpha = 1.0f;
     veil.setBounds (truncated (frame.flipToRect));

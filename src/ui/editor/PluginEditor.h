@@ -117,6 +117,12 @@ public:
     void prepareFlipPageFirstPaint (juce::Graphics& g);
     int flipPagePreparedStep = -1;   // the last flip frame that did so
     void openEngineFromSlot (int slot);
+    // openEngineFromSlot without readying the flip's pictures (for a page
+    // opened without a flip); false for no such slot.
+    bool armFlipFromSlot (int slot);
+    // Makes the memory of the pictures an armed flip draws (the home screen
+    // under it, its card's two faces) ahead, so its frames only draw them.
+    void readyFlipPictures();
     void reopenLastEngine (int engine);
     void exitZoom();
     void switchZoomedEngine (int delta);

@@ -1,6 +1,7 @@
 #include "ui/editor/home/FlipAnimation.h"
 #include "ui/draw/DirectBlit.h"
 #include "ui/draw/ScaledBlit.h"
+#include "ui/draw/TouchedImage.h"
 #include "ui/editor/home/FlatCardPicture.h"
 #include "ui/editor/home/HomeScreen.h"
 
@@ -196,6 +197,18 @@ FlatCardState& flatCardState()
     static FlatCardState state;
     return state;
 }
+// Blank images for the two face pictures, made when the flip is armed (see
+// readyFlatCardPictures) and taken up as the pictures are started.
+struct BlankFlatCardImages
+{
+    const CardArtState* owner = nullptr;
+    std::array<juce::Image, 2> images;
+};
+BlankFlatCardImages& blankFlatCardImages()
+{
+    static BlankFlatCardImages blanks;
+    return blanks;
+}
 int flatCardPictureBuildCount = 0;
 
 // Draws rows [y0, y1) of a face picture from the kept card state.
@@ -228,8 +241,19 @@ void startFlatCardPicture (FlatCardPicture& picture, const FlipScene& scene, juc
 {
     const auto& f = scene.frame;
     picture = {};
-    picture.image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) card.getWidth() * perUnit)),
-                                 juce::jmax (1, (int) std::ceil ((float) card.getHeight() * perUnit)), true);
+    const int w = juce::jmax (1, (int) std::ceil ((float) card.getWidth() * perUnit));
+    const int h = juce::jmax (1, (int) std::ceil ((float) card.getHeight() * perUnit));
+    auto& blanks = blankFlatCardImages();
+    if (blanks.owner == &scene.cards.art)
+        for (auto& blank : blanks.images)
+            if (blank.isValid() && blank.getWidth() == w && blank.getHeight() == h)
+            {
+                picture.image = blank;
+                blank = {};
+                break;
+            }
+    if (! picture.image.isValid())
+        picture.image = juce::Image (juce::Image::ARGB, w, h, true);
     picture.owner = &scene.cards.art;
     picture.engine = f.flipTargetEngine;
     picture.opening = f.flipOpening;
@@ -242,11 +266,21 @@ void startFlatCardPicture (FlatCardPicture& picture, const FlipScene& scene, juc
 // Pixels per card unit of the face pictures: the card grows to the page's
 // size, and drawn at that size it is only ever scaled down, its scan lines
 // and writing sharp at the end.
-float flatCardPixelsPerUnit (juce::Graphics& g, const FrameState& f, juce::Rectangle<int> card)
+float flatCardPixelsPerUnit (float density, const FrameState& f, juce::Rectangle<int> card)
 {
     const float growth = juce::jmax (1.0f, f.flipToRect.getWidth() / (float) card.getWidth(),
                                      f.flipToRect.getHeight() / (float) card.getHeight());
-    return juce::jlimit (0.25f, 8.0f, flipContextDensity (g) * growth);
+    return juce::jlimit (0.25f, 8.0f, density * growth);
+}
+float flatCardPixelsPerUnit (juce::Graphics& g, const FrameState& f, juce::Rectangle<int> card)
+{
+    return flatCardPixelsPerUnit (flipContextDensity (g), f, card);
+}
+
+// The card rectangle the flying card is drawn in (its own units).
+juce::Rectangle<int> flipCardRect (const FrameState& f)
+{
+    return { 0, 0, (int) f.flipFromRect.getWidth(), (int) f.flipFromRect.getHeight() };
 }
 
 // Makes `picture` the flip's first one (the other face let go), the card as
@@ -350,7 +384,7 @@ void drawCardFace (juce::Graphics& g, FlipScene& scene, const FlipGeometry& geo,
     const auto toScreen = juce::AffineTransform::translation (-fw / 2.0f, -fh / 2.0f)
                               .scaled (geo.scaleX * geo.squeeze * mirror, geo.scaleY)
                               .translated (geo.cx, geo.cy);
-    const juce::Rectangle<int> card (0, 0, (int) fw, (int) fh);
+    const auto card = flipCardRect (f);
 
     // Once the flying card lies flat it only turns and grows: it is drawn
     // from its picture (its artwork holds still for the rest of the flip).
@@ -512,6 +546,22 @@ void releaseFlatCardPictures (const CardArtState& owner)
             picture = {};
     if (auto& kept = flatCardState(); kept.owner == &owner)
         kept = {};
+    if (auto& blanks = blankFlatCardImages(); blanks.owner == &owner)
+        blanks = {};
+}
+
+void readyFlatCardPictures (const CardArtState& owner, const FrameState& f, float density)
+{
+    auto& blanks = blankFlatCardImages();
+    blanks = {};
+    const auto card = flipCardRect (f);
+    if (card.isEmpty() || f.flipToRect.isEmpty() || ! (density > 0.0f))
+        return;
+    const float perUnit = flatCardPixelsPerUnit (juce::jlimit (0.25f, 4.0f, density), f, card);
+    blanks.owner = &owner;
+    for (auto& image : blanks.images)
+        image = makeTouchedClearImage ((int) std::ceil ((float) card.getWidth() * perUnit),
+                                       (int) std::ceil ((float) card.getHeight() * perUnit));
 }
 
 int flatCardPictureBuilds() noexcept

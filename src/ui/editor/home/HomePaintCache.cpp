@@ -1,6 +1,7 @@
 #include "ui/editor/home/HomePaintCache.h"
 
 #include "ui/draw/OneToOneBlit.h"
+#include "ui/draw/TouchedImage.h"
 
 #include <cmath>
 
@@ -49,6 +50,17 @@ void fillWithImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle
             continue;
         g.drawImageTransformed (strip, placement);
     }
+}
+
+void HomePaintCache::readyFlipSnapshot (int width, int height)
+{
+    const float density = homeCacheDensity;
+    flipSnapshot = {};
+    flipSnapshot.density = density;
+    flipSnapshot.width = width;
+    flipSnapshot.height = height;
+    flipSnapshot.front = makeTouchedClearImage (juce::jmax (1, juce::roundToInt ((float) width * density)),
+                                                juce::jmax (1, juce::roundToInt ((float) height * density)));
 }
 
 void HomePaintCache::fillVignette (juce::Graphics& g, int width, int height)

@@ -41,14 +41,21 @@ public:
     // The home screen under a flip but its sky (logo, preset bar, floor glow,
     // cards), pictured on the flip's first frame at the screen's density and
     // drawn from there on every flip frame. Released whenever no flip runs.
+    // The flip readies it blank when it is armed (readyFlipSnapshot), so that
+    // its first frame only draws into it.
     struct FlipSnapshot
     {
         juce::Image front;
         float density = 0.0f;
         int width = 0, height = 0;
+        bool drawn = false;   // false: `front` is still blank
     };
     FlipSnapshot flipSnapshot;
     int flipSnapshotBuilds = 0;
+
+    // Makes the flip snapshot's picture blank, its memory mapped, for a view
+    // of width x height units at the density the view last painted at.
+    void readyFlipSnapshot (int width, int height);
 
     // The DELAY page's backing (a dark ground with two soft shadows) as last
     // painted through a clip of rectangles: the clip's pixels before and
@@ -70,6 +77,9 @@ public:
     // title stays sharp at any interface scale: the density the main view
     // last painted at (at most 2).
     float homeCacheDensity = 1.0f;
+    // Pixels per base unit the main view last painted at (0.25 to 4): what a
+    // flip armed now will draw its pictures for.
+    float paintDensity = 1.0f;
 
 private:
     struct Layer

@@ -201,13 +201,19 @@ void drawHomeUnderFlip (juce::Graphics& g, HomeScene& scene)
     const int w = juce::jmax (1, juce::roundToInt ((float) scene.width * density));
     const int h = juce::jmax (1, juce::roundToInt ((float) scene.height * density));
     const auto toImage = juce::AffineTransform::scale ((float) w / (float) scene.width, (float) h / (float) scene.height);
-    if (! shot.front.isValid() || shot.density != density || shot.width != scene.width || shot.height != scene.height)
+    if (! shot.drawn || ! shot.front.isValid() || shot.density != density || shot.width != scene.width
+        || shot.height != scene.height)
     {
+        // A blank picture readied when the flip was armed is drawn into.
+        auto blank = ! shot.drawn && shot.front.isValid() && shot.front.getWidth() == w && shot.front.getHeight() == h
+                         ? shot.front
+                         : juce::Image();
         shot = {};
         shot.density = density;
         shot.width = scene.width;
         shot.height = scene.height;
-        shot.front = juce::Image (juce::Image::ARGB, w, h, true);
+        shot.front = blank.isValid() ? blank : juce::Image (juce::Image::ARGB, w, h, true);
+        shot.drawn = true;
         juce::Graphics fg (shot.front);
         fg.addTransform (toImage);
         HomeScene rest = scene;
@@ -353,6 +359,8 @@ void paintMainView (juce::Graphics& g, HomeScene& scene)
     {
         const float density = cacheDensity (g);
         scene.paintCache->homeCacheDensity = density;
+        const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+        scene.paintCache->paintDensity = std::isfinite (s) && s > 0.0f ? juce::jlimit (0.25f, 4.0f, s) : 1.0f;
         if (f.homeCacheValid && f.homeCacheImage.isValid()
             && f.homeCacheImage.getWidth() != juce::roundToInt ((float) scene.width * density))
             f.homeCacheValid = false;

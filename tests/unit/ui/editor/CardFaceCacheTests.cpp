@@ -219,6 +219,55 @@ TEST (CardFaceCache, FlipDrawsItsFacePicturesAheadInBandsAsItWouldWhole)
     }
 }
 
+TEST (CardFaceCache, FlipReadiedWhenArmedDrawsIntoItsBlankPicturesAsIntoNewOnes)
+{
+    // Readied as the flip is armed, the home picture under the flip and the
+    // card's two face pictures are blank images its frames draw into: the
+    // frames match those of a flip that makes its pictures as it goes, at the
+    // density readied for or (made anew then) at another one.
+    struct Flight
+    {
+        std::vector<juce::Image> frames;
+        bool snapshotTakenUp = false;
+    };
+    auto fly = [] (float lastScale, float flipScale, bool readied)
+    {
+        HomeSceneRig rig;
+        settle (rig, 7.0);
+        rig.paint (lastScale);
+        lm::buildHomeScreenCache (rig.scene);
+        rig.startFlip (1, 0.0f, true);
+        juce::Image blank;   // held, so that a new picture cannot take its place in memory
+        if (readied)
+        {
+            rig.paintCache.readyFlipSnapshot (900, 750);
+            lm::readyFlatCardPictures (rig.art, rig.frame, rig.paintCache.paintDensity);
+            blank = rig.paintCache.flipSnapshot.front;
+            EXPECT_EQ (rig.paintCache.flipSnapshot.front.getWidth(), juce::roundToInt (900.0f * lastScale));
+        }
+        Flight flight;
+        for (int frame = 0; frame <= 24; ++frame)
+        {
+            rig.startFlip (1, (float) frame / 24.0f, true);
+            flight.frames.push_back (rig.paint (flipScale));
+            if (frame == 0)
+                flight.snapshotTakenUp = blank.isValid() && rig.paintCache.flipSnapshot.front.getPixelData() == blank.getPixelData();
+        }
+        lm::releaseFlatCardPictures (rig.art);
+        return flight;
+    };
+    for (const auto& [lastScale, flipScale] : { std::pair { 1.0f, 1.0f }, { 1.5f, 1.5f }, { 1.0f, 1.5f } })
+    {
+        SCOPED_TRACE (juce::String (lastScale) + " then " + juce::String (flipScale));
+        const auto readied = fly (lastScale, flipScale, true);
+        const auto plain = fly (lastScale, flipScale, false);
+        EXPECT_EQ (readied.snapshotTakenUp, lastScale == flipScale);
+        ASSERT_EQ (readied.frames.size(), plain.frames.size());
+        for (size_t i = 0; i < plain.frames.size(); ++i)
+            EXPECT_EQ (compare (readied.frames[i], plain.frames[i]).largest, 0) << "frame " << i;
+    }
+}
+
 TEST (CardFaceCache, CachedCardsMatchTheLiveOnes)
 {
     for (const float scale : { 0.6f, 1.0f, 1.5f })
