@@ -129,17 +129,20 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         return;
     }
     // Some of the page's first-paint work, on flying frames: TEXTURE's still
-    // face, then its glow, and DELAY's still layers (its back layer a
-    // quarter of its rows at a time, on frames that decode no housing
-    // pictures, the last and heaviest quarter on the lightest) on the lighter
-    // frames (the card still small, its face pictures drawn); the pictures DELAY's,
+    // face, then its glow, and DELAY's back layer (a quarter of its rows at a
+    // time, on frames that decode no housing pictures, the last and heaviest
+    // quarter on the lightest) on the lighter frames (the card still small,
+    // its face pictures drawn), then its opaque copy, DELAY's other still
+    // layers on the last flying frame (the lightest, before its housing is
+    // finished); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
     // the last flying frames, once the housing pictures are decoded (see
     // prepareFlipPage): HARMONIC's glow five frames before the last, its
     // pictures in two halves (all but the frame's, then the frame's) on the
     // next two, its still housing in thirds on the last three; DELAY's and TEXTURE's
     // pictures three frames before the last (DELAY's frame re-hued, a third
-    // of its rows a frame, on the three frames before), their housings a third of the rows a frame over the next
+    // of its rows a frame, on the three frames before, its haze's picture in
+    // halves with the last two), their housings a third of the rows a frame over the next
     // three, and finished on the frame after; MOOD's visualiser's background
     // in halves on two light frames, its bounds and cached layers on the
     // last ones (see below); DIFFUSION's frame overlay in thirds on the last
@@ -147,10 +150,12 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
-                               { 0, 4, 3 }, { 0, 5, 3 }, { 0, 6, 3 }, { 0, 10, 3 }, { 0, 14, 0 },
-                               { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 4, 5 },
+                               { 0, 4, 3 }, { 0, 5, 3 }, { 0, 6, 3 }, { 0, 10, 3 }, { 0, 11, 8 },
+                               { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 5, 6 },
+                               { 0, kLastFlyingFrame - 4, 5 }, { 0, kLastFlyingFrame - 4, 6 },
                                { 0, kLastFlyingFrame - 3, 1 }, { 0, kLastFlyingFrame - 2, 4 },
-                               { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 }, { 0, kLastFlyingFrame + 1, 2 },
+                               { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 },
+                               { 0, kLastFlyingFrame + 1, 0 }, { 0, kLastFlyingFrame + 1, 2 },
                                { 3, kLastFlyingFrame - 4, 2 }, { 3, kLastFlyingFrame - 3, 6 }, { 3, kLastFlyingFrame - 2, 0 }, { 3, kLastFlyingFrame - 1, 3 },
                                { 3, kLastFlyingFrame, 4 }, { 3, kLastFlyingFrame + 1, 5 },
                                { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
@@ -160,6 +165,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     const int frameIndex = juce::roundToInt (frame.flipProgress / 0.04f);
     if (frameIndex == flipPagePreparedStep)
         return;
+    // A frame may take more than one part, in the table's order.
     for (const auto& part : parts)
     {
         if (part.engine != engine || part.frameIndex != frameIndex)
@@ -179,7 +185,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                 lm::applyMoodVisualiserLayout (layout, moodWidgets);
             else
                 moodVisualizer.prepareFirstPaint ({ layout.visualizer.getWidth(), layout.visualizer.getHeight() }, scale, part.step);
-            return;
+            continue;
         }
         if (engine == 1)
         {
@@ -189,7 +195,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
             juce::Graphics::ScopedSaveState saved (g);
             g.setOrigin (page.getPosition());
             diffusionPage.prepareFrameLayers (g, page.getWidth(), page.getHeight(), part.step, 3);
-            return;
+            continue;
         }
         pageComponent (engine)->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));
         if (engine == 2)
@@ -198,7 +204,6 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
             harmonicPage.prepareFirstPaint (scale, part.step);
         else
             delayPage.prepareFirstPaint (scale, part.step);
-        return;
     }
 }
 

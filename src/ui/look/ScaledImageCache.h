@@ -35,6 +35,13 @@ public:
 // whole-unit positions. Nothing is drawn for w <= 0.5, h <= 0.5 or a null image.
 void lmDrawScaled (juce::Graphics& g, const juce::Image& image, float x, float y, float w, float h);
 
+// Makes ahead, `rows` rows at a time, the copy lmDrawScaled would make of
+// `image` at w × h (one copy in the making at a time; asking for another
+// drops it). Its pixels are those lmDrawScaled would make (a row's pixels
+// depend on that row alone); once all its rows are drawn it joins the cache.
+// True once the copy is in the cache (or nothing would be drawn).
+bool lmPrepareScaledRows (const juce::Image& image, float w, float h, int rows);
+
 // Forgets every cached copy made from `image`, whatever its size.
 void lmInvalidateScaled (const juce::Image& image);
 

@@ -151,6 +151,7 @@ struct DelayPaintMemory
     juce::Point<float> layerPhase;
     int backRows = 0;            // rows of the back layer drawn so far (ahead of a first paint, a band at a time)
     bool layersWhole = false;    // every static layer made for the grid above
+    bool backSplit = false;      // the back layer's opaque copy and tiles made (once its rows are all drawn)
 
     HousingLayers housing;
 
@@ -173,6 +174,7 @@ struct DelayPaintMemory
         backLayer = {};
         backRows = 0;
         layersWhole = false;
+        backSplit = false;
         backOpaque = {};
         backOpaqueTiles.clear();
         backRestTiles.clear();
@@ -204,7 +206,9 @@ namespace delaypaint
     // step 3 a quarter of the back layer's rows, step 0 the rest of the
     // still layers, step 5 a third of the rows of the housing's re-hued frame (taken
     // up when all are done), step 1 the pictures the
-    // housing is drawn from (at their drawn size), step 4
+    // housing is drawn from (at their drawn size), step 6 half the rows of
+    // the haze's picture ahead of step 1 (once the haze is decoded), step 8 (after
+    // the back layer's rows) the back layer's opaque copy, step 4
     // (after step 1) a third of the rows of the housing before its outer glow,
     // step 2 (after step 0) the housing layer (taking up those rows when all
     // are drawn). The paint then finds them made; its

@@ -1,6 +1,7 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/DirectFill.h"
+#include "ui/look/HousingArt.h"
 #include "ui/look/ScaledImageCache.h"
 
 #include <cstring>
@@ -227,9 +228,10 @@ namespace
     }
 
     // Makes the static layers for this grid; with `bands` (ahead of a first
-    // paint) only that many quarters of the back layer's rows, the rest left
-    // to a later call.
-    void ensureLayers (const DelayView& v, DelayPaintMemory& m, float ps, int bands = -1)
+    // paint) only that many quarters of the back layer's rows, the rest (and
+    // the other layers) left to a later call; with `opaqueCopyOnly`, once the
+    // back layer's rows are all drawn, its opaque copy and no more.
+    void ensureLayers (const DelayView& v, DelayPaintMemory& m, float ps, int bands = -1, bool opaqueCopyOnly = false)
     {
         const bool sameGrid = m.backLayer.isValid() && m.layerWidth == v.width && m.layerHeight == v.height
                               && std::abs (m.layerPixelScale - ps) < 0.001f && m.layerPhase == v.phase;
@@ -250,6 +252,7 @@ namespace
             m.backLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
             m.backRows = 0;
             m.layersWhole = false;
+            m.backSplit = false;
         }
 
         // The page's rounded outline is baked into the layer's edge. Its
@@ -271,11 +274,15 @@ namespace
             drawStaticPanels (g, scratch, v);
             drawEqStatic (g, v);
         }
-        if (m.backRows < ih)
+        if (m.backRows < ih || (bands >= 0 && ! opaqueCopyOnly))
             return;
         // Inside the rounded outline the layer is opaque: there an RGB copy of
         // it is copied over the page (an opaque pixel blended gives the same).
-        splitOpaque (m.backLayer, m.backOpaqueTiles, m.backRestTiles, m.backOpaque);
+        if (! m.backSplit)
+            splitOpaque (m.backLayer, m.backOpaqueTiles, m.backRestTiles, m.backOpaque);
+        m.backSplit = true;
+        if (opaqueCopyOnly)
+            return;
 
         // The EQ's cover: bezel, title glow, title and subtitle (units 8..404 x 388..708).
         m.frontOrigin = { (int) std::floor (8.0f * ups), (int) std::floor ((388.0f - 32.0f) * ups) };
@@ -972,12 +979,25 @@ void ensureHousing (const DelayView& v, DelayPaintMemory& m, float ps)
 }
 }
 
+namespace
+{
+// `rows` more rows of the haze's picture at the size the housing draws it,
+// once the haze is decoded (it is otherwise left to the housing's first drawing).
+void prepareHazePictureRows (const DelayView& v, int rows)
+{
+    if (lm::housingLayerBandsLeft (lm::HousingLayer::haze) == 0)
+        lmPrepareScaledRows (lm::housingLayer (lm::HousingLayer::haze), (float) v.width, (float) v.height, rows);
+}
+}
+
 void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int step)
 {
     if (v.width <= 0 || v.height <= 0 || ! (ps > 0.0f))
         return;
     if (step == 3)
         ensureLayers (v, m, ps, 1);
+    else if (step == 8)
+        ensureLayers (v, m, ps, 0, true);
     else if (step == 0)
         ensureLayers (v, m, ps);
     else if (step == 5)
@@ -1012,15 +1032,19 @@ void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int s
     else if (step == 1)
     {
         // The pictures the housing is drawn from (its rim re-hued, its
-        // layers at their drawn size), made by drawing it into one pixel.
+        // layers at their drawn size), made by drawing it into one pixel,
+        // what is left of the haze's made ahead (step 6) finished first.
         const float s = v.s;
         m.modePanelRect = { 404 * s, 198 * s, 250 * s, 150 * s };
+        prepareHazePictureRows (v, 1 << 20);
         juce::Image pixel (juce::Image::ARGB, 1, 1, true);
         juce::Graphics pg (pixel);
         pg.addTransform (imageFrame ({}, ps, v.phase));
         drawEngineHousing (pg, { 0.0f, 0.0f, (float) v.width, (float) v.height }, m.housing,
                            housingStyle (v, m, std::round (v.bloom * 32.0f) / 32.0f));
     }
+    else if (step == 6)
+        prepareHazePictureRows (v, (juce::jmax (1, v.height) + 1) / 2);
     else if (step == 4)
         drawHousingBaseBand (v, m, ps);
     else if (m.layersWhole && m.backLayer.isValid())

@@ -248,6 +248,61 @@ TEST_F (LookScaledCache, ADeletedSourceLeavesNoCopyBehind)
     EXPECT_EQ (lmtest::pixel (image, 6, 6), juce::Colours::blue);
 }
 
+// A copy made ahead a band of rows at a time holds the pixels of the one
+// lmDrawScaled makes whole (shrunk, grown, one row a band or all at once), and
+// joins the cache only once whole; asking for another size starts afresh,
+// and a source deleted mid-way leaves nothing behind.
+TEST_F (LookScaledCache, CopiesMadeAheadInRowsMatchTheWholeOnes)
+{
+    juce::Image source (juce::Image::ARGB, 37, 29, true);
+    {
+        juce::Random rng (5);
+        for (int y = 0; y < source.getHeight(); ++y)
+            for (int x = 0; x < source.getWidth(); ++x)
+                source.setPixelAt (x, y, juce::Colour ((juce::uint32) rng.nextInt()).withAlpha ((juce::uint8) rng.nextInt (256)));
+    }
+    struct Case { float w, h; int rows; };
+    for (const auto& c : { Case { 44.4f, 34.6f, 12 }, Case { 23.0f, 17.0f, 1 }, Case { 90.0f, 70.0f, 500 } })
+    {
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h) + " by " + juce::String (c.rows));
+        lmClearScaledCache();
+        juce::Image canvas (juce::Image::ARGB, 4, 4, true);
+        {
+            juce::Graphics g (canvas);
+            lmDrawScaled (g, source, 0, 0, c.w, c.h);
+        }
+        ASSERT_EQ (entries(), 1u);
+        const auto whole = lmScaledCache::entries().begin()->second;
+        lmClearScaledCache();
+
+        EXPECT_FALSE (lmPrepareScaledRows (source, c.w + 10.0f, c.h, 1));   // another size, dropped next
+        const int height = whole.getHeight();
+        int calls = 0;
+        while (! lmPrepareScaledRows (source, c.w, c.h, c.rows))
+        {
+            EXPECT_EQ (entries(), 0u);
+            ++calls;
+        }
+        EXPECT_EQ (calls, (height + c.rows - 1) / c.rows - 1);
+        ASSERT_EQ (entries(), 1u);
+        const auto& ahead = lmScaledCache::entries().begin()->second;
+        ASSERT_EQ (ahead.getBounds(), whole.getBounds());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < whole.getWidth(); ++x)
+                ASSERT_EQ (ahead.getPixelAt (x, y).getARGB(), whole.getPixelAt (x, y).getARGB()) << x << ", " << y;
+        EXPECT_TRUE (lmPrepareScaledRows (source, c.w, c.h, c.rows));   // already made
+    }
+
+    lmClearScaledCache();
+    {
+        auto doomed = source.createCopy();
+        EXPECT_FALSE (lmPrepareScaledRows (doomed, 40.0f, 40.0f, 5));
+    }
+    auto other = source.createCopy();   // may take the freed address
+    EXPECT_FALSE (lmPrepareScaledRows (other, 40.0f, 40.0f, 5));
+    EXPECT_EQ (entries(), 0u);
+}
+
 //==============================================================================
 TEST (LookHousingArt, StoredImagesDecodeAtTheirSizes)
 {

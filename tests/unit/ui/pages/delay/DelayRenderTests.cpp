@@ -174,12 +174,14 @@ TEST (DelayRender, CachedPiecesFollowEveryChange)
 // another scale they are made again, and a back layer made only in part is
 // finished by the paint. The housing's frame is re-hued a third of its rows
 // at a time, and its rows before its outer glow drawn a third at a time: only
-// whole ones are taken up.
+// whole ones are taken up. The back layer's opaque copy may be made on its
+// own once its rows are all drawn, and the haze's picture in halves ahead
+// of the others; a part left out is made by the paint.
 TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
     struct Case { const char* name; float aheadScale, paintScale; bool housing; int backBands = 4; bool finished = true;
-                  int housingBands = 0; int rimBands = 3; };
+                  int housingBands = 0; int rimBands = 3; std::vector<int> pictureSteps { 1 }; bool opaqueCopy = false; };
     const Case cases[] = { { "at 1.0", 1.0f, 1.0f, true }, { "at 1.5", 1.5f, 1.5f, true },
                            { "still layers only", 1.0f, 1.0f, false }, { "made for 1.0, painted at 0.6", 1.0f, 0.6f, true },
                            { "back layer made whole", 1.0f, 1.0f, true, 0 },
@@ -189,18 +191,29 @@ TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
                            { "housing in three bands, left to the paint", 1.5f, 1.5f, false, 4, true, 3 },
                            { "one band of the housing, then made whole", 1.0f, 1.0f, true, 4, true, 1 },
                            { "housing bands for 1.0, painted at 0.6", 1.0f, 0.6f, true, 4, true, 3 },
-                           { "a third of the frame re-hued, the rest left to the paint", 1.0f, 1.0f, true, 4, true, 3, 1 } };
+                           { "a third of the frame re-hued, the rest left to the paint", 1.0f, 1.0f, true, 4, true, 3, 1 },
+                           { "the back layer whole, the other still layers left to the paint", 1.0f, 1.0f, false, 4, false },
+                           { "the back layer whole with its opaque copy, the other still layers left to the paint", 1.0f, 1.0f, false, 4, false, 0, 3, { 1 }, true },
+                           { "two quarters of the back layer, its opaque copy asked too soon", 1.5f, 1.5f, false, 2, false, 0, 3, { 1 }, true },
+                           { "pictures in parts at 1.0", 1.0f, 1.0f, true, 4, true, 3, 3, { 6, 6, 1 }, true },
+                           { "pictures in parts at 1.5", 1.5f, 1.5f, true, 4, true, 3, 3, { 6, 6, 1 }, true },
+                           { "pictures in parts for 1.0, painted at 0.6", 1.0f, 0.6f, true, 4, true, 3, 3, { 6, 6, 1 } },
+                           { "half the haze's picture, the rest left to the paint", 1.0f, 1.0f, false, 4, true, 0, 3, { 6 } },
+                           { "half the haze's picture, then the pictures whole", 1.0f, 1.0f, true, 4, true, 3, 1, { 6, 1 } } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         lmtest::DelayPageRig ahead (false), plain (false);
         for (int band = 0; band < c.backBands; ++band)
             ahead.page.prepareFirstPaint (c.aheadScale, 3);
+        if (c.opaqueCopy)
+            ahead.page.prepareFirstPaint (c.aheadScale, 8);
         if (c.finished)
             ahead.page.prepareFirstPaint (c.aheadScale, 0);
         for (int band = 0; band < c.rimBands; ++band)
             ahead.page.prepareFirstPaint (c.aheadScale, 5);   // the frame re-hued, a third of its rows at a time
-        ahead.page.prepareFirstPaint (c.aheadScale, 1);   // the pictures the housing is drawn from
+        for (const int step : c.pictureSteps)
+            ahead.page.prepareFirstPaint (c.aheadScale, step);   // the pictures the housing is drawn from
         for (int band = 0; band < c.housingBands; ++band)
             ahead.page.prepareFirstPaint (c.aheadScale, 4);
         EXPECT_EQ (ahead.page.paintMemory.aheadHousingBase.isValid(), c.housingBands > 0);
