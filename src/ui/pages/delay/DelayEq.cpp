@@ -148,11 +148,20 @@ void spectrumLevels (const float* ring, int pos, double sampleRate, std::array<f
 {
     // The message thread is the only user; the buffers stay between paints.
     static float re[kRingSize], im[kRingSize];
+    // The Hann window, made on the first call by the library's cosine (an
+    // initialiser the compiler works out itself may round a value otherwise).
+    static float window[kRingSize];
+    static bool windowMade = false;
+    if (! windowMade)
+    {
+        for (int n = 0; n < kRingSize; ++n)
+            window[n] = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) n / 1023.0f);
+        windowMade = true;
+    }
     const int start = pos & (kRingSize - 1);
     for (int n = 0; n < kRingSize; ++n)
     {
-        const float w = 0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) n / 1023.0f);
-        re[n] = ring[(start + n) & (kRingSize - 1)] * w;
+        re[n] = ring[(start + n) & (kRingSize - 1)] * window[n];
         im[n] = 0.0f;
     }
 
@@ -193,10 +202,18 @@ void spectrumLevels (const float* ring, int pos, double sampleRate, std::array<f
     }
 
     const double sr = sampleRate < 1000.0 ? 44100.0 : sampleRate;
+    // Each display point's frequency, made once.
+    static const std::array<float, kDisplayPoints> frequencies = []
+    {
+        std::array<float, kDisplayPoints> f {};
+        for (int i = 0; i < kDisplayPoints; ++i)
+            f[(size_t) i] = displayPointFrequency (i);
+        return f;
+    }();
     for (int i = 0; i < kDisplayPoints; ++i)
     {
         const float u = (float) i / 287.0f;
-        const float f = displayPointFrequency (i);
+        const float f = frequencies[(size_t) i];
         const float b = juce::jlimit (1.0f, 510.0f, (float) (f * 1024.0 / sr));
         const int k = (int) b;
         const float m0 = std::hypot (re[k], im[k]), m1 = std::hypot (re[k + 1], im[k + 1]);

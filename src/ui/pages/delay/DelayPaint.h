@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/draw/EngineHousing.h"
+#include "ui/draw/PathClipCache.h"
 #include "ui/pages/delay/DelayEq.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -118,6 +119,11 @@ struct DelayPaintMemory
     double modeSwitchMs = 0.0;
 
     std::array<float, delayeq::kDisplayPoints> eqSpecSmooth {}, eqSpecPeak {};
+    // The drawn response at each display point, for the bands and node
+    // frequencies of eqResponseKey (it moves only with a band edit).
+    std::array<float, delayeq::kDisplayPoints> eqResponse {};
+    std::uint64_t eqResponseKey = 0;
+    bool eqResponseValid = false;
 
     // Static layers, rebuilt when the size or the pixel scale changes.
     juce::Image backLayer;      // backdrop, panel bodies and titles, the EQ's screen and grid
@@ -155,6 +161,9 @@ struct DelayPaintMemory
 
     HousingLayers housing;
 
+    // The page's outline as a clip, for the border glow and for the light sweep near the corners.
+    PathClipCache borderOutlineClip, sweepOutlineClip;
+
     // Pieces that change only on a value, a selection or a band edit.
     DelayPieceLayer eqGhosts, eqPulse, eqCurves, eqEditor, modeBack, modeTexts, leftGrid, bendHead, bendGrid, bendCaptions, bendTiming;
     std::array<DelayPieceLayer, 4> tileBody;
@@ -191,6 +200,8 @@ struct DelayPaintMemory
         aheadTintedRim = {};
         aheadTintedRows = 0;
         layerWidth = layerHeight = 0;
+        borderOutlineClip.clear();
+        sweepOutlineClip.clear();
         forEachPiece ([] (DelayPieceLayer& piece) { piece.image = {}; });
         for (auto& glow : cloudGlows) glow.image = {};
         for (auto& glow : bendGlows) glow.image = {};
@@ -239,8 +250,8 @@ namespace delaypaint
     void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, float ps);
     void drawPresetBar (juce::Graphics& g, const DelayView& v);
     void drawActionButtons (juce::Graphics& g, const DelayView& v);
-    void drawSweeps (juce::Graphics& g, const DelayView& v);
-    void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPaintMemory& m);
+    void drawSweeps (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
+    void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m);
 
     // Everything the paint reads apart from time, the live signals and the
     // bloom (which shows in the housing's edge band only, see movingAreas),

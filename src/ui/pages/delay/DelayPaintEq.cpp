@@ -69,8 +69,26 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
         sg.reduceClipRegion (clip);
     };
 
+    // The ghost curves and the response curve change only with the bands.
+    std::uint64_t bandsKey = 0;
+    bool anyDisabled = false;
+    for (int i = 0; i < kNumEqBands; ++i)
+    {
+        const auto& b = bands[(size_t) i];
+        anyDisabled = anyDisabled || ! b.enabled;
+        bandsKey ^= keyOf ({ (double) i, (double) b.freqHz, (double) b.gainDb, (double) b.q, (double) b.type,
+                             b.enabled ? 1.0 : 0.0, (double) v.eqNodeFreqs[(size_t) i] }) * (std::uint64_t) (2 * i + 3);
+    }
+
     if (v.hasSpectrum && v.spectrumTarget != nullptr)
     {
+        if (! m.eqResponseValid || m.eqResponseKey != bandsKey)
+        {
+            for (int i = 0; i < delayeq::kDisplayPoints; ++i)
+                m.eqResponse[(size_t) i] = drawnResponse (v, delayeq::displayPointFrequency (i));
+            m.eqResponseKey = bandsKey;
+            m.eqResponseValid = true;
+        }
         inUnits (g, v.s, [&]
         {
             clipToScreen (g);
@@ -83,8 +101,8 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             juce::Path curve, peak;
             for (int i = 0; i < delayeq::kDisplayPoints; ++i)
             {
-                const float u = (float) i / 287.0f, f = delayeq::displayPointFrequency (i), x = 48 + 318 * u;
-                const float E = drawnResponse (v, f);
+                const float u = (float) i / 287.0f, x = 48 + 318 * u;
+                const float E = m.eqResponse[(size_t) i];
                 const float d = across (m.eqSpecSmooth, i), dp = across (m.eqSpecPeak, i);
                 const float w = juce::jlimit (0.0f, 1.0f, d + juce::jlimit (0.0f, 1.0f, 8 * d) * E / 72);
                 const float wp = juce::jlimit (0.0f, 1.0f, dp + juce::jlimit (0.0f, 1.0f, 8 * dp) * E / 72);
@@ -122,17 +140,9 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
         });
     }
 
-    // The ghost curves and the response curve change only with the bands:
-    // they come from images, the response's outer glow laid on at its pulse.
-    std::uint64_t curvesKey = keyOf ({ (double) v.eqSelected });
-    bool anyDisabled = false;
-    for (int i = 0; i < kNumEqBands; ++i)
-    {
-        const auto& b = bands[(size_t) i];
-        anyDisabled = anyDisabled || ! b.enabled;
-        curvesKey ^= keyOf ({ (double) i, (double) b.freqHz, (double) b.gainDb, (double) b.q, (double) b.type,
-                              b.enabled ? 1.0 : 0.0, (double) v.eqNodeFreqs[(size_t) i] }) * (std::uint64_t) (2 * i + 3);
-    }
+    // The ghost curves and the response curve come from images, the
+    // response's outer glow laid on at its pulse.
+    const std::uint64_t curvesKey = keyOf ({ (double) v.eqSelected }) ^ bandsKey;
 
     if (anyDisabled)
     {
@@ -290,10 +300,10 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
     // The band editor changes only with the selected band's settings.
     const int sel = juce::jlimit (0, kNumEqBands - 1, v.eqSelected);
     const auto& b = bands[(size_t) sel];
+    // (Its chips' texts follow from the band's values: keyed by those, no
+    // text is made while nothing changes.)
     const std::uint64_t editorKey = keyOf ({ (double) sel, (double) b.type, b.enabled ? 1.0 : 0.0,
-                                             (double) delayeq::freqChipText (b.freqHz).hashCode64(),
-                                             (double) delayeq::gainChipText (b).hashCode64(),
-                                             (double) delayeq::qChipText (b.q).hashCode64() });
+                                             (double) b.freqHz, (double) b.gainDb, (double) b.q });
     drawPiece (g, v, ps, m.eqEditor, { 38, 594, 336, 64 }, editorKey, [&] (juce::Graphics& pg)
     {
         const juce::Colour C (delayeq::kNodeColours[(size_t) sel]);

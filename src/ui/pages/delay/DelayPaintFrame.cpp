@@ -710,7 +710,7 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
         });
 }
 
-void drawSweeps (juce::Graphics& g, const DelayView& v)
+void drawSweeps (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
 {
     g.setColour (accentB (0x06));
     fillColourRect (g, { 21.0f, 58.0f + 320.0f * fract (0.15f * v.t), 370.0f, 8.0f });
@@ -727,7 +727,7 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
         {
             auto outline = pageOutline (v);
             outline.applyTransform (unitTransform (v.s).inverted());
-            g.reduceClipRegion (outline);
+            m.sweepOutlineClip.reduce (g, outline);
         }
     }
     {
@@ -757,7 +757,7 @@ void drawSweeps (juce::Graphics& g, const DelayView& v)
         }
 }
 
-void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPaintMemory&)
+void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
 {
     const float W = (float) v.width, H = (float) v.height, s = v.s;
     const float q = 0.5f + 0.5f * std::sin (v.t);
@@ -768,7 +768,7 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, const DelayPai
         || g.clipRegionIntersects (bounds.withWidth (edge)) || g.clipRegionIntersects (bounds.withTrimmedLeft (v.width - edge)))
     {
         juce::Graphics::ScopedSaveState outlineState (g);
-        g.reduceClipRegion (pageOutline (v));
+        m.borderOutlineClip.reduce (g, pageOutline (v));
         g.setColour (alpha (accent(), 0.02f * q));
         drawRoundedRectangleExactOrTight (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
         g.setColour (alpha (accent(), 0.04f + 0.06f * q));
@@ -1097,7 +1097,7 @@ void paintPage (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 drawPresetBar (g, v);
             if (buttonsShown)
                 drawActionButtons (g, v);
-            drawSweeps (g, v);
+            drawSweeps (g, v, m);
         });
         drawBorderAndTexture (g, v, m);
     }
