@@ -90,9 +90,11 @@ namespace exactfill
         double startX;       // x at startY (1/256 pixels)
         double multiplier;   // x per 1/256 row
 
-        // Takes the segment `iter` is at; false where it covers none of the
+        // Takes the segment `iter` is at (a PathFlatteningIterator, or
+        // anything with its x1, y1, x2, y2); false where it covers none of the
         // table's rows (it lays no points).
-        bool set (const juce::PathFlatteningIterator& iter, const EdgeLimits& limits) noexcept
+        template <typename Segment>
+        bool set (const Segment& iter, const EdgeLimits& limits) noexcept
         {
             y1 = juce::roundToInt (iter.y1 * 256.0f);
             y2 = juce::roundToInt (iter.y2 * 256.0f);

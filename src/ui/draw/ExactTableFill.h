@@ -59,6 +59,80 @@ namespace exactfill
         return lines.get() + (size_t) row * (size_t) (table.*memberOf (tableaccess::Stride {}));
     }
 
+    namespace tableaccess
+    {
+        struct PathData
+        {
+            using type = juce::Array<float> juce::Path::*;
+            friend type memberOf (PathData) noexcept;
+        };
+        template struct Grant<PathData, &juce::Path::data>;
+    }
+
+    // A line of a path as PathFlatteningIterator hands it on.
+    struct PathLine
+    {
+        float x1, y1, x2, y2;
+    };
+
+    // For a path of straight lines only (a stroke's outline, say), calls
+    // `fn` with each line PathFlatteningIterator would give, in its order,
+    // the points transformed as it transforms them, and returns true; for a
+    // path with curves returns false, calling nothing. It reads the path's
+    // elements straight from its storage (kept private, reached as the
+    // table's rows are above), where the iterator also weighs every element
+    // as a possible curve. The path's element markers are its own constants.
+    template <typename Fn>
+    inline bool forEachLine (const juce::Path& path, const juce::AffineTransform& transform, Fn&& fn)
+    {
+        constexpr float lineMarker = 100001.0f, moveMarker = 100002.0f, closeMarker = 100005.0f;
+        const auto& data = path.*memberOf (tableaccess::PathData {});
+        const float* const begin = data.begin();
+        const float* const end = data.end();
+        for (const float* p = begin; p < end;)
+        {
+            const float type = *p;
+            if (type == lineMarker || type == moveMarker)
+                p += 3;
+            else if (type == closeMarker)
+                ++p;
+            else
+                return false;
+        }
+        const bool identity = transform.isIdentity();
+        float x2 = 0.0f, y2 = 0.0f, closeX = 0.0f, closeY = 0.0f;
+        for (const float* p = begin; p < end;)
+        {
+            const float type = *p++;
+            if (type == closeMarker)
+            {
+                if (x2 != closeX || y2 != closeY)
+                {
+                    fn (PathLine { x2, y2, closeX, closeY });
+                    x2 = closeX;
+                    y2 = closeY;
+                }
+                continue;
+            }
+            float x = p[0], y = p[1];
+            p += 2;
+            if (! identity)
+                transform.transformPoint (x, y);
+            if (type == moveMarker)
+            {
+                closeX = x2 = x;
+                closeY = y2 = y;
+            }
+            else
+            {
+                fn (PathLine { x2, y2, x, y });
+                x2 = x;
+                y2 = y;
+            }
+        }
+        return true;
+    }
+
     // Each laid point's row, beside Scratch::points.
     inline std::vector<int>& pointRows()
     {
@@ -90,12 +164,11 @@ namespace exactfill
         Item* points = s.points.data();
         int* rows = rowOf.data();
         int capacity = (int) s.points.size();
-        juce::PathFlatteningIterator iter (path, transform);
-        while (iter.next())
+        auto laySegment = [&] (const auto& iter)
         {
             EdgeSegment segment;
             if (! segment.set (iter, limits))
-                continue;
+                return;
             auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
             const int top = y1 / scale, bottom = (y2 - 1) / scale;
             firstRow = juce::jmin (firstRow, top);
@@ -131,6 +204,12 @@ namespace exactfill
                 }
                 rowCount[row] += count - rowFirst;
             }
+        };
+        if (! forEachLine (path, transform, laySegment))
+        {
+            juce::PathFlatteningIterator iter (path, transform);
+            while (iter.next())
+                laySegment (iter);
         }
         if (count == 0)
             return false;
@@ -334,9 +413,11 @@ inline void fillPathExactOrTight (juce::Graphics& g, const juce::Path& path)
 }
 
 // The TightFill.h shapes drawn through fillPathExactOrTight.
+// The outline is made in a path kept by the thread (the stroker clears it
+// first), so its storage is not allocated and grown again for every stroke.
 inline void strokePathExactOrTight (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type)
 {
-    juce::Path stroke;
+    static thread_local juce::Path stroke;
     type.createStrokedPath (stroke, path, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     fillPathExactOrTight (g, stroke);
 }
