@@ -1,5 +1,6 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
+#include "ui/draw/DirectFill.h"
 
 // The DELAY page's right-column panels (DELAY TIME / FEEDBACK, MODE SELECT,
 // SATURATION, DUCKING, WET/DRY) and the preset bar with the action buttons.
@@ -20,7 +21,8 @@ namespace
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (juce::Rectangle<float> (x, y, w, h).toNearestInt());
             g.setGradientFill ({ alpha (orange, 0.15f + 0.18f * p), x + w / 2, y + h / 2, alpha (orange, 0), x + w, y + h, true });
-            g.fillRect (x, y, w, h);
+            if (! DirectFill (g).fillRadialRect ({ x, y, w, h }))
+                g.fillRect (x, y, w, h);
             g.setColour (alpha (orange, 0.03f + 0.06f * p));
             g.fillRect (x, y, w, h);
             g.setColour (white (0.05f + 0.06f * p));
