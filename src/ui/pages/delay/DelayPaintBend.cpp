@@ -160,7 +160,7 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
         const float L = juce::jmax (v.rangeDisp, 0.04f) * 20;
         g.setColour (whiteB (0x26));
         for (float x = 424; x < 476; x += 6)
-            g.fillRect (x, 554 - px (v, 0.5f), 3.0f, px (v, 1));
+            fillColourRect (g, { x, 554 - px (v, 0.5f), 3.0f, px (v, 1) });
         g.setColour (acc.withAlpha ((juce::uint8) 0x2e));
         line (g, 450, 554 - L, 450, 554 + L, px (v, 1));
         g.setColour (acc.withAlpha ((juce::uint8) 0xd9));
@@ -269,19 +269,19 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
                 if (d > 0.5f) d = 1 - d;
                 const float e = std::exp (-5 * d);
                 g.setColour (alpha (acc, 0.35f + 0.25f * mv + 0.3f * e));
-                g.fillRect (x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 6.0f);
+                fillColourRect (g, { x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 6.0f });
                 g.setColour (white (0.08f + 0.14f * e));
-                g.fillRect (x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 2.4f);
+                fillColourRect (g, { x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 2.4f });
                 if (e > 0.3f)
                 {
                     g.setColour (white ((e - 0.3f) * 0.5f));
-                    g.fillRect (x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 6.0f);
+                    fillColourRect (g, { x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 6.0f });
                 }
             }
             else
             {
                 g.setColour (whiteB (0x05));
-                g.fillRect (x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 6.0f);
+                fillColourRect (g, { x + px (v, 0.5f), 623.0f, 8.4f - px (v, 1), 6.0f });
             }
         }
         g.setColour (whiteB (0x0f));
@@ -324,9 +324,9 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
     {
         const float vl = m.bendPanelLight;
         g.setColour (alpha (juce::Colour (0xff090c11), (1 - vl) * 0.72f));
-        g.fillRect (404 + px (v, 1), 460.0f, 250 - px (v, 2), 225.0f);
+        fillColourRect (g, { 404 + px (v, 1), 460.0f, 250 - px (v, 2), 225.0f });
         g.setColour (alpha (juce::Colour (0xff090c11), (1 - vl) * 0.34f));
-        g.fillRect (404 + px (v, 1), 432 + px (v, 1), 188.0f, 27.0f);
+        fillColourRect (g, { 404 + px (v, 1), 432 + px (v, 1), 188.0f, 27.0f });
     });
 }
 }

@@ -15,7 +15,7 @@ namespace
         const float w = 119, h = 18;
         const juce::Colour orange = accent();
         g.setColour (on ? orange.withAlpha ((juce::uint8) 0x26) : whiteB (0x08));
-        g.fillRect (x, y, w, h);
+        fillColourRect (g, { x, y, w, h });
         if (on)
         {
             juce::Graphics::ScopedSaveState state (g);
@@ -24,9 +24,9 @@ namespace
             if (! DirectFill (g).fillRadialRect ({ x, y, w, h }))
                 g.fillRect (x, y, w, h);
             g.setColour (alpha (orange, 0.03f + 0.06f * p));
-            g.fillRect (x, y, w, h);
+            fillColourRect (g, { x, y, w, h });
             g.setColour (white (0.05f + 0.06f * p));
-            g.fillRect (x, y, w, 0.35f * h);
+            fillColourRect (g, { x, y, w, 0.35f * h });
         }
         g.setColour (on ? orange.withAlpha ((juce::uint8) 0x66) : whiteB (0x1a));
         g.drawRect (x, y, w, h, px (v, 0.8f));
@@ -63,7 +63,7 @@ void drawTimePanel (juce::Graphics& g, const DelayView& v)
     const juce::Colour F = accent().interpolatedWith (juce::Colours::white, juce::jlimit (0.0f, 1.0f, (v.fbReal - 90.0f) / 10.0f));
     g.setColour (whiteB (0x0f));
     for (int i = 0; i < 24; ++i)
-        g.fillRect (545.0f + 4.0f * (float) i, 141.5f, 2.0f, 1.0f);
+        fillColourRect (g, { 545.0f + 4.0f * (float) i, 141.5f, 2.0f, 1.0f });
 
     // The pulses (at most 15 units across) stay in their row, the LOOP rings
     // and their caption in the box around them: each group drawn under a clip
@@ -390,7 +390,7 @@ void drawDucking (juce::Graphics& g, const DelayView& v)
         if (r > 0.4f)
         {
             g.setColour (white (0.02f + (r - 0.4f) / 0.3f * 0.05f * (0.5f + 0.5f * std::sin (6 * v.t))));
-            g.fillRect (536.0f, 370.0f, 114.0f, 46.0f);
+            fillColourRect (g, { 536.0f, 370.0f, 114.0f, 46.0f });
         }
         g.setColour (alpha (tone (r), 0.15f + 0.2f * r));
         disc (g, 650, 370 + 46 * r, 10);
@@ -418,7 +418,7 @@ void drawWetDry (juce::Graphics& g, const DelayView& v)
     text (g, juce::String ((int) v.mixReal) + "%", 404, 60, 250, 18);
 
     g.setColour (whiteB (0x06));
-    g.fillRect (412.0f, 84.0f, 234.0f, 6.0f);
+    fillColourRect (g, { 412.0f, 84.0f, 234.0f, 6.0f });
     g.setColour (whiteB (0x0f));
     g.drawRect (412.0f, 84.0f, 234.0f, 6.0f, px (v, 0.5f));
 
@@ -435,19 +435,19 @@ void drawWetDry (juce::Graphics& g, const DelayView& v)
             if (d > 0.5f) d = 1 - d;
             const float e = std::exp (-5 * d);
             g.setColour (alpha (accent(), 0.3f + 0.3f * m + 0.35f * e));
-            g.fillRect (x + h, 84 + h, w - 2 * h, 6 - 2 * h);
+            fillColourRect (g, { x + h, 84 + h, w - 2 * h, 6 - 2 * h });
             g.setColour (white (0.06f + 0.15f * e));
-            g.fillRect (x + h, 84 + h, w - 2 * h, 2.4f);
+            fillColourRect (g, { x + h, 84 + h, w - 2 * h, 2.4f });
             if (e > 0.3f)
             {
                 g.setColour (white ((e - 0.3f) * 0.5f));
-                g.fillRect (x + h, 84 + h, w - 2 * h, 6 - 2 * h);
+                fillColourRect (g, { x + h, 84 + h, w - 2 * h, 6 - 2 * h });
             }
         }
         else
         {
             g.setColour (whiteB (0x04));
-            g.fillRect (x + h, 84 + h, w - 2 * h, 6 - 2 * h);
+            fillColourRect (g, { x + h, 84 + h, w - 2 * h, 6 - 2 * h });
         }
     }
     g.setColour (whiteB (0x1f));
@@ -517,25 +517,25 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
             case recording:
             {
                 g.setColour (juce::Colour (0x1fff2233));
-                g.fillRect (x, y, bw, h);
+                fillColourRect (g, { x, y, bw, h });
                 const float rest = 1 - v.gestureRecordProgress;
                 g.setColour (juce::Colour (0x73ff2233));
-                g.fillRect (x, y, bw * rest, h);
+                fillColourRect (g, { x, y, bw * rest, h });
                 if (rest > 0.02f)
                 {
                     g.setColour (juce::Colour (0xb2ff4444));
-                    g.fillRect (x + bw * rest - 2, y, 2.0f, h);
+                    fillColourRect (g, { x + bw * rest - 2, y, 2.0f, h });
                 }
                 break;
             }
-            case playing: g.setColour (white (0.1f + 0.06f * q)); g.fillRect (x, y, bw, h); break;
-            case loaded: g.setColour (juce::Colour (0x0affffff)); g.fillRect (x, y, bw, h); break;
-            case idle: g.setColour (whiteB (0x08)); g.fillRect (x, y, bw, h); break;
+            case playing: g.setColour (white (0.1f + 0.06f * q)); fillColourRect (g, { x, y, bw, h }); break;
+            case loaded: g.setColour (juce::Colour (0x0affffff)); fillColourRect (g, { x, y, bw, h }); break;
+            case idle: g.setColour (whiteB (0x08)); fillColourRect (g, { x, y, bw, h }); break;
         }
         if (flash > 0.01f)
         {
             g.setColour (white (0.4f * flash));
-            g.fillRect (x, y, bw, h);
+            fillColourRect (g, { x, y, bw, h });
         }
         switch (state)
         {
@@ -599,8 +599,8 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
                 g.setColour (juce::Colour (0x8cffffff));
                 drawEllipseExactOrTight (g, { mx - 2.6f, my - 2.6f, 5.2f, 5.2f }, 0.8f);
                 g.setColour (whiteB (0xbf));
-                g.fillRect (mx - 1.4f, my - 1.3f, 0.9f, 2.6f);
-                g.fillRect (mx + 0.5f, my - 1.3f, 0.9f, 2.6f);
+                fillColourRect (g, { mx - 1.4f, my - 1.3f, 0.9f, 2.6f });
+                fillColourRect (g, { mx + 0.5f, my - 1.3f, 0.9f, 2.6f });
             }
             else if (state == idle)
             {
