@@ -135,7 +135,7 @@ namespace exactfill
     {
         if (n < 2)
             return;
-        if (n <= 12)
+        if (n <= 20)
         {
             for (int i = 1; i < n; ++i)
             {
