@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include "ui/draw/DeviceGrid.h"
+#include "ui/draw/DirectBlit.h"
+
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -20,6 +23,54 @@ public:
         draw (g, area, key, std::forward<Fill> (fill), [] (juce::Image&) {});
     }
 
+    template <typename Fill>
+    void drawOnGrid (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, juce::Point<float> phase, Fill&& fill)
+    {
+        drawOnGrid (g, area, key, phase, std::forward<Fill> (fill), [] (juce::Image&) {});
+    }
+
+    // As draw(), for a component whose corner lies `phase` device pixels past
+    // the device grid (see gridPhase): the picture is painted that far right
+    // and down in its image, whose corner is then laid on a whole device
+    // pixel and copied straight into the software renderer's image where it
+    // allows (one to one, never resampled, at any pixel scale).
+    template <typename Fill, typename Finish>
+    void drawOnGrid (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, juce::Point<float> phase, Fill&& fill,
+                     Finish&& finish)
+    {
+        if (area.isEmpty())
+            return;
+        float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (! (scale > 0.0f) || ! std::isfinite (scale))
+            scale = 1.0f;
+        const float deviceX = (float) area.getX() * scale + phase.x, deviceY = (float) area.getY() * scale + phase.y;
+        const float pixelX = std::floor (deviceX), pixelY = std::floor (deviceY);
+        if (! image.isValid() || key != cachedKey || area != cachedArea || scale != cachedScale || phase != cachedPhase)
+        {
+            image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1),
+                                 juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1), true);
+            {
+                juce::Graphics ig (image);
+                ig.addTransform (juce::AffineTransform::scale (scale).translated (deviceX - pixelX, deviceY - pixelY));
+                fill (ig);
+            }
+            finish (image);
+            cachedKey = key;
+            cachedArea = area;
+            cachedScale = scale;
+            cachedPhase = phase;
+            ++builds;
+        }
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        // The corner's page position: the whole device pixel less the phase,
+        // a hair past it (see kGridNudge).
+        const auto placement = juce::AffineTransform::translation (pixelX - phase.x + kGridNudge, pixelY - phase.y + kGridNudge)
+                                   .scaled (1.0f / scale);
+        if (! DirectBlit (g).lay (image, image.getBounds(), placement))
+            g.drawImageTransformed (image, placement);
+    }
+
     // As above; `finish` then gets the freshly painted image (to desaturate it, say).
     template <typename Fill, typename Finish>
     void draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, Fill&& fill, Finish&& finish)
@@ -34,7 +85,7 @@ public:
         // so drawing it never resamples (text stays sharp at any scale).
         const float deviceX = (float) area.getX() * scale, deviceY = (float) area.getY() * scale;
         const float pixelX = std::floor (deviceX), pixelY = std::floor (deviceY);
-        if (! image.isValid() || key != cachedKey || area != cachedArea || scale != cachedScale)
+        if (! image.isValid() || key != cachedKey || area != cachedArea || scale != cachedScale || cachedPhase != juce::Point<float>())
         {
             image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1),
                                  juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1), true);
@@ -47,6 +98,7 @@ public:
             cachedKey = key;
             cachedArea = area;
             cachedScale = scale;
+            cachedPhase = {};
             ++builds;
         }
         juce::Graphics::ScopedSaveState saved (g);
@@ -59,16 +111,18 @@ public:
     // turn). `finish` gets it once whole, and the draws for the same key, area
     // and scale then take it up. The bands are the one paint under row clips
     // (the same pixels); a band out of turn starts nothing.
+    // (With a `phase`, the picture drawOnGrid makes for it.)
     template <typename Fill, typename Finish>
-    void prepareBand (float scale, juce::Rectangle<int> area, std::uint64_t key, int band, int bands, Fill&& fill, Finish&& finish)
+    void prepareBand (float scale, juce::Rectangle<int> area, std::uint64_t key, int band, int bands, Fill&& fill, Finish&& finish,
+                      juce::Point<float> phase = {})
     {
         if (area.isEmpty() || bands < 1 || band < 0 || band >= bands)
             return;
         if (! (scale > 0.0f) || ! std::isfinite (scale))
             scale = 1.0f;
-        if (image.isValid() && key == cachedKey && area == cachedArea && scale == cachedScale)
+        if (image.isValid() && key == cachedKey && area == cachedArea && scale == cachedScale && phase == cachedPhase)
             return;
-        const float deviceX = (float) area.getX() * scale, deviceY = (float) area.getY() * scale;
+        const float deviceX = (float) area.getX() * scale + phase.x, deviceY = (float) area.getY() * scale + phase.y;
         const float pixelX = std::floor (deviceX), pixelY = std::floor (deviceY);
         const int w = juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1);
         const int h = juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1);
@@ -79,9 +133,11 @@ public:
             pendingKey = key;
             pendingArea = area;
             pendingScale = scale;
+            pendingPhase = phase;
             pendingRows = 0;
         }
-        else if (! pending.isValid() || pendingRows != y0 || pendingKey != key || pendingArea != area || pendingScale != scale)
+        else if (! pending.isValid() || pendingRows != y0 || pendingKey != key || pendingArea != area || pendingScale != scale
+                 || pendingPhase != phase)
         {
             pending = {};
             return;
@@ -101,6 +157,7 @@ public:
         cachedKey = key;
         cachedArea = area;
         cachedScale = scale;
+        cachedPhase = phase;
         ++builds;
     }
 
@@ -118,12 +175,14 @@ private:
     std::uint64_t cachedKey = 0;
     juce::Rectangle<int> cachedArea;
     float cachedScale = 0.0f;
+    juce::Point<float> cachedPhase;   // past the device grid, of drawOnGrid's pictures
     int builds = 0;
     // The picture being painted ahead (see prepareBand), down to pendingRows.
     juce::Image pending;
     std::uint64_t pendingKey = 0;
     juce::Rectangle<int> pendingArea;
     float pendingScale = 0.0f;
+    juce::Point<float> pendingPhase;
     int pendingRows = 0;
 };
 }

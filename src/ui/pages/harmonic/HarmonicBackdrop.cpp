@@ -1,5 +1,8 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
 
+#include "ui/draw/DeviceGrid.h"
+#include "ui/draw/DirectBlit.h"
+
 #include <cmath>
 
 // The page's backdrop: a dark ground with four wide, slowly drifting glows.
@@ -19,13 +22,41 @@ float HarmonicPS2Panel::screenScale (juce::Graphics& g)
     return scale > 0.0f && std::isfinite (scale) ? scale : 1.0f;
 }
 
+namespace
+{
+juce::Point<float> steppedPhase (juce::Point<float> devicePosition) noexcept
+{
+    const auto phase = gridPhase (devicePosition);
+    auto step = [] (float f) { return juce::jlimit (0.0f, 255.0f / 256.0f, std::round (f * 256.0f) / 256.0f); };
+    return { step (phase.x), step (phase.y) };
+}
+}
+
+juce::Point<float> HarmonicPS2Panel::screenPhase (juce::Graphics& g)
+{
+    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    if (renderer == nullptr)
+        return {};
+    const auto* state = directblit::RendererAccess::stateOf (*renderer);
+    if (state == nullptr)
+        return {};
+    const auto t = state->transform.getTransformWith ({});
+    return steppedPhase ({ t.getTranslationX(), t.getTranslationY() });
+}
+
+juce::Point<float> HarmonicPS2Panel::windowPhase (float scale) const
+{
+    const auto* top = getTopLevelComponent();
+    return top == nullptr ? juce::Point<float>() : steppedPhase (top->getLocalPoint (this, juce::Point<float>()) * scale);
+}
+
 void HarmonicPS2Panel::paintBackdrop (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight(), t = harmAnimPhase;
     if (w <= 0.0f || h <= 0.0f)
         return;
 
-    const auto toSmall = backdropPicture.begin (getLocalBounds(), screenScale (g), kBackdropReduction, true, false);
+    const auto toSmall = backdropPicture.begin (getLocalBounds(), screenScale (g), kBackdropReduction, true, false, pagePhase);
     {
         juce::Graphics s (backdropPicture.small());
         s.fillAll (col (0xff0a0817u));

@@ -127,7 +127,7 @@ void HarmonicPS2Panel::prepareHousingStillBand (float scale, int band, int bands
     {
         if (bypassedLook)
             picture.desaturate();
-    });
+    }, pagePhase);
 }
 
 void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
@@ -148,7 +148,7 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
 
     // The glass, haze, shading and frame: one picture on the screen's pixels.
     const auto stillRect = stillArea.toNearestInt();
-    housingStillLayer.draw (g, stillRect, bypassedLook ? 1u : 0u, [&] (juce::Graphics& s)
+    housingStillLayer.drawOnGrid (g, stillRect, bypassedLook ? 1u : 0u, pagePhase, [&] (juce::Graphics& s)
     {
         s.addTransform (juce::AffineTransform::translation (-stillArea.getX(), -stillArea.getY()));
         drawHousingStill (s, colour);

@@ -215,7 +215,7 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
             key |= (std::uint64_t) glowAlpha[(size_t) i] << (8 * i + 8);
         }
         const auto padArea = pad.getSmallestIntegerContainer();
-        padGroundLayer.draw (g, padArea, key, [&] (juce::Graphics& s)
+        padGroundLayer.drawOnGrid (g, padArea, key, pagePhase, [&] (juce::Graphics& s)
         {
             s.addTransform (juce::AffineTransform::translation (-(float) padArea.getX(), -(float) padArea.getY()));
             juce::Path outline;

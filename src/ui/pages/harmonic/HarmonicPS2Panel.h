@@ -250,6 +250,12 @@ private:
     // shows through squares this big at its corners.
     static constexpr int kCoverCornerShown = 16;
     static float screenScale (juce::Graphics&);
+    // How far past the screen's pixel grid the page's corner lies, in screen
+    // pixels each way (see gridPhase): from the software renderer's transform
+    // of `g`, or else from where the page sits in its window at pixel scale
+    // `scale`. In 1/256 pixel steps, so the two agree.
+    static juce::Point<float> screenPhase (juce::Graphics&);
+    juce::Point<float> windowPhase (float scale) const;
     void excludeSceneBox (juce::Graphics&) const;
     void seedScene();
     void sendTip (const juce::String& title, const juce::String& body);
@@ -264,6 +270,9 @@ private:
 
     HarmonicContext ctx;
     PageGestureLink gestureLink;
+    // screenPhase of the paint under way: the still layers and the glows are
+    // kept painted that far off their corners, so they land on whole pixels.
+    juce::Point<float> pagePhase;
     bool bypassedLook = false;
     lm::HousingLayers housing;
     std::array<int, 2> activeDrags { -1, -1 };   // the parameters a drag holds in one host gesture

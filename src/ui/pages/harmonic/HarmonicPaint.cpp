@@ -29,6 +29,7 @@ void HarmonicPS2Panel::prepareFirstPaint (float scale, int step)
     if (getWidth() <= 0 || getHeight() <= 0 || ! (scale > 0.0f))
         return;
     bypassedLook = lookState (*this).bypassed;
+    pagePhase = windowPhase (scale);
     juce::Image pixel (juce::Image::ARGB, 1, 1, true);
     juce::Graphics g (pixel);
     g.addTransform (juce::AffineTransform::scale (scale));
@@ -47,6 +48,7 @@ void HarmonicPS2Panel::prepareFirstPaint (float scale, int step)
 void HarmonicPS2Panel::paint (juce::Graphics& g)
 {
     bypassedLook = lookState (*this).bypassed;
+    pagePhase = screenPhase (g);
     if (! harmUserNamesLoaded)
         refreshHarmUserPresets();
 
@@ -156,7 +158,7 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
     // keep their order: a title's glow still lies over the row above's shadow.
     const juce::Rectangle<int> column (11, 70, 176, 7 * rh + 44);
     const auto key = (std::uint64_t) (bypassedLook ? 1 : 0) | ((std::uint64_t) (activeRow + 1) << 1) | ((std::uint64_t) rh << 8);
-    sliderBodyLayer.draw (g, column, key, [&] (juce::Graphics& s)
+    sliderBodyLayer.drawOnGrid (g, column, key, pagePhase, [&] (juce::Graphics& s)
     {
         s.addTransform (juce::AffineTransform::translation (-(float) column.getX(), -(float) column.getY()));
         s.setFont (harmFont (14.0f, true));

@@ -109,7 +109,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         // Inside, the box's ground (below) covers it.
         juce::Graphics::ScopedSaveState outside (g);
         excludeSceneBox (g);
-        sceneBoxLayer.draw (g, shadowArea, lookKey, [&] (juce::Graphics& s)
+        sceneBoxLayer.drawOnGrid (g, shadowArea, lookKey, pagePhase, [&] (juce::Graphics& s)
     {
         s.addTransform (juce::AffineTransform::translation (-(float) shadowArea.getX(), -(float) shadowArea.getY()));
         for (int i = 0; i <= 6; ++i)
@@ -126,7 +126,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     const float screen = screenScale (g);   // before the zoom below
     auto drawOverlay = [&]
     {
-        sceneOverlayLayer.draw (g, boxArea, lookKey, [&] (juce::Graphics& s)
+        sceneOverlayLayer.drawOnGrid (g, boxArea, lookKey, pagePhase, [&] (juce::Graphics& s)
         {
             s.addTransform (juce::AffineTransform::translation (-(float) boxArea.getX(), -(float) boxArea.getY()));
             s.reduceClipRegion (boxPath);
@@ -173,7 +173,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     // The ground: the box's dark fill with the inner glow, a smooth radial
     // gradient, painted small and stretched (it changes with the levels).
     {
-        const auto toSmall = sceneGround.begin (boxArea, screen, kHarmGlowReduction, true, false);
+        const auto toSmall = sceneGround.begin (boxArea, screen, kHarmGlowReduction, true, false, pagePhase);
         juce::Graphics s (sceneGround.small());
         s.fillAll (col (0xff06040eu));
         s.addTransform (toSmall);
@@ -392,7 +392,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             return juce::Point<float> (ox + f * xr, cy + f * y);
         };
         juce::Rectangle<float> glowBounds;   // where the glows land, in the zoomed frame
-        const auto toSmall = orbHalos.begin (boxArea, screen, kHarmGlowReduction, false, true);
+        const auto toSmall = orbHalos.begin (boxArea, screen, kHarmGlowReduction, false, true, pagePhase);
         {
             juce::Graphics s (orbHalos.small());
             s.addTransform (juce::AffineTransform::scale (z, z, cx, cy).followedBy (toSmall));

@@ -1,5 +1,8 @@
 #include "ui/pages/harmonic/HarmonicStretch.h"
 
+#include "ui/draw/DeviceGrid.h"
+#include "ui/draw/DirectBlit.h"
+
 #include <array>
 #include <cmath>
 
@@ -107,14 +110,17 @@ void stretchSmooth (const juce::Image& src, juce::Image& dst, juce::Rectangle<in
     }
 }
 
-juce::AffineTransform SoftPicture::begin (juce::Rectangle<int> area, float newScale, int reduction, bool opaque, bool clear)
+juce::AffineTransform SoftPicture::begin (juce::Rectangle<int> area, float newScale, int reduction, bool opaque, bool clear,
+                                         juce::Point<float> newPhase)
 {
     scale = newScale > 0.0f && std::isfinite (newScale) ? newScale : 1.0f;
+    phase = newPhase;
     reduction = juce::jmax (1, reduction);
-    pixelX = (int) std::floor ((float) area.getX() * scale);
-    pixelY = (int) std::floor ((float) area.getY() * scale);
-    const int dw = juce::jmax (1, (int) std::ceil ((float) area.getRight() * scale) - pixelX);
-    const int dh = juce::jmax (1, (int) std::ceil ((float) area.getBottom() * scale) - pixelY);
+    // The screen pixels the area reaches, counted from the page corner's own pixel.
+    pixelX = (int) std::floor ((float) area.getX() * scale + phase.x);
+    pixelY = (int) std::floor ((float) area.getY() * scale + phase.y);
+    const int dw = juce::jmax (1, (int) std::ceil ((float) area.getRight() * scale + phase.x) - pixelX);
+    const int dh = juce::jmax (1, (int) std::ceil ((float) area.getBottom() * scale + phase.y) - pixelY);
     const int lw = juce::jmax (2, (dw + reduction - 1) / reduction), lh = juce::jmax (2, (dh + reduction - 1) / reduction);
     const auto format = opaque ? juce::Image::RGB : juce::Image::ARGB;
     if (! low.isValid() || low.getWidth() != lw || low.getHeight() != lh)
@@ -124,7 +130,7 @@ juce::AffineTransform SoftPicture::begin (juce::Rectangle<int> area, float newSc
     if (! full.isValid() || full.getWidth() != dw || full.getHeight() != dh || full.getFormat() != format)
         full = juce::Image (format, dw, dh, false);
     return juce::AffineTransform::scale (scale)
-        .translated ((float) -pixelX, (float) -pixelY)
+        .translated (phase.x - (float) pixelX, phase.y - (float) pixelY)
         .scaled ((float) lw / (float) dw, (float) lh / (float) dh);
 }
 
@@ -145,13 +151,20 @@ void SoftPicture::draw (juce::Graphics& g, juce::Rectangle<float> region, Stretc
             const auto part = juce::Rectangle<int> (tx, ty, tile, tile).getIntersection (shown);
             if (! g.clipRegionIntersects (part))
                 continue;
-            const auto onScreen = (part.toFloat() * scale).translated ((float) -pixelX, (float) -pixelY).getSmallestIntegerContainer().expanded (1);
+            const auto onScreen = (part.toFloat() * scale).translated (phase.x - (float) pixelX, phase.y - (float) pixelY)
+                                      .getSmallestIntegerContainer().expanded (1);
             stretchSmooth (low, full, onScreen, scratch);
         }
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (clip);
     g.setOpacity (1.0f);
-    g.drawImageTransformed (full, juce::AffineTransform::translation ((float) pixelX, (float) pixelY).scaled (1.0f / scale));
+    // The picture's corner on a whole screen pixel (a hair past it: see
+    // kGridNudge), so it is copied, straight into the software renderer's
+    // image where it allows.
+    const auto placement = juce::AffineTransform::translation ((float) pixelX - phase.x + kGridNudge, (float) pixelY - phase.y + kGridNudge)
+                               .scaled (1.0f / scale);
+    if (! DirectBlit (g).lay (full, full.getBounds(), placement))
+        g.drawImageTransformed (full, placement);
 }
 
 std::size_t SoftPicture::bytes() const noexcept

@@ -31,16 +31,19 @@ class SoftPicture
 {
 public:
     // Sizes the pictures for a paint over `area` (page units) at `scale`
-    // screen pixels per unit, clears the small one when `clear` is set, and
-    // returns the transform from page units onto the small picture. An opaque
-    // picture is stretched into an RGB image (faster to draw).
-    juce::AffineTransform begin (juce::Rectangle<int> area, float scale, int reduction, bool opaque, bool clear);
+    // screen pixels per unit, the page's corner lying `phase` screen pixels
+    // past the screen's pixel grid (see gridPhase), clears the small one when
+    // `clear` is set, and returns the transform from page units onto the
+    // small picture. An opaque picture is stretched into an RGB image (faster
+    // to draw).
+    juce::AffineTransform begin (juce::Rectangle<int> area, float scale, int reduction, bool opaque, bool clear,
+                                 juce::Point<float> phase = {});
 
     // The small picture, to paint into through the transform of `begin`.
     juce::Image& small() noexcept { return low; }
 
-    // Stretches the part under `region` (page units) and draws it there,
-    // aligned with the screen's pixels.
+    // Stretches the part under `region` (page units) and draws it there, its
+    // pixels laid one to one on the screen's.
     void draw (juce::Graphics& g, juce::Rectangle<float> region, StretchScratch& scratch);
 
     std::size_t bytes() const noexcept;
@@ -48,6 +51,7 @@ public:
 private:
     juce::Image low, full;
     float scale = 1.0f;
+    juce::Point<float> phase;
     int pixelX = 0, pixelY = 0;
 };
 }
