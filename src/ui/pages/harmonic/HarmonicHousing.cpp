@@ -1,6 +1,7 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
 
+#include "ui/draw/ScaledBlit.h"
 #include "ui/look/ScaledImageCache.h"
 
 #include <cmath>
@@ -169,7 +170,12 @@ void HarmonicPS2Panel::paintHousing (juce::Graphics& g)
         g.excludeClipRegion (getLocalBounds().reduced (m, rc));
         g.excludeClipRegion (getLocalBounds().reduced (rc, m));
         g.setOpacity (bloom);
-        g.drawImage (housingGlow, glowArea);
+        // Stretched as g.drawImage (housingGlow, glowArea) stretches it, each
+        // span's source row found once.
+        const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                   .getTransformToFit (housingGlow.getBounds().toFloat(), glowArea);
+        if (! drawImageScaled (g, housingGlow, placement))
+            g.drawImageTransformed (housingGlow, placement);
         g.setOpacity (1.0f);
     }
     drawHarmHousingChase (g, area, harmAnimPhase, bypassedLook);
