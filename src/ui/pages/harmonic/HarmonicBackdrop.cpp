@@ -77,14 +77,22 @@ void HarmonicPS2Panel::paintBackdrop (juce::Graphics& g)
         }
     }
 
+    // Within the page's rounded outline. The resonator view's box is opaque
+    // and painted over it: none of the backdrop shows inside it (kept clear
+    // of its rounded corners and edges).
     juce::Graphics::ScopedSaveState state (g);
-    juce::Path outline;
-    outline.addRoundedRectangle (0.0f, 0.0f, w, h, 12.0f);
-    g.reduceClipRegion (outline);
-    // The resonator view's box is opaque and painted over it: none of the
-    // backdrop shows inside it (kept clear of its rounded corners and edges).
     excludeSceneBox (g);
-    backdropPicture.draw (g, getLocalBounds().toFloat(), stretchScratch);
+    backdropPicture.drawRounded (g, getLocalBounds(), 12.0f, getLocalBounds().toFloat(), stretchScratch);
+}
+
+std::size_t HarmonicPS2Panel::imageBytes() const noexcept
+{
+    std::size_t total = housingGlow.isValid() ? (std::size_t) housingGlow.getWidth() * (std::size_t) housingGlow.getHeight() * 4u : 0u;
+    for (const auto* layer : { &housingStillLayer, &sceneBoxLayer, &sceneOverlayLayer, &padGroundLayer, &sliderBodyLayer })
+        total += layer->bytes();
+    for (const auto* picture : { &backdropPicture, &sceneGround, &orbHalos })
+        total += picture->bytes();
+    return total;
 }
 
 void HarmonicPS2Panel::excludeSceneBox (juce::Graphics& g) const

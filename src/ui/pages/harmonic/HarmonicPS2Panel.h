@@ -206,6 +206,8 @@ public:
 
     // The picture's static layers and the time of the paint.
     double paintSeconds() const;
+    // Bytes held by the pictures kept between paints (still layers and glows).
+    std::size_t imageBytes() const noexcept;
 
 private:
     // Painting, by region.

@@ -184,7 +184,8 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         s.setGradientFill (glow);
         s.fillRect (box.getIntersection ({ cx - R, cy - R, 2 * R, 2 * R }));
     }
-    clipped (box, pageUnits, [&] { sceneGround.draw (g, box, stretchScratch); });
+    // (Under the box's clip already; through its rounded outline.)
+    sceneGround.drawRounded (g, box.toNearestInt(), 14.0f, box, stretchScratch);
 
     // Stars, from a fixed seed.
     {

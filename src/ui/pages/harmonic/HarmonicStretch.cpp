@@ -134,16 +134,13 @@ juce::AffineTransform SoftPicture::begin (juce::Rectangle<int> area, float newSc
         .scaled ((float) lw / (float) dw, (float) lh / (float) dh);
 }
 
-void SoftPicture::draw (juce::Graphics& g, juce::Rectangle<float> region, StretchScratch& scratch)
+bool SoftPicture::stretchShown (juce::Graphics& g, juce::Rectangle<int> clip, StretchScratch& scratch)
 {
-    if (! full.isValid() || region.isEmpty())
-        return;
     // The clip is whole page units; every screen pixel it reaches is
     // stretched, tile by tile, leaving out tiles the asked region misses.
-    const auto clip = region.getSmallestIntegerContainer();
     const auto shown = clip.getIntersection (g.getClipBounds());
     if (shown.isEmpty())
-        return;
+        return false;
     constexpr int tile = 64;   // page units
     for (int ty = shown.getY(); ty < shown.getBottom(); ty += tile)
         for (int tx = shown.getX(); tx < shown.getRight(); tx += tile)
@@ -155,6 +152,11 @@ void SoftPicture::draw (juce::Graphics& g, juce::Rectangle<float> region, Stretc
                                       .getSmallestIntegerContainer().expanded (1);
             stretchSmooth (low, full, onScreen, scratch);
         }
+    return true;
+}
+
+void SoftPicture::lay (juce::Graphics& g, juce::Rectangle<int> clip) const
+{
     juce::Graphics::ScopedSaveState state (g);
     g.reduceClipRegion (clip);
     g.setOpacity (1.0f);
@@ -165,6 +167,51 @@ void SoftPicture::draw (juce::Graphics& g, juce::Rectangle<float> region, Stretc
                                .scaled (1.0f / scale);
     if (! DirectBlit (g).lay (full, full.getBounds(), placement))
         g.drawImageTransformed (full, placement);
+}
+
+void SoftPicture::draw (juce::Graphics& g, juce::Rectangle<float> region, StretchScratch& scratch)
+{
+    if (! full.isValid() || region.isEmpty())
+        return;
+    const auto clip = region.getSmallestIntegerContainer();
+    if (stretchShown (g, clip, scratch))
+        lay (g, clip);
+}
+
+void SoftPicture::drawRounded (juce::Graphics& g, juce::Rectangle<int> box, float radius, juce::Rectangle<float> region,
+                               StretchScratch& scratch)
+{
+    if (! full.isValid() || region.isEmpty())
+        return;
+    const auto clip = region.getSmallestIntegerContainer();
+    juce::Path outline;
+    outline.addRoundedRectangle (box.toFloat(), radius);
+    // Two bands inside the outline by more than the screen pixel the
+    // renderer's rounding of a scaled rectangle may add: every pixel they
+    // reach lies wholly inside it, where the outline's coverage is full.
+    const int inset = (int) std::ceil (2.0f / scale) + 1, corner = (int) std::ceil (radius);
+    juce::RectangleList<int> inside;
+    if (box.getWidth() > 2 * (corner + inset) && box.getHeight() > 2 * (corner + inset))
+    {
+        inside.add (box.reduced (inset, corner));
+        inside.add (box.reduced (corner, inset));
+    }
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (outline);
+        if (! stretchShown (g, clip, scratch))
+            return;
+        // The rim: the outline less the very rectangles laid below.
+        for (const auto& r : inside)
+            g.excludeClipRegion (r);
+        if (! g.getClipBounds().isEmpty())
+            lay (g, clip);
+    }
+    if (inside.isEmpty())
+        return;
+    juce::Graphics::ScopedSaveState state (g);
+    if (g.reduceClipRegion (inside))
+        lay (g, clip);
 }
 
 std::size_t SoftPicture::bytes() const noexcept

@@ -46,9 +46,22 @@ public:
     // pixels laid one to one on the screen's.
     void draw (juce::Graphics& g, juce::Rectangle<float> region, StretchScratch& scratch);
 
+    // As draw() through a clip of `box` (page units) with corners of
+    // `radius`: the same pixels, but the picture is copied whole-pixel
+    // through rectangles over the box's inside and laid through the rounded
+    // outline only along the box's rim.
+    void drawRounded (juce::Graphics& g, juce::Rectangle<int> box, float radius, juce::Rectangle<float> region,
+                      StretchScratch& scratch);
+
     std::size_t bytes() const noexcept;
 
 private:
+    // Stretches the screen pixels of `clip` (page units) the Graphics' clip
+    // reaches; false where it reaches none.
+    bool stretchShown (juce::Graphics& g, juce::Rectangle<int> clip, StretchScratch& scratch);
+    // Lays the stretched picture through `clip` (page units) and the Graphics' own.
+    void lay (juce::Graphics& g, juce::Rectangle<int> clip) const;
+
     juce::Image low, full;
     float scale = 1.0f;
     juce::Point<float> phase;

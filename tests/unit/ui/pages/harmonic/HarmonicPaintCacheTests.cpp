@@ -155,6 +155,41 @@ TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
         }
 }
 
+// At a pixel scale that lands the page's corner half a pixel off the grid
+// (1.5, at the card's place in the editor) a page whose pictures were made
+// ahead for that place paints the pixels of one that made them itself; the
+// pictures kept between paints stay within 16 MB, and sizing the page back
+// and forth or painting it at another scale leaves them no larger.
+TEST (HarmonicPaintCache, PicturesAtAHalfPixelPlaceKeepTheirPixelsAndMemory)
+{
+    PageBench ahead, plain;
+    juce::Component aheadWindow, plainWindow;
+    for (auto [bench, window] : { std::pair { &ahead, &aheadWindow }, std::pair { &plain, &plainWindow } })
+    {
+        window->setSize (900, 750);
+        window->addAndMakeVisible (bench->page);
+        bench->page.setBounds (140, 65, 620, 620);
+    }
+    for (const int step : { 0, 1, 2, 3, 4, 5 })
+        ahead.page.prepareFirstPaint (1.5f, step);
+    auto paint = [] (juce::Component& window, float scale)
+    { return lmtest::renderComponent (window, 900, 750, scale, juce::Colours::black); };
+    EXPECT_EQ (lmtest::differingPixels (paint (aheadWindow, 1.5f), paint (plainWindow, 1.5f)), 0);
+
+    const auto held = plain.page.imageBytes();
+    EXPECT_GT (held, (std::size_t) 0);
+    EXPECT_LE (held, (std::size_t) 16 << 20);
+    for (int i = 0; i < 3; ++i)
+    {
+        plain.page.setBounds (140, 65, 600, 640);
+        paint (plainWindow, 1.5f);
+        plain.page.setBounds (140, 65, 620, 620);
+        paint (plainWindow, 1.0f);
+        paint (plainWindow, 1.5f);
+    }
+    EXPECT_EQ (plain.page.imageBytes(), held);
+}
+
 // fillPathDirect and the kept outlines paint the renderer's own pixels: a face,
 // a thin slanted line, a disc and a stroked rounded outline, over pixels of
 // every alpha, faint and opaque, through the whole image, a list of pieces,
