@@ -3,9 +3,24 @@
 #include "ui/draw/EngineOffLabel.h"
 #include "ui/editor/FrameLogic.h"
 #include "ui/editor/TipBar.h"
+#include "ui/look/LookState.h"
 
 // The cover over a switched-off engine's page: its picture, its fade and the
 // click that turns the engine back on.
+
+namespace
+{
+    // The flip's frames (counted from 0, as the tick sees them) on which a
+    // switched-off HARMONIC page's cover picture is painted ahead, a paint
+    // step each: the page's lower layers on lighter frames early in the flip
+    // (beside the steps that ready its first paint), the housing and what
+    // lies over it on the last flying frame, once the housing's pictures are
+    // made (see prepareFlipPageFirstPaint), the picture then desaturated.
+    constexpr int kHarmonicOffPictureFrames[lm::HarmonicPS2Panel::kPaintSteps] = { 4, 9, 10, 11, 23 };
+    // The frame between the first two on which the resonator view's still
+    // layers are made, so that its step finds them.
+    constexpr int kHarmonicOffPictureLayersFrame = 5;
+}
 
 void LarkmoorAudioProcessorEditor::onEngineOffClick()
 {
@@ -32,6 +47,24 @@ void LarkmoorAudioProcessorEditor::takeEngineOffPicture (int e)
     if (page != nullptr && page->isVisible() && page->getWidth() > 8)
     {
         engineOffOverlay.setBounds (page->getBounds());
+        // The picture painted ahead during the flip, where the page stands
+        // as it was painted for: already desaturated.
+        auto& ahead = engineOffAhead;
+        if (ahead.whole && ahead.engine == e && e == 3 && ahead.bounds == page->getBounds()
+            && ahead.phase == harmonicPage.harmAnimPhase && ahead.pageOffFade == harmonicPage.engineOffFade
+            && ahead.pageBloom == harmonicPage.bloomFade && ahead.offFade == engineOffFade() && ahead.bloom == uiBloomFade()
+            && ahead.lookBypassed == lm::lookState (harmonicPage).bypassed)
+        {
+            ++engineOffAheadTaken;
+            if (ahead.spread > 0.02f)
+            {
+                engineOffSnapshot = ahead.picture;
+                engineOffOverlay.snapshot = ahead.picture;
+            }
+            ahead = {};
+            return;
+        }
+        ahead = {};
         picture = page->createComponentSnapshot (page->getLocalBounds(), false, 1.0f);
     }
     else
@@ -61,6 +94,102 @@ void LarkmoorAudioProcessorEditor::takeEngineOffPicture (int e)
         lm::lmDesaturate (picture);
         engineOffSnapshot = picture;
         engineOffOverlay.snapshot = picture;
+    }
+}
+
+void LarkmoorAudioProcessorEditor::prepareEngineOffPictureAhead (int flipFrame)
+{
+    int step = -1;
+    for (int i = 0; i < lm::HarmonicPS2Panel::kPaintSteps; ++i)
+        if (kHarmonicOffPictureFrames[i] == flipFrame)
+            step = i;
+    if (flipFrame == kHarmonicOffPictureLayersFrame && engineOffAhead.stepsDone == 1)
+    {
+        harmonicPage.prepareFirstPaint (1.0f, 7);
+        return;
+    }
+    if (step < 0)
+        return;
+    auto& ahead = engineOffAhead;
+    auto& page = harmonicPage;
+    const int engine = frame.flipTargetEngine;
+    const bool off = engine >= 0 && engine < lm::kNumFrameEngines
+                     && (rawParam (lm::kEngineBypassIds[engine]) > 0.5f || (frame.soloEngine >= 0 && frame.soloEngine != engine));
+    // Only at a pixel scale of 1, where the picture's paint shares the page's
+    // cached layers with the screen's, and for a page without an effect
+    // whose children are plain (see the last step below).
+    bool plainChildren = true;
+    for (auto* child : page.getChildren())
+        plainChildren = plainChildren
+                        && (! child->isVisible()
+                            || (! child->isOpaque() && ! child->isTransformed() && ! child->isPaintingUnclipped()
+                                && child->getCachedComponentImage() == nullptr));
+    if (engine != 3 || ! off || flipPaintScale != 1.0f || (step > 0 && ahead.stepsDone != step) || ! plainChildren
+        || page.getComponentEffect() != nullptr)
+    {
+        ahead = {};
+        return;
+    }
+
+    // The animation time of the tick the page opens on: the phase moves on
+    // and the flip's progress with it, a tick at a time, as the tick moves them.
+    double phase = frame.animPhase;
+    for (float progress = frame.flipProgress + 0.04f; progress < 1.0f; progress += 0.04f)
+        phase += 0.05;
+
+    const auto& to = frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect;
+    const juce::Rectangle<int> bounds ((int) to.getX(), (int) to.getY(), (int) to.getWidth(), (int) to.getHeight());
+    if (step == 0)
+    {
+        // The page gets its bounds now, as its opening will give them.
+        page.setBounds (bounds);
+        ahead = {};
+        ahead.engine = engine;
+        ahead.bounds = bounds;
+        ahead.phase = (float) phase;
+        ahead.pageOffFade = page.engineOffFade;
+        ahead.pageBloom = page.bloomFade;
+        ahead.offFade = engineOffFade();
+        ahead.bloom = uiBloomFade();
+        ahead.lookBypassed = lm::lookState (page).bypassed;
+        ahead.picture = juce::Image (page.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    }
+    // Every step painted for the same page, time and looks, or none kept.
+    if (ahead.engine != engine || ahead.bounds != page.getBounds() || ahead.bounds != bounds || ahead.phase != (float) phase
+        || ahead.pageOffFade != page.engineOffFade || ahead.pageBloom != page.bloomFade || ahead.offFade != engineOffFade()
+        || ahead.bloom != uiBloomFade() || ahead.lookBypassed != lm::lookState (page).bypassed)
+    {
+        ahead = {};
+        return;
+    }
+
+    const float livePhase = page.harmAnimPhase;
+    page.harmAnimPhase = ahead.phase;
+    {
+        juce::Graphics g (ahead.picture);
+        page.paintAhead (g, step);
+        // After the page's last step its children, as the page's own paint
+        // draws them over it (each through its bounds, from its corner).
+        if (step == lm::HarmonicPS2Panel::kPaintSteps - 1)
+            for (auto* child : page.getChildren())
+                if (child->isVisible())
+                {
+                    juce::Graphics::ScopedSaveState saved (g);
+                    if (g.reduceClipRegion (child->getBounds()))
+                    {
+                        g.setOrigin (child->getPosition());
+                        child->paintEntireComponent (g, false);
+                    }
+                }
+    }
+    page.harmAnimPhase = livePhase;
+    ahead.stepsDone = step + 1;
+    if (ahead.stepsDone == lm::HarmonicPS2Panel::kPaintSteps)
+    {
+        ahead.spread = lm::lmLuminanceSpread (ahead.picture);
+        if (ahead.spread > 0.02f)
+            lm::lmDesaturate (ahead.picture);
+        ahead.whole = true;
     }
 }
 
@@ -123,6 +252,10 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
         if (engineOffOverlay.snapshot.isValid() || engineOffFrames >= 27)
             engineOffFadeAmount = 1.0f;
     }
+
+    // Once the page stands open a picture painted ahead has had its use.
+    if (frame.pageOpen && (engineOffAhead.picture.isValid() || engineOffAhead.stepsDone > 0))
+        engineOffAhead = {};
 
     engineOffOverlay.opacity = engineOffFadeAmount;
     engineOffOverlay.phase = frame.animPhase;

@@ -49,12 +49,14 @@ namespace
     void prepareFlipPage (int engine, int frameIndex)
     {
         // Done two frames before the last flying one, whose paints draw
-        // from them (see prepareFlipPageFirstPaint); for TEXTURE and HARMONIC four and
-        // DELAY eight, their housings drawn a band a frame over the last three
-        // flying frames (DELAY's frame re-hued over the three frames before
-        // its other pictures); for DIFFUSION six, its frame re-hued over the
-        // four frames after (see navigationStep).
-        const int lastFlyingFrame = kLastFlyingFrame - (engine == 0 ? 8 : engine == 1 ? 6 : engine == 2 || engine == 3 ? 4 : 2);
+        // from them (see prepareFlipPageFirstPaint); for TEXTURE four, HARMONIC
+        // five and DELAY eight, their housings drawn a band a frame over the
+        // last three flying frames (HARMONIC's over the three before the last,
+        // which paints its engine-off picture's top layers; DELAY's frame
+        // re-hued over the three frames before its other pictures); for
+        // DIFFUSION six, its frame re-hued over the four frames after (see
+        // navigationStep).
+        const int lastFlyingFrame = kLastFlyingFrame - (engine == 0 ? 8 : engine == 1 ? 6 : engine == 3 ? 5 : engine == 2 ? 4 : 2);
         if (frameIndex < 1 || frameIndex > lastFlyingFrame)
             return;
         using Layer = lm::HousingLayer;
@@ -137,9 +139,10 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // finished); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
     // the last flying frames, once the housing pictures are decoded (see
-    // prepareFlipPage): HARMONIC's glow five frames before the last, its
+    // prepareFlipPage): HARMONIC's glow six frames before the last, its
     // pictures in two halves (all but the frame's, then the frame's) on the
-    // next two, its still housing in thirds on the last three; DELAY's and TEXTURE's
+    // next two, its still housing in thirds on the three after (the last
+    // left to its engine-off picture, see prepareEngineOffPictureAhead); DELAY's and TEXTURE's
     // pictures three frames before the last (DELAY's frame re-hued, a third
     // of its rows a frame, on the three frames before, its haze's picture in
     // halves with the last two), their housings a third of the rows a frame over the next
@@ -147,6 +150,10 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // in halves on two light frames, its bounds and cached layers on the
     // last ones (see below); DIFFUSION's frame overlay in thirds on the last
     // three. The page gets its bounds first, so that opening it changes none.
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        flipPaintScale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+    }
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
@@ -156,8 +163,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                                { 0, kLastFlyingFrame - 3, 1 }, { 0, kLastFlyingFrame - 2, 4 },
                                { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 },
                                { 0, kLastFlyingFrame + 1, 0 }, { 0, kLastFlyingFrame + 1, 2 },
-                               { 3, kLastFlyingFrame - 4, 2 }, { 3, kLastFlyingFrame - 3, 6 }, { 3, kLastFlyingFrame - 2, 0 }, { 3, kLastFlyingFrame - 1, 3 },
-                               { 3, kLastFlyingFrame, 4 }, { 3, kLastFlyingFrame + 1, 5 },
+                               { 3, kLastFlyingFrame - 5, 2 }, { 3, kLastFlyingFrame - 4, 6 }, { 3, kLastFlyingFrame - 3, 0 }, { 3, kLastFlyingFrame - 2, 3 },
+                               { 3, kLastFlyingFrame - 1, 4 }, { 3, kLastFlyingFrame, 5 },
                                { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
                                { 4, 5, 0 }, { 4, 13, 1 }, { 4, kLastFlyingFrame - 4, 5 }, { 4, kLastFlyingFrame - 3, 2 },
                                { 4, kLastFlyingFrame - 1, 3 }, { 4, kLastFlyingFrame + 1, 4 } };
@@ -387,6 +394,7 @@ void LarkmoorAudioProcessorEditor::navigationStep()
     {
         const int flipFrame = juce::roundToInt (frame.flipProgress / 0.04f);
         prepareFlipPage (frame.flipTargetEngine, flipFrame);
+        prepareEngineOffPictureAhead (flipFrame);
         // What is left of the DIFFUSION page's background, shared over the
         // flying frames still to come by their weights (the page's first frame
         // then only draws it).

@@ -172,6 +172,11 @@ public:
 
     // How far the switched-off cover shows over the open page (the pages dim with it).
     float engineOffFade() const noexcept { return engineOffFadeAmount; }
+    // Whether the cover's picture for the page a flip opens has been painted
+    // whole ahead (see prepareEngineOffPictureAhead).
+    bool engineOffPictureReadyAhead() const noexcept { return engineOffAhead.whole; }
+    // How many times an opening page's cover took up such a picture.
+    int engineOffPicturesTakenAhead() const noexcept { return engineOffAheadTaken; }
 
     const lm::Starfield& getStarfield() const noexcept { return starfield; }
 
@@ -259,6 +264,11 @@ private:
     void cardArtAndSkyStep() { lm::advanceCardArt (cardArt, random); }
     void engineOffOverlayStep();
     void takeEngineOffPicture (int engine);
+    // On the flying frames of a flip into a switched-off HARMONIC page, paints
+    // the cover's picture ahead, a paint step a frame (see
+    // HarmonicPS2Panel::paintAhead), at the animation time of the tick the
+    // page will open on; takeEngineOffPicture then takes it up.
+    void prepareEngineOffPictureAhead (int flipFrame);
     // Paints a MOOD visualiser that has not painted since its last resize ten
     // times off-screen, so its trail is full when it shows; false while it
     // cannot (hidden).
@@ -410,6 +420,17 @@ private:
     lm::MasterStrip masterStrip { binding.param ("globalMix"), binding.param ("outputGain") };
     lm::EngineOffOverlay engineOffOverlay;
     juce::Image engineOffSnapshot;
+    // The cover's picture painted ahead, and what it was painted for.
+    struct EngineOffPictureAhead
+    {
+        juce::Image picture;   // desaturated once whole
+        int engine = -1, stepsDone = 0;
+        juce::Rectangle<int> bounds;
+        float phase = 0.0f, pageOffFade = 0.0f, pageBloom = 0.0f, offFade = 0.0f, bloom = 0.0f, spread = 0.0f;
+        bool lookBypassed = false, whole = false;
+    } engineOffAhead;
+    int engineOffAheadTaken = 0;
+    float flipPaintScale = 0.0f;   // the pixel scale the flip's frames are painted at
     int engineOffEngine = -1;
     float engineOffFadeAmount = 0.0f;
     int engineOffFrames = 0;

@@ -43,6 +43,13 @@ void HarmonicPS2Panel::prepareFirstPaint (float scale, int step)
         ensureHousingGlow (juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor()));
     else if (step <= 5)
         prepareHousingStillBand (g.getInternalContext().getPhysicalPixelScaleFactor(), step - 3, 3);
+    else if (step == 7)
+    {
+        // The resonator view seen through the one pixel at its middle: its
+        // still layers are made whole, its moving parts clipped away.
+        g.setOrigin ({ -(196 + (getWidth() - 212) / 2), -(54 + (getHeight() - 316) / 2) });
+        paintVisualiser (g);
+    }
 }
 
 void HarmonicPS2Panel::paint (juce::Graphics& g)
@@ -70,40 +77,66 @@ void HarmonicPS2Panel::paint (juce::Graphics& g)
         g.excludeClipRegion ({ rim, c, getWidth() - 2 * rim, getHeight() - 2 * c });
     }
 
-    paintBackdrop (g);
-    paintVisualiser (g);
+    for (int step = 0; step < kPaintSteps; ++step)
+        paintStep (g, step);
+}
 
+void HarmonicPS2Panel::paintAhead (juce::Graphics& g, int step)
+{
+    bypassedLook = lookState (*this).bypassed;
+    if (! harmUserNamesLoaded)
+        refreshHarmUserPresets();
+    paintStep (g, step);
+}
+
+void HarmonicPS2Panel::paintStep (juce::Graphics& g, int step)
+{
     // Parts the asked region misses are left out (a window repaints only what
     // changed). Those that lay out hit areas while they paint always run.
     const int W = getWidth(), H = getHeight();
     auto shows = [&g] (juce::Rectangle<int> r) { return g.clipRegionIntersects (r); };
-    if (shows ({ 20, 10, 150, 56 }))
-        paintTitle (g);
-    if (shows ({ 0, 60, 200, 8 * rowHeight (H) + 50 }))
-        paintSliders (g);
-    paintPresetBar (g);
-    paintMotionRow (g);
-    if (shows ({ 0, H - 300, W, 212 }))
-        paintPad (g);
-    if (shows ({ 10, H - 104, W - 20, 94 }))
-        paintKeyboard (g);
-    if (shows ({ 0, 60, 200, 8 * rowHeight (H) + 50 }))
-        paintRowFlashes (g);
-    if (shows (menuBtnRect (0).getUnion (menuBtnRect (1)).getUnion (menuBtnRect (2)).expanded (8)))
-        paintButtons (g);
-    paintHousing (g);
-    paintKeyBox (g);
-    paintTextureBox (g);
-    if (harmKeyPickerOpen)
-        paintKeyPickerPopup (g);
-    if (harmHoverKnob >= 0 && ! harmSaveDialogOpen)
-        paintKnobBubble (g);
-    if ((harmDrawerOpen || harmDrawerSlide > 0.001f) && ! drawerHosted)
-        paintDrawerPlaceholder (g);
-    if (harmTextureMenuOpen)
-        paintTextureList (g);
-    if (harmPromptAlpha > 0.002f)
-        paintPrompt (g);
+    switch (step)
+    {
+        case 0:
+            paintBackdrop (g);
+            break;
+        case 1:
+            paintVisualiser (g);
+            break;
+        case 2:
+            if (shows ({ 20, 10, 150, 56 }))
+                paintTitle (g);
+            if (shows ({ 0, 60, 200, 8 * rowHeight (H) + 50 }))
+                paintSliders (g);
+            paintPresetBar (g);
+            paintMotionRow (g);
+            break;
+        case 3:
+            if (shows ({ 0, H - 300, W, 212 }))
+                paintPad (g);
+            if (shows ({ 10, H - 104, W - 20, 94 }))
+                paintKeyboard (g);
+            if (shows ({ 0, 60, 200, 8 * rowHeight (H) + 50 }))
+                paintRowFlashes (g);
+            if (shows (menuBtnRect (0).getUnion (menuBtnRect (1)).getUnion (menuBtnRect (2)).expanded (8)))
+                paintButtons (g);
+            break;
+        default:
+            paintHousing (g);
+            paintKeyBox (g);
+            paintTextureBox (g);
+            if (harmKeyPickerOpen)
+                paintKeyPickerPopup (g);
+            if (harmHoverKnob >= 0 && ! harmSaveDialogOpen)
+                paintKnobBubble (g);
+            if ((harmDrawerOpen || harmDrawerSlide > 0.001f) && ! drawerHosted)
+                paintDrawerPlaceholder (g);
+            if (harmTextureMenuOpen)
+                paintTextureList (g);
+            if (harmPromptAlpha > 0.002f)
+                paintPrompt (g);
+            break;
+    }
 }
 
 //==============================================================================

@@ -187,6 +187,50 @@ TEST (EditorFrame, FlipSlideAndExitTakeTheirTicks)
     EXPECT_FALSE (f.flipInProgress);
 }
 
+// A flip into the switched-off HARMONIC page paints the cover's picture on
+// its flying frames, a paint step at a time, at the animation time of the
+// tick the page opens on: the cover then shows the same picture as one taken
+// whole on that tick (the engine switched off only then, nothing painted
+// ahead), with the clock and the scene's seed held alike.
+TEST (EditorFrame, EngineOffPicturePaintedAheadIsTheOneTakenOnOpening)
+{
+    lmtest::ScopedUiClock clock;
+    auto openHarmonic = [] (bool offDuringFlip)
+    {
+        lm::FrameRandom::useFixedSeed (4321u);
+        LarkmoorAudioProcessor processor;
+        lmtest::setReal (processor, "bypassHarmonic", offDuringFlip ? 1.0f : 0.0f);
+        auto editor = lmtest::openFocusedEditor (processor);
+        juce::Image canvas (juce::Image::ARGB, 900, 750, true);
+        auto frame = [&]
+        {
+            editor->timerCallback();
+            juce::Graphics g (canvas);
+            editor->paintEntireComponent (g, true);
+        };
+        for (int i = 0; i < 3; ++i)
+            frame();
+        editor->openEngineFromSlot (0);   // HARMONIC in the default order
+        for (int i = 0; i < 24; ++i)
+            frame();
+        EXPECT_EQ (editor->engineOffPictureReadyAhead(), offDuringFlip);
+        EXPECT_FALSE (editor->frameState().pageOpen);
+        lmtest::setReal (processor, "bypassHarmonic", 1.0f);
+        frame();
+        EXPECT_TRUE (editor->frameState().pageOpen);
+        EXPECT_FALSE (editor->engineOffPictureReadyAhead());
+        EXPECT_EQ (editor->engineOffPicturesTakenAhead(), offDuringFlip ? 1 : 0);
+        auto picture = editor->getEngineOffOverlay().snapshot;
+        lm::FrameRandom::useFixedSeed (0);
+        return picture;
+    };
+    const auto ahead = openHarmonic (true), whole = openHarmonic (false);
+    ASSERT_TRUE (ahead.isValid());
+    ASSERT_TRUE (whole.isValid());
+    EXPECT_EQ (ahead.getBounds(), whole.getBounds());
+    EXPECT_EQ (lmtest::differingPixels (ahead, whole), 0);
+}
+
 TEST (EditorFrame, FirstPressAfterRefocusDoesNotLeaveThePage)
 {
     LarkmoorAudioProcessor processor;

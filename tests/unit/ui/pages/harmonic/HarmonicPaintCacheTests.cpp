@@ -143,7 +143,7 @@ TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
 TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
 {
     const std::vector<std::vector<int>> orders { { 0 }, { 0, 1 }, { 0, 2, 3, 4, 5 }, { 2, 3, 4, 5 }, { 0, 2, 3, 5 },
-                                                 { 2, 6, 0, 3, 4, 5 }, { 6 }, { 6, 1 }, { 6, 0, 1 } };
+                                                 { 2, 6, 0, 3, 4, 5 }, { 6 }, { 6, 1 }, { 6, 0, 1 }, { 7 }, { 7, 2, 6, 0, 3, 4, 5 } };
     for (const float scale : { 1.5f, 0.6f })
         for (const auto& order : orders)
         {
@@ -188,6 +188,30 @@ TEST (HarmonicPaintCache, PicturesAtAHalfPixelPlaceKeepTheirPixelsAndMemory)
         paint (plainWindow, 1.5f);
     }
     EXPECT_EQ (plain.page.imageBytes(), held);
+}
+
+// The page painted a step at a time, each step on a Graphics of its own (as
+// the editor paints its engine-off picture over a flip's frames), gives the
+// pixels of one paint: with the page plain, and with the key picker open and
+// a knob's value bubble showing (the last step's optional parts).
+TEST (HarmonicPaintCache, PaintedStepByStepAsInOnePaint)
+{
+    for (const bool extras : { false, true })
+    {
+        SCOPED_TRACE (extras ? "picker and bubble" : "plain");
+        PageBench bench;
+        bench.page.harmAnimPhase = 3.7f;
+        bench.page.harmKeyPickerOpen = extras;
+        bench.page.harmHoverKnob = extras ? 2 : -1;
+        const auto whole = bench.page.createComponentSnapshot (bench.page.getLocalBounds(), false, 1.0f);
+        juce::Image stepwise (whole.getFormat(), whole.getWidth(), whole.getHeight(), true);
+        for (int step = 0; step < lm::HarmonicPS2Panel::kPaintSteps; ++step)
+        {
+            juce::Graphics g (stepwise);
+            bench.page.paintAhead (g, step);
+        }
+        EXPECT_EQ (lmtest::differingPixels (stepwise, whole), 0);
+    }
 }
 
 // fillPathDirect and the kept outlines paint the renderer's own pixels: a face,
