@@ -1,4 +1,5 @@
 #include "ui/draw/EngineOffLabel.h"
+#include "ui/draw/DirectFill.h"
 #include "ui/look/Fonts.h"
 
 #include <emmintrin.h>
@@ -29,7 +30,11 @@ void lmDrawEngineOffLabel (juce::Graphics& g, juce::Rectangle<float> area, const
     vignette.addColour (0.62, c (0x020306, 0.26f * alpha));
     g.setGradientFill (vignette);
     const float ry = juce::jmin (0.5f * h, 210.0f);
-    g.fillEllipse (cx - 0.72f * w, cy - ry, 1.44f * w, 2.0f * ry);
+    // As g.fillEllipse fills it, the gradient's distances worked out two at a time.
+    juce::Path ellipse;
+    ellipse.addEllipse (cx - 0.72f * w, cy - ry, 1.44f * w, 2.0f * ry);
+    if (! DirectFill (g).fillRadialPath (ellipse))
+        g.fillPath (ellipse);
 
     const float pulse = 0.86f + 0.14f * std::sin (1.6f * phase);
     const auto title = name + " OFF";

@@ -1,4 +1,5 @@
 #include "ui/editor/EngineOffOverlay.h"
+#include "ui/draw/DirectBlit.h"
 #include "ui/draw/EngineOffLabel.h"
 
 namespace lm
@@ -30,7 +31,12 @@ void EngineOffOverlay::paint (juce::Graphics& g)
     if (snapshot.isValid())
     {
         g.setOpacity (a);
-        g.drawImage (snapshot, area, juce::RectanglePlacement::stretchToFit);
+        // Laid straight into the renderer's image where it lands on whole
+        // pixels (the same pixels as drawImage gives, several at a time).
+        const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                   .getTransformToFit (snapshot.getBounds().toFloat(), area);
+        if (! DirectBlit (g).lay (snapshot, snapshot.getBounds(), placement))
+            g.drawImageTransformed (snapshot, placement);
         g.setOpacity (1.0f);
     }
     else
