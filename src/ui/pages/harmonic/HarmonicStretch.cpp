@@ -141,16 +141,31 @@ bool SoftPicture::stretchShown (juce::Graphics& g, juce::Rectangle<int> clip, St
     const auto shown = clip.getIntersection (g.getClipBounds());
     if (shown.isEmpty())
         return false;
-    constexpr int tile = 64;   // page units
+    constexpr int tile = 64, quarter = tile / 4;   // page units
+    auto stretch = [&] (juce::Rectangle<int> part)
+    {
+        const auto onScreen = (part.toFloat() * scale).translated (phase.x - (float) pixelX, phase.y - (float) pixelY)
+                                  .getSmallestIntegerContainer().expanded (1);
+        stretchSmooth (low, full, onScreen, scratch);
+    };
     for (int ty = shown.getY(); ty < shown.getBottom(); ty += tile)
         for (int tx = shown.getX(); tx < shown.getRight(); tx += tile)
         {
             const auto part = juce::Rectangle<int> (tx, ty, tile, tile).getIntersection (shown);
             if (! g.clipRegionIntersects (part))
                 continue;
-            const auto onScreen = (part.toFloat() * scale).translated (phase.x - (float) pixelX, phase.y - (float) pixelY)
-                                      .getSmallestIntegerContainer().expanded (1);
-            stretchSmooth (low, full, onScreen, scratch);
+            // A tile whose middle the clip misses (a rim or corners left
+            // showing round a cover) is stretched only in the pieces the clip
+            // reaches: each pixel is stretched alike whatever the piece.
+            if (part.getWidth() == tile && part.getHeight() == tile && ! g.clipRegionIntersects (part.reduced (quarter)))
+            {
+                for (int y = part.getY(); y < part.getBottom(); y += quarter)
+                    for (int x = part.getX(); x < part.getRight(); x += quarter)
+                        if (const juce::Rectangle<int> piece (x, y, quarter, quarter); g.clipRegionIntersects (piece))
+                            stretch (piece);
+                continue;
+            }
+            stretch (part);
         }
     return true;
 }

@@ -89,6 +89,50 @@ TEST (HarmonicPaintCache, StretchMatchesASmoothImageDrawAndKeepsToItsRegion)
     EXPECT_NEAR (step.getBlue(), 0xd0 + 0.625 * (0x20 - 0xd0), 2);
 }
 
+// A soft picture drawn through a clip of an area's rim and corners alone
+// (what shows round the engine-off cover: tiles whose middles the clip misses,
+// stretched only in the pieces it reaches) gives there the pixels it gives
+// drawn whole, each drawn from a picture of its own.
+TEST (HarmonicPaintCache, SoftPictureThroughARimAsDrawnWhole)
+{
+    const juce::Rectangle<int> area (0, 0, 300, 220);
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        auto drawn = [&] (bool rimOnly)
+        {
+            lm::harm::SoftPicture picture;
+            lm::harm::StretchScratch scratch;
+            picture.begin (area, scale, 8, true, true);
+            {
+                juce::Graphics s (picture.small());
+                s.drawImage (smoothPicture (24, 18), picture.small().getBounds().toFloat());
+            }
+            juce::Image image (juce::Image::ARGB, (int) std::ceil (300 * scale), (int) std::ceil (220 * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (rimOnly)
+            {
+                g.excludeClipRegion ({ 16, 1, 300 - 32, 220 - 2 });
+                g.excludeClipRegion ({ 1, 16, 300 - 2, 220 - 32 });
+            }
+            picture.draw (g, area.toFloat(), scratch);
+            return image;
+        };
+        const auto whole = drawn (false), rim = drawn (true);
+        int shown = 0, differing = 0;
+        for (int y = 0; y < rim.getHeight(); ++y)
+            for (int x = 0; x < rim.getWidth(); ++x)
+                if (rim.getPixelAt (x, y).getAlpha() == 255)
+                {
+                    ++shown;
+                    differing += rim.getPixelAt (x, y) != whole.getPixelAt (x, y) ? 1 : 0;
+                }
+        EXPECT_GT (shown, 4 * 300);
+        EXPECT_EQ (differing, 0);
+    }
+}
+
 TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
 {
     // Two pages at the same moment: one painted only as asked, the other
