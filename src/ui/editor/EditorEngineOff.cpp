@@ -16,10 +16,10 @@ namespace
     // (beside the steps that ready its first paint), the housing and what
     // lies over it on the last flying frame, once the housing's pictures are
     // made (see prepareFlipPageFirstPaint), the picture then desaturated.
-    constexpr int kHarmonicOffPictureFrames[lm::HarmonicPS2Panel::kPaintSteps] = { 4, 9, 10, 11, 23 };
-    // The frame between the first two on which the resonator view's still
-    // layers are made, so that its step finds them.
-    constexpr int kHarmonicOffPictureLayersFrame = 5;
+    constexpr int kHarmonicOffPictureFrames[lm::HarmonicPS2Panel::kPaintSteps] = { 4, 9, 10, 11, 12, 23 };
+    // The frames before the resonator view's step on which its still layers
+    // are made (the box, then the scan lines), so that the step finds them.
+    constexpr int kHarmonicOffPictureLayersFrames[2] = { 5, 6 };
 }
 
 void LarkmoorAudioProcessorEditor::onEngineOffClick()
@@ -103,12 +103,8 @@ void LarkmoorAudioProcessorEditor::prepareEngineOffPictureAhead (int flipFrame)
     for (int i = 0; i < lm::HarmonicPS2Panel::kPaintSteps; ++i)
         if (kHarmonicOffPictureFrames[i] == flipFrame)
             step = i;
-    if (flipFrame == kHarmonicOffPictureLayersFrame && engineOffAhead.stepsDone == 1)
-    {
-        harmonicPage.prepareFirstPaint (1.0f, 7);
-        return;
-    }
-    if (step < 0)
+    const int layers = flipFrame == kHarmonicOffPictureLayersFrames[0] ? 7 : flipFrame == kHarmonicOffPictureLayersFrames[1] ? 8 : 0;
+    if (step < 0 && ! layers)
         return;
     auto& ahead = engineOffAhead;
     auto& page = harmonicPage;
@@ -130,6 +126,16 @@ void LarkmoorAudioProcessorEditor::prepareEngineOffPictureAhead (int flipFrame)
         ahead = {};
         return;
     }
+    const auto& to = frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect;
+    const juce::Rectangle<int> bounds ((int) to.getX(), (int) to.getY(), (int) to.getWidth(), (int) to.getHeight());
+    if (layers != 0)
+    {
+        // The resonator view's still layers, made for the bounds the page's
+        // opening gives it.
+        if (page.getBounds() == bounds)
+            page.prepareFirstPaint (1.0f, layers);
+        return;
+    }
 
     // The animation time of the tick the page opens on: the phase moves on
     // and the flip's progress with it, a tick at a time, as the tick moves them.
@@ -137,8 +143,6 @@ void LarkmoorAudioProcessorEditor::prepareEngineOffPictureAhead (int flipFrame)
     for (float progress = frame.flipProgress + 0.04f; progress < 1.0f; progress += 0.04f)
         phase += 0.05;
 
-    const auto& to = frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect;
-    const juce::Rectangle<int> bounds ((int) to.getX(), (int) to.getY(), (int) to.getWidth(), (int) to.getHeight());
     if (step == 0)
     {
         // The page gets its bounds now, as its opening will give them.

@@ -77,19 +77,19 @@ public:
     // pictures the housing is drawn from (step 6 those of all but its
     // frame, step 0 after it the frame's alone), step 1 the housing's glow and
     // still pictures, step 2 the glow picture alone, steps 3, 4 and 5 the
-    // still picture a third of its rows at a time, in turn; step 7 the
-    // resonator view's still layers. That paint then finds them made, its
-    // pixels the same.
+    // still picture a third of its rows at a time, in turn; steps 7 and 8
+    // the resonator view's still layers (the box, then the scan lines). That
+    // paint then finds them made, its pixels the same.
     void prepareFirstPaint (float scale, int step);
 
     // The page's paint in kPaintSteps steps, in order (paint runs them all):
     // the backdrop, the resonator view, the title with the slider column, the
-    // preset header and the motion row, the pad with the keyboard and the
+    // preset header and the motion row, the pad, the keyboard with the
     // buttons, then the housing and what lies over it. paintAhead runs one
     // step as paint would run it, on a Graphics of the page's own (no cover
     // over the page), so that a picture of the page can be painted a step
     // at a time, its pixels those of one paint.
-    static constexpr int kPaintSteps = 5;
+    static constexpr int kPaintSteps = 6;
     void paintAhead (juce::Graphics& g, int step);
 
     // One 33 ms step (public so tests can drive the page without a message loop).
@@ -263,6 +263,10 @@ private:
     // shows through squares this big at its corners.
     static constexpr int kCoverCornerShown = 16;
     void paintStep (juce::Graphics& g, int step);
+    // The resonator view's still layers (cached): the box with its shadow, and
+    // the scan lines with the vignette over it.
+    void drawSceneBoxLayer (juce::Graphics& g);
+    void drawSceneOverlayLayer (juce::Graphics& g);
     static float screenScale (juce::Graphics&);
     // How far past the screen's pixel grid the page's corner lies, in screen
     // pixels each way (see gridPhase): from the software renderer's transform

@@ -43,13 +43,10 @@ void HarmonicPS2Panel::prepareFirstPaint (float scale, int step)
         ensureHousingGlow (juce::jmax (0.25f, g.getInternalContext().getPhysicalPixelScaleFactor()));
     else if (step <= 5)
         prepareHousingStillBand (g.getInternalContext().getPhysicalPixelScaleFactor(), step - 3, 3);
-    else if (step == 7)
-    {
-        // The resonator view seen through the one pixel at its middle: its
-        // still layers are made whole, its moving parts clipped away.
-        g.setOrigin ({ -(196 + (getWidth() - 212) / 2), -(54 + (getHeight() - 316) / 2) });
-        paintVisualiser (g);
-    }
+    else if (step == 7 && getWidth() > 213 && getHeight() > 317)
+        drawSceneBoxLayer (g);
+    else if (step == 8 && getWidth() > 213 && getHeight() > 317)
+        drawSceneOverlayLayer (g);
 }
 
 void HarmonicPS2Panel::paint (juce::Graphics& g)
@@ -114,6 +111,8 @@ void HarmonicPS2Panel::paintStep (juce::Graphics& g, int step)
         case 3:
             if (shows ({ 0, H - 300, W, 212 }))
                 paintPad (g);
+            break;
+        case 4:
             if (shows ({ 10, H - 104, W - 20, 94 }))
                 paintKeyboard (g);
             if (shows ({ 0, 60, 200, 8 * rowHeight (H) + 50 }))

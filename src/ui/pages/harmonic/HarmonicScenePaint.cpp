@@ -84,6 +84,49 @@ void HarmonicPS2Panel::easeVisualiser()
     }
 }
 
+void HarmonicPS2Panel::drawSceneBoxLayer (juce::Graphics& g)
+{
+    const float W = (float) getWidth() - 212.0f, Hb = (float) getHeight() - 316.0f;
+    const juce::Rectangle<int> shadowArea (186, 54, (int) W + 21, (int) Hb + 28);
+    sceneBoxLayer.drawOnGrid (g, shadowArea, bypassedLook ? 1u : 0u, pagePhase, [&] (juce::Graphics& s)
+    {
+        s.addTransform (juce::AffineTransform::translation (-(float) shadowArea.getX(), -(float) shadowArea.getY()));
+        for (int i = 0; i <= 6; ++i)
+        {
+            s.setColour (juce::Colour (0x21000000));
+            s.fillRoundedRectangle (186.2f + 1.4f * (float) i, 61.0f - (float) i, W + 19.6f - 2.8f * (float) i,
+                                    Hb + 19.6f - 2.8f * (float) i, 21.0f - (float) i);
+        }
+        juce::Path boxPath;
+        boxPath.addRoundedRectangle (juce::Rectangle<float> (196.0f, 54.0f, W, Hb), 14.0f);
+        s.setColour (col (0xff06040eu));
+        s.fillPath (boxPath);
+    });
+}
+
+void HarmonicPS2Panel::drawSceneOverlayLayer (juce::Graphics& g)
+{
+    const float W = (float) getWidth() - 212.0f, Hb = (float) getHeight() - 316.0f;
+    const float X = 196.0f, Y = 54.0f, cx = X + W / 2.0f, cy = Y + Hb / 2.0f;
+    const juce::Rectangle<float> box (X, Y, W, Hb);
+    const auto boxArea = box.getSmallestIntegerContainer();
+    sceneOverlayLayer.drawOnGrid (g, boxArea, bypassedLook ? 1u : 0u, pagePhase, [&] (juce::Graphics& s)
+    {
+        s.addTransform (juce::AffineTransform::translation (-(float) boxArea.getX(), -(float) boxArea.getY()));
+        juce::Path boxPath;
+        boxPath.addRoundedRectangle (box, 14.0f);
+        s.reduceClipRegion (boxPath);
+        s.setColour (col (0x0d9682ffu));
+        for (float y = 55.0f; y < Y + Hb; y += 3.0f)
+            s.fillRect (X, y, W, 1.0f);
+        juce::ColourGradient vignette (juce::Colour (0x0004020c), cx, cy, juce::Colour (0xe604020c), X, Y, true);
+        vignette.addColour (0.5, juce::Colour (0x0004020c));
+        vignette.addColour (0.82, juce::Colour (0x6b04020c));
+        s.setGradientFill (vignette);
+        s.fillRect (box);
+    });
+}
+
 void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
 {
     const float w = (float) getWidth(), h = (float) getHeight(), t = harmAnimPhase;
@@ -103,43 +146,15 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
 
     // Still layers: the box with its shadow, and the scan lines with the
     // vignette, each cached over its own area only.
-    const std::uint64_t lookKey = bypassedLook ? 1u : 0u;
-    const juce::Rectangle<int> shadowArea (186, 54, (int) W + 21, (int) Hb + 28);
     {
         // Inside, the box's ground (below) covers it.
         juce::Graphics::ScopedSaveState outside (g);
         excludeSceneBox (g);
-        sceneBoxLayer.drawOnGrid (g, shadowArea, lookKey, pagePhase, [&] (juce::Graphics& s)
-    {
-        s.addTransform (juce::AffineTransform::translation (-(float) shadowArea.getX(), -(float) shadowArea.getY()));
-        for (int i = 0; i <= 6; ++i)
-        {
-            s.setColour (juce::Colour (0x21000000));
-            s.fillRoundedRectangle (186.2f + 1.4f * (float) i, 61.0f - (float) i, W + 19.6f - 2.8f * (float) i,
-                                    Hb + 19.6f - 2.8f * (float) i, 21.0f - (float) i);
-        }
-        s.setColour (col (0xff06040eu));
-        s.fillPath (boxPath);
-    });
+        drawSceneBoxLayer (g);
     }
     const auto boxArea = box.getSmallestIntegerContainer();
     const float screen = screenScale (g);   // before the zoom below
-    auto drawOverlay = [&]
-    {
-        sceneOverlayLayer.drawOnGrid (g, boxArea, lookKey, pagePhase, [&] (juce::Graphics& s)
-        {
-            s.addTransform (juce::AffineTransform::translation (-(float) boxArea.getX(), -(float) boxArea.getY()));
-            s.reduceClipRegion (boxPath);
-            s.setColour (col (0x0d9682ffu));
-            for (float y = 55.0f; y < Y + Hb; y += 3.0f)
-                s.fillRect (X, y, W, 1.0f);
-            juce::ColourGradient vignette (juce::Colour (0x0004020c), cx, cy, juce::Colour (0xe604020c), X, Y, true);
-            vignette.addColour (0.5, juce::Colour (0x0004020c));
-            vignette.addColour (0.82, juce::Colour (0x6b04020c));
-            s.setGradientFill (vignette);
-            s.fillRect (box);
-        });
-    };
+    auto drawOverlay = [&] { drawSceneOverlayLayer (g); };
 
     // Everything in the box is clipped to its rectangle, which is cheap to
     // clip against; only shapes that reach its rounded corners or come near

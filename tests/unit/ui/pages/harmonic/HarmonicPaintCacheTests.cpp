@@ -187,7 +187,7 @@ TEST (HarmonicPaintCache, PicturesFollowTheScaleAndTheLook)
 TEST (HarmonicPaintCache, HousingMadeAheadPaintsTheSamePixels)
 {
     const std::vector<std::vector<int>> orders { { 0 }, { 0, 1 }, { 0, 2, 3, 4, 5 }, { 2, 3, 4, 5 }, { 0, 2, 3, 5 },
-                                                 { 2, 6, 0, 3, 4, 5 }, { 6 }, { 6, 1 }, { 6, 0, 1 }, { 7 }, { 7, 2, 6, 0, 3, 4, 5 } };
+                                                 { 2, 6, 0, 3, 4, 5 }, { 6 }, { 6, 1 }, { 6, 0, 1 }, { 7 }, { 8 }, { 7, 8, 2, 6, 0, 3, 4, 5 } };
     for (const float scale : { 1.5f, 0.6f })
         for (const auto& order : orders)
         {
