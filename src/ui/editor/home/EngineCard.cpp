@@ -1,6 +1,7 @@
 #include "ui/editor/home/EngineCard.h"
 
 #include "ui/editor/home/CardPaint.h"
+#include "ui/draw/ClipReplay.h"
 #include "ui/draw/NearestBlit.h"
 #include "ui/look/Palette.h"
 
@@ -479,6 +480,32 @@ void drawFrontFace (juce::Graphics& g, const CardScene& scene, const CardPaintLo
     drawFrontFaceLights (g, L, inside);
 }
 
+// What the layers of a flat card that hold still read (its corners, colours
+// and fade; the card rectangle sets its rounded clip): its side faces and the
+// still layers of its front face.
+struct FlatStillKey
+{
+    std::array<CardPt, 8> v {};
+    juce::uint32 c = 0, h = 0;
+    float A = 0.0f;
+    juce::Rectangle<int> card;
+
+    bool operator== (const FlatStillKey& o) const noexcept
+    {
+        return v == o.v && c == o.c && h == o.h && A == o.A && card == o.card;
+    }
+};
+
+// The flat card at rest under a page that stands open is painted on every
+// tick of the page, only its rim showing: those layers, which the clock and
+// the hover leave alone, are laid from their last result there. One card lies
+// flat under a page at a time.
+ClipReplay<FlatStillKey>& flatStillReplay()
+{
+    static ClipReplay<FlatStillKey> replay;
+    return replay;
+}
+
 // A short comet that runs once around the rim every 27 phase units, each
 // engine at its own time.
 void drawPerimeterLight (juce::Graphics& g, const CardPaintLook& L)
@@ -698,25 +725,46 @@ void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, ju
                        (ghost ? 0.25f : 1.0f) * (1.0f - 0.45f * (1.0f - power)), k, t, frame.animPhase, engine };
 
     const bool flat = k < 0.05f;
+    juce::Path flatOutline;
+    if (flat)
+        flatOutline.addRoundedRectangle (card.toFloat(), 5.0f);
+    const auto front = L.quad (0, 1, 2, 3, 5.0f);
+
+    if (flat)
+    {
+        // Flat, the face is drawn live (see drawFrontFace): its side faces and
+        // still layers read only the key and draw nothing outside the card.
+        const FlatStillKey key { slab.v, c.getARGB(), L.h.getARGB(), L.A, card };
+        flatStillReplay().draw (g, key, card.toFloat(), [&]
+        {
+            juce::Graphics::ScopedSaveState save (g);
+            g.reduceClipRegion (flatOutline);
+            FaceClip still (front);
+            drawSideFaces (g, L);
+            drawFrontFaceStill (g, L, front, still);
+        });
+    }
+
     std::optional<juce::Graphics::ScopedSaveState> flatClip;
     if (flat)
     {
         flatClip.emplace (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (card.toFloat(), 5.0f);
-        g.reduceClipRegion (clip);
+        g.reduceClipRegion (flatOutline);
     }
 
-    drawSideFaces (g, L);
-    if (k > 0.05f)
-    {
-        drawCornerPieces (g, L);
-        drawShadowStrips (g, L);
-    }
-
-    const auto front = L.quad (0, 1, 2, 3, 5.0f);
     FaceClip inside (front);
-    drawFrontFace (g, scene, L, front, inside, flat);
+    if (flat)
+        drawFrontFaceLights (g, L, inside);
+    else
+    {
+        drawSideFaces (g, L);
+        if (k > 0.05f)
+        {
+            drawCornerPieces (g, L);
+            drawShadowStrips (g, L);
+        }
+        drawFrontFace (g, scene, L, front, inside, flat);
+    }
     if (k > 0.5f)
         drawPerimeterLight (g, L);
 
