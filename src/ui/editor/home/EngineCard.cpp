@@ -713,6 +713,19 @@ juce::Path roundedQuadPath (juce::Point<float> a, juce::Point<float> b, juce::Po
     return path;
 }
 
+int flatCardStillReplays() noexcept
+{
+    return flatStillReplay().replays;
+}
+
+void setFlatCardStillReplay (bool enabled) noexcept
+{
+    auto& replay = flatStillReplay();
+    replay.enabled = enabled;
+    if (! enabled)
+        replay.reset();
+}
+
 void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, juce::Rectangle<int> card, int slot, bool ghost)
 {
     const auto& frame = scene.frame;

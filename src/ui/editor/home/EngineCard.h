@@ -54,6 +54,13 @@ juce::Path roundedQuadPath (juce::Point<float> a, juce::Point<float> b, juce::Po
 // colour and font are left changed.
 void drawEngineSquare (juce::Graphics& g, const CardScene& scene, int engine, juce::Rectangle<int> card, int slot, bool ghost);
 
+// A flat card's side faces and still front layers are laid from their last
+// result where only a thin clip of rectangles shows them and nothing they
+// read (nor the pixels under them) changed: how often that happened, and a
+// switch to always draw them (a reference for tests).
+int flatCardStillReplays() noexcept;
+void setFlatCardStillReplay (bool enabled) noexcept;
+
 // The face text of a card (glow, number, title, subtitle, glitch and sweep,
 // or the "OPENING" back face), drawn in the face's own coordinates spanned by
 // the projected corners v0 (top-left), v1 (top-right) and v3 (bottom-left).

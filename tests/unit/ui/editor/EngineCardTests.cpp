@@ -278,3 +278,79 @@ TEST (EngineCardInk, EveryPaintedPixelLiesInsideTheInkBounds)
         EXPECT_EQ (outside, 0) << "phase " << pose.phase << ", hover " << pose.hover << ", scale " << pose.scale;
     }
 }
+
+// Under a page standing open only the flat card's rim shows, and its still
+// layers are laid from the last paint: each paint of a sequence (the clock
+// running, then the ground under it, the card's colour and the clip changing
+// in turn) must match the same sequence drawn in full.
+TEST (EngineCardFlatReplay, RimPaintsMatchTheCardDrawnInFull)
+{
+    struct Step { double phase; juce::uint32 ground; bool bypassed; bool wholeRim; bool replays; };
+    const Step steps[] = { { 0.0, 0xff101820, false, true, false },  { 0.7, 0xff101820, false, true, true },
+                           { 1.4, 0xff182030, false, true, false },  { 2.1, 0xff182030, true, true, false },
+                           { 2.8, 0xff182030, true, false, false },  { 3.5, 0xff182030, true, false, true } };
+    const juce::Rectangle<int> page (20, 15, 300, 300);
+    const juce::Rectangle<int> card (0, 0, 75, 75);   // drawn mirrored and scaled onto the page, as the flip leaves it
+    const auto toPage = juce::AffineTransform::translation (-37.5f, -37.5f)
+                            .scaled (-4.0f, 4.0f)
+                            .translated (page.toFloat().getCentreX(), page.toFloat().getCentreY());
+
+    auto paintSequence = [&] (bool replay)
+    {
+        lm::setFlatCardStillReplay (replay);
+        const int replaysBefore = lm::flatCardStillReplays();
+        CardSceneFixture f;
+        f.frame.cardTilt = 0.0f;
+        f.frame.cardBackFace = true;
+        std::vector<juce::Image> painted;
+        for (const auto& step : steps)
+        {
+            f.frame.animPhase = step.phase;
+            f.switches.bypassed[2] = step.bypassed;
+            juce::Image image (juce::Image::ARGB, 340, 330, true);
+            image.clear (image.getBounds(), juce::Colour (step.ground));
+            {
+                juce::Graphics g (image);
+                // The page's rim and corner squares; later only its top rim.
+                juce::RectangleList<int> clip (page);
+                if (step.wholeRim)
+                {
+                    clip.subtract (page.reduced (2, 40));
+                    clip.subtract (page.reduced (40, 2));
+                }
+                else
+                {
+                    clip = juce::RectangleList<int> (page.withHeight (2));
+                }
+                g.reduceClipRegion (clip);
+                g.addTransform (toPage);
+                const int before = lm::flatCardStillReplays();
+                lm::drawEngineSquare (g, f.scene, 2, card, 0, false);
+                if (replay)
+                {
+                    EXPECT_EQ (lm::flatCardStillReplays() - before, step.replays ? 1 : 0) << "phase " << step.phase;
+                }
+            }
+            painted.push_back (image);
+        }
+        if (! replay)
+        {
+            EXPECT_EQ (lm::flatCardStillReplays(), replaysBefore);
+        }
+        return painted;
+    };
+
+    const auto full = paintSequence (false);
+    const auto replayed = paintSequence (true);
+    lm::setFlatCardStillReplay (true);
+    for (size_t i = 0; i < full.size(); ++i)
+    {
+        const juce::Image::BitmapData a (full[i], juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData b (replayed[i], juce::Image::BitmapData::readOnly);
+        int differing = 0;
+        for (int y = 0; y < full[i].getHeight(); ++y)
+            for (int x = 0; x < full[i].getWidth(); ++x)
+                differing += a.getPixelColour (x, y) != b.getPixelColour (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << "step " << i;
+    }
+}
