@@ -3,6 +3,7 @@
 #include "ui/pages/diffusion/DiffusionFonts.h"
 #include "ui/pages/diffusion/DiffusionPaintFaders.h"
 #include "ui/draw/EngineHousing.h"
+#include "ui/draw/ExactRectFill.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/look/Fonts.h"
 #include "ui/look/HousingArt.h"
@@ -332,25 +333,25 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
             fillRectGradient (g, I);
         }
         g.setColour (withA8 (A, 0x21));
-        g.fillRect (R (I.getX(), B - a * I.getHeight(), I.getWidth(), a * I.getHeight()));
+        fillRectExact (g, R (I.getX(), B - a * I.getHeight(), I.getWidth(), a * I.getHeight()));
         g.setColour (withA8 (A, 0xeb));
         const int n = (int) (I.getWidth() / (3.0f * k));
         for (int j = 0; j < n; ++j)
         {
             const float bh = juce::jlimit (0.0f, I.getHeight(), (std::sin (5.0f * c + 0.9f * k * (float) j) * 0.34f + 0.66f) * mn * I.getHeight());
-            g.fillRect (R (I.getX() + 3.0f * k * (float) j, B - bh, 2.0f * k, bh));
+            fillRectExact (g, R (I.getX() + 3.0f * k * (float) j, B - bh, 2.0f * k, bh));
         }
         const float top = B - a * I.getHeight(), bot = B - mn * I.getHeight();
         if (a - mn > 0.02f && bot - top > 1.5f)
         {
             g.setColour (juce::Colour (0x800a0712));
-            g.fillRect (R (I.getX(), top, I.getWidth(), bot - top));
+            fillRectExact (g, R (I.getX(), top, I.getWidth(), bot - top));
             g.setColour (withA8 (A, 0x2e));
             for (float hy = top; hy < bot; hy += 4.0f * k)
-                g.fillRect (R (I.getX(), hy, I.getWidth(), 1.0f));
+                fillRectExact (g, R (I.getX(), hy, I.getWidth(), 1.0f));
         }
         g.setColour (A.interpolatedWith (white, 1.0f / 3.0f).withAlpha ((juce::uint8) 0xe6));
-        g.fillRect (R (I.getX(), bot - 0.75f * k, I.getWidth(), 1.5f * k));
+        fillRectExact (g, R (I.getX(), bot - 0.75f * k, I.getWidth(), 1.5f * k));
 
         drawStill (g, layers.glow, r.expanded (1.0f), key, [&] (juce::Graphics& lg)
         {
@@ -376,10 +377,10 @@ void drawGateMeter (juce::Graphics& g, R r, const DiffView& v, float rawA, float
         for (int i = 0; i < 40; ++i)
         {
             const float fx = grain.nextFloat(), fy = grain.nextFloat();
-            g.fillRect (R (x + fx * w, y + fy * h, k, k));
+            fillRectExact (g, R (x + fx * w, y + fy * h, k, k));
         }
         g.setColour (withA (black, 0.03f * (std::sin (13.0f * c) * 0.5f + 0.5f)));
-        g.fillRect (r);
+        fillRectExact (g, r);
     }
     const auto threshold = gateThresholdText (v.sense);
     drawStill (g, layers.edges, r.expanded (2.0f), StillKey() << key << threshold, [&] (juce::Graphics& lg)
