@@ -100,7 +100,7 @@ public:
         return true;
     }
 
-private:
+protected:
     bool radialApplies() const noexcept
     {
         return state != nullptr && (clipEmpty || (state->fillType.isGradient() && state->fillType.gradient->isRadial));

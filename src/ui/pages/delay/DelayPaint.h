@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/draw/EngineHousing.h"
+#include "ui/draw/KeptRadialFill.h"
 #include "ui/draw/PathClipCache.h"
 #include "ui/pages/delay/DelayEq.h"
 
@@ -167,6 +168,8 @@ struct DelayPaintMemory
     // Pieces that change only on a value, a selection or a band edit.
     DelayPieceLayer eqGhosts, eqPulse, eqCurves, eqEditor, modeBack, modeTexts, leftGrid, bendHead, bendGrid, bendCaptions, bendTiming;
     std::array<DelayPieceLayer, 4> tileBody;
+    // Each tile body's coverage and gradient entries, filled from the pulse's colours while it is lit.
+    std::array<KeptRadialFill::Memory, 4> litBody;
     std::array<DelayGlowSprite, 3> cloudGlows;
     std::array<DelayGlowSprite, 2> bendGlows;
 
@@ -180,6 +183,8 @@ struct DelayPaintMemory
 
     void dropCaches()
     {
+        for (auto& body : litBody)
+            body = {};
         backLayer = {};
         backRows = 0;
         layersWhole = false;

@@ -549,7 +549,7 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 // (the renderer's arithmetic) where DirectFill reproduces it.
                 juce::Path body;
                 body.addRoundedRectangle (juce::Rectangle<float> { x, y, W, H }, 6);
-                if (! DirectFill (tg).fillRadialPath (body))
+                if (! KeptRadialFill (tg).fillRadialPathKept (body, m.litBody[(size_t) k]))
                     fillPathExactOrTight (tg, body);
             }
 
