@@ -1,5 +1,6 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
+#include "ui/draw/CachedText.h"
 #include "ui/draw/DirectFill.h"
 #include "ui/look/HousingArt.h"
 #include "ui/look/ScaledImageCache.h"
@@ -573,16 +574,18 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 drawRoundedRectangleExactOrTight (tg, { x, y, W, H }, 6, px (v, 1.0f + 0.6f * light));
             }
 
+            // The tile's lines of text fit their boxes (as text() would draw
+            // them, without shortening), the same every paint: their glyphs kept.
             tg.setFont (font (8.6f, true));
             tg.setColour (alpha (C, 0.95f * dim));
-            text (tg, stageName (kind), x, y + 6, W, 12);
+            CachedText::draw (tg, stageName (kind), { x, y + 6, W, 12 }, juce::Justification::centred);
 
             // The value and the grip lie below the trace: drawing them before it changes nothing.
             if (value.isNotEmpty())
             {
                 tg.setFont (font (16, true));
                 tg.setColour (white (0.96f * dim));
-                text (tg, value, x, y + H - 42, W, 24);
+                CachedText::draw (tg, value, { x, y + H - 42, W, 24 }, juce::Justification::centred);
             }
             tg.setColour (alpha (C, 0.5f * dim));
             fillEllipseExactOrTight (tg, { x + W / 2 - 3, y + H - 12, 2.2f, 2.2f });
