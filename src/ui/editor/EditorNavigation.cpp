@@ -131,7 +131,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         return;
     }
     // Some of the page's first-paint work, on flying frames: TEXTURE's still
-    // face, then its glow, and DELAY's back layer (a quarter of its rows at a
+    // layer's images (on the light frame before), its still face, then its
+    // glow, and DELAY's back layer (a quarter of its rows at a
     // time, on frames that decode no housing pictures, the last and heaviest
     // quarter on the lightest) on the lighter frames (the card still small,
     // its face pictures drawn), then its opaque copy, DELAY's other still
@@ -155,7 +156,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         flipPaintScale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
     }
     struct Part { int engine, frameIndex, step; };
-    constexpr Part parts[] = { { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
+    constexpr Part parts[] = { { 2, 5, 5 }, { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
                                { 0, 4, 3 }, { 0, 5, 3 }, { 0, 6, 3 }, { 0, 10, 3 }, { 0, 11, 8 },
                                { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 5, 6 },

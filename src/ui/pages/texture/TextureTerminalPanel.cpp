@@ -2,6 +2,7 @@
 #include "presets/engine/EngineFactoryPresets.h"
 #include "ui/draw/DeviceGrid.h"
 #include "ui/draw/DirectBlit.h"
+#include "ui/draw/TouchedImage.h"
 #include "ui/look/UiClock.h"
 
 #include <array>
@@ -544,17 +545,25 @@ TextureTerminalPanel::FaceGeometry TextureTerminalPanel::faceGeometry (float sca
     return geo;
 }
 
-void TextureTerminalPanel::paintStill (const FaceGeometry& geo, const TextureFaceView& view, juce::Image& ground, juce::Image& still)
+void TextureTerminalPanel::paintGround (const FaceGeometry& geo, juce::Image& ground)
 {
     const float w = (float) getWidth(), h = (float) getHeight();
     ground = juce::Image (juce::Image::ARGB, geo.width, geo.height, true);
+    juce::Graphics gg (ground);
+    gg.addTransform (geo.unitToImage);
+    gg.setColour (texcolours::background);
+    gg.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
+}
+
+void TextureTerminalPanel::paintStill (const FaceGeometry& geo, const TextureFaceView& view, juce::Image& ground, juce::Image& still)
+{
+    paintGround (geo, ground);
     still = juce::Image (juce::Image::ARGB, geo.width, geo.height, true);
-    {
-        juce::Graphics gg (ground);
-        gg.addTransform (geo.unitToImage);
-        gg.setColour (texcolours::background);
-        gg.fillRoundedRectangle (0.0f, 0.0f, w, h, tex::cornerRadius (w));
-    }
+    paintStillFace (geo, view, still);
+}
+
+void TextureTerminalPanel::paintStillFace (const FaceGeometry& geo, const TextureFaceView& view, juce::Image& still)
+{
     juce::Graphics face (still);
     face.addTransform (geo.unitToImage);
     tex::paintFace (face, view, records, tex::FaceLayer::still);
@@ -597,12 +606,33 @@ void TextureTerminalPanel::prepareFirstPaint (float scale, int step)
         drawHousingBaseBand (geo);
         return;
     }
+    const bool stillMade = layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height
+                           && stillSize == getLocalBounds() && stillPhase == geo.phase;
+    if (step == 5)
+    {
+        // The ground painted and the face's image made with its memory mapped,
+        // so the face's own step draws into pages already touched.
+        if (stillMade)
+            return;
+        paintGround (geo, readyGround);
+        readyStill = lm::makeTouchedClearImage (geo.width, geo.height);
+        readyGeometry = geo;
+        return;
+    }
     if (step == 0)
     {
-        if (layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height
-            && stillSize == getLocalBounds() && stillPhase == geo.phase)
+        if (stillMade)
             return;
-        paintStill (geo, makeFaceView(), aheadGround, aheadStill);
+        if (readyStill.isValid() && readyGeometry.width == geo.width && readyGeometry.height == geo.height
+            && readyGeometry.phase == geo.phase && readyGeometry.pixelsPerUnit == geo.pixelsPerUnit)
+        {
+            aheadGround = readyGround;
+            aheadStill = readyStill;
+            paintStillFace (geo, makeFaceView(), aheadStill);
+        }
+        else
+            paintStill (geo, makeFaceView(), aheadGround, aheadStill);
+        readyGround = readyStill = {};
         aheadGeometry = geo;
         return;
     }
@@ -628,8 +658,7 @@ void TextureTerminalPanel::prepareFirstPaint (float scale, int step)
             layered.setHousing (housingImage);
         return;
     }
-    if (layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height && stillSize == getLocalBounds()
-        && stillPhase == geo.phase)
+    if (stillMade)
         return;
     if (! aheadStill.isValid() || aheadGeometry.width != geo.width || aheadGeometry.height != geo.height
         || aheadGeometry.phase != geo.phase || aheadGeometry.pixelsPerUnit != geo.pixelsPerUnit)
@@ -711,7 +740,7 @@ void TextureTerminalPanel::paint (juce::Graphics& g)
     }
     else if (housingChanged)
         layered.setHousing (housingImage);
-    aheadGround = aheadStill = {};
+    aheadGround = aheadStill = readyGround = readyStill = {};
 
     // The live parts each frame, their glow only near them, made only in the
     // cells of the image the clip reaches: the live layer drawn a glow's

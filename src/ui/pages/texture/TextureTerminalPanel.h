@@ -161,7 +161,8 @@ public:
     bool forceWholeHousing = false;
     // Makes ahead what the page's first paint at `scale` would build, for the
     // bounds it has now (a flip sets them before the page shows): step 0
-    // paints the still face, step 1 puts it together with its glow, step 2
+    // paints the still face (into the images step 5 readies, the ground
+    // painted, if it ran for this size), step 1 puts it together with its glow, step 2
     // readies the pictures the housing is drawn from, step 4 draws a third
     // of the housing's rows (without its outer glow), step 3 finishes the
     // housing (drawing what the bands have not). The paint then finds the
@@ -200,8 +201,14 @@ private:
     FaceGeometry faceGeometry (float scale) const;
     // Paints the still layer's ground and face (the glow is put together from them).
     void paintStill (const FaceGeometry& geo, const TextureFaceView& view, juce::Image& ground, juce::Image& still);
+    void paintGround (const FaceGeometry& geo, juce::Image& ground);
+    void paintStillFace (const FaceGeometry& geo, const TextureFaceView& view, juce::Image& still);
     juce::Image aheadGround, aheadStill;   // the still layer's parts painted ahead of its first paint
     FaceGeometry aheadGeometry;
+    // The ground painted and a clear, already mapped image for the face,
+    // readied a frame before the face is painted ahead.
+    juce::Image readyGround, readyStill;
+    FaceGeometry readyGeometry;
 
     juce::Image contentImage;
     static constexpr int kCell = 32;        // pixels a side of the cells the paint works in

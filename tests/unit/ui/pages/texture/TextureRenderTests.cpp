@@ -472,18 +472,26 @@ TEST (RenderGalleryTexture, ValueMenu)
 // A flip makes the still layer and the housing ahead of the page's first
 // paint (the housing a band of rows at a time): that paint then finds them
 // made and draws the very pixels of a page that made them itself.
-// Made for another scale, or only half made, it is left to the paint.
+// Made for another scale, or only half made, it is left to the paint. The
+// still face's images may be readied a step before (the ground painted, the
+// face's image clear): for another scale than the face's they are not used,
+// and readied alone they are no still face.
 TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
-    struct Case { const char* name; float aheadScale; bool whole; float paintScale; int paintBuilds; int housingBands = 3; };
+    struct Case { const char* name; float aheadScale; bool whole; float paintScale; int paintBuilds; int housingBands = 3;
+                  float readyScale = 0.0f; bool faceAhead = true; };
     const Case cases[] = { { "at 1.0", 1.0f, true, 1.0f, 0 },
                            { "at 1.5", 1.5f, true, 1.5f, 0 },
                            { "made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1 },
                            { "face only", 1.0f, false, 1.0f, 1 },
                            { "housing drawn whole", 1.0f, true, 1.0f, 0, 0 },
                            { "housing one band of three", 1.5f, true, 1.5f, 0, 1 },
-                           { "housing bands made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1, 3 } };
+                           { "housing bands made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1, 3 },
+                           { "images readied at 1.0", 1.0f, true, 1.0f, 0, 3, 1.0f },
+                           { "images readied at 1.5", 1.5f, true, 1.5f, 0, 3, 1.5f },
+                           { "images readied for 1.0, face made at 1.5", 1.5f, true, 1.5f, 0, 3, 1.0f },
+                           { "images readied, face left to the paint", 1.0f, true, 1.0f, 1, 3, 1.0f, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -491,7 +499,10 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
         setBusyValues (ahead);
         setBusyValues (plain);
         ahead.page.setSize (620, 620);
-        ahead.page.prepareFirstPaint (c.aheadScale, 0);
+        if (c.readyScale > 0.0f)
+            ahead.page.prepareFirstPaint (c.readyScale, 5);
+        if (c.faceAhead)
+            ahead.page.prepareFirstPaint (c.aheadScale, 0);
         if (c.whole)
             ahead.page.prepareFirstPaint (c.aheadScale, 1);
         ahead.page.prepareFirstPaint (c.aheadScale, 2);
@@ -499,7 +510,7 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
             ahead.page.prepareFirstPaint (c.aheadScale, 4);
         ahead.page.prepareFirstPaint (c.aheadScale, 3);
         const int before = ahead.page.stillBuildCount();
-        EXPECT_EQ (before, c.whole ? 1 : 0);
+        EXPECT_EQ (before, c.whole && c.faceAhead ? 1 : 0);
         const auto fromAhead = ahead.render (c.paintScale);
         EXPECT_EQ (ahead.page.stillBuildCount(), before + c.paintBuilds);
         const auto fromPlain = plain.render (c.paintScale);
