@@ -117,28 +117,28 @@ namespace
         const auto alpha = (juce::uint8) juce::roundToInt (255.0f * juce::jlimit (0.0f, 1.0f, 0.9f + 0.1f * f));
         return juce::Colour (lift (base.getRed()), lift (base.getGreen()), lift (base.getBlue()), alpha);
     }
+}
 
-    // The dotted grid, a row of dots at a time: the renderer fills a list of
-    // rectangles through an edge table with room on every line for all of
-    // their edges, which for the whole grid at once is megabytes of fresh
-    // memory touched on each of its lines. The rows' dots touch no pixel in
-    // common (the vertical lines' dots and a horizontal line's cross only in
-    // the same row, filled together), so each lands as it would in one fill.
-    void drawGrid (juce::Graphics& g)
+// A row of dots at a time: the renderer fills a list of
+// rectangles through an edge table with room on every line for all of
+// their edges, which for the whole grid at once is megabytes of fresh
+// memory touched on each of its lines. The rows' dots touch no pixel in
+// common (the vertical lines' dots and a horizontal line's cross only in
+// the same row, filled together), so each lands as it would in one fill.
+void drawGrid (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0x478e4480));
+    juce::RectangleList<float> dots;
+    dots.ensureStorageAllocated (13 + 72);
+    for (int y = 40; y <= 592; y += 8)
     {
-        g.setColour (juce::Colour (0x478e4480));
-        juce::RectangleList<float> dots;
-        dots.ensureStorageAllocated (13 + 72);
-        for (int y = 40; y <= 592; y += 8)
-        {
-            dots.clear();
-            for (int k = 0; k <= 12; ++k)
-                dots.addWithoutMerging ({ 22.0f + 48.0f * (float) k, (float) y, 1.0f, 2.0f });
-            if (y >= 88 && y <= 88 + 48 * 10 && (y - 88) % 48 == 0)
-                for (int x = 22; x <= 590; x += 8)
-                    dots.addWithoutMerging ({ (float) x, (float) y, 2.0f, 1.0f });
-            g.fillRectList (dots);
-        }
+        dots.clear();
+        for (int k = 0; k <= 12; ++k)
+            dots.addWithoutMerging ({ 22.0f + 48.0f * (float) k, (float) y, 1.0f, 2.0f });
+        if (y >= 88 && y <= 88 + 48 * 10 && (y - 88) % 48 == 0)
+            for (int x = 22; x <= 590; x += 8)
+                dots.addWithoutMerging ({ (float) x, (float) y, 2.0f, 1.0f });
+        g.fillRectList (dots);
     }
 }
 

@@ -139,6 +139,9 @@ namespace tex
     void paintFace (juce::Graphics& g, const TextureFaceView& view, TextureHitRecords& records,
                     FaceLayer layer = FaceLayer::all);
 
+    // The still face's dotted grid.
+    void drawGrid (juce::Graphics& g);
+
     // The TRANSPORT box.
     void paintTransport (const FacePainter& p);
 

@@ -521,6 +521,45 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
     }
 }
 
+// The dotted grid, filled a row of dots at a time, lands on the pixels of the
+// whole grid filled at once (the crossings included), on a clear and an opaque
+// ground, at the scales a page paints at, on and off the device grid.
+TEST (TextureRender, TheGridByRowsMatchesTheGridFilledWhole)
+{
+    juce::RectangleList<float> whole;
+    for (int k = 0; k <= 12; ++k)
+        for (int y = 40; y <= 592; y += 8)
+            whole.addWithoutMerging ({ 22.0f + 48.0f * (float) k, (float) y, 1.0f, 2.0f });
+    for (int k = 0; k <= 10; ++k)
+        for (int x = 22; x <= 590; x += 8)
+            whole.addWithoutMerging ({ (float) x, 88.0f + 48.0f * (float) k, 2.0f, 1.0f });
+    for (const float scale : { 0.5f, 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+        for (const float phase : { 0.0f, 0.3f, 0.5f })
+            for (const bool opaque : { false, true })
+            {
+                SCOPED_TRACE (juce::String (scale) + " scale, phase " + juce::String (phase) + (opaque ? ", opaque" : ", clear"));
+                const int size = (int) std::ceil (620.0f * scale) + 1;
+                juce::Image rows (juce::Image::ARGB, size, size, true), once (juce::Image::ARGB, size, size, true);
+                for (auto* image : { &rows, &once })
+                {
+                    juce::Graphics g (*image);
+                    if (opaque)
+                        g.fillAll (juce::Colour (0xff101820));
+                    g.addTransform (juce::AffineTransform::scale (scale).translated (phase, phase));
+                    if (image == &rows)
+                        tex::drawGrid (g);
+                    else
+                    {
+                        g.setColour (juce::Colour (0x478e4480));
+                        g.fillRectList (whole);
+                    }
+                }
+                const auto d = compare (rows, once);
+                EXPECT_EQ (d.maxChannel, 0) << "at " << d.worst.x << ", " << d.worst.y;
+                EXPECT_GT (lmtest::inkPixels (rows, rows.getBounds()), 0);
+            }
+}
+
 // While the bloom ramps, the housing layer is redrawn only in its outer glow's
 // band along the edges: it holds the pixels of a housing drawn whole at each step.
 TEST (TextureRender, TheHousingRedrawnInItsBloomBandMatchesAWholeRedraw)
