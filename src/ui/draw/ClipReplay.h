@@ -9,6 +9,17 @@
 
 namespace lm
 {
+// Whether two clips list the same rectangles in the same order.
+inline bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b) noexcept
+{
+    if (a.getNumRectangles() != b.getNumRectangles())
+        return false;
+    for (int i = 0; i < a.getNumRectangles(); ++i)
+        if (a.getRectangle (i) != b.getRectangle (i))
+            return false;
+    return true;
+}
+
 // Replays layers whose result over a clip of rectangles is a function of the
 // pixels under them, the clip, the transform and the caller's own key: the
 // clip's pixels within the layers' reach are kept as they were before the
@@ -96,16 +107,6 @@ private:
             scene.area += (juce::int64) r.getWidth() * r.getHeight();
         // Only where the clip is a small part of the reach.
         return scene.area > 0 && 8 * scene.area <= (juce::int64) box.getWidth() * box.getHeight();
-    }
-
-    static bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
-    {
-        if (a.getNumRectangles() != b.getNumRectangles())
-            return false;
-        for (int i = 0; i < a.getNumRectangles(); ++i)
-            if (a.getRectangle (i) != b.getRectangle (i))
-                return false;
-        return true;
     }
 
     enum class Op { save, restore, compare };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/draw/ClipReplay.h"
 #include "ui/draw/DirectBlit.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -50,15 +51,6 @@ public:
     void clear() noexcept { made = nullptr; }
 
 private:
-    static bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b) noexcept
-    {
-        if (a.getNumRectangles() != b.getNumRectangles())
-            return false;
-        for (int i = 0; i < a.getNumRectangles(); ++i)
-            if (a.getRectangle (i) != b.getRectangle (i))
-                return false;
-        return true;
-    }
 
     juce::RenderingHelpers::SoftwareRendererSavedState::BaseRegionType::Ptr made;
     juce::RectangleList<int> madeFrom;

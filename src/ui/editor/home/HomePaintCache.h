@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/draw/ClipReplay.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -62,16 +64,7 @@ public:
     // after. The fills give each pixel from its own value before, the clip
     // and the shapes alone, so a paint through the same clip, at the same
     // place, over the same pixels takes the stored result.
-    struct PageBacking
-    {
-        juce::RectangleList<int> clip;   // device pixels
-        juce::AffineTransform transform;
-        juce::Rectangle<float> page;
-        std::vector<juce::uint32> before, after;   // the clip's pixels, rectangle by rectangle
-        int replays = 0;
-        bool replay = true;              // off: always filled (a reference for tests)
-    };
-    PageBacking pageBacking;
+    ClipReplay<juce::Rectangle<float>> pageBacking;   // keyed by the page's rectangle
 
     // Pixels per base unit of the blurred home picture, so that its sharp
     // title stays sharp at any interface scale: the density the main view

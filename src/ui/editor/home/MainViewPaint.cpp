@@ -239,16 +239,6 @@ void drawHomeUnderFlip (juce::Graphics& g, HomeScene& scene)
         f.cardSlotRects[(size_t) i] = cardSlotRect (f, i);
 }
 
-bool sameRectangles (const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
-{
-    if (a.getNumRectangles() != b.getNumRectangles())
-        return false;
-    for (int i = 0; i < a.getNumRectangles(); ++i)
-        if (a.getRectangle (i) != b.getRectangle (i))
-            return false;
-    return true;
-}
-
 void fillPageBacking (juce::Graphics& g, juce::Rectangle<float> page)
 {
     const float radius = page.getWidth() / 670.0f * 18.0f;
@@ -260,78 +250,17 @@ void fillPageBacking (juce::Graphics& g, juce::Rectangle<float> page)
     g.fillRoundedRectangle (page, radius);
 }
 
-// Copies the pixels of `clip` (rectangle by rectangle, row by row) between
-// the renderer's image and `store`, or tells whether they are the same.
-enum class ClipPixels { save, restore, compare };
-bool clipPixels (juce::Image& target, std::vector<juce::uint32>& store, const juce::RectangleList<int>& clip, ClipPixels op)
-{
-    const juce::Image::BitmapData t (target, op == ClipPixels::restore ? juce::Image::BitmapData::readWrite
-                                                                        : juce::Image::BitmapData::readOnly);
-    size_t at = 0;
-    for (const auto& r : clip)
-        for (int y = r.getY(); y < r.getBottom(); ++y)
-        {
-            auto* onTarget = t.getPixelPointer (r.getX(), y);
-            const auto count = (size_t) r.getWidth();
-            if (op == ClipPixels::save)
-                std::memcpy (store.data() + at, onTarget, count * sizeof (juce::uint32));
-            else if (op == ClipPixels::restore)
-                std::memcpy (onTarget, store.data() + at, count * sizeof (juce::uint32));
-            else if (std::memcmp (onTarget, store.data() + at, count * sizeof (juce::uint32)) != 0)
-                return false;
-            at += count;
-        }
-    return true;
-}
-
 // The backing under an open DELAY page. Only its rim and corners show round
 // the page (the editor leaves out what the page covers): painted again over
 // the same pixels through the same clip it is laid from the last result, as
 // the three page-sized rounded fills cost their every row.
 void drawPageBacking (juce::Graphics& g, HomePaintCache* cache, juce::Rectangle<float> page)
 {
-    auto* renderer = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
-    auto* state = renderer != nullptr ? directblit::RendererAccess::stateOf (*renderer) : nullptr;
-    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
-    const auto* rectangles = state != nullptr ? dynamic_cast<const State::RectangleListRegionType*> (state->clip.get()) : nullptr;
-    if (cache == nullptr || rectangles == nullptr || state->image.getFormat() != juce::Image::ARGB)
-    {
-        fillPageBacking (g, page);
-        return;
-    }
-    // The fills change no pixel outside their shapes' box: only the clip's
-    // part within it is kept (the whole clip, which sets the fills' tables,
-    // must match).
-    const auto transform = state->transform.getTransformWith ({});
-    const auto box = page.getUnion (page.translated (5.0f, 8.0f)).transformedBy (transform).getSmallestIntegerContainer().expanded (1);
-    auto part = rectangles->clip;
-    part.clipTo (box.getIntersection (state->image.getBounds()));
-    const auto bounds = part.getBounds();
-    juce::int64 area = 0;
-    for (const auto& r : part)
-        area += (juce::int64) r.getWidth() * r.getHeight();
-    // Worth keeping only where the page's inside is left out of the clip.
-    if (bounds.isEmpty() || 8 * area > (juce::int64) box.getWidth() * box.getHeight())
-    {
-        fillPageBacking (g, page);
-        return;
-    }
-    auto& b = cache->pageBacking;
-    if (b.replay && ! b.before.empty() && b.page == page && b.transform == transform && sameRectangles (b.clip, rectangles->clip)
-        && clipPixels (state->image, b.before, part, ClipPixels::compare))
-    {
-        clipPixels (state->image, b.after, part, ClipPixels::restore);
-        ++b.replays;
-        return;
-    }
-    b.clip = rectangles->clip;
-    b.page = page;
-    b.transform = transform;
-    b.before.resize ((size_t) area);
-    b.after.resize ((size_t) area);
-    clipPixels (state->image, b.before, part, ClipPixels::save);
-    fillPageBacking (g, page);
-    clipPixels (state->image, b.after, part, ClipPixels::save);
+    auto fill = [&] { fillPageBacking (g, page); };
+    if (cache == nullptr)
+        fill();
+    else   // the fills change no pixel outside their shapes' box
+        cache->pageBacking.draw (g, page, page.getUnion (page.translated (5.0f, 8.0f)), fill);
 }
 
 void drawVignette (juce::Graphics& g, HomeScene& scene)

@@ -333,7 +333,7 @@ TEST (HomeScreen, DelayBackingLaidAgainMatchesItsFills)
             g.reduceClipRegion (juce::Rectangle<int> (100, 40, 700, 400));
         for (const auto& r : lm::frame::pageOpaqueInterior (lm::FrameState::pageRect().toNearestInt()))
             g.excludeClipRegion (r);
-        rig.paintCache.pageBacking.replay = withCache;
+        rig.paintCache.pageBacking.enabled = withCache;
         lm::paintMainView (g, rig.scene);
         return image;
     };
@@ -352,7 +352,8 @@ TEST (HomeScreen, DelayBackingLaidAgainMatchesItsFills)
             rig.frame.homeCacheImage = home.createCopy();
             const auto direct = paint (scale, false, narrow);
             const int before = rig.paintCache.pageBacking.replays;
-            EXPECT_TRUE (same (paint (scale, true, narrow), direct));
+            EXPECT_TRUE (same (paint (scale, true, narrow), direct));   // filled, its pixels kept
+            EXPECT_TRUE (same (paint (scale, true, narrow), direct));   // laid again, twice
             EXPECT_TRUE (same (paint (scale, true, narrow), direct));
             EXPECT_EQ (rig.paintCache.pageBacking.replays, before + 2);
             // The home picture under the backing changes: painted afresh.
