@@ -127,6 +127,21 @@ namespace directblit
         }
     }
 
+    // A run of pixels laid at a coverage level of the renderer's table (0 to
+    // 255) as its fillers lay them: plainly when full, scaled below 254, and
+    // at 254 scaled too (where blendRow would lay it plainly).
+    inline void blendRowAtLevel (juce::uint32* dest, const juce::uint32* src, int count, int alphaLevel) noexcept
+    {
+        if (alphaLevel >= 0xff)
+            blendRow (dest, src, count);
+        else if (alphaLevel < 0xfe)
+            blendRow (dest, src, count, alphaLevel);
+        else
+            for (int i = 0; i < count; ++i)
+                reinterpret_cast<juce::PixelARGB*> (dest + i)->blend (*reinterpret_cast<const juce::PixelARGB*> (src + i),
+                                                                       (juce::uint32) alphaLevel);
+    }
+
     // A whole run of the renderer's coverage table laid at an extra alpha
     // (1 to 256, the Graphics' opacity alpha + 1): its first pixel takes the
     // extra alpha itself, the pixels after it the run's full level 255 times

@@ -228,15 +228,7 @@ protected:
                 indices (x + done, n, index);
                 for (int i = 0; i < n; ++i)
                     colours[i] = base.lookupTable[index[i]].getNativeARGB();
-                auto* d = line + x + done;
-                if (alphaLevel >= 0xff)
-                    directblit::blendRow (d, colours, n);
-                else if (alphaLevel < 0xfe)
-                    directblit::blendRow (d, colours, n, alphaLevel);
-                else   // the renderer scales by 254 too, where blendRow would blend plainly
-                    for (int i = 0; i < n; ++i)
-                        reinterpret_cast<juce::PixelARGB*> (d + i)->blend (*reinterpret_cast<const juce::PixelARGB*> (colours + i),
-                                                                            (juce::uint32) alphaLevel);
+                directblit::blendRowAtLevel (line + x + done, colours, n, alphaLevel);
             }
         }
         void handleEdgeTableLineFull (int x, int width) const noexcept { handleEdgeTableLine (x, width, 0xff); }

@@ -40,70 +40,30 @@ public:
     {
         if (area.isEmpty())
             return;
-        float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (! (scale > 0.0f) || ! std::isfinite (scale))
-            scale = 1.0f;
-        const float deviceX = (float) area.getX() * scale + phase.x, deviceY = (float) area.getY() * scale + phase.y;
-        const float pixelX = std::floor (deviceX), pixelY = std::floor (deviceY);
-        if (! image.isValid() || key != cachedKey || area != cachedArea || scale != cachedScale || phase != cachedPhase)
-        {
-            image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1),
-                                 juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1), true);
-            {
-                juce::Graphics ig (image);
-                ig.addTransform (juce::AffineTransform::scale (scale).translated (deviceX - pixelX, deviceY - pixelY));
-                fill (ig);
-            }
-            finish (image);
-            cachedKey = key;
-            cachedArea = area;
-            cachedScale = scale;
-            cachedPhase = phase;
-            ++builds;
-        }
+        const auto at = ensure (g, area, key, phase, fill, finish);
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (1.0f);
         // The corner's page position: the whole device pixel less the phase,
         // a hair past it (see kGridNudge).
-        const auto placement = juce::AffineTransform::translation (pixelX - phase.x + kGridNudge, pixelY - phase.y + kGridNudge)
-                                   .scaled (1.0f / scale);
+        const auto placement = juce::AffineTransform::translation (at.pixel.x - phase.x + kGridNudge, at.pixel.y - phase.y + kGridNudge)
+                                   .scaled (1.0f / at.scale);
         if (! DirectBlit (g).lay (image, image.getBounds(), placement))
             g.drawImageTransformed (image, placement);
     }
 
-    // As above; `finish` then gets the freshly painted image (to desaturate it, say).
+    // As the first draw(); `finish` then gets the freshly painted image (to desaturate it, say).
     template <typename Fill, typename Finish>
     void draw (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, Fill&& fill, Finish&& finish)
     {
         if (area.isEmpty())
             return;
-        float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        if (! (scale > 0.0f) || ! std::isfinite (scale))
-            scale = 1.0f;
         // The image's pixels sit on the screen's pixels: the area's corner is
         // taken down to a whole pixel and the rest of it painted into the image,
         // so drawing it never resamples (text stays sharp at any scale).
-        const float deviceX = (float) area.getX() * scale, deviceY = (float) area.getY() * scale;
-        const float pixelX = std::floor (deviceX), pixelY = std::floor (deviceY);
-        if (! image.isValid() || key != cachedKey || area != cachedArea || scale != cachedScale || cachedPhase != juce::Point<float>())
-        {
-            image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1),
-                                 juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1), true);
-            {
-                juce::Graphics ig (image);
-                ig.addTransform (juce::AffineTransform::scale (scale).translated (deviceX - pixelX, deviceY - pixelY));
-                fill (ig);
-            }
-            finish (image);
-            cachedKey = key;
-            cachedArea = area;
-            cachedScale = scale;
-            cachedPhase = {};
-            ++builds;
-        }
+        const auto at = ensure (g, area, key, {}, fill, finish);
         juce::Graphics::ScopedSaveState saved (g);
         g.setOpacity (1.0f);
-        g.drawImageTransformed (image, juce::AffineTransform::translation (pixelX, pixelY).scaled (1.0f / scale));
+        g.drawImageTransformed (image, juce::AffineTransform::translation (at.pixel.x, at.pixel.y).scaled (1.0f / at.scale));
     }
 
     // Paints the picture ahead of its first draw at `scale` physical pixels
@@ -171,6 +131,41 @@ public:
     int buildCount() const noexcept { return builds; }
 
 private:
+    struct Placed
+    {
+        float scale;
+        juce::Point<float> pixel;   // the whole device pixel the image's corner lies on
+    };
+
+    // Paints the picture for `g`'s pixel scale unless the one kept is for the
+    // same key, area, scale and phase; says where it lies.
+    template <typename Fill, typename Finish>
+    Placed ensure (juce::Graphics& g, juce::Rectangle<int> area, std::uint64_t key, juce::Point<float> phase, Fill& fill, Finish& finish)
+    {
+        float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (! (scale > 0.0f) || ! std::isfinite (scale))
+            scale = 1.0f;
+        const float deviceX = (float) area.getX() * scale + phase.x, deviceY = (float) area.getY() * scale + phase.y;
+        const float pixelX = std::floor (deviceX), pixelY = std::floor (deviceY);
+        if (! image.isValid() || key != cachedKey || area != cachedArea || scale != cachedScale || phase != cachedPhase)
+        {
+            image = juce::Image (juce::Image::ARGB, juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale) + 1),
+                                 juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale) + 1), true);
+            {
+                juce::Graphics ig (image);
+                ig.addTransform (juce::AffineTransform::scale (scale).translated (deviceX - pixelX, deviceY - pixelY));
+                fill (ig);
+            }
+            finish (image);
+            cachedKey = key;
+            cachedArea = area;
+            cachedScale = scale;
+            cachedPhase = phase;
+            ++builds;
+        }
+        return { scale, { pixelX, pixelY } };
+    }
+
     juce::Image image;
     std::uint64_t cachedKey = 0;
     juce::Rectangle<int> cachedArea;
