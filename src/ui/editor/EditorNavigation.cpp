@@ -46,6 +46,10 @@ namespace
     // Shared evenly.
     constexpr int kEvenWeights[kLastFlyingFrame + 1] = { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
 
+    // The step of the flip's parts table that gives the MOOD visualiser its
+    // bounds and layout inputs (the others are its own prepare steps).
+    constexpr int kMoodLayoutStep = 10;
+
     void prepareFlipPage (int engine, int frameIndex)
     {
         // Done two frames before the last flying one, whose paints draw
@@ -125,6 +129,10 @@ void LarkmoorAudioProcessorEditor::layoutFlipControls (int engine)
 
 void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
 {
+    {
+        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        flipPaintScale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
+    }
     if (! frame.flipInProgress || ! frame.flipOpening || frame.switchActive)
     {
         flipPagePreparedStep = -1;
@@ -148,13 +156,11 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // of its rows a frame, on the three frames before, its haze's picture in
     // halves with the last two), their housings a third of the rows a frame over the next
     // three, and finished on the frame after; MOOD's visualiser's background
-    // in halves on two light frames, its bounds and cached layers on the
-    // last ones (see below); DIFFUSION's frame overlay in thirds on the last
-    // three. The page gets its bounds first, so that opening it changes none.
-    {
-        const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        flipPaintScale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
-    }
+    // and vignette in halves, its bounds and its layers' ground on the light
+    // first frames (the card still small), its static layers, its slow
+    // layers in two parts and its trail's first frame on the light frames
+    // between the last flying ones (see below); DIFFUSION's frame overlay in
+    // thirds on the last three. The page gets its bounds first, so that opening it changes none.
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 5, 5 }, { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
@@ -167,8 +173,9 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                                { 3, kLastFlyingFrame - 5, 2 }, { 3, kLastFlyingFrame - 4, 6 }, { 3, kLastFlyingFrame - 3, 0 }, { 3, kLastFlyingFrame - 2, 3 },
                                { 3, kLastFlyingFrame - 1, 4 }, { 3, kLastFlyingFrame, 5 },
                                { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
-                               { 4, 5, 0 }, { 4, 13, 1 }, { 4, kLastFlyingFrame - 4, 5 }, { 4, kLastFlyingFrame - 3, 2 },
-                               { 4, kLastFlyingFrame - 1, 3 }, { 4, kLastFlyingFrame + 1, 4 } };
+                               { 4, 2, 0 }, { 4, 3, 1 }, { 4, 4, 5 }, { 4, 5, 6 }, { 4, 6, kMoodLayoutStep }, { 4, 7, 2 },
+                               { 4, kLastFlyingFrame - 5, 3 }, { 4, kLastFlyingFrame - 3, 8 }, { 4, kLastFlyingFrame - 2, 9 },
+                               { 4, kLastFlyingFrame, 7 } };
     const int engine = frame.flipTargetEngine;
     const int frameIndex = juce::roundToInt (frame.flipProgress / 0.04f);
     if (frameIndex == flipPagePreparedStep)
@@ -183,15 +190,18 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         scale = std::isfinite (scale) && scale > 0.0f ? scale : 1.0f;
         if (engine == 4)
         {
-            // MOOD's visualiser: its background texture in halves for the size
-            // the page gives it, then its bounds and layout inputs (the widgets
-            // staying hidden), then its cached layers.
+            // MOOD's visualiser: its background texture and its vignette in
+            // halves for the size the page gives it, then its bounds and layout
+            // inputs (the widgets staying hidden), then its cached layers (the
+            // slow ones in halves) and its trail's first frame. A switched-off
+            // MOOD page's trail is left to the priming that fills it before its
+            // cover's picture is taken.
             const auto layout = lm::layoutMoodPage (lm::pageLayoutRect (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect()
                                                                                                   : frame.flipToRect),
                                                     rawParam ("moodMode") > 0.5f);
-            if (part.step == 5)
+            if (part.step == kMoodLayoutStep)
                 lm::applyMoodVisualiserLayout (layout, moodWidgets);
-            else
+            else if (part.step != 7 || ! (rawParam (lm::kEngineBypassIds[4]) > 0.5f || (frame.soloEngine >= 0 && frame.soloEngine != 4)))
                 moodVisualizer.prepareFirstPaint ({ layout.visualizer.getWidth(), layout.visualizer.getHeight() }, scale, part.step);
             continue;
         }

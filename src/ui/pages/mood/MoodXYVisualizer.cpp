@@ -28,6 +28,18 @@ namespace
 using holo::hash;
 using holo::valueNoise;
 constexpr float kPadTwoPi = juce::MathConstants<float>::twoPi;
+
+// The darkening toward the edges, over a W x H image (each pixel alike
+// whatever the clip, so rows drawn apart hold the pixels of the whole).
+void drawVignette (juce::Graphics& g, int W, int H)
+{
+    const float r = 0.62f * (float) juce::jmax (W, H);
+    juce::ColourGradient vignette (juce::Colours::transparentBlack, (float) W / 2.0f, (float) H / 2.0f, juce::Colour (0x80000000),
+                                   (float) W / 2.0f + r, (float) H / 2.0f, true);
+    vignette.addColour (0.45, juce::Colours::transparentBlack);
+    g.setGradientFill (vignette);
+    g.fillAll();
+}
 }
 
 juce::Colour moodPageTint (bool chop, float modifyShown) noexcept
@@ -241,16 +253,19 @@ void MoodXYVisualizer::resized()
     }
     aheadBackground = {};
     aheadBackgroundRows = 0;
-    vignetteImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+    if (aheadVignette.isValid() && aheadVignette.getWidth() == W && aheadVignette.getHeight() == H && aheadVignetteRows >= H)
     {
-        juce::Graphics g (vignetteImage);
-        const float r = 0.62f * (float) juce::jmax (W, H);
-        juce::ColourGradient vignette (juce::Colours::transparentBlack, (float) W / 2.0f, (float) H / 2.0f, juce::Colour (0x80000000),
-                                       (float) W / 2.0f + r, (float) H / 2.0f, true);
-        vignette.addColour (0.45, juce::Colours::transparentBlack);
-        g.setGradientFill (vignette);
-        g.fillAll();
+        vignetteImage = aheadVignette;   // drawn ahead, half at a time
     }
+    else
+    {
+        vignetteImage = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+        juce::Graphics g (vignetteImage);
+        drawVignette (g, W, H);
+    }
+    aheadVignette = {};
+    aheadVignetteRows = 0;
+    aheadUnderRows = 0;
     renderedFrame = -1;
     hasPainted = false;
     baseImage = {};
@@ -326,6 +341,26 @@ void MoodXYVisualizer::prerender (int frames)
 
 void MoodXYVisualizer::prepareFirstPaint (juce::Point<int> size, float scale, int step)
 {
+    if (step == 5 || step == 6)
+    {
+        const int W = juce::jmax (8, size.x), H = juce::jmax (8, size.y);
+        if (vignetteImage.isValid() && vignetteImage.getWidth() == W && vignetteImage.getHeight() == H
+            && juce::jmax (8, getWidth()) == W && juce::jmax (8, getHeight()) == H)
+            return;   // made for this size already
+        if (! aheadVignette.isValid() || aheadVignette.getWidth() != W || aheadVignette.getHeight() != H)
+        {
+            aheadVignette = juce::Image (juce::Image::ARGB, W, H, true, juce::SoftwareImageType());
+            aheadVignetteRows = 0;
+        }
+        const int top = aheadVignetteRows, bottom = juce::jmin (H, top + (H + 1) / 2);
+        if (bottom <= top)
+            return;
+        juce::Graphics g (aheadVignette);
+        g.reduceClipRegion (0, top, W, bottom - top);
+        drawVignette (g, W, H);
+        aheadVignetteRows = bottom;
+        return;
+    }
     if (step <= 1)
     {
         // The texture's spots and strokes land on each pixel alike whatever
@@ -357,12 +392,62 @@ void MoodXYVisualizer::prepareFirstPaint (juce::Point<int> size, float scale, in
     const float t = (float) std::fmod (moodSeconds (*this) - startTime, 100000.0);
     const float f = 0.86f + 0.1f * valueNoise (7.0f * t) + 0.04f * valueNoise (23.0f * t);
     const float p = 0.9f + 0.1f * std::sin (0.6f * t);
+    if (step == 7)
+    {
+        // The trail's first frame, as the paint renders it.
+        if (frameCounter != renderedFrame)
+            renderFrame (t, f);
+        return;
+    }
     // Made for the tint as it stands (not mixed, as for a tint on the move).
     lastPaintTint = currentTint().getARGB();
     tintStillPaints = 1000;
     juce::Image pixel (juce::Image::ARGB, 1, 1, true);
     juce::Graphics g (pixel);
     g.addTransform (juce::AffineTransform::scale (scale));
+    if (step == 8 || step == 9)
+    {
+        // The slow layers in two parts of the rows (the top three eighths,
+        // then the rest), both at the clock of the first, over the static
+        // layers as the paint finds them.
+        updateLayerCaches (g, t, f, p, 1);
+        const int dynamicFrame = frameCounter / 4;
+        if (step == 8)
+        {
+            if (underFrame == dynamicFrame && ! underMixed)
+                return;   // made for this frame already
+            aheadUnderT = t;
+            aheadUnderF = f;
+            aheadUnderP = p;
+            aheadUnderFrame = dynamicFrame;
+            aheadUnderStatic = staticDraws;
+            aheadUnderRows = 0;
+            underMixed = false;
+            underMixOfSplit = false;
+            copyPixels (staticImage, underImage);
+        }
+        else if (aheadUnderRows == 0 || underFrame != -1 || aheadUnderFrame != dynamicFrame || aheadUnderStatic != staticDraws)
+        {
+            aheadUnderRows = 0;   // the top half missing or stale: the paint draws them whole
+            return;
+        }
+        // Until the bottom half is drawn the paint takes them for not drawn.
+        underFrame = -1;
+        juce::Path outline;
+        outline.addRoundedRectangle (0.0f, 0.0f, (float) getWidth(), (float) getHeight(), 0.045f * (float) getHeight());
+        const int h = underImage.getHeight();
+        // The glow and its bands lie in the upper rows: the first part takes fewer.
+        const int top = aheadUnderRows, bottom = step == 8 ? (3 * h + 7) / 8 : h;
+        const float at = aheadUnderT, af = aheadUnderF, ap = aheadUnderP;
+        paintLayersOverRows (underImage, outline, top, bottom, [this, at, af, ap] (juce::Graphics& ug) { paintDynamicLayers (ug, at, af, ap); });
+        aheadUnderRows = bottom;
+        if (bottom >= h)
+        {
+            underFrame = aheadUnderFrame;
+            aheadUnderRows = 0;
+        }
+        return;
+    }
     updateLayerCaches (g, t, f, p, step - 2);
 }
 
@@ -522,6 +607,7 @@ void MoodXYVisualizer::updateLayerCaches (juce::Graphics& g, float t, float f, f
         }
         copyPixels (framedImage, staticImage);
         paintLayersOver (staticImage, outline, [this, t] (juce::Graphics& sg) { paintBorderFrame (sg, t); });
+        ++staticDraws;
     }
     if (stages == 1)
     {
@@ -543,6 +629,18 @@ void MoodXYVisualizer::paintLayersOver (juce::Image& image, const juce::Path& ou
                                         const std::function<void (juce::Graphics&)>& painter) const
 {
     juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (layerScale).translated (layerShift.x, layerShift.y));
+    g.reduceClipRegion (outline);
+    painter (g);
+}
+
+void MoodXYVisualizer::paintLayersOverRows (juce::Image& image, const juce::Path& outline, int top, int bottom,
+                                            const std::function<void (juce::Graphics&)>& painter) const
+{
+    if (bottom <= top)
+        return;
+    juce::Graphics g (image);
+    g.reduceClipRegion (0, top, image.getWidth(), bottom - top);
     g.addTransform (juce::AffineTransform::scale (layerScale).translated (layerShift.x, layerShift.y));
     g.reduceClipRegion (outline);
     painter (g);

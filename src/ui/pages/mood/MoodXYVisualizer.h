@@ -77,7 +77,11 @@ public:
     // texture for `size` (taken up by the resize to that size); after that
     // resize, step 2 the ground of the cached layers, step 3 the static
     // layers, step 4 the slow animated ones, at `scale`, as the paint makes
-    // them. The first paint then finds them made.
+    // them. Steps 5 and 6 the top and bottom halves of the vignette for
+    // `size` (taken up by that resize, as the background); after the resize,
+    // step 7 the trail's first frame, and steps 8 and 9 the slow animated
+    // layers over the static ones in a top and a bottom part, both at the
+    // clock of step 8. The first paint then finds them made.
     void prepareFirstPaint (juce::Point<int> size, float scale, int step);
 
     // The two parameters the pad writes now: moodModify and the amount of the current wet mode.
@@ -139,6 +143,9 @@ private:
     // While the tint moves: the layers for a black and a white tint, mixed for the tint.
     void mixLayersForTint (const LayerKey& key, const juce::Path& outline, float t, float f, float p);
     void paintLayersOver (juce::Image& image, const juce::Path& outline, const std::function<void (juce::Graphics&)>& painter) const;
+    // paintLayersOver for the image's rows from `top` to `bottom` alone.
+    void paintLayersOverRows (juce::Image& image, const juce::Path& outline, int top, int bottom,
+                              const std::function<void (juce::Graphics&)>& painter) const;
     static void copyPixels (const juce::Image& from, juce::Image& to);
     static void clearPixels (juce::Image& image);
     void paintStaticGround (juce::Graphics& g);
@@ -158,6 +165,13 @@ private:
     juce::Image vignetteImage;           // drawn once per resize
     juce::Image aheadBackground;         // the background texture drawn ahead, its rows down to aheadBackgroundRows
     int aheadBackgroundRows = 0;
+    juce::Image aheadVignette;           // the vignette drawn ahead, its rows down to aheadVignetteRows
+    int aheadVignetteRows = 0;
+    // The slow animated layers drawn ahead into underImage: the rows done so
+    // far, the clock they are drawn at, and the frame they stand for.
+    int aheadUnderRows = 0, aheadUnderFrame = -1, aheadUnderStatic = 0;
+    int staticDraws = 0;   // how many times the static layers have been drawn
+    float aheadUnderT = 0.0f, aheadUnderF = 0.0f, aheadUnderP = 0.0f;
     // The layers under the trail, at the screen's pixel scale: the static ones,
     // and those with the slow animated ones over them.
     // The ground under the static layers (ground, texture, grid) is kept apart:

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 // The visualiser's cached layers while MODIFY (and with it the tint) moves:
 // they are mixed from a black-tint and a white-tint drawing, which must look
@@ -299,18 +300,36 @@ TEST (MoodDraw, TightFillPaintsAsFillPath)
         }
 }
 
-// A flip makes the visualiser's background texture (in halves, before the
-// visualiser has its size) and its cached layers (ground, static layers, slow
-// layers) ahead of the page's first paint: that paint draws the pixels of one
-// that made them itself, and made for another scale they are made again.
+// A flip makes the visualiser's background texture and vignette (in halves,
+// before the visualiser has its size), its cached layers (ground, static
+// layers, slow layers whole or in two halves of the rows) and its trail's
+// first frame ahead of the page's first paint: that paint draws the pixels of
+// one that made them itself, and made for another scale they are made again.
+// The slow layers' halves are drawn at the clock of the first (the second
+// drawn later): a half left alone, or stale, is left to the paint.
 TEST (MoodPadTint, LayersMadeAheadPaintTheSamePixels)
 {
     lmtest::ScopedUiClock clock (4'321'000.0);
-    struct Case { const char* name; float aheadScale, paintScale; int steps; };
-    const Case cases[] = { { "at 1.0", 1.0f, 1.0f, 5 }, { "at 1.5", 1.5f, 1.5f, 5 },
-                           { "made for 1.0, painted at 1.5", 1.0f, 1.5f, 5 },
-                           { "half the background, the layers left to the paint", 1.0f, 1.0f, 1 },
-                           { "up to the static layers", 1.5f, 1.5f, 4 } };
+    struct Case
+    {
+        const char* name;
+        float aheadScale, paintScale;
+        std::vector<int> sizeless, sized;   // the steps before and after the visualiser gets its size
+        bool trailFilled = true;            // frames rendered into the trail between
+    };
+    const Case cases[] = { { "at 1.0", 1.0f, 1.0f, { 0, 1 }, { 2, 3, 4 } },
+                           { "at 1.5", 1.5f, 1.5f, { 0, 1 }, { 2, 3, 4 } },
+                           { "made for 1.0, painted at 1.5", 1.0f, 1.5f, { 0, 1 }, { 2, 3, 4 } },
+                           { "half the background, the layers left to the paint", 1.0f, 1.0f, { 0 }, {} },
+                           { "up to the static layers", 1.5f, 1.5f, { 0, 1 }, { 2, 3 } },
+                           { "the vignette in halves too", 1.0f, 1.0f, { 0, 1, 5, 6 }, { 2, 3, 4 } },
+                           { "half the vignette, left to the resize", 1.0f, 1.0f, { 5 }, {} },
+                           { "the slow layers in halves", 1.0f, 1.0f, { 0, 1, 5, 6 }, { 2, 3, 8, 9 } },
+                           { "the slow layers in halves at 1.5", 1.5f, 1.5f, { 0, 1, 5, 6 }, { 2, 8, 9 } },
+                           { "the slow layers' top half alone", 1.0f, 1.0f, {}, { 2, 3, 8 } },
+                           { "the slow layers' bottom half alone", 1.0f, 1.0f, {}, { 2, 3, 9 } },
+                           { "the slow layers' halves for 1.0, painted at 1.5", 1.0f, 1.5f, {}, { 8, 9 } },
+                           { "the trail's first frame", 1.0f, 1.0f, { 0, 1, 5, 6 }, { 2, 3, 8, 9, 7 }, false } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -321,16 +340,23 @@ TEST (MoodPadTint, LayersMadeAheadPaintTheSamePixels)
             auto& v = rig->bench.visualizer;
             const auto bounds = v.getBounds();
             v.setBounds (bounds.withSize (0, 0));
-            for (int step = 0; step < juce::jmin (2, c.steps) && rig == &ahead; ++step)
-                v.prepareFirstPaint ({ bounds.getWidth(), bounds.getHeight() }, c.aheadScale, step);
+            for (int step : c.sizeless)
+                if (rig == &ahead)
+                    v.prepareFirstPaint ({ bounds.getWidth(), bounds.getHeight() }, c.aheadScale, step);
             v.setBounds (bounds);
-            for (int i = 0; i < 8; ++i)
+            for (int i = 0; i < 8 && c.trailFilled; ++i)
             {
                 v.tick (true);
                 v.prerender (1);
             }
-            for (int step = 2; step < c.steps && rig == &ahead; ++step)
-                v.prepareFirstPaint ({ bounds.getWidth(), bounds.getHeight() }, c.aheadScale, step);
+            for (int step : c.sized)
+                if (rig == &ahead)
+                {
+                    // The bottom half a tick later, drawn at the top half's clock.
+                    clock.set (step == 9 ? 4'321'033.0 : 4'321'000.0);
+                    v.prepareFirstPaint ({ bounds.getWidth(), bounds.getHeight() }, c.aheadScale, step);
+                }
+            clock.set (4'321'000.0);
         }
         EXPECT_EQ (maxChannelDifference (ahead.paint (c.paintScale), plain.paint (c.paintScale)), 0);
     }
