@@ -225,6 +225,9 @@ int runPaintBench()
             dumpCanvas (canvas, "slide", i);
         }
         print ("slide frames", slide);
+        if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_TRACE", {}).isNotEmpty())
+            for (size_t i = 0; i < slide.ms.size(); ++i)
+                std::printf ("  slide frame %2d  %6.2f ms\n", (int) i, slide.ms[i]);
 
         Frames cache;
         for (int i = 0; i < 10; ++i)

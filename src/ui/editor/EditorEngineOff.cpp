@@ -20,6 +20,11 @@ namespace
     // The frames before the resonator view's step on which its still layers
     // are made (the box, then the scan lines), so that the step finds them.
     constexpr int kHarmonicOffPictureLayersFrames[2] = { 5, 6 };
+    // The slide's frames (counted from 1, as the tick sees them once it has
+    // moved the slide on) on which a switched-off HARMONIC page's cover
+    // picture is painted ahead, a paint step each but the last: the housing,
+    // whose glow follows the clock, is painted as the slide lands.
+    constexpr int kHarmonicOffPictureSlideFrames[lm::HarmonicPS2Panel::kPaintSteps - 1] = { 2, 3, 4, 5, 6 };
 }
 
 void LarkmoorAudioProcessorEditor::onEngineOffClick()
@@ -50,10 +55,16 @@ void LarkmoorAudioProcessorEditor::takeEngineOffPicture (int e)
         // The picture painted ahead during the flip, where the page stands
         // as it was painted for: already desaturated.
         auto& ahead = engineOffAhead;
-        if (ahead.whole && ahead.engine == e && e == 3 && ahead.bounds == page->getBounds()
-            && ahead.phase == harmonicPage.harmAnimPhase && ahead.pageOffFade == harmonicPage.engineOffFade
-            && ahead.pageBloom == harmonicPage.bloomFade && ahead.offFade == engineOffFade() && ahead.bloom == uiBloomFade()
-            && ahead.lookBypassed == lm::lookState (harmonicPage).bypassed)
+        const bool alike = ahead.engine == e && e == 3 && ahead.bounds == page->getBounds()
+                           && ahead.phase == harmonicPage.harmAnimPhase && ahead.pageOffFade == harmonicPage.engineOffFade
+                           && ahead.offFade == engineOffFade() && ahead.lookBypassed == lm::lookState (harmonicPage).bypassed;
+        // Painted over a slide but for its last step: that step now, with the
+        // glow as it stands (the bloom is read afresh by every paint).
+        const bool lastStepNow = alike && ahead.lastStepLeft && ! ahead.whole && ahead.stepsDone == lm::HarmonicPS2Panel::kPaintSteps - 1;
+        if (lastStepNow)
+            paintEngineOffPictureStep (lm::HarmonicPS2Panel::kPaintSteps - 1);
+        if (alike && ahead.whole
+            && (lastStepNow || (ahead.pageBloom == harmonicPage.bloomFade && ahead.bloom == uiBloomFade())))
         {
             ++engineOffAheadTaken;
             if (ahead.spread > 0.02f)
@@ -99,11 +110,24 @@ void LarkmoorAudioProcessorEditor::takeEngineOffPicture (int e)
 
 void LarkmoorAudioProcessorEditor::prepareEngineOffPictureAhead (int flipFrame)
 {
+    const bool slide = frame.switchActive;
     int step = -1;
-    for (int i = 0; i < lm::HarmonicPS2Panel::kPaintSteps; ++i)
-        if (kHarmonicOffPictureFrames[i] == flipFrame)
-            step = i;
-    const int layers = flipFrame == kHarmonicOffPictureLayersFrames[0] ? 7 : flipFrame == kHarmonicOffPictureLayersFrames[1] ? 8 : 0;
+    if (slide)
+    {
+        for (int i = 0; i < lm::HarmonicPS2Panel::kPaintSteps - 1; ++i)
+            if (kHarmonicOffPictureSlideFrames[i] == flipFrame)
+                step = i;
+    }
+    else
+    {
+        for (int i = 0; i < lm::HarmonicPS2Panel::kPaintSteps; ++i)
+            if (kHarmonicOffPictureFrames[i] == flipFrame)
+                step = i;
+    }
+    const int layers = slide                                       ? 0
+                       : flipFrame == kHarmonicOffPictureLayersFrames[0] ? 7
+                       : flipFrame == kHarmonicOffPictureLayersFrames[1] ? 8
+                                                                         : 0;
     if (step < 0 && ! layers)
         return;
     auto& ahead = engineOffAhead;
@@ -138,10 +162,15 @@ void LarkmoorAudioProcessorEditor::prepareEngineOffPictureAhead (int flipFrame)
     }
 
     // The animation time of the tick the page opens on: the phase moves on
-    // and the flip's progress with it, a tick at a time, as the tick moves them.
+    // and the flip's (or the slide's, already moved by this tick) progress
+    // with it, a tick at a time, as the tick moves them.
     double phase = frame.animPhase;
-    for (float progress = frame.flipProgress + 0.04f; progress < 1.0f; progress += 0.04f)
-        phase += 0.05;
+    if (slide)
+        for (float progress = frame.switchProgress; progress < 1.0f; progress += 0.07f)
+            phase += 0.05;
+    else
+        for (float progress = frame.flipProgress + 0.04f; progress < 1.0f; progress += 0.04f)
+            phase += 0.05;
 
     if (step == 0)
     {
@@ -156,17 +185,26 @@ void LarkmoorAudioProcessorEditor::prepareEngineOffPictureAhead (int flipFrame)
         ahead.offFade = engineOffFade();
         ahead.bloom = uiBloomFade();
         ahead.lookBypassed = lm::lookState (page).bypassed;
+        ahead.lastStepLeft = slide;
         ahead.picture = juce::Image (page.isOpaque() ? juce::Image::RGB : juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
     }
-    // Every step painted for the same page, time and looks, or none kept.
+    // Every step painted for the same page, time and looks, or none kept (the
+    // bloom, which only the last step draws, moves with the clock over a slide).
     if (ahead.engine != engine || ahead.bounds != page.getBounds() || ahead.bounds != bounds || ahead.phase != (float) phase
-        || ahead.pageOffFade != page.engineOffFade || ahead.pageBloom != page.bloomFade || ahead.offFade != engineOffFade()
-        || ahead.bloom != uiBloomFade() || ahead.lookBypassed != lm::lookState (page).bypassed)
+        || ahead.pageOffFade != page.engineOffFade || ahead.offFade != engineOffFade() || ahead.lastStepLeft != slide
+        || (! slide && (ahead.pageBloom != page.bloomFade || ahead.bloom != uiBloomFade()))
+        || ahead.lookBypassed != lm::lookState (page).bypassed)
     {
         ahead = {};
         return;
     }
+    paintEngineOffPictureStep (step);
+}
 
+void LarkmoorAudioProcessorEditor::paintEngineOffPictureStep (int step)
+{
+    auto& ahead = engineOffAhead;
+    auto& page = harmonicPage;
     const float livePhase = page.harmAnimPhase;
     page.harmAnimPhase = ahead.phase;
     {
@@ -257,8 +295,8 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
             engineOffFadeAmount = 1.0f;
     }
 
-    // Once the page stands open a picture painted ahead has had its use.
-    if (frame.pageOpen && (engineOffAhead.picture.isValid() || engineOffAhead.stepsDone > 0))
+    // Once the page stands open (a slide landed) a picture painted ahead has had its use.
+    if (frame.pageOpen && ! frame.switchActive && (engineOffAhead.picture.isValid() || engineOffAhead.stepsDone > 0))
         engineOffAhead = {};
 
     engineOffOverlay.opacity = engineOffFadeAmount;

@@ -450,6 +450,10 @@ void LarkmoorAudioProcessorEditor::navigationStep()
     else if (frame.flipInProgress && frame.pageOpen && frame.switchActive)
     {
         frame.switchProgress += 0.07f;
+        // A switched-off HARMONIC page's cover picture, painted ahead on the
+        // slide's first frames.
+        if (frame.switchProgress < 1.0f)
+            prepareEngineOffPictureAhead (juce::roundToInt (frame.switchProgress / 0.07f));
         if (frame.switchProgress >= 1.0f)
         {
             frame.switchProgress = 1.0f;

@@ -268,7 +268,11 @@ private:
     // the cover's picture ahead, a paint step a frame (see
     // HarmonicPS2Panel::paintAhead), at the animation time of the tick the
     // page will open on; takeEngineOffPicture then takes it up.
+    // Over a slide onto it, the same on the slide's frames but for the last
+    // step, which takeEngineOffPicture paints as the slide lands.
     void prepareEngineOffPictureAhead (int flipFrame);
+    // Paints one step of that picture (desaturating it after the last).
+    void paintEngineOffPictureStep (int step);
     // Paints a MOOD visualiser that has not painted since its last resize ten
     // times off-screen, so its trail is full when it shows; false while it
     // cannot (hidden).
@@ -428,9 +432,10 @@ private:
         juce::Rectangle<int> bounds;
         float phase = 0.0f, pageOffFade = 0.0f, pageBloom = 0.0f, offFade = 0.0f, bloom = 0.0f, spread = 0.0f;
         bool lookBypassed = false, whole = false;
+        bool lastStepLeft = false;   // painted over a slide: the last step left to its landing
     } engineOffAhead;
     int engineOffAheadTaken = 0;
-    float flipPaintScale = 0.0f;   // the pixel scale the flip's frames are painted at
+    float flipPaintScale = 0.0f;   // the pixel scale the editor's frames (a flip's, a slide's) are painted at
     int engineOffEngine = -1;
     float engineOffFadeAmount = 0.0f;
     int engineOffFrames = 0;

@@ -191,15 +191,17 @@ TEST (EditorFrame, FlipSlideAndExitTakeTheirTicks)
 // its flying frames, a paint step at a time, at the animation time of the
 // tick the page opens on: the cover then shows the same picture as one taken
 // whole on that tick (the engine switched off only then, nothing painted
-// ahead), with the clock and the scene's seed held alike.
+// ahead), with the clock and the scene's seed held alike. A slide onto the
+// page (from DIFFUSION, the slot before it) paints all but the last step so,
+// and the last as it lands.
 TEST (EditorFrame, EngineOffPicturePaintedAheadIsTheOneTakenOnOpening)
 {
     lmtest::ScopedUiClock clock;
-    auto openHarmonic = [] (bool offDuringFlip)
+    auto openHarmonic = [] (bool offAhead, bool bySlide)
     {
         lm::FrameRandom::useFixedSeed (4321u);
         LarkmoorAudioProcessor processor;
-        lmtest::setReal (processor, "bypassHarmonic", offDuringFlip ? 1.0f : 0.0f);
+        lmtest::setReal (processor, "bypassHarmonic", offAhead ? 1.0f : 0.0f);
         auto editor = lmtest::openFocusedEditor (processor);
         juce::Image canvas (juce::Image::ARGB, 900, 750, true);
         auto frame = [&]
@@ -210,25 +212,43 @@ TEST (EditorFrame, EngineOffPicturePaintedAheadIsTheOneTakenOnOpening)
         };
         for (int i = 0; i < 3; ++i)
             frame();
-        editor->openEngineFromSlot (0);   // HARMONIC in the default order
-        for (int i = 0; i < 24; ++i)
-            frame();
-        EXPECT_EQ (editor->engineOffPictureReadyAhead(), offDuringFlip);
-        EXPECT_FALSE (editor->frameState().pageOpen);
+        if (bySlide)
+        {
+            editor->reopenLastEngine (1);
+            for (int i = 0; i < 5; ++i)
+                frame();
+            editor->switchZoomedEngine (1);   // DIFFUSION's slot to HARMONIC's in the default order
+            for (int i = 0; i < 14; ++i)
+                frame();
+            EXPECT_TRUE (editor->frameState().switchActive);
+        }
+        else
+        {
+            editor->openEngineFromSlot (0);   // HARMONIC in the default order
+            for (int i = 0; i < 24; ++i)
+                frame();
+            EXPECT_EQ (editor->engineOffPictureReadyAhead(), offAhead);
+            EXPECT_FALSE (editor->frameState().pageOpen);
+        }
         lmtest::setReal (processor, "bypassHarmonic", 1.0f);
         frame();
         EXPECT_TRUE (editor->frameState().pageOpen);
+        EXPECT_FALSE (editor->frameState().switchActive);
         EXPECT_FALSE (editor->engineOffPictureReadyAhead());
-        EXPECT_EQ (editor->engineOffPicturesTakenAhead(), offDuringFlip ? 1 : 0);
+        EXPECT_EQ (editor->engineOffPicturesTakenAhead(), offAhead ? 1 : 0);
         auto picture = editor->getEngineOffOverlay().snapshot;
         lm::FrameRandom::useFixedSeed (0);
         return picture;
     };
-    const auto ahead = openHarmonic (true), whole = openHarmonic (false);
-    ASSERT_TRUE (ahead.isValid());
-    ASSERT_TRUE (whole.isValid());
-    EXPECT_EQ (ahead.getBounds(), whole.getBounds());
-    EXPECT_EQ (lmtest::differingPixels (ahead, whole), 0);
+    for (const bool bySlide : { false, true })
+    {
+        SCOPED_TRACE (bySlide ? "slide" : "flip");
+        const auto ahead = openHarmonic (true, bySlide), whole = openHarmonic (false, bySlide);
+        ASSERT_TRUE (ahead.isValid());
+        ASSERT_TRUE (whole.isValid());
+        EXPECT_EQ (ahead.getBounds(), whole.getBounds());
+        EXPECT_EQ (lmtest::differingPixels (ahead, whole), 0);
+    }
 }
 
 TEST (EditorFrame, FirstPressAfterRefocusDoesNotLeaveThePage)
