@@ -313,6 +313,9 @@ void LarkmoorAudioProcessorEditor::engineOffOverlayStep()
 
 bool LarkmoorAudioProcessorEditor::primeMoodVisualizer()
 {
+    // A trail frame rendered ahead on the flip (the engine switched off only
+    // since) gives way to the priming's ten.
+    moodVisualizer.dropTrailMadeAhead();
     if (moodVisualizer.hasPainted)
         return true;
     if (! moodVisualizer.isVisible())

@@ -268,6 +268,7 @@ void MoodXYVisualizer::resized()
     aheadUnderRows = 0;
     renderedFrame = -1;
     hasPainted = false;
+    trailAhead = false;
     baseImage = {};
     splitValid = false;
     framedValid = false;
@@ -396,7 +397,10 @@ void MoodXYVisualizer::prepareFirstPaint (juce::Point<int> size, float scale, in
     {
         // The trail's first frame, as the paint renders it.
         if (frameCounter != renderedFrame)
+        {
             renderFrame (t, f);
+            trailAhead = true;
+        }
         return;
     }
     // Made for the tint as it stands (not mixed, as for a tint on the move).
@@ -451,9 +455,20 @@ void MoodXYVisualizer::prepareFirstPaint (juce::Point<int> size, float scale, in
     updateLayerCaches (g, t, f, p, step - 2);
 }
 
+void MoodXYVisualizer::dropTrailMadeAhead()
+{
+    if (! trailAhead)
+        return;
+    trailAhead = false;
+    clearPixels (trailImage);
+    renderedFrame = -1;
+    hasPainted = false;
+}
+
 void MoodXYVisualizer::paint (juce::Graphics& g)
 {
     const int Wi = getWidth(), Hi = getHeight();
+    trailAhead = false;
     if (Wi < 8 || Hi < 8)
         return;
     if (ctx != nullptr)

@@ -83,6 +83,9 @@ public:
     // layers over the static ones in a top and a bottom part, both at the
     // clock of step 8. The first paint then finds them made.
     void prepareFirstPaint (juce::Point<int> size, float scale, int step);
+    // Forgets a trail frame rendered ahead (step 7) that no paint has shown
+    // yet: the trail starts over, as after a resize.
+    void dropTrailMadeAhead();
 
     // The two parameters the pad writes now: moodModify and the amount of the current wet mode.
     juce::String amountParamId() const;
@@ -169,6 +172,7 @@ private:
     int aheadVignetteRows = 0;
     // The slow animated layers drawn ahead into underImage: the rows done so
     // far, the clock they are drawn at, and the frame they stand for.
+    bool trailAhead = false;   // the trail holds a frame rendered ahead, not yet painted
     int aheadUnderRows = 0, aheadUnderFrame = -1, aheadUnderStatic = 0;
     int staticDraws = 0;   // how many times the static layers have been drawn
     float aheadUnderT = 0.0f, aheadUnderF = 0.0f, aheadUnderP = 0.0f;

@@ -361,3 +361,41 @@ TEST (MoodPadTint, LayersMadeAheadPaintTheSamePixels)
         EXPECT_EQ (maxChannelDifference (ahead.paint (c.paintScale), plain.paint (c.paintScale)), 0);
     }
 }
+
+// A trail frame rendered ahead that no paint has shown gives way when the
+// trail is primed instead (the page switched off as its flip lands): the
+// primed trail is the one primed from nothing. Once painted, it stays.
+TEST (MoodPadTint, TrailMadeAheadGivesWayToPrimingUntilPainted)
+{
+    lmtest::ScopedUiClock clock (4'321'000.0);
+    auto prime = [] (PadRig& rig)
+    {
+        auto& v = rig.bench.visualizer;
+        juce::Image scratch (juce::Image::ARGB, v.getWidth(), v.getHeight(), true);
+        for (int i = 0; i < 10; ++i)
+        {
+            ++v.frameCounter;
+            juce::Graphics g (scratch);
+            v.paintEntireComponent (g, false);
+        }
+    };
+    PadRig ahead, plain, shown;
+    for (auto* rig : { &ahead, &plain, &shown })
+    {
+        auto& v = rig->bench.visualizer;
+        const auto bounds = v.getBounds();
+        v.setBounds (bounds.withSize (0, 0));
+        v.setBounds (bounds);   // the trail starts over
+        if (rig != &plain)
+            v.prepareFirstPaint ({ bounds.getWidth(), bounds.getHeight() }, 1.0f, 7);
+        EXPECT_EQ (v.hasPainted, rig != &plain);
+    }
+    shown.paint (1.0f);
+    for (auto* rig : { &ahead, &shown })
+        rig->bench.visualizer.dropTrailMadeAhead();
+    EXPECT_FALSE (ahead.bench.visualizer.hasPainted);
+    EXPECT_TRUE (shown.bench.visualizer.hasPainted);
+    prime (ahead);
+    prime (plain);
+    EXPECT_EQ (maxChannelDifference (ahead.paint (1.0f), plain.paint (1.0f)), 0);
+}
