@@ -483,6 +483,9 @@ namespace exactfill
         return dynamic_cast<const Region*> (state.clip.get());
     }
 
+    inline void walkLaidOnRectangles (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::RectangleList<int>& clip,
+                                      juce::Rectangle<int> bounds, Scratch& s, int firstRow, int lastRow, bool nonZero);
+
     // Fills `path` on the software renderer's state as its fillPath does;
     // false (drawing nothing) where this does not apply: no clip of
     // rectangles, not a colour, not an ARGB image.
@@ -555,7 +558,6 @@ namespace exactfill
             return true;
 
         // Grouped by row, each row's points in the order they were laid.
-        const int numRows = lastRow - firstRow + 1;
         for (int r = 0; r < bounds.getHeight(); ++r)
             s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
         if ((int) s.rows.size() < count)
@@ -568,9 +570,19 @@ namespace exactfill
             s.next[(size_t) r] += to - from;
         }
 
+        walkLaidOnRectangles (state, rectangles->clip, bounds, s, firstRow, lastRow, path.isUsingNonZeroWinding());
+        return true;
+    }
+
+    // The rows laid over `bounds` (the clip's columns; row r's points from
+    // s.rowStart[r] to s.rowStart[r + 1], firstRow to lastRow reached) cut by
+    // the clip of rectangles `clip` and blended with the state's colour.
+    inline void walkLaidOnRectangles (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::RectangleList<int>& clip,
+                                      juce::Rectangle<int> bounds, Scratch& s, int firstRow, int lastRow, bool nonZero)
+    {
+        const int numRows = lastRow - firstRow + 1;
         const int top = bounds.getY() + firstRow;
-        makeBands (rectangles->clip, bounds, top, top + numRows, s);
-        const bool nonZero = path.isUsingNonZeroWinding();
+        makeBands (clip, bounds, top, top + numRows, s);
         const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
         RowFiller filler { state.fillType.colour.getPixelARGB() };
         size_t band = 0;
@@ -595,7 +607,6 @@ namespace exactfill
                 walkRow (s.clipped.data(), m, filler);
             }
         }
-        return true;
     }
 }
 

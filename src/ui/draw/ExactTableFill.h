@@ -146,7 +146,13 @@ namespace exactfill
     // laid: a counting sort on the row); firstRow and lastRow are the first
     // and last rows reached. False where no point falls in `bounds`.
     inline bool layRows (const juce::Path& path, const juce::AffineTransform& transform, juce::Rectangle<int> bounds, Scratch& s,
-                         int& firstRow, int& lastRow)
+                         int& firstRow, int& lastRow);
+
+    // As layRows, for the lines `lines (lay)` hands to `lay` (each anything
+    // with x1, y1, x2, y2, in device pixels, as PathFlatteningIterator hands
+    // them on).
+    template <typename Lines>
+    inline bool layLines (Lines&& lines, juce::Rectangle<int> bounds, Scratch& s, int& firstRow, int& lastRow)
     {
         constexpr int scale = 256;
         const EdgeLimits limits (bounds);
@@ -205,12 +211,7 @@ namespace exactfill
                 rowCount[row] += count - rowFirst;
             }
         };
-        if (! forEachLine (path, transform, laySegment))
-        {
-            juce::PathFlatteningIterator iter (path, transform);
-            while (iter.next())
-                laySegment (iter);
-        }
+        lines (laySegment);
         if (count == 0)
             return false;
         for (int r = 0; r < bounds.getHeight(); ++r)
@@ -223,6 +224,20 @@ namespace exactfill
         for (int i = 0; i < count; ++i)
             grouped[next[rows[i]]++] = points[i];
         return true;
+    }
+
+    inline bool layRows (const juce::Path& path, const juce::AffineTransform& transform, juce::Rectangle<int> bounds, Scratch& s,
+                         int& firstRow, int& lastRow)
+    {
+        return layLines ([&] (auto& laySegment)
+        {
+            if (! forEachLine (path, transform, laySegment))
+            {
+                juce::PathFlatteningIterator iter (path, transform);
+                while (iter.next())
+                    laySegment (iter);
+            }
+        }, bounds, s, firstRow, lastRow);
     }
 
     // A row of levels kept between x1 and x2 (1/256 pixels), as the table
@@ -310,6 +325,11 @@ namespace exactfill
         return (int) out.size();
     }
 
+    inline void walkLaidUnderTable (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::EdgeTable& clip,
+                                    juce::Rectangle<int> bounds, Scratch& s, int firstRow, int lastRow, bool nonZero);
+    inline void walkLaidInRectangle (juce::RenderingHelpers::SoftwareRendererSavedState& state, juce::Rectangle<int> bounds,
+                                     Scratch& s, int firstRow, int lastRow, bool nonZero);
+
     // Fills `path` on the software renderer's state, under a shaped clip, as
     // its fillPath does; false (drawing nothing) where this does not apply:
     // a clip that is not a coverage table, not a colour, not an ARGB image.
@@ -331,11 +351,18 @@ namespace exactfill
             return true;
         auto& s = scratch();
         int firstRow = 0, lastRow = 0;
-        if (! layRows (path, transform, bounds, s, firstRow, lastRow))
-            return true;
+        if (layRows (path, transform, bounds, s, firstRow, lastRow))
+            walkLaidUnderTable (state, clip, bounds, s, firstRow, lastRow, path.isUsingNonZeroWinding());
+        return true;
+    }
 
+    // The rows layRows (or layLines) laid over `bounds` (the clip's columns)
+    // cut by the shaped clip `clip` and blended with the state's colour.
+    inline void walkLaidUnderTable (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::EdgeTable& clip,
+                                    juce::Rectangle<int> bounds, Scratch& s, int firstRow, int lastRow, bool nonZero)
+    {
+        const auto clipBounds = clip.getMaximumBounds();
         const int right = 256 * bounds.getRight();
-        const bool nonZero = path.isUsingNonZeroWinding();
         const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
         RowFiller filler { state.fillType.colour.getPixelARGB() };
         for (int r = firstRow; r <= lastRow; ++r)
@@ -356,7 +383,6 @@ namespace exactfill
             else
                 walkRow (s.clipped.data(), intersectRow (items, n, other, right, s.clipped), filler);
         }
-        return true;
     }
 
     // Fills `path` on the software renderer's state under a clip of one
@@ -378,9 +404,16 @@ namespace exactfill
             return true;
         auto& s = scratch();
         int firstRow = 0, lastRow = 0;
-        if (! layRows (path, transform, bounds, s, firstRow, lastRow))
-            return true;
-        const bool nonZero = path.isUsingNonZeroWinding();
+        if (layRows (path, transform, bounds, s, firstRow, lastRow))
+            walkLaidInRectangle (state, bounds, s, firstRow, lastRow, path.isUsingNonZeroWinding());
+        return true;
+    }
+
+    // The rows layRows (or layLines) laid over `bounds` (inside the clip's
+    // one rectangle) blended with the state's colour.
+    inline void walkLaidInRectangle (juce::RenderingHelpers::SoftwareRendererSavedState& state, juce::Rectangle<int> bounds,
+                                     Scratch& s, int firstRow, int lastRow, bool nonZero)
+    {
         const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
         RowFiller filler { state.fillType.colour.getPixelARGB() };
         for (int r = firstRow; r <= lastRow; ++r)
@@ -394,7 +427,6 @@ namespace exactfill
             filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
             walkRow (items, n, filler);
         }
-        return true;
     }
 }
 

@@ -1,0 +1,445 @@
+#pragma once
+
+#include "ui/draw/ExactPathFill.h"
+#include "ui/draw/ExactTableFill.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+#include <vector>
+
+// A stroke of an open polyline (a live trace: a spectrum, a scope line) with
+// mitered, curved or bevelled joints and butt ends, made with the outline
+// PathStrokeType::createStrokedPath makes for it, point for point and with
+// its arithmetic, and laid straight into the exact row fillers: no Path is
+// built for the outline nor walked again, and the buffers are kept by the
+// thread from one stroke to the next.
+//
+// The outline is the stroker's: each segment's two sides (segments shorter
+// than 0.01 joined to the next), the left side forward with a joint at each
+// point, a butt end, the right side back, a butt end. A curved joint's outer
+// side is an arc of points every 0.1 radians; where the turn is clearly less
+// than one step the arc has none, and the angles (two arctangents) are not
+// worked out.
+namespace lm
+{
+namespace polystroke
+{
+    // One segment with its two sides, as the stroker keeps them.
+    struct Section
+    {
+        float x1, y1, x2, y2;      // the segment
+        float lx1, ly1, lx2, ly2;  // its left side
+        float rx1, ry1, rx2, ry2;  // its right side
+    };
+
+    // Where the lines through (x1, y1)-(x2, y2) and (x3, y3)-(x4, y4) meet,
+    // and whether within both; where not, how far beyond the first line's
+    // end (squared, negative short of it). The stroker's own arithmetic.
+    inline bool lineIntersection (const float x1, const float y1, const float x2, const float y2, const float x3, const float y3,
+                                  const float x4, const float y4, float& intersectionX, float& intersectionY,
+                                  float& distanceBeyondLine1EndSquared) noexcept
+    {
+        if (x2 != x3 || y2 != y3)
+        {
+            auto dx1 = x2 - x1;
+            auto dy1 = y2 - y1;
+            auto dx2 = x4 - x3;
+            auto dy2 = y4 - y3;
+            auto divisor = dx1 * dy2 - dx2 * dy1;
+
+            if (divisor == 0.0f)
+            {
+                if (! ((dx1 == 0.0f && dy1 == 0.0f) || (dx2 == 0.0f && dy2 == 0.0f)))
+                {
+                    if (dy1 == 0.0f && dy2 != 0.0f)
+                    {
+                        auto along = (y1 - y3) / dy2;
+                        intersectionX = x3 + along * dx2;
+                        intersectionY = y1;
+                        distanceBeyondLine1EndSquared = intersectionX - x2;
+                        distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                        if ((x2 > x1) == (intersectionX < x2))
+                            distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                        return along >= 0 && along <= 1.0f;
+                    }
+
+                    if (dy2 == 0.0f && dy1 != 0.0f)
+                    {
+                        auto along = (y3 - y1) / dy1;
+                        intersectionX = x1 + along * dx1;
+                        intersectionY = y3;
+                        distanceBeyondLine1EndSquared = (along - 1.0f) * dx1;
+                        distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                        if (along < 1.0f)
+                            distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                        return along >= 0 && along <= 1.0f;
+                    }
+
+                    if (dx1 == 0.0f && dx2 != 0.0f)
+                    {
+                        auto along = (x1 - x3) / dx2;
+                        intersectionX = x1;
+                        intersectionY = y3 + along * dy2;
+                        distanceBeyondLine1EndSquared = intersectionY - y2;
+                        distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                        if ((y2 > y1) == (intersectionY < y2))
+                            distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                        return along >= 0 && along <= 1.0f;
+                    }
+
+                    if (dx2 == 0.0f && dx1 != 0.0f)
+                    {
+                        auto along = (x3 - x1) / dx1;
+                        intersectionX = x3;
+                        intersectionY = y1 + along * dy1;
+                        distanceBeyondLine1EndSquared = (along - 1.0f) * dy1;
+                        distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+                        if (along < 1.0f)
+                            distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+                        return along >= 0 && along <= 1.0f;
+                    }
+                }
+
+                intersectionX = 0.5f * (x2 + x3);
+                intersectionY = 0.5f * (y2 + y3);
+                distanceBeyondLine1EndSquared = 0.0f;
+                return false;
+            }
+
+            auto along1 = ((y1 - y3) * dx2 - (x1 - x3) * dy2) / divisor;
+            intersectionX = x1 + along1 * dx1;
+            intersectionY = y1 + along1 * dy1;
+
+            if (along1 >= 0 && along1 <= 1.0f)
+            {
+                auto along2 = ((y1 - y3) * dx1 - (x1 - x3) * dy1) / divisor;
+                if (along2 >= 0 && along2 <= 1.0f)
+                {
+                    distanceBeyondLine1EndSquared = 0.0f;
+                    return true;
+                }
+            }
+
+            distanceBeyondLine1EndSquared = along1 - 1.0f;
+            distanceBeyondLine1EndSquared *= distanceBeyondLine1EndSquared;
+            distanceBeyondLine1EndSquared *= (dx1 * dx1 + dy1 * dy1);
+            if (along1 < 1.0f)
+                distanceBeyondLine1EndSquared = -distanceBeyondLine1EndSquared;
+            return false;
+        }
+
+        intersectionX = x2;
+        intersectionY = y2;
+        distanceBeyondLine1EndSquared = 0.0f;
+        return true;
+    }
+
+    // True where the turn from (ax, ay) to (bx, by) (a curved joint's two
+    // side points seen from the joint) is surely less than 0.085 radians:
+    // the arc between them then has no point (its step is 0.1), whichever
+    // way the arctangents wrap. Worked in double, well clear of float error.
+    inline bool surelyNoArc (float ax, float ay, float bx, float by) noexcept
+    {
+        const double dot = (double) ax * bx + (double) ay * by;
+        const double cross = (double) ax * by - (double) ay * bx;
+        constexpr double tan2 = 0.0073; // tan (0.085)^2 is 0.007264
+        return dot > 0.0 && cross * cross < tan2 * dot * dot;
+    }
+
+    // A side's edge to (x2, y2) and its joint onto the next side starting at
+    // (x3, y3), as the stroker adds them, through sink.lineTo.
+    template <typename Sink>
+    inline void addEdgeAndJoint (Sink& sink, juce::PathStrokeType::JointStyle style, float maxMiterExtensionSquared, float width,
+                                 float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float midX, float midY)
+    {
+        if (style == juce::PathStrokeType::beveled || (x3 == x4 && y3 == y4) || (x1 == x2 && y1 == y2))
+        {
+            sink.lineTo (x2, y2);
+            sink.lineTo (x3, y3);
+            return;
+        }
+        float jx, jy, distanceBeyondLine1EndSquared;
+        if (lineIntersection (x1, y1, x2, y2, x3, y3, x4, y4, jx, jy, distanceBeyondLine1EndSquared))
+        {
+            sink.lineTo (jx, jy);
+            return;
+        }
+        if (style == juce::PathStrokeType::mitered)
+        {
+            if (distanceBeyondLine1EndSquared < maxMiterExtensionSquared && distanceBeyondLine1EndSquared > 0.0f)
+            {
+                sink.lineTo (jx, jy);
+            }
+            else
+            {
+                sink.lineTo (x2, y2);
+                sink.lineTo (x3, y3);
+            }
+            return;
+        }
+
+        sink.lineTo (x2, y2);
+        if (! surelyNoArc (x2 - midX, y2 - midY, x3 - midX, y3 - midY))
+        {
+            float angle1 = std::atan2 (x2 - midX, y2 - midY);
+            float angle2 = std::atan2 (x3 - midX, y3 - midY);
+            const float angleIncrement = 0.1f;
+            if (std::abs (angle1 - angle2) > angleIncrement)
+            {
+                if (angle2 > angle1 + juce::MathConstants<float>::pi
+                    || (angle2 < angle1 && angle2 >= angle1 - juce::MathConstants<float>::pi))
+                {
+                    if (angle2 > angle1)
+                        angle2 -= juce::MathConstants<float>::twoPi;
+                    angle1 -= angleIncrement;
+                    while (angle1 > angle2)
+                    {
+                        sink.lineTo (midX + width * std::sin (angle1), midY + width * std::cos (angle1));
+                        angle1 -= angleIncrement;
+                    }
+                }
+                else
+                {
+                    if (angle1 > angle2)
+                        angle1 -= juce::MathConstants<float>::twoPi;
+                    angle1 += angleIncrement;
+                    while (angle1 < angle2)
+                    {
+                        sink.lineTo (midX + width * std::sin (angle1), midY + width * std::cos (angle1));
+                        angle1 += angleIncrement;
+                    }
+                }
+            }
+        }
+        sink.lineTo (x3, y3);
+    }
+
+    inline std::vector<Section>& sections()
+    {
+        static thread_local std::vector<Section> s = [] { std::vector<Section> v; v.reserve (1024); return v; }();
+        return s;
+    }
+
+    // Tells whether outline() makes the outline of a stroke of this type:
+    // butt ends (the other ends are curves or extra corners, left to the
+    // stroker) and a thickness above zero.
+    inline bool applies (const juce::PathStrokeType& type) noexcept
+    {
+        return type.getEndStyle() == juce::PathStrokeType::butt && type.getStrokeThickness() > 0.0f;
+    }
+
+    // The outline of the open polyline points[0 .. n) stroked as `type`
+    // (see applies()) strokes the path through them (a sub-path started at
+    // the first, a line to each other), handed to `sink` as that path's
+    // moveTo, lineTo and close: the same points in the same order.
+    template <typename Sink>
+    inline void outline (const juce::Point<float>* points, int n, const juce::PathStrokeType& type, Sink& sink)
+    {
+        const float thickness = type.getStrokeThickness();
+        const auto jointStyle = type.getJointStyle();
+        const float maxMiterExtensionSquared = 9.0f * thickness * thickness;
+        const float width = 0.5f * thickness;
+        auto& subPath = sections();
+        subPath.clear();
+        if (n < 2)
+            return;
+
+        // Each segment's sides; a segment of length 0.01 or less (but the
+        // last) is joined to the next, which starts where it started.
+        constexpr float minSegmentLength = 0.0001f;
+        Section l;
+        l.x1 = points[0].x;
+        l.y1 = points[0].y;
+        for (int i = 1; i < n; ++i)
+        {
+            l.x2 = points[i].x;
+            l.y2 = points[i].y;
+            float dx = l.x2 - l.x1;
+            float dy = l.y2 - l.y1;
+            const auto hypotSquared = dx * dx + dy * dy;
+            if (hypotSquared > minSegmentLength || i == n - 1)
+            {
+                const auto len = std::sqrt (hypotSquared);
+                if (len == 0.0f)
+                {
+                    l.rx1 = l.rx2 = l.lx1 = l.lx2 = l.x1;
+                    l.ry1 = l.ry2 = l.ly1 = l.ly2 = l.y1;
+                }
+                else
+                {
+                    const auto offset = width / len;
+                    dx *= offset;
+                    dy *= offset;
+                    l.rx2 = l.x1 - dy;
+                    l.ry2 = l.y1 + dx;
+                    l.lx1 = l.x1 + dy;
+                    l.ly1 = l.y1 - dx;
+                    l.lx2 = l.x2 + dy;
+                    l.ly2 = l.y2 - dx;
+                    l.rx1 = l.x2 - dy;
+                    l.ry1 = l.y2 + dx;
+                }
+                subPath.push_back (l);
+                l.x1 = points[i].x;
+                l.y1 = points[i].y;
+            }
+        }
+
+        const int count = (int) subPath.size();
+        const Section& first = subPath.front();
+        float lastX1 = first.lx1, lastY1 = first.ly1, lastX2 = first.lx2, lastY2 = first.ly2;
+        sink.moveTo (first.rx2, first.ry2);
+        sink.lineTo (lastX1, lastY1);
+        for (int i = 1; i < count; ++i)
+        {
+            const Section& s = subPath[(size_t) i];
+            addEdgeAndJoint (sink, jointStyle, maxMiterExtensionSquared, width, lastX1, lastY1, lastX2, lastY2, s.lx1, s.ly1, s.lx2, s.ly2,
+                             s.x1, s.y1);
+            lastX1 = s.lx1;
+            lastY1 = s.ly1;
+            lastX2 = s.lx2;
+            lastY2 = s.ly2;
+        }
+        const Section& last = subPath.back();
+        sink.lineTo (lastX2, lastY2);
+        sink.lineTo (last.rx1, last.ry1);
+        lastX1 = last.rx1;
+        lastY1 = last.ry1;
+        lastX2 = last.rx2;
+        lastY2 = last.ry2;
+        for (int i = count - 1; --i >= 0;)
+        {
+            const Section& s = subPath[(size_t) i];
+            addEdgeAndJoint (sink, jointStyle, maxMiterExtensionSquared, width, lastX1, lastY1, lastX2, lastY2, s.rx1, s.ry1, s.rx2, s.ry2,
+                             s.x2, s.y2);
+            lastX1 = s.rx1;
+            lastY1 = s.ry1;
+            lastX2 = s.rx2;
+            lastY2 = s.ry2;
+        }
+        sink.lineTo (lastX2, lastY2);
+        sink.close();
+    }
+
+    // An outline's points transformed to device pixels as the fill's path
+    // walk transforms them, and the bounds of the untransformed points as a
+    // Path keeps them. One closed sub-path.
+    struct DevicePoints
+    {
+        std::vector<juce::Point<float>> points;
+        juce::AffineTransform transform;
+        bool identity = true;
+        float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+
+        void moveTo (float x, float y)
+        {
+            points.clear();
+            xMin = xMax = x;
+            yMin = yMax = y;
+            add (x, y);
+        }
+        void lineTo (float x, float y)
+        {
+            xMin = juce::jmin (xMin, x);
+            xMax = juce::jmax (xMax, x);
+            yMin = juce::jmin (yMin, y);
+            yMax = juce::jmax (yMax, y);
+            add (x, y);
+        }
+        void close() noexcept {}
+        void add (float x, float y)
+        {
+            if (! identity)
+                transform.transformPoint (x, y);
+            points.push_back ({ x, y });
+        }
+        // The Path's bounds as the fill measures them.
+        juce::Rectangle<float> boundsTransformed() const noexcept
+        {
+            return juce::Rectangle<float> (xMin, yMin, xMax - xMin, yMax - yMin).transformedBy (transform);
+        }
+        // Each line of the closed outline as PathFlatteningIterator hands it
+        // on: point to point, then back to the start where it ends elsewhere.
+        template <typename Fn>
+        void forEachLine (Fn&& fn) const
+        {
+            const size_t n = points.size();
+            for (size_t i = 1; i < n; ++i)
+                fn (exactfill::PathLine { points[i - 1].x, points[i - 1].y, points[i].x, points[i].y });
+            if (n > 0 && (points[n - 1].x != points[0].x || points[n - 1].y != points[0].y))
+                fn (exactfill::PathLine { points[n - 1].x, points[n - 1].y, points[0].x, points[0].y });
+        }
+    };
+
+    inline DevicePoints& devicePoints()
+    {
+        static thread_local DevicePoints d = [] { DevicePoints p; p.points.reserve (4096); return p; }();
+        return d;
+    }
+
+    // Strokes on the software renderer's state as a fill of the stroke's
+    // outline does, under any clip the exact fillers take; false (drawing
+    // nothing) where they do not apply.
+    inline bool strokeOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Point<float>* points, int n,
+                                  const juce::PathStrokeType& type)
+    {
+        using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+        const auto* rectangles = exactfill::colourFillClip<State::RectangleListRegionType> (state);
+        const auto* table = rectangles == nullptr ? exactfill::colourFillClip<State::EdgeTableRegionType> (state) : nullptr;
+        if (rectangles == nullptr && table == nullptr)
+            return false;
+
+        auto& d = devicePoints();
+        d.transform = state.transform.getTransformWith ({});
+        d.identity = d.transform.isIdentity();
+        d.points.clear();
+        outline (points, n, type, d);
+        if (d.points.empty())
+            return true;
+
+        const auto clipBounds = rectangles != nullptr ? rectangles->clip.getBounds() : table->edgeTable.getMaximumBounds();
+        const auto box = d.boundsTransformed().getSmallestIntegerContainer();
+        if (! box.intersects (clipBounds))
+            return true;
+        const auto bounds = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
+                                .withBottom (juce::jmin (clipBounds.getBottom(), box.getBottom() + 1));
+        if (bounds.isEmpty())
+            return true;
+
+        auto& s = exactfill::scratch();
+        int firstRow = 0, lastRow = 0;
+        if (! exactfill::layLines ([&d] (auto& lay) { d.forEachLine (lay); }, bounds, s, firstRow, lastRow))
+            return true;
+        // A stroke's outline fills with non-zero winding.
+        if (table != nullptr)
+            exactfill::walkLaidUnderTable (state, table->edgeTable, bounds, s, firstRow, lastRow, true);
+        else if (rectangles->clip.getNumRectangles() == 1)
+            exactfill::walkLaidInRectangle (state, bounds, s, firstRow, lastRow, true);
+        else
+            exactfill::walkLaidOnRectangles (state, rectangles->clip, bounds, s, firstRow, lastRow, true);
+        return true;
+    }
+}
+
+// Strokes the polyline points[0 .. n) with the Graphics' colour as
+// strokePathExactOrTight strokes the path through them (a sub-path started
+// at the first point, a line to each other), to the same pixels; where the
+// outline or the clip is not one this takes, through that path.
+inline void strokePolylineExact (juce::Graphics& g, const juce::Point<float>* points, int n, const juce::PathStrokeType& type)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state != nullptr && polystroke::applies (type) && polystroke::strokeOnRenderer (*state, points, n, type))
+        return;
+    juce::Path path;
+    for (int i = 0; i < n; ++i)
+    {
+        if (i == 0)
+            path.startNewSubPath (points[i]);
+        else
+            path.lineTo (points[i]);
+    }
+    strokePathExactOrTight (g, path, type);
+}
+}
