@@ -1,5 +1,6 @@
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/DirectFill.h"
+#include "ui/draw/PolylineStroke.h"
 
 // The feedback EQ's live parts: the spectrum with its peak line, the ghost
 // curves of disabled bands, the response curve and its sweep dot, the nodes,
@@ -27,6 +28,13 @@ namespace
     {
         g.setColour (c);
         strokePathExactOrTight (g, p, { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+    }
+
+    template <size_t n>
+    void strokeCurved (juce::Graphics& g, const std::array<juce::Point<float>, n>& points, juce::Colour c, float width)
+    {
+        g.setColour (c);
+        strokePolylineExact (g, points.data(), (int) n, { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
     }
 }
 
@@ -98,7 +106,11 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                 auto at = [&a] (int k) { return a[(size_t) juce::jlimit (0, delayeq::kDisplayPoints - 1, k)]; };
                 return 0.34f * at (i) + 0.22f * (at (i - 1) + at (i + 1)) + 0.11f * (at (i - 2) + at (i + 2));
             };
-            juce::Path curve, peak;
+            // The line and the peak line as points (stroked straight from
+            // them), the area under the line as a path.
+            std::array<juce::Point<float>, delayeq::kDisplayPoints> curve, peak;
+            juce::Path fill;
+            fill.preallocateSpace (3 * delayeq::kDisplayPoints + 7);
             for (int i = 0; i < delayeq::kDisplayPoints; ++i)
             {
                 const float u = (float) i / 287.0f, x = 48 + 318 * u;
@@ -106,25 +118,21 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                 const float d = across (m.eqSpecSmooth, i), dp = across (m.eqSpecPeak, i);
                 const float w = juce::jlimit (0.0f, 1.0f, d + juce::jlimit (0.0f, 1.0f, 8 * d) * E / 72);
                 const float wp = juce::jlimit (0.0f, 1.0f, dp + juce::jlimit (0.0f, 1.0f, 8 * dp) * E / 72);
+                curve[(size_t) i] = { x, spectrumY (w) };
+                peak[(size_t) i] = { x, spectrumY (wp) };
                 if (i == 0)
-                {
-                    curve.startNewSubPath (x, spectrumY (w));
-                    peak.startNewSubPath (x, spectrumY (wp));
-                }
+                    fill.startNewSubPath (curve[0]);
                 else
-                {
-                    curve.lineTo (x, spectrumY (w));
-                    peak.lineTo (x, spectrumY (wp));
-                }
+                    fill.lineTo (curve[(size_t) i]);
             }
-            auto fill = curve;
             fill.lineTo (366, 594);
             fill.lineTo (48, 594);
             fill.closeSubPath();
             // The strokes (the widest 7 pixels) reach no further than the
             // rows the spectrum spans: clipped to them, each stroke's coverage
             // is built over those rows only.
-            clipToReach (g, fill.getBounds().getUnion (peak.getBounds()).expanded (4 * pxu));
+            const auto peakBounds = juce::Rectangle<float>::findAreaContainingPoints (peak.data(), (int) peak.size());
+            clipToReach (g, fill.getBounds().getUnion (peakBounds).expanded (4 * pxu));
             juce::ColourGradient grad (bright (orange, 2.2f).withAlpha ((juce::uint8) 0xe6), 0, 444,
                                        bright (orange, 0.5f).withAlpha ((juce::uint8) 0x08), 0, 594, false);
             grad.addColour (0.32, bright (orange, 1.3f).withAlpha ((juce::uint8) 0x99));
@@ -136,7 +144,7 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
             strokeCurved (g, curve, bright (orange, 2.2f).withAlpha ((juce::uint8) 0xa6), 2.3f * pxu);
             strokeCurved (g, curve, whiteB (0xeb), 1.1f * pxu);
             g.setColour (juce::Colour (0x8cffa96d));
-            strokePathExactOrTight (g, peak, juce::PathStrokeType (pxu));
+            strokePolylineExact (g, peak.data(), (int) peak.size(), juce::PathStrokeType (pxu));
         });
     }
 

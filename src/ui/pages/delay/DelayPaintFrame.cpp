@@ -2,6 +2,7 @@
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/CachedText.h"
 #include "ui/draw/DirectFill.h"
+#include "ui/draw/PolylineStroke.h"
 #include "ui/look/HousingArt.h"
 #include "ui/look/ScaledImageCache.h"
 
@@ -650,22 +651,24 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                         default: return mid;
                     }
                 };
-                juce::Path path;
+                std::array<juce::Point<float>, 45> trace;
                 for (int i = 0; i <= 44; ++i)
                 {
                     const float u = (float) i / 44.0f;
-                    if (i == 0) path.startNewSubPath (ix + u * iw, yAt (u));
-                    else path.lineTo (ix + u * iw, yAt (u));
+                    trace[(size_t) i] = { ix + u * iw, yAt (u) };
                 }
-                const juce::PathStrokeType::JointStyle js = juce::PathStrokeType::curved;
+                auto stroke = [&g, &trace] (float width)
+                {
+                    strokePolylineExact (g, trace.data(), (int) trace.size(), { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+                };
                 g.setColour (alpha (bright (C, 1.5f), 0.16f * dim));
-                strokePathExactOrTight (g, path, { 5.5f, js, juce::PathStrokeType::butt });
+                stroke (5.5f);
                 g.setColour (alpha (bright (C, 1.8f), 0.35f * dim));
-                strokePathExactOrTight (g, path, { 3.0f, js, juce::PathStrokeType::butt });
+                stroke (3.0f);
                 g.setColour (alpha (bright (C, 2.1f), 0.78f * dim));
-                strokePathExactOrTight (g, path, { 1.5f, js, juce::PathStrokeType::butt });
+                stroke (1.5f);
                 g.setColour (white (0.55f * dim));
-                strokePathExactOrTight (g, path, { 0.8f, js, juce::PathStrokeType::butt });
+                stroke (0.8f);
                 if (kind == 5)
                 {
                     const float p = 0.5f + 0.5f * std::sin (0.7f * t);

@@ -1,6 +1,7 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/DirectFill.h"
+#include "ui/draw/PolylineStroke.h"
 
 // The DELAY page's right-column panels (DELAY TIME / FEEDBACK, MODE SELECT,
 // SATURATION, DUCKING, WET/DRY) and the preset bar with the action buttons.
@@ -295,18 +296,19 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
         for (int i = 0; i < 128; ++i)
             m.satTrails[(size_t) k][(size_t) i] += (curve[(size_t) i] - m.satTrails[(size_t) k][(size_t) i]) * factors[k];
 
-    auto pathOf = [] (const std::array<float, 128>& tr)
+    using Trace = std::array<juce::Point<float>, 128>;
+    auto pointsOf = [] (const std::array<float, 128>& tr)
     {
-        juce::Path p;
+        Trace p;
         for (int i = 0; i < 128; ++i)
-        {
-            const float x = 410 + (float) i / 127.0f * 110, y = 395 - 20 * tr[(size_t) i];
-            if (i == 0) p.startNewSubPath (x, y);
-            else p.lineTo (x, y);
-        }
+            p[(size_t) i] = { 410 + (float) i / 127.0f * 110, 395 - 20 * tr[(size_t) i] };
         return p;
     };
-    const auto A = pathOf (m.satTrails[0]), B = pathOf (m.satTrails[1]), C = pathOf (m.satTrails[2]);
+    const auto A = pointsOf (m.satTrails[0]), B = pointsOf (m.satTrails[1]), C = pointsOf (m.satTrails[2]);
+    auto stroke = [&g] (const Trace& trace, float width)
+    {
+        strokePolylineExact (g, trace.data(), (int) trace.size(), juce::PathStrokeType (width));
+    };
 
     // The scope, its strokes (at most 6.5 units wide) and the value stay in
     // the panel: drawn under a clip of its reach.
@@ -316,7 +318,10 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
 
     g.setColour (whiteB (0x0d));
     line (g, 410, 395, 520, 395, px (v, 0.6f));
-    auto fill = A;
+    juce::Path fill;
+    fill.startNewSubPath (A[0]);
+    for (size_t i = 1; i < A.size(); ++i)
+        fill.lineTo (A[i]);
     fill.lineTo (520, 395);
     fill.lineTo (410, 395);
     fill.closeSubPath();
@@ -331,13 +336,13 @@ void drawSaturation (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m)
     const bool hard = V >= 99.5f;
     const float pulse = 0.5f + 0.5f * std::sin (3 * t);
     g.setColour (alpha (tint, hard ? 0.12f + 0.1f * pulse : 0.08f + 0.1f * sv));
-    strokePathExactOrTight (g, A, juce::PathStrokeType (3 + 3.5f * sv));
+    stroke (A, 3 + 3.5f * sv);
     g.setColour (alpha (tint, 0.14f + 0.06f * sv));
-    strokePathExactOrTight (g, C, juce::PathStrokeType (2));
+    stroke (C, 2);
     g.setColour (alpha (tint, 0.28f + 0.1f * sv));
-    strokePathExactOrTight (g, B, juce::PathStrokeType (2));
+    stroke (B, 2);
     g.setColour (alpha (tint, hard ? 0.7f + 0.28f * pulse : 0.6f + 0.35f * sv));
-    strokePathExactOrTight (g, A, juce::PathStrokeType (1.6f + 1.2f * sv));
+    stroke (A, 1.6f + 1.2f * sv);
 
     g.setFont (font (14, true));
     g.setColour (tint.withAlpha ((juce::uint8) 0xf7));
