@@ -6,14 +6,15 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 // A stroke of an open polyline (a live trace: a spectrum, a scope line) with
 // mitered, curved or bevelled joints and butt ends, made with the outline
 // PathStrokeType::createStrokedPath makes for it, point for point and with
-// its arithmetic, and laid straight into the exact row fillers: no Path is
-// built for the outline nor walked again, and the buffers are kept by the
-// thread from one stroke to the next.
+// its arithmetic, and each of its lines laid into the exact row fillers as
+// it is made: no Path is built for the outline nor walked again, and the
+// buffers are kept by the thread from one stroke to the next.
 //
 // The outline is the stroker's: each segment's two sides (segments shorter
 // than 0.01 joined to the next), the left side forward with a joint at each
@@ -322,65 +323,58 @@ namespace polystroke
         sink.close();
     }
 
-    // An outline's points transformed to device pixels as the fill's path
-    // walk transforms them, and the bounds of the untransformed points as a
-    // Path keeps them. One closed sub-path.
-    struct DevicePoints
+    // Hands each line of an outline, in device pixels, to `lay` as the
+    // fill's path walk hands it on: its points transformed as that walk
+    // transforms them, point to point, then back to the start where the
+    // outline ends elsewhere.
+    template <typename Lay>
+    struct LineSink
     {
-        std::vector<juce::Point<float>> points;
-        juce::AffineTransform transform;
-        bool identity = true;
-        float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        Lay& lay;
+        const juce::AffineTransform& transform;
+        const bool identity;
+        float startX = 0, startY = 0, lastX = 0, lastY = 0;
 
-        void moveTo (float x, float y)
-        {
-            points.clear();
-            xMin = xMax = x;
-            yMin = yMax = y;
-            add (x, y);
-        }
-        void lineTo (float x, float y)
-        {
-            xMin = juce::jmin (xMin, x);
-            xMax = juce::jmax (xMax, x);
-            yMin = juce::jmin (yMin, y);
-            yMax = juce::jmax (yMax, y);
-            add (x, y);
-        }
-        void close() noexcept {}
-        void add (float x, float y)
+        void toDevice (float& x, float& y) const noexcept
         {
             if (! identity)
                 transform.transformPoint (x, y);
-            points.push_back ({ x, y });
         }
-        // The Path's bounds as the fill measures them.
-        juce::Rectangle<float> boundsTransformed() const noexcept
+        void moveTo (float x, float y) noexcept
         {
-            return juce::Rectangle<float> (xMin, yMin, xMax - xMin, yMax - yMin).transformedBy (transform);
+            toDevice (x, y);
+            startX = lastX = x;
+            startY = lastY = y;
         }
-        // Each line of the closed outline as PathFlatteningIterator hands it
-        // on: point to point, then back to the start where it ends elsewhere.
-        template <typename Fn>
-        void forEachLine (Fn&& fn) const
+        void lineTo (float x, float y)
         {
-            const size_t n = points.size();
-            for (size_t i = 1; i < n; ++i)
-                fn (exactfill::PathLine { points[i - 1].x, points[i - 1].y, points[i].x, points[i].y });
-            if (n > 0 && (points[n - 1].x != points[0].x || points[n - 1].y != points[0].y))
-                fn (exactfill::PathLine { points[n - 1].x, points[n - 1].y, points[0].x, points[0].y });
+            toDevice (x, y);
+            lay (exactfill::PathLine { lastX, lastY, x, y });
+            lastX = x;
+            lastY = y;
+        }
+        void close()
+        {
+            if (lastX != startX || lastY != startY)
+                lay (exactfill::PathLine { lastX, lastY, startX, startY });
         }
     };
 
-    inline DevicePoints& devicePoints()
+    // Where an outline of the polyline can reach in user space: its points'
+    // bounds grown by the half width, or by a mitre's reach (three
+    // thicknesses beyond a side's end), and a unit for rounding.
+    inline juce::Rectangle<float> reach (const juce::Point<float>* points, int n, const juce::PathStrokeType& type) noexcept
     {
-        static thread_local DevicePoints d = [] { DevicePoints p; p.points.reserve (4096); return p; }();
-        return d;
+        const float t = type.getStrokeThickness();
+        const float grow = (type.getJointStyle() == juce::PathStrokeType::mitered ? 3.5f * t : 0.5f * t) + 1.0f;
+        return juce::Rectangle<float>::findAreaContainingPoints (points, n).expanded (grow);
     }
 
     // Strokes on the software renderer's state as a fill of the stroke's
     // outline does, under any clip the exact fillers take; false (drawing
-    // nothing) where they do not apply.
+    // nothing) where they do not apply. The coverage is laid over the rows
+    // the stroke can reach (within the clip's): rows beyond the outline's
+    // hold no points, so the pixels are those of a table made over its own.
     inline bool strokeOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Point<float>* points, int n,
                                   const juce::PathStrokeType& type)
     {
@@ -389,17 +383,12 @@ namespace polystroke
         const auto* table = rectangles == nullptr ? exactfill::colourFillClip<State::EdgeTableRegionType> (state) : nullptr;
         if (rectangles == nullptr && table == nullptr)
             return false;
-
-        auto& d = devicePoints();
-        d.transform = state.transform.getTransformWith ({});
-        d.identity = d.transform.isIdentity();
-        d.points.clear();
-        outline (points, n, type, d);
-        if (d.points.empty())
+        if (n < 2)
             return true;
 
+        const auto transform = state.transform.getTransformWith ({});
         const auto clipBounds = rectangles != nullptr ? rectangles->clip.getBounds() : table->edgeTable.getMaximumBounds();
-        const auto box = d.boundsTransformed().getSmallestIntegerContainer();
+        const auto box = reach (points, n, type).transformedBy (transform).getSmallestIntegerContainer();
         if (! box.intersects (clipBounds))
             return true;
         const auto bounds = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
@@ -409,7 +398,13 @@ namespace polystroke
 
         auto& s = exactfill::scratch();
         int firstRow = 0, lastRow = 0;
-        if (! exactfill::layLines ([&d] (auto& lay) { d.forEachLine (lay); }, bounds, s, firstRow, lastRow))
+        const bool identity = transform.isIdentity();
+        auto lines = [&] (auto& lay)
+        {
+            LineSink<std::remove_reference_t<decltype (lay)>> sink { lay, transform, identity };
+            outline (points, n, type, sink);
+        };
+        if (! exactfill::layLines (lines, bounds, s, firstRow, lastRow))
             return true;
         // A stroke's outline fills with non-zero winding.
         if (table != nullptr)

@@ -1,5 +1,6 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
+#include "ui/draw/PolylineStroke.h"
 
 // The PITCH BEND panel: heading with its ON/OFF pill, the bend screen, the
 // RANGE, RATE and SNAP dials, the MIX bar, the TIMING row and the veil.
@@ -107,20 +108,22 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
         clip.addRoundedRectangle (screen, 6);
         g.reduceClipRegion (clip);
 
-        juce::Path trace;
+        std::array<juce::Point<float>, 80> trace;
         for (int i = 0; i < 80; ++i)
         {
             const float gv = v.bendHistory != nullptr ? (*v.bendHistory)[(size_t) ((i + v.bendHistoryCount + 80) % 80)] : 0.0f;
-            const float x = 410 + (float) i / 79.0f * 238;
-            if (i == 0) trace.startNewSubPath (x, yOf (gv));
-            else trace.lineTo (x, yOf (gv));
+            trace[(size_t) i] = { 410 + (float) i / 79.0f * 238, yOf (gv) };
         }
+        auto stroke = [&g, &trace] (float width)
+        {
+            strokePolylineExact (g, trace.data(), (int) trace.size(), { width, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        };
         g.setColour (alpha (bright (acc, 1.4f), 0.2f + 0.05f * p));
-        strokePathExactOrTight (g, trace, { 7, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        stroke (7);
         g.setColour (bright (acc, 2.0f).withAlpha ((juce::uint8) 0xeb));
-        strokePathExactOrTight (g, trace, { 2.4f, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        stroke (2.4f);
         g.setColour (whiteB (0xd9));
-        strokePathExactOrTight (g, trace, { 1, juce::PathStrokeType::curved, juce::PathStrokeType::butt });
+        stroke (1);
 
         const float hy = yOf (v.bendNow);
         g.setColour (alpha (bright (acc, 1.5f), 0.22f + 0.1f * p));
