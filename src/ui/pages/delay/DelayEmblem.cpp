@@ -1,5 +1,6 @@
 #include "ui/pages/delay/DelayLayout.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
+#include "ui/draw/PolylineStroke.h"
 
 // The animated line drawings of the four delay circuits: a rack unit, a
 // cassette, a reel-to-reel deck and a swelling reversed waveform.
@@ -69,14 +70,14 @@ namespace
         }
         if (e.live())
         {
-            juce::Path wave;
+            std::array<juce::Point<float>, 25> wave;
             for (int i = 0; i <= 24; ++i)
             {
                 const float x = -55 + 46 * (float) i / 24, y = -9 - 8 * std::sin (9 * (float) i / 24 + 1.6f * t);
-                if (i == 0) wave.startNewSubPath (e.pt (x, y));
-                else wave.lineTo (e.pt (x, y));
+                wave[(size_t) i] = e.pt (x, y);
             }
-            e.stroke (wave, 1.3f, 0.95f);
+            e.use (0.95f);
+            strokePolylineExact (e.g, wave.data(), (int) wave.size(), { 1.3f * e.k, juce::PathStrokeType::mitered, juce::PathStrokeType::butt });
         }
         if (e.still())
         {
