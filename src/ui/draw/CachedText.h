@@ -14,11 +14,15 @@
 // its cached edge table, copied, moved to the glyph's place, its levels
 // raised for a bright colour and cut to the clip, then walked. Here the
 // glyphs' moved and raised tables are kept per line of text (keyed by what
-// makes them: text, font, box, justification, colour and the Graphics'
+// makes them: text, font, box, justification, the colour's red, green and
+// blue (its brightness raises the levels; its alpha only weights the blend,
+// so a line whose alpha pulses keeps its tables) and the Graphics'
 // transform) and, where the clip holds them whole (so cutting would leave
 // them as they are), walked with the renderer's own solid-colour filler,
 // glyph after glyph in the same order: the same pixels, without the
-// per-glyph look-up, copy and clip. Anywhere else the Graphics draws the text.
+// per-glyph look-up, copy and clip. Where the clip meets none of them nothing
+// is drawn (the renderer would cut every glyph away). Anywhere else the
+// Graphics draws the text.
 namespace lm
 {
 class CachedText : public DirectBlit
@@ -26,14 +30,17 @@ class CachedText : public DirectBlit
 public:
     using DirectBlit::DirectBlit;
 
-    // Draws as g.drawText (text, box, justification, false) would.
-    static void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification)
+    // Draws as g.drawText (text, box, justification, useEllipses) would. A
+    // line too wide for its box is kept only without ellipses (with them the
+    // Graphics draws it).
+    static void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification,
+                      bool useEllipses = false)
     {
         if (text.isEmpty() || ! g.clipRegionIntersects (box.getSmallestIntegerContainer()))
             return;
         CachedText cached (g);
-        if (! cached.drawLine (text, box, justification))
-            g.drawText (text, box, justification, false);
+        if (! cached.drawLine (text, box, justification, useEllipses))
+            g.drawText (text, box, justification, useEllipses);
     }
 
 private:
@@ -43,7 +50,8 @@ private:
         juce::Font font;
         juce::Rectangle<float> box;
         int justification = 0;
-        juce::uint32 colour = 0;
+        juce::uint32 colour = 0;   // opaque: the alpha changes nothing kept
+        bool ellipses = false;
         juce::AffineTransform transform;
         juce::Point<int> offset;
         bool onlyTranslated = true;
@@ -101,7 +109,9 @@ private:
         return s;
     }
 
-    bool drawLine (const juce::String& text, juce::Rectangle<float> box, juce::Justification justification)
+    static juce::uint32 keyColour (juce::Colour c) noexcept { return c.getARGB() | 0xff000000u; }
+
+    bool drawLine (const juce::String& text, juce::Rectangle<float> box, juce::Justification justification, bool useEllipses)
     {
         if (state == nullptr || clipRectangles == nullptr || ! state->fillType.isColour() || state->transform.isRotated
             || state->font.isUnderlined())
@@ -111,19 +121,19 @@ private:
         auto& kept = lines();
         Line* line = nullptr;
         for (auto& l : kept.lines)
-            if (l.box == box && l.justification == justification.getFlags() && l.colour == colour.getARGB()
-                && l.onlyTranslated == t.isOnlyTranslated && l.offset == t.offset
+            if (l.box == box && l.justification == justification.getFlags() && l.colour == keyColour (colour)
+                && l.ellipses == useEllipses && l.onlyTranslated == t.isOnlyTranslated && l.offset == t.offset
                 && (t.isOnlyTranslated || l.transform == t.complexTransform) && l.text == text && l.font == state->font)
             {
                 line = &l;
                 break;
             }
         if (line == nullptr)
-            line = &make (kept, text, box, justification);
+            line = &make (kept, text, box, justification, useEllipses);
         line->lastUse = ++kept.clock;
         if (! line->usable)
             return false;
-        if (line->glyphs.empty())
+        if (line->glyphs.empty() || ! state->clip->clipRegionIntersects (line->bounds))
             return true;
         // Cut to a clip that holds them whole, the tables stay as they are.
         if (! clipRectangles->containsRectangle (line->bounds))
@@ -137,7 +147,8 @@ private:
     }
 
     // The line's glyphs as the renderer's drawGlyph and fillEdgeTable make them.
-    Line& make (Lines& kept, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification)
+    Line& make (Lines& kept, const juce::String& text, juce::Rectangle<float> box, juce::Justification justification,
+                bool useEllipses)
     {
         if (kept.lines.size() >= kMaxLines)
         {
@@ -153,7 +164,8 @@ private:
         line.font = state->font;
         line.box = box;
         line.justification = justification.getFlags();
-        line.colour = state->fillType.colour.getARGB();
+        line.colour = keyColour (state->fillType.colour);
+        line.ellipses = useEllipses;
         line.transform = t.complexTransform;
         line.offset = t.offset;
         line.onlyTranslated = t.isOnlyTranslated;
@@ -174,6 +186,15 @@ private:
             line.usable = false;
             return line;
         }
+        // With ellipses a line that does not fit ends in them (the arrangement
+        // cuts a line where a glyph ends a pixel past the box).
+        if (useEllipses)
+            for (int i = 0; i < glyphNumbers.size(); ++i)
+                if (xOffsets[i + 1] > box.getWidth() + 1.0f)
+                {
+                    line.usable = false;
+                    return line;
+                }
 
         const float brightness = state->fillType.colour.getBrightness() - 0.5f;
         for (int i = 0; i < arrangement.getNumGlyphs(); ++i)

@@ -1,4 +1,5 @@
 #include "ui/editor/TipBar.h"
+#include "ui/draw/CachedText.h"
 #include "ui/look/Fonts.h"
 
 namespace lm
@@ -85,10 +86,14 @@ void TipBar::paint (juce::Graphics& g)
     titleFont.setExtraKerningFactor (0.16f);
     g.setFont (titleFont);
     g.setColour (titleColour.withAlpha (0.16f * a));
+    // The title is drawn every tick in a pulsing alpha: its glyphs are kept
+    // (CachedText keeps them whatever the alpha), and where a repaint of what
+    // lies under the bar's top (the page above it) meets none of them, nothing
+    // of them is drawn.
     for (const auto offset : { juce::Point<int> (1, 1), juce::Point<int> (3, 1), juce::Point<int> (2, 0), juce::Point<int> (2, 2) })
-        g.drawText (title, offset.x, offset.y, w - 6, 18, juce::Justification::centredLeft, false);
+        CachedText::draw (g, title, juce::Rectangle<int> (offset.x, offset.y, w - 6, 18).toFloat(), juce::Justification::centredLeft);
     g.setColour (titleColour.withAlpha (juce::jlimit (0.0f, 1.0f, 0.95f * a * pulse)));
-    g.drawText (title, 2, 1, w - 6, 18, juce::Justification::centredLeft, false);
+    CachedText::draw (g, title, juce::Rectangle<int> (2, 1, w - 6, 18).toFloat(), juce::Justification::centredLeft);
 
     auto bodyFont = inter (11.5f, false);
     bodyFont.setExtraKerningFactor (0.04f);

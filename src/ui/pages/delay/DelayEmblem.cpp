@@ -46,7 +46,7 @@ namespace
         {
             use (a);
             g.setFont (inter (n * k, false));
-            g.drawText (s, juce::Rectangle<float> ((float) (int) (cx + x * k), (float) (int) (cy + y * k), (float) (int) (w * k), (float) (int) (h * k)), j, true);
+            CachedText::draw (g, s, juce::Rectangle<float> ((float) (int) (cx + x * k), (float) (int) (cy + y * k), (float) (int) (w * k), (float) (int) (h * k)), j, true);
         }
     };
 

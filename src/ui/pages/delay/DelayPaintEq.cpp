@@ -259,7 +259,7 @@ void drawFeedbackEq (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m,
                 }
                 g.setFont (font (9, true));
                 g.setColour (b.enabled ? juce::Colour (0xff1a0e04) : bright (C, 1.3f));
-                g.drawText (juce::String (i + 1), juce::Rectangle<float> (nx - 10, ny - 10.5f, 20, 20), juce::Justification::centred, false);
+                CachedText::draw (g, juce::String (i + 1), juce::Rectangle<float> (nx - 10, ny - 10.5f, 20, 20), juce::Justification::centred);
             };
             for (int i = 0; i < kNumEqBands; ++i)
                 if (i != v.eqSelected)

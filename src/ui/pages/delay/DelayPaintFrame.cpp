@@ -393,9 +393,9 @@ void drawGlowText (juce::Graphics& g, const juce::String& s, juce::Rectangle<int
         return;
     g.setColour (halo);
     for (auto d : { juce::Point<int> (-1, 0), juce::Point<int> (1, 0), juce::Point<int> (0, -1), juce::Point<int> (0, 1) })
-        g.drawText (s, r + d, j, true);
+        CachedText::draw (g, s, (r + d).toFloat(), j, true);
     g.setColour (main);
-    g.drawText (s, r, j, true);
+    CachedText::draw (g, s, r.toFloat(), j, true);
 }
 
 void drawBackdropStatic (juce::Graphics& g, const DelayView& v)

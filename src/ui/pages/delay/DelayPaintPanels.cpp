@@ -230,7 +230,7 @@ void drawModePanel (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             drawRoundedRectangleExactOrTight (g, pill, 2.5f, px (v, 0.9f));
             g.setFont (f);
             g.setColour (K);
-            g.drawText (delaypage::kModeNames[(size_t) v.hoverTab], pill, juce::Justification::centred, true);
+            CachedText::draw (g, delaypage::kModeNames[(size_t) v.hoverTab], pill, juce::Justification::centred, true);
         }
     });
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/draw/CachedText.h"
 #include "ui/draw/DeviceGrid.h"
 #include "ui/draw/DirectBlit.h"
 #include "ui/draw/InkTiles.h"
@@ -52,10 +53,12 @@ inline TilePlace tilePlace (const DelayView& v, int slot) noexcept
 // The Inter font of size n design units (the Graphics scales it).
 inline juce::Font font (float n, bool bold) { return inter (n, bold); }
 
+// As g.drawText (s, ..., j, true): the page draws the same lines frame after
+// frame, so their glyphs are kept (CachedText).
 inline void text (juce::Graphics& g, const juce::String& s, float x, float y, float w, float h,
                   juce::Justification j = juce::Justification::centred)
 {
-    g.drawText (s, juce::Rectangle<float> (x, y, w, h), j, true);
+    CachedText::draw (g, s, juce::Rectangle<float> (x, y, w, h), j, true);
 }
 
 // A straight stroke with flat ends; level and upright ones are filled as

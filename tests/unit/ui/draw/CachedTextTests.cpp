@@ -82,3 +82,61 @@ TEST (CachedText, ChangingLinesDrawTheirOwnText)
             << text;
     }
 }
+
+// A line whose alpha pulses (a glowing title) is laid from the tables kept
+// for its first alpha: each alpha, at each scale and under each clip, still
+// gives the renderer's pixels, for a bright colour (levels raised) and a dim one.
+TEST (CachedText, PulsingAlphaKeepsThePixels)
+{
+    const Line line = kLines[0];
+    for (const float scale : { 1.0f, 0.6f, 1.5f })
+        for (int clip = 0; clip < 2; ++clip)
+            for (const auto rgb : { juce::Colour (0xff9fe8ff), juce::Colour (0xff6a3050) })
+                for (int step = 0; step < 6; ++step)
+                {
+                    const auto colour = rgb.withAlpha (0.15f + 0.16f * (float) step);
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        if (clip == 1)
+                            g.reduceClipRegion (lmtest::randomPieces (step + 11, 40, 240, 110));
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+                        g.setFont (lm::texFont (13.0f, true));
+                        g.setColour (colour);
+                    };
+                    EXPECT_EQ (differingFills (noisyImage (240, 110, step), setUp,
+                                               [&] (juce::Graphics& g) { g.drawText (line.text, line.box, line.justification, false); },
+                                               [&] (juce::Graphics& g) { lm::CachedText::draw (g, line.text, line.box, line.justification); }),
+                               0)
+                        << "scale " << scale << ", clip " << clip << ", colour " << colour.toString();
+                }
+}
+
+// Drawn with ellipses: a line that fits its box is laid from kept glyphs, one
+// cut short ends in the ellipsis the Graphics draws; a clip that meets the
+// box but none of the glyphs (the rows above a line low in a tall box)
+// changes no pixel, as the Graphics draws it.
+TEST (CachedText, EllipsesAndClipsBesideTheGlyphs)
+{
+    const juce::Rectangle<float> boxes[] = { { 6.0f, 4.0f, 460.0f, 30.0f }, { 6.0f, 4.0f, 70.0f, 30.0f }, { 6.0f, 4.0f, 151.0f, 30.0f } };
+    const juce::Rectangle<int> clips[] = { { 0, 0, 240, 110 }, { 0, 0, 240, 9 }, { 40, 0, 20, 23 } };
+    for (const float scale : { 1.0f, 1.5f })
+        for (const auto& box : boxes)
+            for (const auto& clip : clips)
+                for (const bool ellipses : { true, false })
+                {
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        g.reduceClipRegion (clip);
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.2f, 0.45f));
+                        g.setFont (lm::texFont (12.0f, true));
+                        g.setColour (juce::Colour (0xd09fe8ff));
+                    };
+                    for (int round = 0; round < 2; ++round)
+                        EXPECT_EQ (differingFills (noisyImage (240, 110, round), setUp,
+                                                   [&] (juce::Graphics& g) { g.drawText ("RESET ALL LANES", box, juce::Justification::bottomLeft, ellipses); },
+                                                   [&] (juce::Graphics& g) { lm::CachedText::draw (g, "RESET ALL LANES", box, juce::Justification::bottomLeft, ellipses); }),
+                                   0)
+                            << "scale " << scale << ", box " << box.toString() << ", clip " << clip.toString() << ", ellipses " << ellipses
+                            << ", round " << round;
+                }
+}
