@@ -1,4 +1,5 @@
 #include "ui/pages/delay/DelayLayout.h"
+#include "ui/pages/delay/DelayKeptShapes.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/CachedText.h"
 #include "ui/draw/DirectFill.h"
@@ -588,9 +589,10 @@ void drawTiles (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, floa
                 tg.setColour (white (0.96f * dim));
                 CachedText::draw (tg, value, { x, y + H - 42, W, 24 }, juce::Justification::centred);
             }
+            // The grip's dots stay put whatever the light: kept.
             tg.setColour (alpha (C, 0.5f * dim));
-            fillEllipseExactOrTight (tg, { x + W / 2 - 3, y + H - 12, 2.2f, 2.2f });
-            fillEllipseExactOrTight (tg, { x + W / 2 + 3, y + H - 12, 2.2f, 2.2f });
+            KeptShapes::fillEllipse (tg, { x + W / 2 - 3, y + H - 12, 2.2f, 2.2f });
+            KeptShapes::fillEllipse (tg, { x + W / 2 + 3, y + H - 12, 2.2f, 2.2f });
         };
 
         // Below this the pulse changes the tile by less than a step of colour.

@@ -1,4 +1,5 @@
 #include "ui/pages/delay/DelayLayout.h"
+#include "ui/pages/delay/DelayKeptShapes.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/DirectFill.h"
 #include "ui/draw/PolylineStroke.h"
@@ -479,9 +480,9 @@ void drawPresetBar (juce::Graphics& g, const DelayView& v)
         juce::Graphics::ScopedSaveState field (g);
         clipToReach (g, { 31, 76, 350, 30 });
         g.setColour (accentB (0x0d));
-        fillRoundedRectangleExactOrTight (g, { 31, 76, 350, 30 }, 5);
+        KeptShapes::fillRoundedRectangle (g, { 31, 76, 350, 30 }, 5);
         g.setColour (accentB (0x47));
-        drawRoundedRectangleExactOrTight (g, { 31, 76, 350, 30 }, 5, px (v, 1));
+        KeptShapes::drawRoundedRectangle (g, { 31, 76, 350, 30 }, 5, px (v, 1));
     }
     g.setFont (font (18, false));
     g.setColour (whiteB (0xcc));
@@ -495,8 +496,13 @@ void drawPresetBar (juce::Graphics& g, const DelayView& v)
     }
 }
 
+// The buttons' icons stand still: their shapes are kept (KeptShapes).
 void drawActionButtons (juce::Graphics& g, const DelayView& v)
 {
+    auto keptDisc = [] (juce::Graphics& dg, float cx, float cy, float diameter)
+    {
+        KeptShapes::fillEllipse (dg, { cx - diameter * 0.5f, cy - diameter * 0.5f, diameter, diameter });
+    };
     const float t = v.t;
     const float f = 1 + 0.015f * std::sin (7.3f * t) + 0.01f * std::sin (13.1f * t);
     const float bw = (354.0f - 8.0f) / 3.0f;
@@ -556,18 +562,18 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
         {
             g.drawRect (cx - 5.5f, cy - 5.5f, 11.0f, 11.0f, 1.2f);
             for (auto pip : { juce::Point<float> (0.3f, 0.3f), { 0.7f, 0.3f }, { 0.5f, 0.5f }, { 0.3f, 0.7f }, { 0.7f, 0.7f } })
-                disc (g, cx - 5.5f + 11 * pip.x, cy - 5.5f + 11 * pip.y, 2);
+                keptDisc (g, cx - 5.5f + 11 * pip.x, cy - 5.5f + 11 * pip.y, 2);
         }
         else if (k == 1)
         {
             juce::Path arc;
             arc.addCentredArc (cx, cy, 5.5f, 5.5f, 0.0f, 0.9f, 5.58319f, true);
-            strokePathExactOrTight (g, arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
+            KeptShapes::stroke (g, arc, { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
             const juce::Point<float> P (cx + 5.5f * std::sin (5.58319f), cy - 5.5f * std::cos (5.58319f));
             const juce::Point<float> a (0.764842f, -0.644217f), b (0.644217f, 0.764842f);
             juce::Path head;
             head.addTriangle (P + a * 4.5f, P + b * 2.6f, P - b * 2.6f);
-            fillPathExactOrTight (g, head);
+            KeptShapes::fill (g, head);
         }
         else
         {
@@ -577,8 +583,8 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
             stroke.lineTo (cx - 3, cy - 4);
             stroke.lineTo (cx + 1, cy + 4);
             stroke.lineTo (cx + 5, cy);
-            strokePathExactOrTight (g, stroke, juce::PathStrokeType (1.4f));
-            disc (g, cx + 7, cy, 4);
+            KeptShapes::stroke (g, stroke, juce::PathStrokeType (1.4f));
+            keptDisc (g, cx + 7, cy, 4);
         }
 
         auto labelFont = font (10, false);
@@ -593,7 +599,7 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
             if (state == playing)
             {
                 g.setColour (whiteB (0xd9));
-                disc (g, mx, my, 5.2f);
+                keptDisc (g, mx, my, 5.2f);
                 const float a = std::fmod (juce::MathConstants<float>::pi * t, juce::MathConstants<float>::twoPi);
                 juce::Path ring;
                 ring.addCentredArc (mx, my, 5.4f, 5.4f, 0.0f, a, a + juce::MathConstants<float>::halfPi, true);
@@ -602,7 +608,7 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
             else if (state == loaded)
             {
                 g.setColour (juce::Colour (0x8cffffff));
-                drawEllipseExactOrTight (g, { mx - 2.6f, my - 2.6f, 5.2f, 5.2f }, 0.8f);
+                KeptShapes::drawRing (g, { mx - 2.6f, my - 2.6f, 5.2f, 5.2f }, 0.8f);
                 g.setColour (whiteB (0xbf));
                 fillColourRect (g, { mx - 1.4f, my - 1.3f, 0.9f, 2.6f });
                 fillColourRect (g, { mx + 0.5f, my - 1.3f, 0.9f, 2.6f });
@@ -610,7 +616,7 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
             else if (state == idle)
             {
                 g.setColour (whiteB (0x66));
-                drawEllipseExactOrTight (g, { mx - 2.6f, my - 2.6f, 5.2f, 5.2f }, 0.8f);
+                KeptShapes::drawRing (g, { mx - 2.6f, my - 2.6f, 5.2f, 5.2f }, 0.8f);
             }
         }
     }

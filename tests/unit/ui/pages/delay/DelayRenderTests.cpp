@@ -1,7 +1,12 @@
 #include "unit/ui/pages/delay/DelayPageRig.h"
 #include "ui/draw/DeviceGrid.h"
+#include "ui/pages/delay/DelayKeptShapes.h"
+
+#include "support/FillComparison.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -321,4 +326,51 @@ TEST (DelayRender, ABloomStepRepaintsTheHousingsGlowBand)
         EXPECT_TRUE (steppedAreas.containsRectangle (r.getSmallestIntegerContainer())) << r.toString();
     EXPECT_EQ (withinAreas.getBounds(), still.getBounds());
     EXPECT_EQ (withinAreas.getNumRectangles(), still.getNumRectangles());
+}
+
+// Shapes filled from what KeptShapes keeps have the pixels of the page's own
+// fills: a disc, a rounded field, its outline, a stroked arc and a ring, at
+// the page's scales and fractional offsets, under one rectangle and many
+// pieces (cut), the first time and again from what was kept, and after the
+// clip moved (kept again).
+TEST (DelayKeptShapes, FillsThePixelsOfTheExactFills)
+{
+    using lm::delaypaint::KeptShapes;
+    juce::Path arc;
+    arc.addCentredArc (60.0f, 40.0f, 5.5f, 5.5f, 0.0f, 0.9f, 5.58319f, true);
+    const juce::PathStrokeType arcStroke { 1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+    struct Shape
+    {
+        const char* name;
+        std::function<void (juce::Graphics&)> exact, kept;
+    };
+    const Shape shapes[] = {
+        { "disc", [] (juce::Graphics& g) { lm::fillEllipseExactOrTight (g, { 20.3f, 30.1f, 4.0f, 4.0f }); },
+          [] (juce::Graphics& g) { KeptShapes::fillEllipse (g, { 20.3f, 30.1f, 4.0f, 4.0f }); } },
+        { "field", [] (juce::Graphics& g) { lm::fillRoundedRectangleExactOrTight (g, { 11.0f, 6.0f, 150.0f, 30.0f }, 5.0f); },
+          [] (juce::Graphics& g) { KeptShapes::fillRoundedRectangle (g, { 11.0f, 6.0f, 150.0f, 30.0f }, 5.0f); } },
+        { "outline", [] (juce::Graphics& g) { lm::drawRoundedRectangleExactOrTight (g, { 11.0f, 6.0f, 150.0f, 30.0f }, 5.0f, 0.67f); },
+          [] (juce::Graphics& g) { KeptShapes::drawRoundedRectangle (g, { 11.0f, 6.0f, 150.0f, 30.0f }, 5.0f, 0.67f); } },
+        { "arc", [&] (juce::Graphics& g) { lm::strokePathExactOrTight (g, arc, arcStroke); },
+          [&] (juce::Graphics& g) { KeptShapes::stroke (g, arc, arcStroke); } },
+        { "ring", [] (juce::Graphics& g) { lm::drawEllipseExactOrTight (g, { 90.4f, 20.4f, 5.2f, 5.2f }, 0.8f); },
+          [] (juce::Graphics& g) { KeptShapes::drawRing (g, { 90.4f, 20.4f, 5.2f, 5.2f }, 0.8f); } },
+    };
+    for (const float scale : { 0.6f, 1.0f, 1.5f })
+        for (int clip = 0; clip < 3; ++clip)
+            for (const auto& shape : shapes)
+                for (int round = 0; round < 2; ++round)
+                {
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        if (clip == 1)
+                            g.reduceClipRegion (round == 0 ? juce::Rectangle<int> (0, 0, 250, 100) : juce::Rectangle<int> (3, 2, 200, 60));
+                        else if (clip == 2)
+                            g.reduceClipRegion (lmtest::randomPieces (round + 5, 60, 250, 100));
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+                        g.setColour (juce::Colour (0xb3ffc878));
+                    };
+                    EXPECT_EQ (lmtest::differingFills (lmtest::noisyImage (250, 100, round), setUp, shape.exact, shape.kept), 0)
+                        << shape.name << ", scale " << scale << ", clip " << clip << ", round " << round;
+                }
 }
