@@ -5,12 +5,14 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
 // Shapes the DELAY page fills in plain colours at the same place on every
-// paint (the action buttons' icons, the preset field, the tiles' grip dots).
+// paint (the action buttons' icons and outlines, the preset field, the
+// switches' frames, the tiles' grip dots).
 // With the software renderer each keeps the coverage table the renderer makes
 // of it over the rows and columns fillPathDirect makes it over (the same
 // table, so the same pixels) and what that table hands the renderer's filler
@@ -60,7 +62,63 @@ public:
         fill (g, p);
     }
 
+    // Draws the outline as g.drawRect (r, lineThickness) does: its four sides
+    // as one coverage table, kept for the sides' places in device pixels.
+    static void drawRect (juce::Graphics& g, juce::Rectangle<float> r, float lineThickness)
+    {
+        auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+        auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+        KeptCoverageFill direct (g);
+        juce::RectangleList<float> sides;
+        auto rest = r;
+        sides.addWithoutMerging (rest.removeFromTop (lineThickness));
+        sides.addWithoutMerging (rest.removeFromBottom (lineThickness));
+        sides.addWithoutMerging (rest.removeFromLeft (lineThickness));
+        sides.addWithoutMerging (rest.removeFromRight (lineThickness));
+        if (state == nullptr || ! direct.fillsColour() || state->transform.isRotated || sides.getNumRectangles() < 2)
+        {
+            g.drawRect (r, lineThickness);
+            return;
+        }
+        if (state->clip == nullptr)
+            return;
+        // As the renderer's fillRectList places them.
+        if (state->transform.isOnlyTranslated)
+            sides.offsetAll (state->transform.offset.toFloat());
+        else
+            sides.transformAll (state->transform.getTransform());
+        auto& kept = outlines();
+        Outline* o = nullptr;
+        for (auto& k : kept)
+            if (k.sides.getNumRectangles() == sides.getNumRectangles()
+                && std::equal (k.sides.begin(), k.sides.end(), sides.begin()))
+                o = &k;
+        if (o == nullptr)
+        {
+            if (kept.size() >= 32)
+                kept.clear();
+            o = &kept.emplace_back();
+            o->sides = sides;
+            o->table.emplace (sides);
+            o->coverage.record (*o->table);
+        }
+        direct.fillColourKept (*o->table, o->coverage);
+    }
+
 private:
+    struct Outline
+    {
+        juce::RectangleList<float> sides;   // in device pixels
+        std::optional<juce::EdgeTable> table;
+        KeptCoverage coverage;
+    };
+
+    static std::vector<Outline>& outlines()
+    {
+        static thread_local std::vector<Outline> kept;
+        return kept;
+    }
+
     struct Entry
     {
         juce::Path source;

@@ -1,4 +1,5 @@
 #include "ui/pages/delay/DelayLayout.h"
+#include "ui/pages/delay/DelayKeptShapes.h"
 #include "ui/pages/delay/DelayPaintUtil.h"
 #include "ui/draw/PolylineStroke.h"
 
@@ -288,7 +289,7 @@ void drawPitchBend (juce::Graphics& g, const DelayView& v, DelayPaintMemory& m, 
             }
         }
         g.setColour (whiteB (0x0f));
-        g.drawRect (448.0f, 623.0f, 168.0f, 6.0f, px (v, 0.5f));
+        KeptShapes::drawRect (g, { 448.0f, 623.0f, 168.0f, 6.0f }, px (v, 0.5f));
         g.setFont (font (9, false));
         g.setColour (whiteB (0xa6));
         text (g, juce::String ((int) (mv * 100)) + "%", 618, 620, 32, 13, juce::Justification::centredRight);

@@ -777,8 +777,12 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, DelayPaintMemo
     {
         juce::Graphics::ScopedSaveState outlineState (g);
         m.borderOutlineClip.reduce (g, pageOutline (v));
-        g.setColour (alpha (accent(), 0.02f * q));
-        drawRoundedRectangleExactOrTight (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
+        // The widest glow is faint enough to round to clear at the pulse's
+        // low: a clear fill changes no pixel.
+        const auto faint = alpha (accent(), 0.02f * q);
+        g.setColour (faint);
+        if (faint.getAlpha() != 0)
+            drawRoundedRectangleExactOrTight (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
         g.setColour (alpha (accent(), 0.04f + 0.06f * q));
         drawRoundedRectangleExactOrTight (g, { -s, -s, W + 2 * s, H + 2 * s }, 19 * s, 6 * s + 6 * s * q);
         g.setColour (alpha (accent(), 0.12f + 0.35f * q));

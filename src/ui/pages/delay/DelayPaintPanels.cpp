@@ -31,7 +31,7 @@ namespace
             fillColourRect (g, { x, y, w, 0.35f * h });
         }
         g.setColour (on ? orange.withAlpha ((juce::uint8) 0x66) : whiteB (0x1a));
-        g.drawRect (x, y, w, h, px (v, 0.8f));
+        KeptShapes::drawRect (g, { x, y, w, h }, px (v, 0.8f));
         g.setFont (font (10, false));
         g.setColour (white (on ? 1.0f : 0.78f));
         text (g, label + (on ? " ON" : " OFF"), x, y, w, h);
@@ -426,7 +426,7 @@ void drawWetDry (juce::Graphics& g, const DelayView& v)
     g.setColour (whiteB (0x06));
     fillColourRect (g, { 412.0f, 84.0f, 234.0f, 6.0f });
     g.setColour (whiteB (0x0f));
-    g.drawRect (412.0f, 84.0f, 234.0f, 6.0f, px (v, 0.5f));
+    KeptShapes::drawRect (g, { 412.0f, 84.0f, 234.0f, 6.0f }, px (v, 0.5f));
 
     const float w = 234.0f / 20.0f;
     const int lit = delaypage::litSegments (m);
@@ -550,17 +550,17 @@ void drawActionButtons (juce::Graphics& g, const DelayView& v)
         }
         switch (state)
         {
-            case recording: g.setColour (juce::Colour (0x99ff2233)); g.drawRect (x, y, bw, h, px (v, 1)); break;
-            case playing: g.setColour (white (0.55f + 0.25f * q)); g.drawRect (x, y, bw, h, px (v, 1)); break;
-            case loaded: g.setColour (juce::Colour (0x4cffffff)); g.drawRect (x, y, bw, h, px (v, 0.6f)); break;
-            case idle: g.setColour (whiteB (0x47)); g.drawRect (x, y, bw, h, px (v, 0.8f)); break;
+            case recording: g.setColour (juce::Colour (0x99ff2233)); KeptShapes::drawRect (g, { x, y, bw, h }, px (v, 1)); break;
+            case playing: g.setColour (white (0.55f + 0.25f * q)); KeptShapes::drawRect (g, { x, y, bw, h }, px (v, 1)); break;
+            case loaded: g.setColour (juce::Colour (0x4cffffff)); KeptShapes::drawRect (g, { x, y, bw, h }, px (v, 0.6f)); break;
+            case idle: g.setColour (whiteB (0x47)); KeptShapes::drawRect (g, { x, y, bw, h }, px (v, 0.8f)); break;
         }
 
         const float cx = x + 14, cy = 124;
         g.setColour (whiteB (0xcc));
         if (k == 0)
         {
-            g.drawRect (cx - 5.5f, cy - 5.5f, 11.0f, 11.0f, 1.2f);
+            KeptShapes::drawRect (g, { cx - 5.5f, cy - 5.5f, 11.0f, 11.0f }, 1.2f);
             for (auto pip : { juce::Point<float> (0.3f, 0.3f), { 0.7f, 0.3f }, { 0.5f, 0.5f }, { 0.3f, 0.7f }, { 0.7f, 0.7f } })
                 keptDisc (g, cx - 5.5f + 11 * pip.x, cy - 5.5f + 11 * pip.y, 2);
         }

@@ -329,7 +329,8 @@ TEST (DelayRender, ABloomStepRepaintsTheHousingsGlowBand)
 }
 
 // Shapes filled from what KeptShapes keeps have the pixels of the page's own
-// fills: a disc, a rounded field, its outline, a stroked arc and a ring, at
+// fills: a disc, a rounded field, its outline, a stroked arc, a ring and
+// rectangles' frames (Graphics::drawRect), at
 // the page's scales and fractional offsets, under one rectangle and many
 // pieces (cut), the first time and again from what was kept, and after the
 // clip moved (kept again).
@@ -355,6 +356,10 @@ TEST (DelayKeptShapes, FillsThePixelsOfTheExactFills)
           [&] (juce::Graphics& g) { KeptShapes::stroke (g, arc, arcStroke); } },
         { "ring", [] (juce::Graphics& g) { lm::drawEllipseExactOrTight (g, { 90.4f, 20.4f, 5.2f, 5.2f }, 0.8f); },
           [] (juce::Graphics& g) { KeptShapes::drawRing (g, { 90.4f, 20.4f, 5.2f, 5.2f }, 0.8f); } },
+        { "frame", [] (juce::Graphics& g) { g.drawRect (29.0f, 53.3f, 114.0f, 22.0f, 0.67f); },
+          [] (juce::Graphics& g) { KeptShapes::drawRect (g, { 29.0f, 53.3f, 114.0f, 22.0f }, 0.67f); } },
+        { "thin bar", [] (juce::Graphics& g) { g.drawRect (12.0f, 84.0f, 234.0f, 6.0f, 0.5f); },
+          [] (juce::Graphics& g) { KeptShapes::drawRect (g, { 12.0f, 84.0f, 234.0f, 6.0f }, 0.5f); } },
     };
     for (const float scale : { 0.6f, 1.0f, 1.5f })
         for (int clip = 0; clip < 3; ++clip)
