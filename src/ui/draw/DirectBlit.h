@@ -72,6 +72,26 @@ namespace directblit
         static const bool avx2 = __builtin_cpu_supports ("avx2");
         return avx2;
     }
+
+    // blendColourRow's pixels eight at a time (`over`: the colour's channels
+    // as 16-bit lanes, `weight`: 256 − its alpha); returns how many it did.
+    __attribute__ ((target ("avx2"))) inline int blendColourRowWide (juce::uint32* dest, juce::uint32 argb, int alpha,
+                                                                     int count) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256();
+        const __m256i over = _mm256_unpacklo_epi8 (_mm256_set1_epi32 ((int) argb), zero);
+        const __m256i weight = _mm256_set1_epi16 ((short) (256 - alpha));
+        int x = 0;
+        for (; x + 8 <= count; x += 8)
+        {
+            const __m256i under = _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (dest + x));
+            // The unpacks and the pack work within each 128-bit half alike.
+            const __m256i lo = _mm256_add_epi16 (over, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (under, zero), weight), 8));
+            const __m256i hi = _mm256_add_epi16 (over, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (under, zero), weight), 8));
+            _mm256_storeu_si256 (reinterpret_cast<__m256i*> (dest + x), _mm256_packus_epi16 (lo, hi));
+        }
+        return x;
+    }
 #endif
 
     // One premultiplied pixel over another, as PixelARGB::blend does it: per
@@ -215,6 +235,10 @@ namespace directblit
         if (argb == 0)
             return;   // clear: nothing changes
         int x = 0;
+#if LM_DIRECT_BLIT_AVX2
+        if (count >= 8 && hasWideBlend())
+            x = blendColourRowWide (dest, argb, colour.getAlpha(), count);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i over = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) argb), zero);

@@ -848,3 +848,30 @@ TEST (ScaledBlit, DrawsThePixelsTheRendererResamples)
         EXPECT_TRUE (samePixels (c.drawn ? expected : under, actual));
     }
 }
+
+// A plain colour blended over a row, whatever the row's length (eight at a
+// time, four at a time, one at a time at its end), gives each pixel
+// PixelARGB::blend's value: faint, half and opaque colours over varied pixels.
+TEST (DirectBlit, ColourOverARowMatchesThePixelBlend)
+{
+    juce::Random random (11);
+    for (const auto colour : { juce::Colour (0x05ffc878), juce::Colour (0x80402080), juce::Colour (0xff10e0f0) })
+        for (int count : { 0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 37 })
+        {
+            std::vector<juce::uint32> row ((size_t) count + 2), expected;
+            for (auto& p : row)
+            {
+                juce::PixelARGB pixel;
+                pixel.setARGB ((juce::uint8) random.nextInt (256), 0, 0, 0);
+                const auto a = pixel.getAlpha();
+                pixel.setARGB (a, (juce::uint8) random.nextInt (a + 1), (juce::uint8) random.nextInt (a + 1), (juce::uint8) random.nextInt (a + 1));
+                p = pixel.getNativeARGB();
+            }
+            expected = row;
+            const auto over = colour.getPixelARGB();
+            for (int x = 1; x <= count; ++x)
+                reinterpret_cast<juce::PixelARGB*> (&expected[(size_t) x])->blend (over);
+            lm::directblit::blendColourRow (row.data() + 1, over, count);
+            EXPECT_EQ (row, expected) << colour.toString() << ", " << count << " pixels";
+        }
+}
