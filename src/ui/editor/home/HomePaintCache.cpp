@@ -33,7 +33,13 @@ void fillWithImage (juce::Graphics& g, const juce::Image& image, juce::Rectangle
                           && std::abs (perUnitY - density) * (float) area.getHeight() < 0.01f;
     if (! onWholePixels || ! oneToOne)
     {
-        g.drawImage (image, area.toFloat());
+        // Shifted by part of a pixel at the low quality (the sky drifting
+        // under a flip), the renderer still lays the image one to one at the
+        // rounded offset: copied straight in where the clip is rectangles.
+        const auto placement = juce::RectanglePlacement (juce::RectanglePlacement::stretchToFit)
+                                   .getTransformToFit (image.getBounds().toFloat(), area.toFloat());
+        if (! blitOneToOne (g, image, placement))
+            g.drawImageTransformed (image, placement);
         return;
     }
     constexpr int rows = 24;
