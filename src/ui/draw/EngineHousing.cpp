@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace lm
 {
@@ -172,35 +173,59 @@ void rehueRimRows (juce::Image& tintedCopy, juce::Colour colour, int top, int bo
         return;
     const float hue = colour.getHue();
     juce::Image::BitmapData pixels (tintedCopy, juce::Image::BitmapData::readWrite);
-    // Runs of one colour are common along the rim: the last pixel's new colour is kept.
+    // Each pixel's new colour follows from its own alone, and the rim holds
+    // few colours, often in runs: the outcome of each stored value seen is
+    // kept in a small table, and a pixel that repeats one takes it from there.
+    const bool packed = pixels.pixelFormat == juce::Image::ARGB && pixels.pixelStride == 4;
+    struct Seen { juce::uint32 in = 0, out = 0; bool used = false, writes = false; };
+    constexpr int kSeen = 1024;
+    std::vector<Seen> seen (packed ? (size_t) kSeen : 0u);
     juce::Colour lastIn, lastOut;
     bool haveLast = false;
     for (int py = juce::jmax (0, top); py < juce::jmin (pixels.height, bottom); ++py)
     {
+        auto* row = packed ? reinterpret_cast<juce::uint32*> (pixels.getLinePointer (py)) : nullptr;
         for (int px = 0; px < pixels.width; ++px)
         {
+            Seen* entry = nullptr;
+            if (row != nullptr)
+            {
+                const auto raw = row[px];
+                if (raw == 0)
+                    continue;   // clear
+                entry = &seen[(size_t) (((raw * 2654435761u) >> 22) & (kSeen - 1))];
+                if (entry->used && entry->in == raw)
+                {
+                    if (entry->writes)
+                        row[px] = entry->out;
+                    continue;
+                }
+                *entry = { raw, 0, true, false };
+            }
             const auto c = pixels.getPixelColour (px, py);
             if (c.getAlpha() == 0)
                 continue;
-            if (haveLast && c == lastIn)
+            if (! (haveLast && c == lastIn))
             {
-                pixels.setPixelColour (px, py, lastOut);
-                continue;
+                const int mx = juce::jmax (c.getRed(), c.getGreen(), c.getBlue());
+                const int mn = juce::jmin (c.getRed(), c.getGreen(), c.getBlue());
+                if (mx == 0)
+                    continue;
+
+                const float s = (float) (mx - mn) / (float) mx;
+                if (s <= 0.06f)
+                    continue;
+
+                lastIn = c;
+                lastOut = juce::Colour (hue, s, (float) mx / 255.0f, c.getAlpha());
+                haveLast = true;
             }
-
-            const int mx = juce::jmax (c.getRed(), c.getGreen(), c.getBlue());
-            const int mn = juce::jmin (c.getRed(), c.getGreen(), c.getBlue());
-            if (mx == 0)
-                continue;
-
-            const float s = (float) (mx - mn) / (float) mx;
-            if (s <= 0.06f)
-                continue;
-
-            lastIn = c;
-            lastOut = juce::Colour (hue, s, (float) mx / 255.0f, c.getAlpha());
-            haveLast = true;
             pixels.setPixelColour (px, py, lastOut);
+            if (entry != nullptr)
+            {
+                entry->writes = true;
+                entry->out = row[px];
+            }
         }
     }
 }
