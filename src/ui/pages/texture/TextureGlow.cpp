@@ -1,5 +1,6 @@
 #include "ui/pages/texture/TextureGlow.h"
 #include "ui/draw/InkTiles.h"
+#include "ui/draw/TouchedImage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -931,6 +932,14 @@ void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still,
     edges = juce::RectangleList<int> (under.getBounds());
     edges.subtract (opaque);
     wholeDirty = true;
+}
+
+void LayeredGlow::readyFrame (int w, int h)
+{
+    if (w <= 0 || h <= 0 || (out.isValid() && out.getWidth() == w && out.getHeight() == h))
+        return;
+    out = makeTouchedClearImage (w, h);
+    outColours = rgbView (out);
 }
 
 void LayeredGlow::setHousing (const juce::Image& housing)

@@ -37,6 +37,10 @@ public:
     void setStill (const juce::Image& ground, const juce::Image& still, const juce::Image& housing, float pixelsPerUnit);
     // Replaces the housing only (the still picture stays).
     void setHousing (const juce::Image& housing);
+    // Makes the frame's image for a still picture of `width` x `height` ahead,
+    // its memory mapped (setStill keeps one of its size); every pixel of it
+    // a frame shows is composed before it shows.
+    void readyFrame (int width, int height);
     bool hasStill() const noexcept { return under.isValid(); }
     int width() const noexcept { return under.getWidth(); }
     int height() const noexcept { return under.getHeight(); }

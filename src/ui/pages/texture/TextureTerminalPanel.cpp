@@ -608,6 +608,16 @@ void TextureTerminalPanel::prepareFirstPaint (float scale, int step)
     }
     const bool stillMade = layered.hasStill() && layered.width() == geo.width && layered.height() == geo.height
                            && stillSize == getLocalBounds() && stillPhase == geo.phase;
+    if (step == 6)
+    {
+        // The images the first paint composes the frame in and draws the
+        // live layer into, with their memory mapped, so that paint writes
+        // into pages already touched.
+        layered.readyFrame (geo.width, geo.height);
+        if (! contentImage.isValid() || contentImage.getWidth() != geo.width || contentImage.getHeight() != geo.height)
+            contentImage = lm::makeTouchedClearImage (geo.width, geo.height);
+        return;
+    }
     if (step == 5)
     {
         // The ground painted and the face's image made with its memory mapped,

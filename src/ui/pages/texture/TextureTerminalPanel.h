@@ -165,7 +165,8 @@ public:
     // painted, if it ran for this size), step 1 puts it together with its glow, step 2
     // readies the pictures the housing is drawn from, step 4 draws a third
     // of the housing's rows (without its outer glow), step 3 finishes the
-    // housing (drawing what the bands have not). The paint then finds the
+    // housing (drawing what the bands have not), step 6 readies the images
+    // the paint composes each frame in. The paint then finds the
     // still layer and the housing made; its pixels are the same either way.
     void prepareFirstPaint (float scale, int step);
 

@@ -475,12 +475,13 @@ TEST (RenderGalleryTexture, ValueMenu)
 // Made for another scale, or only half made, it is left to the paint. The
 // still face's images may be readied a step before (the ground painted, the
 // face's image clear): for another scale than the face's they are not used,
-// and readied alone they are no still face.
+// and readied alone they are no still face. The images each frame is
+// composed in may be readied first, for the paint's scale or another.
 TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
     struct Case { const char* name; float aheadScale; bool whole; float paintScale; int paintBuilds; int housingBands = 3;
-                  float readyScale = 0.0f; bool faceAhead = true; };
+                  float readyScale = 0.0f; bool faceAhead = true; float frameScale = 0.0f; };
     const Case cases[] = { { "at 1.0", 1.0f, true, 1.0f, 0 },
                            { "at 1.5", 1.5f, true, 1.5f, 0 },
                            { "made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1 },
@@ -491,7 +492,10 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
                            { "images readied at 1.0", 1.0f, true, 1.0f, 0, 3, 1.0f },
                            { "images readied at 1.5", 1.5f, true, 1.5f, 0, 3, 1.5f },
                            { "images readied for 1.0, face made at 1.5", 1.5f, true, 1.5f, 0, 3, 1.0f },
-                           { "images readied, face left to the paint", 1.0f, true, 1.0f, 1, 3, 1.0f, false } };
+                           { "images readied, face left to the paint", 1.0f, true, 1.0f, 1, 3, 1.0f, false },
+                           { "frame images readied at 1.0", 1.0f, true, 1.0f, 0, 3, 1.0f, true, 1.0f },
+                           { "frame images readied at 1.5, nothing else ahead", 1.5f, false, 1.5f, 1, 0, 0.0f, false, 1.5f },
+                           { "frame images readied for 1.0, painted at 1.5", 1.5f, true, 1.5f, 0, 3, 1.5f, true, 1.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -499,6 +503,8 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
         setBusyValues (ahead);
         setBusyValues (plain);
         ahead.page.setSize (620, 620);
+        if (c.frameScale > 0.0f)
+            ahead.page.prepareFirstPaint (c.frameScale, 6);
         if (c.readyScale > 0.0f)
             ahead.page.prepareFirstPaint (c.readyScale, 5);
         if (c.faceAhead)
