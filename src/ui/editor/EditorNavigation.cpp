@@ -173,6 +173,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                                { 0, kLastFlyingFrame + 1, 0 }, { 0, kLastFlyingFrame + 1, 2 },
                                { 3, kLastFlyingFrame - 5, 2 }, { 3, kLastFlyingFrame - 4, 6 }, { 3, kLastFlyingFrame - 3, 0 }, { 3, kLastFlyingFrame - 2, 3 },
                                { 3, kLastFlyingFrame - 1, 4 }, { 3, kLastFlyingFrame, 5 },
+                               { 1, kLastFlyingFrame - 4, 3 }, { 1, kLastFlyingFrame - 2, 4 },
                                { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
                                { 4, 2, 0 }, { 4, 3, 1 }, { 4, 4, 5 }, { 4, 5, 6 }, { 4, 6, kMoodLayoutStep }, { 4, 7, 2 },
                                { 4, kLastFlyingFrame - 5, 3 }, { 4, kLastFlyingFrame - 3, 8 }, { 4, kLastFlyingFrame - 2, 9 },
@@ -209,11 +210,16 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
         if (engine == 1)
         {
             // DIFFUSION's frame overlay in thirds, once its frame is re-hued
-            // (see navigationStep), under the transform its page will paint with.
+            // (see navigationStep), its REVERB MODES buttons' pictures on the
+            // frame the rim's re-hue leaves lightest and its DIFF FADERS' on
+            // the next lightest, under the transform its page will paint with.
             const auto page = truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect);
             juce::Graphics::ScopedSaveState saved (g);
             g.setOrigin (page.getPosition());
-            diffusionPage.prepareFrameLayers (g, page.getWidth(), page.getHeight(), part.step, 3);
+            if (part.step >= 3)
+                diffusionPage.prepareStillLayers (g, page.getWidth(), page.getHeight(), part.step - 3);
+            else
+                diffusionPage.prepareFrameLayers (g, page.getWidth(), page.getHeight(), part.step, 3);
             continue;
         }
         pageComponent (engine)->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));

@@ -568,6 +568,23 @@ void DiffusionFieldUI::prepareFrameLayers (juce::Graphics& g, int width, int hei
     diffpage::prepareFrameLayersBand (t, W, H, l.fieldView, l.header.getBottom(), accentForNextPaint(), frameArt, band, bands);
 }
 
+void DiffusionFieldUI::prepareStillLayers (juce::Graphics& g, int width, int height, int panel)
+{
+    juce::AffineTransform t;
+    if (width <= 0 || height <= 0 || ! diffpage::deviceTransform (g, t))
+        return;
+    const auto l = diffpage::computeLayout ((float) width, (float) height);
+    auto v = makeView();
+    v.accent = accentForNextPaint();
+    juce::Image pixel (juce::Image::ARGB, 1, 1, true);
+    juce::Graphics pg (pixel);
+    pg.addTransform (t);
+    if (panel == 0)
+        drawModeButtons (pg, l, v, modeLayers);
+    else if (panel == 1)
+        drawFadersPanel (pg, l, v, faderLayers);
+}
+
 juce::Colour DiffusionFieldUI::accentForNextPaint() const
 {
     // The step paint() takes before drawing.

@@ -55,6 +55,13 @@ public:
     // the transform of `g` (its origin at the page's corner) in force; once
     // the frame is re-hued (see prepareFrameRim).
     void prepareFrameLayers (juce::Graphics& g, int width, int height, int band, int bands);
+    // The cached pictures of one of the page's panels (0 the REVERB MODES
+    // buttons, 1 the DIFF FADERS), ahead of the first paint, for a page
+    // `width` x `height` under the transform of `g` (as prepareFrameLayers):
+    // the panel drawn as the paint draws it, onto a one-pixel picture, so
+    // only what it keeps is made. A paint that finds them made for another
+    // look makes them again.
+    void prepareStillLayers (juce::Graphics& g, int width, int height, int panel);
 
     // Hands the page its context: binds the parameters, builds and loads the user bank, syncs once.
     void setContext (const DiffusionContext& context);

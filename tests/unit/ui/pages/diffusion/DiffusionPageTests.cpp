@@ -611,6 +611,38 @@ TEST (DiffusionPage, StillLayerPaintedAheadInBandsMatchesItsFirstDraw)
     }
 }
 
+// The REVERB MODES buttons' and the DIFF FADERS' pictures made ahead (as a
+// flip makes them, under the transform the paint will find) give the pixels
+// of a page that makes them on its first paint, which then makes none of
+// them again; made for another scale they are made again.
+TEST (DiffusionPage, PanelPicturesMadeAheadMatchTheFirstPaint)
+{
+    lmtest::ScopedUiClock clock (9'000'000.0);
+    struct Case { float aheadScale, paintScale; bool kept; };
+    for (const auto& c : { Case { 1.0f, 1.0f, true }, Case { 1.5f, 1.5f, true }, Case { 1.0f, 1.5f, false } })
+    {
+        SCOPED_TRACE (juce::String (c.aheadScale) + " ahead, " + juce::String (c.paintScale) + " painted");
+        PageRig ahead, plain;
+        juce::Image scratch (juce::Image::ARGB, 4, 4, true);
+        {
+            juce::Graphics g (scratch);
+            g.addTransform (juce::AffineTransform::scale (c.aheadScale));
+            ahead.page.prepareStillLayers (g, 620, 620, 0);
+            ahead.page.prepareStillLayers (g, 620, 620, 1);
+        }
+        auto& modes = ahead.page.modeLayers.body[0];
+        auto& box = ahead.page.faderLayers.box;
+        EXPECT_EQ (modes.buildCount(), 1);
+        EXPECT_EQ (box.buildCount(), 1);
+        EXPECT_EQ (lmtest::inkPixels (scratch, scratch.getBounds()), 0) << "nothing is drawn where they are made";
+        const auto fromAhead = lmtest::renderComponent (ahead.page, 620, 620, c.paintScale);
+        const auto fromPlain = lmtest::renderComponent (plain.page, 620, 620, c.paintScale);
+        EXPECT_EQ (lmtest::differingPixels (fromAhead, fromPlain), 0);
+        EXPECT_EQ (modes.buildCount(), c.kept ? 1 : 2);
+        EXPECT_EQ (box.buildCount(), c.kept ? 1 : 2);
+    }
+}
+
 // The field trail's fade gives the pixels of clearing the next frame and
 // drawing the last one on it at the fade's opacity: translucent, opaque and
 // clear pixels, at the fade's bounds and at full opacity.
