@@ -9,6 +9,7 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
 #include "ui/pages/mood/MoodXYVisualizer.h"
 #include "ui/pages/texture/TextureTerminalPanel.h"
+#include "ui/look/UiClock.h"
 
 #include <cmath>
 #include <cstdio>
@@ -168,10 +169,32 @@ struct PageCase
 // does), or the whole card every tick (as after the window was covered).
 enum class Paints { askedRegion, wholeCard };
 
+// LM_PAINT_STEP_CLOCK=1: the UI clock moves on 1/30 s a tick rather than with
+// the wall clock, so a run under a profiler paints the same frames from run to
+// run (its instruction counts compare).
+struct SteppedUiClock
+{
+    SteppedUiClock()
+    {
+        if (on)
+            lm::setUiClock ([this] { return ms; });
+    }
+    ~SteppedUiClock()
+    {
+        if (on)
+            lm::setUiClock ({});
+    }
+    void step() noexcept { ms += 1000.0 / 30.0; }
+
+    const bool on = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_STEP_CLOCK", {}).isNotEmpty();
+    double ms = 1.0e6;
+};
+
 // Returns the frame's mean cost in ms.
 double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, Paints paints,
                 bool lanesPlaying = false)
 {
+    SteppedUiClock clock;
     processor.prepareToPlay (kRate, kBlock);
     c.setUp (processor);
     clearEveryLane (processor);
@@ -213,6 +236,7 @@ double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scal
     int userFrame = 0;
     auto tick = [&]
     {
+        clock.step();
         if (c.everyTick)
             c.everyTick (editor, userFrame++);
         if (auto* delay = dynamic_cast<lm::DelayTerminalUI*> (page))
