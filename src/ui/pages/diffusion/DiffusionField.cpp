@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace lm::diffpage
@@ -63,6 +64,49 @@ namespace
         return juce::Colour::fromHSV (c.getHue(), like.getSaturation(), like.getBrightness(), 1.0f);
     }
 
+    // holo::hash of a whole number, kept in a small table by that number: the
+    // grit lines' wander reads the hashes of the same few hundred whole
+    // numbers frame after frame (the same values, worked out once).
+    float keptWholeHash (float i) noexcept
+    {
+        struct Entry
+        {
+            float key = std::numeric_limits<float>::quiet_NaN(), value = 0.0f;
+        };
+        constexpr int size = 1024;
+        static std::array<Entry, size> table;
+        if (! (std::abs (i) < 1.0e6f))
+            return hash (i);
+        auto& e = table[(size_t) ((int) i & (size - 1))];
+        if (! (e.key == i))
+            e = { i, hash (i) };
+        return e.value;
+    }
+
+    // holo::valueNoise through the kept hashes.
+    float keptNoise (float z) noexcept
+    {
+        const float i = std::floor (z);
+        const float f = z - i;
+        const float m = f * f * (3.0f - 2.0f * f);
+        return (1.0f - m) * keptWholeHash (i) + m * keptWholeHash (i + 1.0f);
+    }
+
+    // sin and cos of the 31 angles a wavefront circle is drawn through.
+    struct CircleAngles
+    {
+        std::array<float, 31> sin {}, cos {};
+        CircleAngles()
+        {
+            for (int i = 0; i <= 30; ++i)
+            {
+                const float th = twoPi * (float) i / 30.0f;
+                sin[(size_t) i] = std::sin (th);
+                cos[(size_t) i] = std::cos (th);
+            }
+        }
+    };
+
     // The wavefronts' circles, clipped to the room, projected and drawn as grit lines.
     struct RoomSink final : WavefrontSink
     {
@@ -70,6 +114,7 @@ namespace
         const Projector& project;
         float t, W, D, H;
         juce::Colour C;
+        juce::Array<P> run;   // a circle's points inside the room, kept between circles
 
         RoomSink (juce::Graphics& gg, const Projector& p, float tt, float w, float d, float h, juce::Colour c)
             : g (gg), project (p), t (tt), W (w), D (d), H (h), C (c)
@@ -87,14 +132,15 @@ namespace
 
         void circle (const FieldRay& r, float rho, bool horizontal, float alpha, float seed, float wobble) override
         {
-            juce::Array<P> run;
+            static const CircleAngles angles;
+            run.clearQuick();
             for (int i = 0; i <= 30; ++i)
             {
-                const float th = twoPi * (float) i / 30.0f;
-                const float ri = rho * (1.0f + wobble * (valueNoise (1.3f * t + 0.7f * (float) i + seed) - 0.5f));
-                const float X = horizontal ? r.x + ri * std::sin (th) : r.x;
-                const float Y = horizontal ? r.y : r.y + ri * std::sin (th);
-                const float Z = r.z + ri * std::cos (th);
+                const float ri = rho * (1.0f + wobble * (keptNoise (1.3f * t + 0.7f * (float) i + seed) - 0.5f));
+                const float sinTh = angles.sin[(size_t) i];
+                const float X = horizontal ? r.x + ri * sinTh : r.x;
+                const float Y = horizontal ? r.y : r.y + ri * sinTh;
+                const float Z = r.z + ri * angles.cos[(size_t) i];
                 const bool inside = Y <= 1.03f && Y >= -H - 0.03f && std::abs (Z) <= D + 0.03f && std::abs (X) <= W + 0.03f;
                 if (inside)
                     run.add (project (X, Y, Z));
@@ -157,29 +203,39 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (juce::Rectangle<float> (lo, hi).expanded (4.0f + 3.5f * (w + 3.4f)).getSmallestIntegerContainer().expanded (2));
 
-    const float hc = c.getHue();
-    const juce::Colour layerColour[3] = { hsbLike (c, ::dfDEEP), hsbLike (c, ::dfICE), c };
+    // The layers' colours, made again only when the line's colour changes
+    // (a frame draws all its lines in one).
+    static std::array<juce::Colour, 3> layerColour;
+    static bool layerColourMade = false;
+    if (! layerColourMade || layerColour[2] != c)
+    {
+        layerColour = { hsbLike (c, ::dfDEEP), hsbLike (c, ::dfICE), c };
+        layerColourMade = true;
+    }
     const float thick[3] = { w + 3.4f, w + 1.8f, w + 1.4f };
     const float alpha[3] = { 0.32f * a, 0.16f * a, 0.45f * a };
     const float off[3] = { 3.4f, -1.7f, 0.0f };
-    juce::ignoreUnused (hc);
 
     // Scratch paths and points, cleared and refilled on every call (message
     // thread only), so the many short lines of a frame allocate nothing once warm.
     static juce::Path layerPath, layerStroke;
     static std::array<juce::Path, 12> sparkPaths;
     static std::vector<P> wander;
+    static std::vector<char> dropped;
 
-    // Each point's wander, worked out once for the three strokes and the sparks.
+    // Each point's wander and whether the strokes drop it, worked out once
+    // for the three strokes and the sparks.
     const float ft5 = std::floor (5.0f * t);
     wander.resize ((size_t) n);
+    dropped.resize ((size_t) n);
     for (int i = 0; i < n; ++i)
     {
         const float fi = (float) i;
         const float u = 3.7f * fi + seed;
-        wander[(size_t) i] = { 3.6f * (valueNoise (0.9f * fi + seed + 1.6f * t) - 0.5f) + 1.8f * (valueNoise (u + 3.1f * t) - 0.5f),
-                               3.6f * (valueNoise (0.9f * fi + seed + 50.0f + 1.5f * t) - 0.5f)
-                                   + 1.8f * (valueNoise (3.7f * fi + seed + 80.0f + 2.9f * t) - 0.5f) };
+        wander[(size_t) i] = { 3.6f * (keptNoise (0.9f * fi + seed + 1.6f * t) - 0.5f) + 1.8f * (keptNoise (u + 3.1f * t) - 0.5f),
+                               3.6f * (keptNoise (0.9f * fi + seed + 50.0f + 1.5f * t) - 0.5f)
+                                   + 1.8f * (keptNoise (3.7f * fi + seed + 80.0f + 2.9f * t) - 0.5f) };
+        dropped[(size_t) i] = hash (ft5 + u) > 0.93f;
     }
     auto displaced = [&] (int i, float o) {
         const auto d = wander[(size_t) i];
@@ -191,13 +247,16 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
 
     for (int layer = 0; layer < 3; ++layer)
     {
+        // A colour of no opacity leaves every pixel as it is.
+        const auto colour = withA (layerColour[(size_t) layer], alpha[layer]);
+        if (colour.getAlpha() == 0)
+            continue;
         auto& path = layerPath;
         path.clear();
         bool started = false;
         for (int i = 0; i < n; ++i)
         {
-            const float u = 3.7f * (float) i + seed;
-            if (hash (ft5 + u) > 0.93f)
+            if (dropped[(size_t) i])
             {
                 started = false;
                 continue;
@@ -212,7 +271,7 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         // What strokePath does, into a kept outline.
         juce::PathStrokeType (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
             .createStrokedPath (layerStroke, path, {}, pixelScale);
-        g.setColour (withA (layerColour[layer], alpha[layer]));
+        g.setColour (colour);
         fillPathExactOrTight (g, layerStroke);
     }
 
@@ -252,7 +311,10 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         {
             const bool hot = b >= 8;
             const float g2 = g2Low + ((float) b + 0.5f) * g2Step;
-            g.setColour (withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a));
+            const auto colour = withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a);
+            if (colour.getAlpha() == 0)
+                continue;
+            g.setColour (colour);
             fillPathExactOrTight (g, sparkPaths[(size_t) b]);
         }
 }
