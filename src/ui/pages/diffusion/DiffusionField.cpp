@@ -5,6 +5,7 @@
 #include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/draw/ExactTableFill.h"
+#include "ui/draw/MitredStroke.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ScaledImageCache.h"
 
@@ -218,7 +219,8 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
 
     // Scratch paths and points, cleared and refilled on every call (message
     // thread only), so the many short lines of a frame allocate nothing once warm.
-    static juce::Path layerPath, layerStroke;
+    static juce::Path layerStroke;
+    static MitredStroker stroker;
     static std::array<juce::Path, 12> sparkPaths;
     static std::vector<P> wander;
     static std::vector<char> dropped;
@@ -243,7 +245,6 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         const float dy = d.y + 0.6f * o;
         return pts.getReference (i) + P (0.55f * dx, 0.55f * dy);
     };
-    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
     for (int layer = 0; layer < 3; ++layer)
     {
@@ -251,8 +252,9 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         const auto colour = withA (layerColour[(size_t) layer], alpha[layer]);
         if (colour.getAlpha() == 0)
             continue;
-        auto& path = layerPath;
-        path.clear();
+        // What strokePath does with the runs of kept points (mitred, butt
+        // ended), made straight into a kept outline.
+        stroker.start (layerStroke, thick[layer]);
         bool started = false;
         for (int i = 0; i < n; ++i)
         {
@@ -263,14 +265,12 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
             }
             const auto q = displaced (i, off[layer]);
             if (! started)
-                path.startNewSubPath (q);
+                stroker.moveTo (q);
             else
-                path.lineTo (q);
+                stroker.lineTo (q);
             started = true;
         }
-        // What strokePath does, into a kept outline.
-        juce::PathStrokeType (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
-            .createStrokedPath (layerStroke, path, {}, pixelScale);
+        stroker.finish();
         g.setColour (colour);
         fillPathExactOrTight (g, layerStroke);
     }
@@ -302,7 +302,7 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
             const bool hot = g2 > 1.05f;
             const int bucket = juce::jlimit (0, 11, (int) ((g2 - g2Low) / g2Step));
             const float width = (hash (2.3f * v) * 1.1f + 0.55f) * w * (hot ? 1.5f : 1.0f);
-            sparkPaths[(size_t) bucket].addLineSegment (juce::Line<float> (A, B), width);
+            MitredStroker::addLineSegment (sparkPaths[(size_t) bucket], juce::Line<float> (A, B), width);
             used[(size_t) bucket] = true;
         }
     }
