@@ -6,6 +6,7 @@
 #include "ui/draw/HoloMath.h"
 #include "ui/draw/ExactTableFill.h"
 #include "ui/draw/MitredStroke.h"
+#include "ui/draw/ScaledBlit.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ScaledImageCache.h"
 
@@ -13,6 +14,10 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 
 namespace lm::diffpage
 {
@@ -167,20 +172,55 @@ namespace
     };
 }
 
+namespace
+{
+    // Pixels blended at an extra alpha `e` (1 to 256) onto cleared ones, as
+    // the renderer blends them: nothing of the cleared pixel is left, so each
+    // channel is c · e / 256, rounded down.
+    void scaleRow (juce::uint32* dest, const juce::uint32* src, int count, int e) noexcept
+    {
+        if (e >= 256)
+        {
+            std::copy (src, src + count, dest);
+            return;
+        }
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), extra = _mm_set1_epi16 ((short) e);
+        for (; x + 4 <= count; x += 4)
+        {
+            const __m128i p = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + x));
+            const __m128i lo = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpacklo_epi8 (p, zero), extra), 8);
+            const __m128i hi = _mm_srli_epi16 (_mm_mullo_epi16 (_mm_unpackhi_epi8 (p, zero), extra), 8);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dest + x), _mm_packus_epi16 (lo, hi));
+        }
+#endif
+        for (; x < count; ++x)
+        {
+            const juce::uint32 p = src[x], ue = (juce::uint32) e;
+            dest[x] = (((p & 0x00ff00ffu) * ue >> 8) & 0x00ff00ffu) | (((p >> 8) & 0x00ff00ffu) * ue & 0xff00ff00u);
+        }
+    }
+}
+
 void FieldHologram::fadeInto (juce::Image& dest, const juce::Image& src, float opacity)
 {
     // The pixels of clearing `dest` and drawing `src` on it at `opacity`, the
     // renderer's own blend per pixel, without its clear and clip passes: each
-    // row is a full run of its coverage table.
+    // row is a full run of its coverage table (its first pixel at the extra
+    // alpha, the rest at 255 times it / 256, laid plainly from 254 up).
     const juce::Image::BitmapData to (dest, juce::Image::BitmapData::writeOnly);
     const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
     const int extraAlpha = juce::Colours::black.withAlpha (opacity).getAlpha() + 1;
+    const int rest = (255 * extraAlpha) >> 8;
     for (int y = 0; y < to.height; ++y)
     {
         auto* d = reinterpret_cast<juce::uint32*> (to.getLinePointer (y));
         const auto* s = reinterpret_cast<const juce::uint32*> (from.getLinePointer (y));
-        std::fill (d, d + to.width, 0u);
-        directblit::blendRun (d, s, to.width, extraAlpha);
+        if (to.width <= 0)
+            continue;
+        scaleRow (d, s, 1, extraAlpha);
+        scaleRow (d + 1, s + 1, to.width - 1, rest < 0xfe ? rest : 256);
     }
 }
 
@@ -511,6 +551,123 @@ void FieldHologram::renderFrame (const DiffView& view, float t, float dt, float 
     std::swap (frames[0], frames[1]);
 }
 
+void FieldHologram::fillGroundAround (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> covered)
+{
+    // The renderer lays a rectangle's pixels by where each falls in it (an
+    // edge, a corner, the inside), the same under any clip of one rectangle,
+    // but for its inside rows, laid by a different rounding where the clip
+    // keeps just one of them. So the ground is laid under up to four clips
+    // around the cover (whole rows above and below it, then its sides), each
+    // keeping none or at least two of the inside rows (a band reaching into
+    // the covered rows where needed); else it is laid whole.
+    const auto clip = g.getClipBounds();
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    const auto* rectangles = state != nullptr ? dynamic_cast<const State::RectangleListRegionType*> (state->clip.get()) : nullptr;
+    covered = covered.getIntersection (clip);
+    if (covered.isEmpty() || rectangles == nullptr || rectangles->clip.getNumRectangles() != 1 || ! state->transform.isOnlyTranslated)
+    {
+        g.fillRect (area);
+        return;
+    }
+    if (covered == clip)
+        return;   // all of it covered
+
+    // The inside rows of the area, as the renderer rasterises it (user rows).
+    const juce::RenderingHelpers::FloatRectangleRasterisingInfo f (state->transform.translated (area));
+    const int insideTop = f.top - state->transform.offset.y, insideBottom = f.bottom - state->transform.offset.y;
+    auto insideRows = [&] (int top, int bottom) { return juce::jmax (0, juce::jmin (bottom, insideBottom) - juce::jmax (top, insideTop)); };
+
+    int middleTop = covered.getY(), middleBottom = covered.getBottom();
+    if (middleTop > clip.getY() && insideRows (clip.getY(), middleTop) == 1)
+        ++middleTop;
+    if (middleBottom < clip.getBottom() && insideRows (middleBottom, clip.getBottom()) == 1)
+        --middleBottom;
+    const bool sides = covered.getX() > clip.getX() || covered.getRight() < clip.getRight();
+    if (middleTop > middleBottom || (sides && insideRows (middleTop, middleBottom) == 1))
+    {
+        g.fillRect (area);
+        return;
+    }
+    const juce::Rectangle<int> bands[] = {
+        clip.withBottom (middleTop), clip.withTop (middleBottom),
+        clip.withTop (middleTop).withBottom (middleBottom).withRight (covered.getX()),
+        clip.withTop (middleTop).withBottom (middleBottom).withLeft (covered.getRight()) };
+    for (const auto& band : bands)
+        if (! band.isEmpty())
+        {
+            juce::Graphics::ScopedSaveState keep (g);
+            g.reduceClipRegion (band);
+            g.fillRect (area);
+        }
+}
+
+juce::Rectangle<int> FieldHologram::opaqueCover (juce::Graphics& g, const juce::Image& image, float x, float y, float w, float h)
+{
+    if (! (w > 0.5f && h > 0.5f && image.isValid()))
+        return {};
+    const lmScaledCache::Key key { image.getPixelData(), std::max (juce::roundToInt (w), 1), std::max (juce::roundToInt (h), 1) };
+    const auto& cache = lmScaledCache::entries();
+    const auto found = cache.find (key);
+    if (found == cache.end() || ! found->second.isValid())
+        return {};
+    const auto& copy = found->second;
+
+    // Blitted one to one only under a translation by whole pixels.
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state == nullptr || ! state->transform.isOnlyTranslated)
+        return {};
+
+    if (opacityChecked.getPixelData() != copy.getPixelData())
+    {
+        // A resampled copy is opaque but for a row or column at its edges,
+        // at most: those are trimmed off; anything else opens no cover.
+        opacityChecked = copy;
+        juce::Rectangle<int> opaque = copy.getBounds();
+        if (copy.getFormat() == juce::Image::ARGB)
+        {
+            const juce::Image::BitmapData pixels (copy, juce::Image::BitmapData::readOnly);
+            auto opaqueAt = [&pixels] (int px, int py)
+            { return (reinterpret_cast<const juce::uint32*> (pixels.getLinePointer (py))[px] >> 24) == 0xffu; };
+            auto columnOpaque = [&] (int px, int top, int bottom)
+            {
+                for (int py = top; py < bottom; ++py)
+                    if (! opaqueAt (px, py))
+                        return false;
+                return true;
+            };
+            auto rowOpaque = [&] (int py, int left, int right)
+            {
+                for (int px = left; px < right; ++px)
+                    if (! opaqueAt (px, py))
+                        return false;
+                return true;
+            };
+            // Columns trimmed off the sides, then rows off the top and bottom
+            // of what is left; what remains must be opaque throughout.
+            int left = 0, right = pixels.width, top = 0, bottom = pixels.height;
+            while (left < right && ! columnOpaque (left, 0, pixels.height))
+                ++left;
+            while (right > left && ! columnOpaque (right - 1, 0, pixels.height))
+                --right;
+            while (top < bottom && ! rowOpaque (top, left, right))
+                ++top;
+            while (bottom > top && ! rowOpaque (bottom - 1, left, right))
+                --bottom;
+            opaque = { left, top, right - left, bottom - top };
+            for (int row = top; row < bottom && ! opaque.isEmpty(); ++row)
+                if (! rowOpaque (row, left, right))
+                    opaque = {};
+        }
+        else if (copy.getFormat() != juce::Image::RGB)
+            opaque = {};
+        opacityCheckedOpaque = opaque;
+    }
+    return opacityCheckedOpaque.translated (juce::roundToInt (x), juce::roundToInt (y));
+}
+
 void FieldHologram::ensureBackground()
 {
     if (bgTried)
@@ -699,7 +856,11 @@ void FieldHologram::composite (juce::Graphics& g, juce::Rectangle<float> area, c
             paintBackgroundAndStrips (cg, area, view, t, F, fw, fh);
         }
         g.setOpacity (1.0f);
-        drawImageExact (g, canvas, juce::AffineTransform::translation ((float) clip.getX(), (float) clip.getY()));
+        // At a fractional scale the canvas is resampled: a span's source row
+        // found once (ScaledBlit.h), the renderer's pixels.
+        const auto placement = juce::AffineTransform::translation ((float) clip.getX(), (float) clip.getY());
+        if (! drawImageScaled (g, canvas, placement))
+            drawImageExact (g, canvas, placement);
     }
     else
     {
@@ -733,8 +894,7 @@ void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle
 {
     const int mode = juce::jlimit (0, 2, view.mode);
     const juce::Colour C = kModeColours[(size_t) mode];
-    g.setColour (juce::Colour::fromHSV (C.getHue(), 0.45f, 0.035f, 1.0f));
-    g.fillRect (area);
+    const auto ground = juce::Colour::fromHSV (C.getHue(), 0.45f, 0.035f, 1.0f);
 
     if (bgImage.isValid())
     {
@@ -762,8 +922,13 @@ void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle
         const float dw = iw * s, dh = ih * s;
         const float dx = (float) (int) (area.getX() + ((float) fw - dw) / 2.0f);
         const float dy = (float) (int) (area.getY() + ((float) fh - dh) / 2.0f);
+        const bool blending = bgBlend < 1.0f && bgFromMode != bgToMode;
+        // The ground, but where the first picture laid over it lays opaque
+        // pixels.
+        g.setColour (ground);
+        fillGroundAround (g, area, opaqueCover (g, blending ? backgroundForMode (bgFromMode) : img, dx, dy, (float) (int) dw, (float) (int) dh));
         g.setOpacity (1.0f);
-        if (bgBlend < 1.0f && bgFromMode != bgToMode)
+        if (blending)
         {
             drawScaledExact (g, backgroundForMode (bgFromMode), dx, dy, (float) (int) dw, (float) (int) dh);
             g.setOpacity (bgBlend);
@@ -773,6 +938,9 @@ void FieldHologram::paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle
     }
     else
     {
+        g.setColour (ground);
+        g.fillRect (area);
+
         // Horizon scene, when no picture can be had at all.
         const float hy = area.getY() + 0.285f * (float) fh, cx = area.getX() + (float) fw / 2.0f, yb = area.getBottom();
         for (int k = -7; k <= 7; ++k)

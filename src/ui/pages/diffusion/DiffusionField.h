@@ -88,5 +88,15 @@ namespace lm::diffpage
         void paintBackgroundAndStrips (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, float t,
                                        float F, int fw, int fh);
         void ensureBackground();
+
+        // Where drawScaledExact (g, image, x, y, w, h) lays opaque pixels one
+        // to one (a kept copy blitted under a translation), in g's
+        // coordinates: what is drawn there before it is lost. Empty where
+        // that is not known.
+        juce::Rectangle<int> opaqueCover (juce::Graphics& g, const juce::Image& image, float x, float y, float w, float h);
+        // The ground (the current colour) over `area`, left out where `covered` (opaque pixels laid next) hides it.
+        void fillGroundAround (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> covered);
+        juce::Image opacityChecked;             // the last copy looked at
+        juce::Rectangle<int> opacityCheckedOpaque;   // its part opaque throughout (edge columns, then rows, of another alpha trimmed off), or empty
     };
 }

@@ -10,6 +10,8 @@
 #include "ui/pages/diffusion/DiffusionPaintModes.h"
 #include "ui/draw/EngineHousing.h"
 #include "ui/look/HousingArt.h"
+#include "ui/look/ScaledImageCache.h"
+#include "ui/pages/diffusion/DiffusionField.h"
 
 #include <cmath>
 #include <iostream>
@@ -700,5 +702,54 @@ TEST (DiffusionPage, FrameReHuedAheadMatchesTheWholeReHue)
         EXPECT_FLOAT_EQ (ahead.tintedHue, hue);
         lm::diffpage::prepareFrameRim (ahead, accent);   // done: nothing more is started
         EXPECT_FALSE (ahead.aheadTinted.isValid());
+    }
+}
+
+// Under the field's picture the ground is laid only where the picture's
+// copy does not lay opaque pixels (here its resampled edge is not opaque):
+// each frame is the one a paint laying the ground whole gives (its copy
+// dropped before each paint, so none is known to cover), with the area on
+// whole pixels and off them.
+TEST (DiffusionPage, FieldGroundLeftOutUnderThePictureLeavesTheSamePixels)
+{
+    auto picture = []
+    {
+        juce::Image image (juce::Image::RGB, 411, 263, false);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (40 + 2 * x), (juce::uint8) (30 + 3 * y), (juce::uint8) ((x * y) % 200)));
+        return image;
+    };
+    for (const auto area : { juce::Rectangle<float> (4.0f, 3.0f, 180.0f, 120.0f), juce::Rectangle<float> (3.5f, 2.25f, 181.3f, 119.6f),
+                             juce::Rectangle<float> (2.7f, 1.6f, 183.2f, 121.3f), juce::Rectangle<float> (4.2f, 3.9f, 180.6f, 118.2f),
+                             juce::Rectangle<float> (5.0f, 2.5f, 179.5f, 120.5f), juce::Rectangle<float> (1.3f, 4.4f, 184.9f, 117.7f),
+                             juce::Rectangle<float> (3.5f, 2.25f, 181.3f, 119.95f), juce::Rectangle<float> (4.3f, 2.0f, 181.0f, 120.3f) })
+    {
+        lm::diffpage::FieldHologram kept, dropped;
+        for (auto* field : { &kept, &dropped })
+        {
+            field->loadBackground = picture;
+            field->loadFront = [] { return juce::Image(); };
+        }
+        juce::Image keptCanvas (juce::Image::ARGB, 190, 130, true), droppedCanvas (juce::Image::ARGB, 190, 130, true);
+        lm::diffpage::DiffView view;
+        view.mode = 1;
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            view.levelFast = 0.2f * (float) frame;
+            const double seconds = 50.0 + frame / 30.0;
+            {
+                juce::Graphics g (keptCanvas);
+                kept.draw (g, area, view, seconds);
+            }
+            auto& copies = lmScaledCache::entries();
+            for (auto it = copies.begin(); it != copies.end();)
+                it = it->first.pixelData == dropped.backgroundForMode (view.mode).getPixelData() ? copies.erase (it) : std::next (it);
+            {
+                juce::Graphics g (droppedCanvas);
+                dropped.draw (g, area, view, seconds);
+            }
+            EXPECT_EQ (lmtest::differingPixels (keptCanvas, droppedCanvas), 0) << area.toString() << ", frame " << frame;
+        }
     }
 }
