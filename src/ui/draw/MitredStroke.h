@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/draw/ExactTableFill.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -315,4 +317,44 @@ private:
         dest.closeSubPath();
     }
 };
+
+// fillPathExactOrTight (g, path) for a path whose rows hold many points (a
+// stroke's outline: a nearly flat edge lays one a pixel): under a clip of one
+// rectangle each row's windings are summed as they are walked (one pass
+// over its points instead of two); elsewhere the same fill as before.
+inline void fillOutlineExact (juce::Graphics& g, const juce::Path& path)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    using State = juce::RenderingHelpers::SoftwareRendererSavedState;
+    const auto* region = state != nullptr ? exactfill::colourFillClip<State::RectangleListRegionType> (*state) : nullptr;
+    if (region == nullptr || region->clip.getNumRectangles() != 1)
+    {
+        fillPathExactOrTight (g, path);
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    const auto transform = state->transform.getTransformWith ({});
+    const auto bounds = tightTableArea (region->clip.getRectangle (0), path, transform);
+    if (bounds.isEmpty())
+        return;
+    auto& s = exactfill::scratch();
+    int firstRow = 0, lastRow = 0;
+    if (! exactfill::layRows (path, transform, bounds, s, firstRow, lastRow))
+        return;
+    const bool nonZero = path.isUsingNonZeroWinding();
+    const juce::Image::BitmapData dest (state->image, juce::Image::BitmapData::readWrite);
+    exactfill::RowFiller filler { state->fillType.colour.getPixelARGB() };
+    for (int r = firstRow; r <= lastRow; ++r)
+    {
+        exactfill::Item* items = s.rows.data() + s.rowStart[(size_t) r];
+        const int n = s.rowStart[(size_t) r + 1] - s.rowStart[(size_t) r];
+        if (n < 2)
+            continue;
+        exactfill::sortRow (items, n, s);
+        filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
+        exactfill::walkSummed (items, n, nonZero, filler);
+    }
+}
 }

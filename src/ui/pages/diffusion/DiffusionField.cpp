@@ -312,7 +312,7 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         }
         stroker.finish();
         g.setColour (colour);
-        fillPathExactOrTight (g, layerStroke);
+        fillOutlineExact (g, layerStroke);
     }
 
     // The sparks along the line: each segment has its own brightness and
@@ -355,7 +355,7 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
             if (colour.getAlpha() == 0)
                 continue;
             g.setColour (colour);
-            fillPathExactOrTight (g, sparkPaths[(size_t) b]);
+            fillOutlineExact (g, sparkPaths[(size_t) b]);
         }
 }
 

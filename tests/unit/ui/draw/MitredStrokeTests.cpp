@@ -2,6 +2,8 @@
 
 #include "ui/draw/MitredStroke.h"
 
+#include "support/FillComparison.h"
+
 #include <random>
 
 namespace
@@ -108,5 +110,68 @@ TEST (MitredStroke, AddsLineSegmentsAsPathDoes)
             lm::MitredStroker::addLineSegment (made, line.reversed(), 0.5f * thickness);
             EXPECT_TRUE (made == expected) << line.getStartX() << ", " << line.getStartY() << " thickness " << thickness;
         }
+}
+
+// An outline filled with its rows' windings summed as they are walked gives
+// the renderer's pixels: strokes nearly flat and steep, crossing themselves,
+// segments drawn apart, an even-odd shape; under one rectangle (and none),
+// under rectangles, under a shape (the last two left to the usual fill), at
+// whole and fractional scales.
+TEST (MitredStroke, OutlineFillGivesTheRenderersPixels)
+{
+    std::vector<juce::Path> outlines;
+    for (int seed = 0; seed < 3; ++seed)
+    {
+        juce::Path line;
+        for (int i = 0; i <= 40; ++i)
+        {
+            const float u = (float) i / 40.0f;
+            const P p = seed == 1 ? P (40.0f + 30.0f * std::sin (9.0f * u), 2.0f + 110.0f * u)
+                                  : P (2.0f + 150.0f * u, 60.0f - 50.0f * std::abs (std::sin (3.0f * u + (float) seed)));
+            i == 0 ? line.startNewSubPath (p) : line.lineTo (p);
+        }
+        juce::Path outline;
+        juce::PathStrokeType (1.3f + 2.1f * (float) seed, juce::PathStrokeType::mitered, juce::PathStrokeType::butt)
+            .createStrokedPath (outline, line);
+        outlines.push_back (outline);
+    }
+    juce::Path segments;
+    for (int i = 0; i < 12; ++i)
+        lm::MitredStroker::addLineSegment (segments, { 10.0f + 11.0f * (float) i, 20.0f + 3.0f * (float) (i % 4), 18.0f + 11.0f * (float) i, 70.0f - 2.0f * (float) i },
+                                           0.6f + 0.2f * (float) (i % 5));
+    outlines.push_back (segments);
+    juce::Path evenOdd;
+    evenOdd.addEllipse (20.0f, 10.0f, 90.0f, 70.0f);
+    evenOdd.addRectangle (40.3f, 30.6f, 30.0f, 20.0f);
+    evenOdd.setUsingNonZeroWinding (false);
+    outlines.push_back (evenOdd);
+
+    enum class Clip { rectangle, none, pieces, shape };
+    for (const float scale : { 1.0f, 0.6f, 1.5f })
+        for (const auto clip : { Clip::rectangle, Clip::none, Clip::pieces, Clip::shape })
+            for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x0c8e4480) })
+                for (size_t k = 0; k < outlines.size(); ++k)
+                {
+                    const auto under = lmtest::noisyImage (190, 150, (int) k);
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        if (clip == Clip::rectangle)
+                            g.reduceClipRegion (13, 9, 101, 64);
+                        else if (clip == Clip::pieces)
+                            g.reduceClipRegion (lmtest::randomPieces ((int) k + 3, 20, 190, 150));
+                        else if (clip == Clip::shape)
+                        {
+                            juce::Path rounded;
+                            rounded.addRoundedRectangle (6.3f, 4.6f, 171.0f, 133.5f, 17.0f);
+                            g.reduceClipRegion (rounded);
+                        }
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+                        g.setColour (colour);
+                    };
+                    EXPECT_EQ (lmtest::differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (outlines[k]); },
+                                                       [&] (juce::Graphics& g) { lm::fillOutlineExact (g, outlines[k]); }),
+                               0)
+                        << "scale " << scale << ", clip " << (int) clip << ", outline " << k << ", colour " << colour.toString();
+                }
 }
 }
