@@ -1,5 +1,6 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
+#include "ui/draw/LineFill.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -278,7 +279,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     if (ghostColour.isTransparent())
                         continue;   // a fill of alpha 0 leaves every pixel as it was (so for the shapes below)
                     g.setColour (ghostColour);
-                    clipped (ghost.getBounds(), zoom, [&] { fillPathDirect (g, ghost); });
+                    clipped (ghost.getBounds(), zoom, [&] { fillLinesSmall (g, ghost); });
                 }
             }
 
@@ -329,14 +330,14 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 clipped (reach, zoom, [&]
                 {
                     g.setColour (fillColour);
-                    fillPathDirect (g, face);
+                    fillLinesSmall (g, face);
                     if (df > 0.15f)
                     {
                         g.setColour (wideColour);
-                        fillPathDirect (g, wide);
+                        fillLinesSmall (g, wide);
                     }
                     g.setColour (thinColour);
-                    fillPathDirect (g, thin);
+                    fillLinesSmall (g, thin);
                 });
             }
             if (j >= 8)
@@ -360,7 +361,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                             // As Graphics::drawLine builds it.
                             edge.clear();
                             edge.addLineSegment ({ pts[(size_t) e[0]], pts[(size_t) e[1]] }, width);
-                            fillPathDirect (g, edge);
+                            fillLinesSmall (g, edge);
                         }
                     });
                 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/draw/ExactPathFill.h"
+#include "ui/draw/LineFill.h"
 #include "ui/draw/SmallPathFill.h"
 #include "ui/draw/HoloStroke.h"
 
@@ -130,48 +131,102 @@ TEST (ExactPathFill, StrokesAsGraphicsStrokes)
                0);
 }
 
+namespace
+{
+// The shapes a rotating cube gives: faces, their stroked outlines, thin lines
+// at every angle, nearly flat and nearly upright, and small discs.
+std::vector<juce::Path> cubeShapes (float scale)
+{
+    std::vector<juce::Path> paths;
+    for (int i = 0; i < 24; ++i)
+    {
+        const float a = 0.2618f * (float) i + 0.01f;
+        const juce::Point<float> c (60.0f + 13.0f * (float) (i % 6), 30.0f + 11.0f * (float) (i / 6));
+        const juce::Point<float> d (std::cos (a), std::sin (a));
+        juce::Path line;
+        line.addLineSegment ({ c - d * 28.0f, c + d * 28.0f }, 0.5f + 0.07f * (float) i);
+        paths.push_back (line);
+        juce::Path face;
+        face.startNewSubPath (c + juce::Point<float> (-14.0f * d.x, -9.0f * d.y));
+        face.lineTo (c + juce::Point<float> (11.0f * d.y, -12.0f * d.x));
+        face.lineTo (c + juce::Point<float> (15.0f * d.x, 8.0f * d.y + 2.0f));
+        face.lineTo (c + juce::Point<float> (-9.0f * d.y, 13.0f * d.x));
+        face.closeSubPath();
+        paths.push_back (face);
+        juce::Path outline;
+        juce::PathStrokeType (0.35f + 0.08f * (float) i).createStrokedPath (outline, face, {}, scale);
+        paths.push_back (outline);
+        juce::Path disc;
+        disc.addEllipse (c.x + 0.13f * (float) i, c.y - 0.29f * (float) i, 0.8f + 0.9f * (float) i, 0.8f + 0.9f * (float) i);
+        paths.push_back (disc);
+    }
+    return paths;
+}
+
+// Each fill of `paths` by `fill` gives the renderer's pixels, under no clip,
+// one rectangle the shape overhangs, pieces and a shaped clip (where the fill
+// hands the path on), opaque and faint, at pixel scale `scale`.
+template <typename Fill>
+void expectRendererPixels (const std::vector<juce::Path>& paths, float scale, Fill&& fill)
+{
+    for (const auto clip : { Clip::none, Clip::one, Clip::pieces, Clip::ellipse })
+        for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x0c8e4480) })
+            for (size_t k = 0; k < paths.size(); ++k)
+            {
+                const auto under = noisyImage (190, 150, (int) k);
+                auto setUp = [&] (juce::Graphics& g) { setUpClip (g, clip, (int) k, false, scale, colour); };
+                EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
+                                          [&] (juce::Graphics& g) { fill (g, paths[k]); }),
+                           0)
+                    << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
+            }
+}
+}
+
 // The small-shape fill gives the renderer's pixels too: the shapes above and
-// the ones a rotating cube gives (faces, their stroked outlines, thin lines at
-// every angle, nearly flat and nearly upright, and small discs), under no
-// clip, one rectangle the shape overhangs, pieces and a shaped clip (where it
-// hands the fill on), at each pixel scale.
+// the ones a rotating cube gives, at each pixel scale.
 TEST (ExactPathFill, SmallShapesFillThePixelsTheRendererFills)
 {
     for (const float scale : { 1.0f, 0.6f, 1.5f })
     {
         auto paths = shapes (scale);
-        for (int i = 0; i < 24; ++i)
-        {
-            const float a = 0.2618f * (float) i + 0.01f;
-            const juce::Point<float> c (60.0f + 13.0f * (float) (i % 6), 30.0f + 11.0f * (float) (i / 6));
-            const juce::Point<float> d (std::cos (a), std::sin (a));
-            juce::Path line;
-            line.addLineSegment ({ c - d * 28.0f, c + d * 28.0f }, 0.5f + 0.07f * (float) i);
-            paths.push_back (line);
-            juce::Path face;
-            face.startNewSubPath (c + juce::Point<float> (-14.0f * d.x, -9.0f * d.y));
-            face.lineTo (c + juce::Point<float> (11.0f * d.y, -12.0f * d.x));
-            face.lineTo (c + juce::Point<float> (15.0f * d.x, 8.0f * d.y + 2.0f));
-            face.lineTo (c + juce::Point<float> (-9.0f * d.y, 13.0f * d.x));
-            face.closeSubPath();
-            paths.push_back (face);
-            juce::Path outline;
-            juce::PathStrokeType (0.35f + 0.08f * (float) i).createStrokedPath (outline, face, {}, scale);
-            paths.push_back (outline);
-            juce::Path disc;
-            disc.addEllipse (c.x + 0.13f * (float) i, c.y - 0.29f * (float) i, 0.8f + 0.9f * (float) i, 0.8f + 0.9f * (float) i);
-            paths.push_back (disc);
-        }
-        for (const auto clip : { Clip::none, Clip::one, Clip::pieces, Clip::ellipse })
-            for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x0c8e4480) })
-                for (size_t k = 0; k < paths.size(); ++k)
-                {
-                    const auto under = noisyImage (190, 150, (int) k);
-                    auto setUp = [&] (juce::Graphics& g) { setUpClip (g, clip, (int) k, false, scale, colour); };
-                    EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
-                                              [&] (juce::Graphics& g) { lm::fillPathSmall (g, paths[k]); }),
-                               0)
-                        << "scale " << scale << ", clip " << (int) clip << ", shape " << k << ", colour " << colour.toString();
-                }
+        const auto cube = cubeShapes (scale);
+        paths.insert (paths.end(), cube.begin(), cube.end());
+        expectRendererPixels (paths, scale, [] (juce::Graphics& g, const juce::Path& p) { lm::fillPathSmall (g, p); });
     }
 }
+
+// So does the fill of shapes of straight lines: a cube's faces and outlines
+// (mitred, and bevelled where a corner is sharp), thin lines at every angle,
+// a sliver thinner than a pixel, lines far flatter and far steeper than 45
+// degrees, a line of one step's height, a shape overhanging the image, and
+// paths with curves (handed on).
+TEST (ExactPathFill, LineShapesFillThePixelsTheRendererFills)
+{
+    for (const float scale : { 1.0f, 0.6f, 1.5f })
+    {
+        auto paths = cubeShapes (scale);
+        juce::Path sharp;
+        sharp.addTriangle (20.0f, 20.0f, 120.0f, 26.0f, 21.5f, 31.0f);
+        juce::Path bevelled;
+        juce::PathStrokeType (1.7f).createStrokedPath (bevelled, sharp, {}, scale);
+        paths.push_back (bevelled);
+        paths.push_back (sharp);
+        juce::Path flat;
+        flat.addLineSegment ({ 3.0f, 70.2f, 180.0f, 71.9f }, 1.4f);
+        paths.push_back (flat);
+        juce::Path steep;
+        steep.addLineSegment ({ 90.3f, 2.0f, 91.1f, 140.0f }, 0.6f);
+        paths.push_back (steep);
+        juce::Path shallowStep;
+        shallowStep.addLineSegment ({ 10.0f, 50.5f, 170.0f, 50.6f }, 0.02f);
+        paths.push_back (shallowStep);
+        juce::Path over;
+        over.addQuadrilateral (-30.0f, -12.0f, 230.0f, 20.0f, 200.0f, 190.0f, -15.0f, 120.0f);
+        paths.push_back (over);
+        const auto curved = shapes (scale);
+        paths.insert (paths.end(), curved.begin(), curved.begin() + 3);
+        expectRendererPixels (paths, scale, [] (juce::Graphics& g, const juce::Path& p) { lm::fillLinesSmall (g, p); });
+    }
+}
+

@@ -1,0 +1,193 @@
+#pragma once
+
+#include "ui/draw/DirectBlit.h"
+#include "ui/draw/ExactPathFill.h"
+#include "ui/draw/ExactTableFill.h"
+#include "ui/draw/SmallPathFill.h"
+#include "ui/draw/TightFill.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <vector>
+
+// SmallPathFill for the small shapes of straight lines only a scene fills by
+// the hundred each tick (a solid's faces, their stroked outlines, thin
+// lines): the same coverage table laid point by point with the table's own
+// arithmetic, but the lines read straight from the path's storage (where the
+// flattening iterator weighs every element as a possible curve), and an edge
+// steeper than 45 degrees, which lays one point per row, laid row by row
+// without the step loop (its one step per row is a whole row, or the part of
+// one it covers, as the table's loop takes it).
+//
+// It applies where SmallPathFill does (a colour on an ARGB image, a clip of
+// rectangles holding the rows and columns the table is made over) to a path
+// without curves; anywhere else fillLinesSmall hands the path to fillPathSmall.
+namespace lm
+{
+class LineFill : public DirectBlit
+{
+public:
+    using DirectBlit::DirectBlit;
+
+    // Fills `path` (user space of the Graphics) with the Graphics' colour, as
+    // g.fillPath (path) would; false (drawing nothing) where it does not apply.
+    bool fillColourLines (const juce::Path& path)
+    {
+        if (state == nullptr || clipRectangles == nullptr || ! state->fillType.isColour())
+            return false;
+        if (path.isEmpty())
+            return true;
+        const auto transform = state->transform.getTransformWith ({});
+        const auto area = tightTableArea (clipRectangles->getBounds(), path, transform);
+        if (area.isEmpty())
+            return true;
+        if (! clipRectangles->containsRectangle (area))
+            return false;
+
+        auto& rows = scratch();
+        rows.reset (area.getHeight());
+        const exactfill::EdgeLimits limits (area);
+        if (! exactfill::forEachLine (path, transform, [&] (const exactfill::PathLine& line) { lay (rows, line, limits); }))
+            return false;   // a curve: nothing was laid
+
+        if (! destData)
+            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+        SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
+        const bool nonZero = path.isUsingNonZeroWinding();
+        auto& sortScratch = exactfill::scratch();
+        const int height = area.getHeight();
+        for (int r = 0; r < height; ++r)
+        {
+            const int n = rows.count (r);
+            if (n < 2)
+                continue;   // one point (or none) leaves nothing to walk
+            auto* items = rows.row (r);
+            if (n <= 12)
+                insertionSort (items, n);
+            else
+                exactfill::sortRow (items, n, sortScratch);
+            filler.setEdgeTableYPos (area.getY() + r);
+            exactfill::walkSummed (items, n, nonZero, filler);
+        }
+        return true;
+    }
+
+private:
+    // The table's rows, each with room for `capacity` points (all of them
+    // made wider when one needs more).
+    struct Rows
+    {
+        std::vector<exactfill::Item> items;
+        std::vector<int> counts;
+        int capacity = 16, numRows = 0;
+
+        void reset (int n)
+        {
+            numRows = n;
+            counts.assign ((size_t) n, 0);
+            if (items.size() < (size_t) n * (size_t) capacity)
+                items.resize ((size_t) n * (size_t) capacity);
+        }
+        exactfill::Item* row (int r) noexcept { return items.data() + (size_t) r * (size_t) capacity; }
+        int count (int r) const noexcept { return counts[(size_t) r]; }
+        // Room for `extra` more points in row r.
+        void reserve (int r, int extra)
+        {
+            if (counts[(size_t) r] + extra > capacity)
+                grow (counts[(size_t) r] + extra);
+        }
+        void push (int r, exactfill::Item item) noexcept { row (r)[counts[(size_t) r]++] = item; }
+        void grow (int needed)
+        {
+            int wider = capacity * 2;
+            while (wider < needed)
+                wider *= 2;
+            std::vector<exactfill::Item> moved ((size_t) numRows * (size_t) wider);
+            for (int r = 0; r < numRows; ++r)
+                std::copy (row (r), row (r) + counts[(size_t) r], moved.data() + (size_t) r * (size_t) wider);
+            items.swap (moved);
+            capacity = wider;
+        }
+    };
+
+    static Rows& scratch()
+    {
+        static thread_local Rows rows;
+        return rows;
+    }
+
+    // One line's points, as the table's constructor lays them: in each row
+    // it crosses, steps of stepSize (1/256 rows) from where it enters, each at
+    // the x of its middle, then the part step left to the row's end.
+    static void lay (Rows& rows, const exactfill::PathLine& line, const exactfill::EdgeLimits& limits)
+    {
+        exactfill::EdgeSegment segment;
+        if (! segment.set (line, limits))
+            return;
+        auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
+        const int leftLimit = limits.left, rightLimit = limits.right;
+        auto pointAt = [&] (int y, int level) -> exactfill::Item
+        {
+            const auto x = juce::roundToInt (startX + multiplier * (y - startY));
+            return { x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x), level };
+        };
+        constexpr int scale = 256;
+        if (stepSize == scale)
+        {
+            // One step per row: a whole row (its middle at half a row), or
+            // the part of the first or last row the line covers.
+            while (y1 < y2)
+            {
+                const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale), step = rowEnd - y1;
+                rows.reserve (row, 1);
+                rows.push (row, pointAt (y1 + (step >> 1), direction * step));
+                y1 = rowEnd;
+            }
+            return;
+        }
+        // At most 256 / stepSize whole steps in a row, and a part one.
+        const int most = scale / stepSize + 1;
+        const int level = direction * stepSize, half = stepSize >> 1;
+        while (y1 < y2)
+        {
+            const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale);
+            rows.reserve (row, most);
+            for (; y1 + stepSize <= rowEnd; y1 += stepSize)
+                rows.push (row, pointAt (y1 + half, level));
+            if (y1 < rowEnd)
+            {
+                const int step = rowEnd - y1;
+                rows.push (row, pointAt (y1 + (step >> 1), direction * step));
+                y1 = rowEnd;
+            }
+        }
+    }
+
+    // A short row's points put in order by x (ties in any order: their
+    // windings are summed).
+    static void insertionSort (exactfill::Item* items, int n) noexcept
+    {
+        for (int i = 1; i < n; ++i)
+        {
+            const auto v = items[i];
+            int j = i - 1;
+            while (j >= 0 && items[j].x > v.x)
+            {
+                items[j + 1] = items[j];
+                --j;
+            }
+            items[j + 1] = v;
+        }
+    }
+};
+
+// Fills `path` as g.fillPath (path) does, with the same pixels: through
+// LineFill for a path of straight lines where it applies, else through
+// fillPathSmall.
+inline void fillLinesSmall (juce::Graphics& g, const juce::Path& path)
+{
+    LineFill fill (g);
+    if (! fill.fillColourLines (path))
+        fillPathSmall (g, path);
+}
+}
