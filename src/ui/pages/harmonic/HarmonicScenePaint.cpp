@@ -1,6 +1,7 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
 #include "ui/draw/LineFill.h"
+#include "ui/draw/PolygonStroke.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -320,13 +321,18 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 face.clear();
                 addCubeFace (face, pts, kHarmCubeFaces[f]);
                 auto reach = face.getBounds();
-                if (df > 0.15f)
+                // The outlines a stroke makes of the face, made straight from its corners.
+                const auto* k = kHarmCubeFaces[f];
+                const std::array<juce::Point<float>, 4> faceCorners { pts[(size_t) k[0]], pts[(size_t) k[1]], pts[(size_t) k[2]], pts[(size_t) k[3]] };
+                auto outline = [&] (juce::Path& into, float thickness)
                 {
-                    juce::PathStrokeType (1.2f + 0.8f * df).createStrokedPath (wide, face, {}, strokeScale);
-                    reach = reach.getUnion (wide.getBounds());
-                }
-                juce::PathStrokeType (0.35f + 0.25f * df).createStrokedPath (thin, face, {}, strokeScale);
-                reach = reach.getUnion (thin.getBounds());
+                    if (! strokePolygonMitred (into, faceCorners.data(), 4, thickness))
+                        juce::PathStrokeType (thickness).createStrokedPath (into, face, {}, strokeScale);
+                    reach = reach.getUnion (into.getBounds());
+                };
+                if (df > 0.15f)
+                    outline (wide, 1.2f + 0.8f * df);
+                outline (thin, 0.35f + 0.25f * df);
                 clipped (reach, zoom, [&]
                 {
                     g.setColour (fillColour);

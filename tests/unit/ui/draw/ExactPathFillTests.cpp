@@ -2,6 +2,7 @@
 
 #include "ui/draw/ExactPathFill.h"
 #include "ui/draw/LineFill.h"
+#include "ui/draw/PolygonStroke.h"
 #include "ui/draw/SmallPathFill.h"
 #include "ui/draw/HoloStroke.h"
 
@@ -230,3 +231,75 @@ TEST (ExactPathFill, LineShapesFillThePixelsTheRendererFills)
     }
 }
 
+// The outline made straight from a polygon's corners is the path the stroker
+// makes of it, element for element: the faces of a cube turned every way
+// (edge-on ones too), at the widths and extra accuracies a scene strokes
+// them at; corners sharp enough to be bevelled, sides in one line (the
+// joint's lines never meet), axis-aligned and opposite-winding shapes.
+// Sides too short to keep are left to the stroker.
+TEST (PolygonStroke, MakesThePathTheStrokerMakes)
+{
+    std::vector<std::vector<juce::Point<float>>> polygons;
+    juce::Random random (7);
+    constexpr int faces[6][4] = { { 0, 1, 2, 3 }, { 4, 5, 6, 7 }, { 0, 1, 5, 4 }, { 2, 3, 7, 6 }, { 0, 3, 7, 4 }, { 1, 2, 6, 5 } };
+    for (int c = 0; c < 60; ++c)
+    {
+        const float a = 6.2832f * random.nextFloat(), b = 6.2832f * random.nextFloat(), size = 4.0f + 30.0f * random.nextFloat();
+        const juce::Point<float> centre (200.0f * random.nextFloat(), 150.0f * random.nextFloat());
+        std::array<juce::Point<float>, 8> corners;
+        for (int i = 0; i < 8; ++i)
+        {
+            const float u = (i & 1 ? 1.0f : -1.0f) * size, v = (i & 2 ? 1.0f : -1.0f) * size, w = (i & 4 ? 1.0f : -1.0f) * size;
+            const float x = u * std::cos (a) - v * std::sin (a), y = u * std::sin (a) + v * std::cos (a);
+            const float xp = w * std::cos (b) - x * std::sin (b), zp = x * std::cos (b) + w * std::sin (b);
+            const float f = 600.0f / (600.0f + zp);
+            corners[(size_t) i] = centre + juce::Point<float> (f * xp, f * y);
+        }
+        for (const auto& face : faces)
+            polygons.push_back ({ corners[(size_t) face[0]], corners[(size_t) face[1]], corners[(size_t) face[2]], corners[(size_t) face[3]] });
+    }
+    polygons.push_back ({ { 20.0f, 20.0f }, { 120.0f, 26.0f }, { 21.5f, 31.0f } });
+    polygons.push_back ({ { 10.0f, 10.0f }, { 30.0f, 10.0f }, { 50.0f, 10.0f }, { 50.0f, 40.0f } });
+    polygons.push_back ({ { 10.0f, 10.0f }, { 10.0f, 30.0f }, { 10.0f, 50.0f }, { 40.0f, 50.0f } });
+    polygons.push_back ({ { 10.0f, 10.0f }, { 40.0f, 10.0f }, { 40.0f, 40.0f }, { 10.0f, 40.0f } });
+    polygons.push_back ({ { 10.0f, 40.0f }, { 40.0f, 40.0f }, { 40.0f, 10.0f }, { 10.0f, 10.0f } });
+    polygons.push_back ({ { 5.0f, 5.0f }, { 60.0f, 7.0f }, { 61.0f, 7.001f }, { 8.0f, 30.0f }, { 3.0f, 12.0f } });
+    const std::vector<std::vector<juce::Point<float>>> tooShort {
+        { { 10.0f, 10.0f }, { 10.0f, 10.0f }, { 30.0f, 25.0f }, { 5.0f, 30.0f } },
+        { { 10.0f, 10.0f }, { 10.004f, 10.003f }, { 30.0f, 25.0f }, { 5.0f, 30.0f } },
+    };
+
+    auto pathOf = [] (const std::vector<juce::Point<float>>& corners)
+    {
+        juce::Path p;
+        p.startNewSubPath (corners[0]);
+        for (size_t i = 1; i < corners.size(); ++i)
+            p.lineTo (corners[i]);
+        p.closeSubPath();
+        return p;
+    };
+    int made = 0;
+    for (const float thickness : { 0.35f, 0.6f, 1.2f, 2.0f, 7.0f })
+        for (const float accuracy : { 0.6f, 1.0f, 1.5f })
+        {
+            for (size_t k = 0; k < polygons.size(); ++k)
+            {
+                juce::Path expected, actual;
+                juce::PathStrokeType (thickness).createStrokedPath (expected, pathOf (polygons[k]), {}, accuracy);
+                if (! lm::strokePolygonMitred (actual, polygons[k].data(), (int) polygons[k].size(), thickness))
+                    continue;
+                ++made;
+                EXPECT_TRUE (actual == expected) << "polygon " << k << ", thickness " << thickness;
+            }
+            for (const auto& corners : tooShort)
+            {
+                juce::Path kept;
+                kept.addEllipse (1.0f, 2.0f, 3.0f, 4.0f);
+                const juce::Path before (kept);
+                EXPECT_FALSE (lm::strokePolygonMitred (kept, corners.data(), (int) corners.size(), thickness));
+                EXPECT_TRUE (kept == before);
+            }
+        }
+    // Only the cube's faces seen exactly edge-on may be left to the stroker.
+    EXPECT_GT (made, (int) (0.95 * 15.0 * (double) polygons.size()));
+}
