@@ -376,6 +376,34 @@ TEST (DirectBlit, FillsAColourRectangleAsTheRendererDoes)
     }
 }
 
+// A colour blended over a run of pixels (eight, four and one at a time) lays
+// what PixelARGB::blend lays on each, for every length of run up to five
+// groups of eight, at every offset, faint, half and opaque, over pixels of
+// every kind (clear ones among them).
+TEST (DirectBlit, BlendsAColourRowAsPixelBlendDoes)
+{
+    juce::Random random (11);
+    std::vector<juce::uint32> under (64);
+    for (auto& p : under)
+    {
+        const int a = random.nextInt (4) == 0 ? 0 : random.nextInt (256);
+        juce::PixelARGB px;
+        px.setARGB ((juce::uint8) a, (juce::uint8) random.nextInt (a + 1), (juce::uint8) random.nextInt (a + 1), (juce::uint8) random.nextInt (a + 1));
+        p = px.getNativeARGB();
+    }
+    for (const auto colour : { juce::Colour (0x06ff8c3a), juce::Colour (0x80204060), juce::Colour (0xfe102030), juce::Colour (0xff336699) })
+        for (int offset = 0; offset < 3; ++offset)
+            for (int count = 0; count <= 41; ++count)
+            {
+                auto actual = under, expected = under;
+                const auto c = colour.getPixelARGB();
+                lm::directblit::blendColourRow (actual.data() + offset, c, count);
+                for (int x = 0; x < count; ++x)
+                    reinterpret_cast<juce::PixelARGB*> (expected.data() + offset + x)->blend (c);
+                EXPECT_EQ (actual, expected) << colour.toString() << ", offset " << offset << ", count " << count;
+            }
+}
+
 // A path filled through the row-tight table with a plain colour blends its
 // runs directly: the renderer's fillPath pixels over every kind of pixel,
 // through one rectangle, many pieces or a shaped clip, faint and opaque, and
@@ -847,31 +875,4 @@ TEST (ScaledBlit, DrawsThePixelsTheRendererResamples)
         }
         EXPECT_TRUE (samePixels (c.drawn ? expected : under, actual));
     }
-}
-
-// A plain colour blended over a row, whatever the row's length (eight at a
-// time, four at a time, one at a time at its end), gives each pixel
-// PixelARGB::blend's value: faint, half and opaque colours over varied pixels.
-TEST (DirectBlit, ColourOverARowMatchesThePixelBlend)
-{
-    juce::Random random (11);
-    for (const auto colour : { juce::Colour (0x05ffc878), juce::Colour (0x80402080), juce::Colour (0xff10e0f0) })
-        for (int count : { 0, 1, 3, 4, 7, 8, 9, 15, 16, 17, 37 })
-        {
-            std::vector<juce::uint32> row ((size_t) count + 2), expected;
-            for (auto& p : row)
-            {
-                juce::PixelARGB pixel;
-                pixel.setARGB ((juce::uint8) random.nextInt (256), 0, 0, 0);
-                const auto a = pixel.getAlpha();
-                pixel.setARGB (a, (juce::uint8) random.nextInt (a + 1), (juce::uint8) random.nextInt (a + 1), (juce::uint8) random.nextInt (a + 1));
-                p = pixel.getNativeARGB();
-            }
-            expected = row;
-            const auto over = colour.getPixelARGB();
-            for (int x = 1; x <= count; ++x)
-                reinterpret_cast<juce::PixelARGB*> (&expected[(size_t) x])->blend (over);
-            lm::directblit::blendColourRow (row.data() + 1, over, count);
-            EXPECT_EQ (row, expected) << colour.toString() << ", " << count << " pixels";
-        }
 }
