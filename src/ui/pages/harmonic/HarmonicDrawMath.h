@@ -39,10 +39,12 @@ inline void drawSegment (juce::Graphics& g, juce::Point<float> a, juce::Point<fl
 // pixels as g.fillPath (path).
 inline void fillPathDirect (juce::Graphics& g, const juce::Path& path) { fillPathSmall (g, path); }
 
-// Graphics::fillEllipse through fillPathDirect (the same path it fills).
+// Graphics::fillEllipse through fillPathDirect (the same path it fills, in
+// a path kept from one disc to the next).
 inline void fillEllipseDirect (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    juce::Path p;
+    static thread_local juce::Path p;
+    p.clear();
     p.addEllipse (area);
     fillPathDirect (g, p);
 }

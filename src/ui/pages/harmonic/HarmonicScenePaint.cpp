@@ -166,17 +166,23 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
     const auto inner = box.reduced (2.0f);
     const std::array<juce::Rectangle<float>, 4> corners { juce::Rectangle<float> (X, Y, 16.0f, 16.0f), { X + W - 16.0f, Y, 16.0f, 16.0f },
                                                           { X, Y + Hb - 16.0f, 16.0f, 16.0f }, { X + W - 16.0f, Y + Hb - 16.0f, 16.0f, 16.0f } };
-    // Each shape is also drawn through a clip not much larger than itself:
-    // the renderer builds a shape's coverage over the whole height of the
-    // clip, so under the box-sized clip a small face, line or disc costs as
-    // much as a large one. The clip reaches two screen pixels past the
-    // shape's bounds, so no pixel the shape covers changes.
-    auto clipped = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage, auto&& draw)
+    // What the renderer fills itself (a shape under the rounded outline's
+    // clip, the halos' picture, the overlay) is drawn through a clip not much
+    // larger than itself: the renderer builds a shape's coverage over the
+    // whole height of the clip, so under the box-sized clip a small face,
+    // line or disc costs as much as a large one. The clip reaches two screen
+    // pixels past the shape's bounds, so no pixel the shape covers changes.
+    auto reachesOutline = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage)
     {
         const auto r = bounds.transformedBy (toPage);
         bool rounded = ! inner.contains (r);
         for (const auto& c : corners)
             rounded = rounded || c.intersects (r);
+        return rounded;
+    };
+    auto clipped = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage, auto&& draw)
+    {
+        const bool rounded = reachesOutline (bounds, toPage);
         juce::Graphics::ScopedSaveState state (g);
         const float margin = 2.0f / juce::jmax (0.05f, screen * std::sqrt (std::abs (toPage.getDeterminant()))) + 1.0f;
         if (! g.reduceClipRegion (bounds.expanded (margin).getSmallestIntegerContainer()))
@@ -186,6 +192,17 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
         draw();
     };
     const juce::AffineTransform pageUnits;   // drawing in page units already
+    // The faces, lines and discs are filled by the small-shape fills, which
+    // build a shape's coverage over its own rows only (and leave every pixel
+    // as a fill under the clip above would): they need no clip of their own
+    // but where they reach the rounded outline.
+    auto shape = [&] (juce::Rectangle<float> bounds, const juce::AffineTransform& toPage, auto&& draw)
+    {
+        if (reachesOutline (bounds, toPage))
+            clipped (bounds, toPage, draw);
+        else
+            draw();
+    };
 
     // The ground: the box's dark fill with the inner glow, a smooth radial
     // gradient, painted small and stretched (it changes with the levels).
@@ -215,7 +232,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
             sx -= std::floor (sx / W) * W;
             const float x = X + sx, y = Y + u2 * Hb, rad = 0.4f + 1.1f * u3;
             g.setColour (col (0xd2dcffu, b * (0.35f + 0.65f * (0.5f + 0.5f * std::sin (1.4f * t * s + phi)))));
-            clipped ({ x - rad, y - rad, 2 * rad, 2 * rad }, pageUnits, [&] { fillEllipseDirect (g, { x - rad, y - rad, 2 * rad, 2 * rad }); });
+            shape ({ x - rad, y - rad, 2 * rad, 2 * rad }, pageUnits, [&] { fillEllipseDirect (g, { x - rad, y - rad, 2 * rad, 2 * rad }); });
         }
     }
 
@@ -280,7 +297,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     if (ghostColour.isTransparent())
                         continue;   // a fill of alpha 0 leaves every pixel as it was (so for the shapes below)
                     g.setColour (ghostColour);
-                    clipped (ghost.getBounds(), zoom, [&] { fillLinesSmall (g, ghost); });
+                    shape (ghost.getBounds(), zoom, [&] { fillLinesSmall (g, ghost); });
                 }
             }
 
@@ -333,7 +350,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 if (df > 0.15f)
                     outline (wide, 1.2f + 0.8f * df);
                 outline (thin, 0.35f + 0.25f * df);
-                clipped (reach, zoom, [&]
+                shape (reach, zoom, [&]
                 {
                     g.setColour (fillColour);
                     fillLinesSmall (g, face);
@@ -360,7 +377,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                 if (! shimmerColour.isTransparent())
                 {
                     g.setColour (shimmerColour);
-                    clipped (cubeBounds.expanded (width), zoom, [&]
+                    shape (cubeBounds.expanded (width), zoom, [&]
                     {
                         for (const auto& e : edges)
                         {
@@ -385,7 +402,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                         continue;
                     g.setColour (haloColour);
                     const juce::Rectangle<float> disc (centre.x - radii[k], centre.y - radii[k], 2 * radii[k], 2 * radii[k]);
-                    clipped (disc, zoom, [&] { fillEllipseDirect (g, disc); });
+                    shape (disc, zoom, [&] { fillEllipseDirect (g, disc); });
                 }
             }
             if (easedMix > 0.3f && lum > 0.02f)
@@ -397,7 +414,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                         continue;
                     g.setColour (dotColour);
                     const juce::Rectangle<float> dot (pts[(size_t) i].x - 1.5f, pts[(size_t) i].y - 1.5f, 3.0f, 3.0f);
-                    clipped (dot, zoom, [&] { fillEllipseDirect (g, dot); });
+                    shape (dot, zoom, [&] { fillEllipseDirect (g, dot); });
                 }
         }
 
@@ -468,7 +485,7 @@ void HarmonicPS2Panel::paintVisualiser (juce::Graphics& g)
                     return;
                 g.setColour (colour);
                 const juce::Rectangle<float> bounds (p.x - r, p.y - r, 2 * r, 2 * r);
-                clipped (bounds, zoom, [&] { fillEllipseDirect (g, bounds); });
+                shape (bounds, zoom, [&] { fillEllipseDirect (g, bounds); });
             };
             const int n = (int) std::floor (3.0f * easedMovement) + 3;
             for (int i = n - 1; i >= 1; --i)
