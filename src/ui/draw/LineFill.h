@@ -8,6 +8,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <vector>
 
 // SmallPathFill for the small shapes of straight lines only a scene fills by
@@ -17,7 +18,8 @@
 // flattening iterator weighs every element as a possible curve), and an edge
 // steeper than 45 degrees, which lays one point per row, laid row by row
 // without the step loop (its one step per row is a whole row, or the part of
-// one it covers, as the table's loop takes it).
+// one it covers, as the table's loop takes it), and each line's points in a
+// row put in order as they are laid (the row's sort then only merges them).
 //
 // It applies where SmallPathFill does (a colour on an ARGB image, a clip of
 // rectangles holding the rows and columns the table is made over) to a path
@@ -145,13 +147,17 @@ private:
             }
             return;
         }
-        // At most 256 / stepSize whole steps in a row, and a part one.
+        // At most 256 / stepSize whole steps in a row, and a part one. A
+        // line leaning left lays its points in a row right to left: they are
+        // turned round, so that each line's points in a row come in order.
         const int most = scale / stepSize + 1;
         const int level = direction * stepSize, half = stepSize >> 1;
+        const bool leftward = multiplier < 0.0;
         while (y1 < y2)
         {
             const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale);
             rows.reserve (row, most);
+            auto* const first = rows.row (row) + rows.count (row);
             for (; y1 + stepSize <= rowEnd; y1 += stepSize)
                 rows.push (row, pointAt (y1 + half, level));
             if (y1 < rowEnd)
@@ -160,6 +166,8 @@ private:
                 rows.push (row, pointAt (y1 + (step >> 1), direction * step));
                 y1 = rowEnd;
             }
+            if (leftward)
+                std::reverse (first, rows.row (row) + rows.count (row));
         }
     }
 
