@@ -33,6 +33,10 @@ void drawDiffusionTexture (juce::Graphics& g, const CardScene& scene, juce::Rect
         const float R = mote.size * sx * (0.5f * p + 0.8f);
         if (R <= 0.0f)
             continue;
+        // A mote wholly outside the clip draws nothing (under a page standing
+        // open only a thin rim of the card is painted).
+        if (! g.clipRegionIntersects (juce::Rectangle<float> (c.x - R, c.y - R, 2.0f * R, 2.0f * R).getSmallestIntegerContainer().expanded (1)))
+            continue;
 
         juce::ColourGradient glow (at (inner, 0.6f * p), c, at (outer, 0.0f), c + juce::Point<float> (R, 0.0f), true);
         glow.addColour (0.35, at (inner, 0.35f * p));

@@ -579,6 +579,12 @@ void drawScanLines (juce::Graphics& g, const CardPaintLook& L)
             shift = (float) ((int) ((seed / 256u) % 9u) - 4);
         }
         const juce::Rectangle<float> row (F.l + shift, y, F.w, 1.0f);
+        // Rows the clip misses draw nothing (the pattern's numbers still advance).
+        if (! g.clipRegionIntersects (juce::Rectangle<float> (F.l - 5.0f, y - 1.0f, F.w + 10.0f, 3.0f).getSmallestIntegerContainer().expanded (1)))
+        {
+            mask += 31337u;
+            continue;
+        }
         g.setColour (at (juce::Colours::black, alpha));
         fill (row);
         if (glitch)
