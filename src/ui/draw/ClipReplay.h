@@ -42,7 +42,8 @@ public:
             layers();
             return false;
         }
-        if (kept && key == keptKey && scene.transform == transform && sameRectangles (scene.rectangles->clip, clip)
+        const auto& seen = partOnly ? scene.part : scene.rectangles->clip;
+        if (kept && key == keptKey && scene.transform == transform && sameRectangles (seen, clip)
             && pixels (scene.image, before, part, Op::compare))
         {
             pixels (scene.image, after, part, Op::restore);
@@ -52,7 +53,7 @@ public:
         kept = false;
         keptKey = key;
         transform = scene.transform;
-        clip = scene.rectangles->clip;
+        clip = seen;
         part = scene.part;
         before.resize ((size_t) scene.area);
         after.resize ((size_t) scene.area);
@@ -75,6 +76,12 @@ public:
 
     int replays = 0;
     bool enabled = true;   // off: the layers are always drawn (a reference for tests)
+    // On: only the clip's part within the reach is compared, and the layers
+    // are kept however much of the reach that part fills (for layers whose
+    // reach a repaint covers largely the same way each time, while the rest
+    // of its clip moves from paint to paint). The reach must then hold every
+    // pixel they touch: the part is cut to it exactly.
+    bool partOnly = false;
 
 private:
     using State = juce::RenderingHelpers::SoftwareRendererSavedState;
@@ -100,13 +107,15 @@ private:
             return false;
         scene.image = state->image;
         scene.transform = state->transform.getTransformWith ({});
-        const auto box = reach.transformedBy (scene.transform).getSmallestIntegerContainer().expanded (1);
+        // (A pixel more round it, but for layers kept by their part alone:
+        // their reach holds them, and the pixel round it may move.)
+        const auto box = reach.transformedBy (scene.transform).getSmallestIntegerContainer().expanded (partOnly ? 0 : 1);
         scene.part = scene.rectangles->clip;
         scene.part.clipTo (box.getIntersection (scene.image.getBounds()));
         for (const auto& r : scene.part)
             scene.area += (juce::int64) r.getWidth() * r.getHeight();
         // Only where the clip is a small part of the reach.
-        return scene.area > 0 && 8 * scene.area <= (juce::int64) box.getWidth() * box.getHeight();
+        return scene.area > 0 && (partOnly || 8 * scene.area <= (juce::int64) box.getWidth() * box.getHeight());
     }
 
     enum class Op { save, restore, compare };

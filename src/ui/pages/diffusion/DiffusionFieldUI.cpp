@@ -243,6 +243,11 @@ DiffusionFieldUI::DiffusionFieldUI() : StandInPanel ("DIFFUSION", Zida::engDiffu
     // The page is drawn clipped to its bounds: the neon frame reaches past
     // them, and unclipped painting would leave its old pixels behind.
     setOpaque (false);
+    // A tick asks for the field and the mode buttons inside the frames: the
+    // frames' own rims are mostly left out of its clip, which stays the same
+    // there from tick to tick.
+    for (auto& replay : panelBoxReplays)
+        replay.partOnly = true;
 }
 
 DiffusionFieldUI::~DiffusionFieldUI()
@@ -664,6 +669,18 @@ DiffView DiffusionFieldUI::makeView() const
     return v;
 }
 
+void DiffusionFieldUI::drawPanelBoxKept (juce::Graphics& g, int index, juce::Rectangle<float> box, const char* title,
+                                         const char* tag, juce::Colour accent)
+{
+    // The box's outline reaches half a unit round it (its lines lie inside
+    // it), its title's glow 12 above it: a fader's glow may move a unit
+    // left of the DIFF FIELD frame.
+    const auto key = (std::uint64_t) (diffpage::StillKey() << box << juce::String (title) << juce::String (tag) << accent);
+    auto& clip = panelBoxClips[(size_t) index];
+    panelBoxReplays[(size_t) index].draw (g, key, box.expanded (1.0f, 13.0f),
+                                          [&] { drawPanelBox (g, box, title, tag, accent, clip); });
+}
+
 void DiffusionFieldUI::paint (juce::Graphics& g)
 {
     const float W = (float) getWidth(), H = (float) getHeight();
@@ -691,7 +708,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     drawPageHeader (g, l, v, W, H, headerLayer);
     drawFadersPanel (g, l, v, faderLayers);
 
-    drawPanelBox (g, l.fieldPanel, "DIFF FIELD", "07", v.accent, panelBoxClips[0]);
+    drawPanelBoxKept (g, 0, l.fieldPanel, "DIFF FIELD", "07", v.accent);
     field.draw (g, l.fieldView, v, hologramTime (*this));
 
     // The overview of the captured field, read once per paint.
@@ -704,7 +721,7 @@ void DiffusionFieldUI::paint (juce::Graphics& g)
     std::array<bool, 3> rowLanes { gestures.laneHasData (11), gestures.laneHasData (12), gestures.laneHasData (13) };
     drawInfinitePanel (g, l, v, loopDrops, rowLanes, rowMask, screen, random);
 
-    drawPanelBox (g, l.modesPanel, "REVERB MODES", "09", v.accent, panelBoxClips[1]);
+    drawPanelBoxKept (g, 1, l.modesPanel, "REVERB MODES", "09", v.accent);
     PresetBarView bar;
     if (bank != nullptr)
     {

@@ -6,6 +6,7 @@
 
 #include "presets/engine/DiffusionPresetBank.h"
 #include "ui/look/Palette.h"
+#include "ui/draw/ClipReplay.h"
 #include "ui/pages/StandInPanel.h"
 #include "ui/pages/diffusion/DiffusionContext.h"
 #include "ui/pages/diffusion/DiffusionField.h"
@@ -215,6 +216,9 @@ public:
     diffpage::FaderPanelLayers faderLayers;
     diffpage::StillLayer headerLayer;
     std::array<diffpage::CachedClip, 2> panelBoxClips;   // DIFF FIELD's and REVERB MODES' frames
+    // Those frames as the last paint left them, laid again while what lies
+    // under them, their part of the clip and their look stay.
+    std::array<ClipReplay<std::uint64_t>, 2> panelBoxReplays;
     diffpage::GritLayers gritLayers;
     diffpage::GateLayers gateLayers;
     float senseMeter = 0.0f;
@@ -243,6 +247,9 @@ private:
     juce::Colour accentForNextPaint() const;
     void dragFaderOrRow (const juce::MouseEvent& e);
     void updateTimer();
+    // A panel box's frame (see panelBoxReplays).
+    void drawPanelBoxKept (juce::Graphics& g, int index, juce::Rectangle<float> box, const char* title, const char* tag,
+                           juce::Colour accent);
 
     DiffusionContext ctx;
     std::unique_ptr<DiffusionPresetBank> bank;
