@@ -179,7 +179,9 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                 g.reduceClipRegion (b.getSmallestIntegerContainer().expanded (3));
                 reduceClipCached (g, layers.emblemClip[(size_t) i], clip, StillKey() << b);
                 const float ym = y + h / 2.0f, Am = selected ? 1.0f : 0.5f, Bm = selected ? 0.82f : 0.32f;
-                auto bar = [&] (float bx, float half) { g.fillRect (R (bx, ym - half, 2.0f, 2.0f * half)); };
+                // The bars and flashes under the button's rounded clip: each
+                // row laid by the clip's row (the renderer's pixels, no table a bar).
+                auto bar = [&] (float bx, float half) { fillRectExact (g, R (bx, ym - half, 2.0f, 2.0f * half)); };
                 if (i == 0)
                 {
                     g.setColour (withA (mc, Bm));
@@ -189,7 +191,7 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                     if (q > 0.0f)
                     {
                         g.setColour (withA (white, 0.9f * q * Am));
-                        g.fillRect (R (x + 4.0f, ym - 0.42f * h, 2.0f, 0.84f * h));
+                        fillRectExact (g, R (x + 4.0f, ym - 0.42f * h, 2.0f, 0.84f * h));
                     }
                 }
                 else if (i == 1)
@@ -207,7 +209,7 @@ void drawModeButtons (juce::Graphics& g, const DiffPageLayout& l, const DiffView
                     if (u < 0.06f)
                     {
                         g.setColour (withA (white, (1.0f - u / 0.06f) * (selected ? 0.7f : 0.35f)));
-                        g.fillRect (R (x + s * w - 1.0f, ym - 0.44f * h, 2.0f, 0.88f * h));
+                        fillRectExact (g, R (x + s * w - 1.0f, ym - 0.44f * h, 2.0f, 0.88f * h));
                     }
                 }
                 else
@@ -527,6 +529,27 @@ namespace
         }
     }
 
+    // The whole device pixels of the frame's window that lie at least a
+    // pixel inside its straight sides, where the transform only scales and
+    // shifts: the outside's table covers none of them.
+    juce::RectangleList<int> frameWindowPixels (juce::Graphics& g, const FrameGeometry& geometry, float height)
+    {
+        juce::RectangleList<int> inside;
+        juce::AffineTransform t;
+        if (! deviceTransform (g, t))
+            return inside;
+        const float corner = std::min ({ 0.045f * height, 0.5f * geometry.F.getWidth(), 0.5f * geometry.F.getHeight() });
+        for (const auto& side : { geometry.F.reduced (0.0f, corner), geometry.F.reduced (corner, 0.0f) })
+        {
+            const auto d = side.transformedBy (t);
+            const int x1 = (int) std::ceil (d.getX()) + 1, y1 = (int) std::ceil (d.getY()) + 1;
+            const int x2 = (int) std::floor (d.getRight()) - 1, y2 = (int) std::floor (d.getBottom()) - 1;
+            if (x2 > x1 && y2 > y1)
+                inside.add ({ x1, y1, x2 - x1, y2 - y1 });
+        }
+        return inside;
+    }
+
     std::uint64_t frameOverlayKey (juce::Colour A, const FrameArt& art)
     {
         return (juce::uint64) A.getARGB() | ((juce::uint64) (art.tintedFrame.isValid() ? 1 : 0) << 32);
@@ -556,7 +579,7 @@ void drawFrameLayers (juce::Graphics& g, float Wp, float Hp, R fieldView, float 
     {
         const FrameGeometry geometry (Wp, Hp);
         juce::Graphics::ScopedSaveState saved (g);
-        reduceClipCached (g, art.outside, geometry.outside, StillKey() << Wp << Hp);
+        reduceClipCached (g, art.outside, geometry.outside, StillKey() << Wp << Hp, frameWindowPixels (g, geometry, Hp));
         const float cx = geometry.cx, cy = geometry.cy, Rr = geometry.Rr;
         juce::ColourGradient bg (withA (A, 0.55f * bloom), cx, cy, A.withAlpha ((juce::uint8) 0), cx + 0.85f * Rr, cy, true);
         bg.addColour (0.55, withA (A, 0.16f * bloom));
