@@ -422,7 +422,11 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
             const juce::Colour top = b < 3 ? withA (A, tops[b] * gg * depth) : withA (A7 (A), 0.9f * depth);
             const juce::Colour bot = b < 3 ? withA (A, bots[b] * gg * depth) : withA (A, 0.3f * depth);
             g.setGradientFill (juce::ColourGradient (top, 0.0f, ft, bot, 0.0f, bottom, false));
-            fillRoundedTight (g, R (cx - bwid / 2.0f, ft, bwid, fh), b < 3 ? 0.45f * bwid : 0.4f * bw);
+            const R band (cx - bwid / 2.0f, ft, bwid, fh);
+            const float corner = b < 3 ? 0.45f * bwid : 0.4f * bw;
+            juce::Path shape;
+            shape.addRoundedRectangle (band, corner);
+            fillLinearCached (g, layers.fillGlow[(size_t) b], shape, StillKey() << band << corner);
         }
     });
 

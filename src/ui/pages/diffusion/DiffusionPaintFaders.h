@@ -27,6 +27,7 @@ namespace lm::diffpage
     {
         StillLayer under, captions;
         CachedClip rail;   // the rail's shape, the glyph's clip
+        std::array<CachedGradientShape, 4> fillGlow;   // the fill's glow bands, pulsing in colour only
     };
 
     void drawVerticalFader (juce::Graphics& g, juce::Rectangle<float> track, float value, const juce::String& label,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/draw/ClipReplay.h"
 #include "ui/pages/diffusion/DiffusionFills.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -61,6 +62,76 @@ inline void drawRoundedCached (juce::Graphics& g, CachedOutline& cache, juce::Re
         state->fillShape (*new State::EdgeTableRegionType (*cache.table), false);
 }
 
+// A shape filled with a linear gradient at the same place every paint, only
+// the gradient's colours changing (a fader's fill glow, pulsing): its table,
+// made as DirectFill::fillLinearPath makes it (over the path's own rows of the
+// clip's bounds, in device space, clipped as the renderer clips it), is kept
+// and filled again while the path (named by a key), the transform and the
+// clip's rectangles stay the same. The same pixels as fillPathFast.
+struct CachedGradientShape
+{
+    std::unique_ptr<juce::EdgeTable> table;   // null where nothing of the shape shows
+    std::uint64_t key = 0;
+    juce::AffineTransform transform;
+    juce::RectangleList<int> clip;
+    bool built = false;
+};
+
+namespace shapecache
+{
+    class GradientTable : public DirectFill
+    {
+    public:
+        using DirectFill::DirectFill;
+
+        // A linear gradient under a clip of rectangles.
+        bool applies() const noexcept
+        {
+            return state != nullptr && ! clipEmpty && clipRectangles != nullptr && state->fillType.isGradient()
+                   && ! state->fillType.gradient->isRadial;
+        }
+        const juce::RectangleList<int>& clip() const noexcept { return *clipRectangles; }
+        juce::AffineTransform transform() const { return state->transform.getTransformWith ({}); }
+
+        std::unique_ptr<juce::EdgeTable> tableOf (const juce::Path& path) const
+        {
+            const auto t = transform();
+            const auto area = tightTableArea (state->clip->getClipBounds(), path, t);
+            if (area.isEmpty() || path.isEmpty())
+                return {};
+            auto table = std::make_unique<juce::EdgeTable> (area, path, t);
+            if (! clipToRegion (*table))
+                return {};
+            return table;
+        }
+
+        void fill (const juce::EdgeTable& table) { fillTableWithLinearGradient (table); }
+    };
+}
+
+// fillPathFast (g, path) with the Graphics' linear gradient, `key` naming the path.
+inline void fillLinearCached (juce::Graphics& g, CachedGradientShape& cache, const juce::Path& path, std::uint64_t key)
+{
+    shapecache::GradientTable fill (g);
+    if (! fill.applies())
+    {
+        cache.built = false;
+        fillPathFast (g, path);
+        return;
+    }
+    const auto transform = fill.transform();
+    if (! cache.built || cache.key != key || cache.transform != transform || ! sameRectangles (cache.clip, fill.clip()))
+    {
+        cache.table = fill.tableOf (path);
+        cache.key = key;
+        cache.transform = transform;
+        cache.clip = fill.clip();
+        cache.built = true;
+    }
+    if (cache.table != nullptr)
+        fill.fill (*cache.table);
+}
+
 // A path clip laid the same way every paint (the frame's outside, a fader's
 // rail): the renderer's coverage table of the path, built as
 // g.reduceClipRegion builds it (over the clip's bounds, in device space), is
@@ -104,5 +175,40 @@ inline void reduceClipCached (juce::Graphics& g, CachedClip& cache, const juce::
     }
     state->cloneClipIfMultiplyReferenced();
     state->clip = state->clip->clipToEdgeTable (*cache.table);
+}
+
+// The same, where the path covers none of the device pixels of `uncovered`:
+// those are left out of the clip before it is cut by the kept table (built
+// over the whole clip's bounds as before), so the same pixels keep the same
+// levels and the cut has fewer rectangles to go through.
+inline void reduceClipCached (juce::Graphics& g, CachedClip& cache, const juce::Path& path, std::uint64_t key,
+                              const juce::RectangleList<int>& uncovered)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state == nullptr || state->clip == nullptr || uncovered.isEmpty())
+    {
+        reduceClipCached (g, cache, path, key);
+        return;
+    }
+    g.setOrigin ({ 0, 0 });
+    state = directblit::RendererAccess::stateOf (*software);
+    if (state->clip == nullptr)
+        return;
+
+    const auto transform = state->transform.getTransformWith ({});
+    const auto clipBounds = state->clip->getClipBounds();
+    if (cache.table == nullptr || cache.key != key || cache.transform != transform || cache.clipBounds != clipBounds)
+    {
+        cache.table = std::make_unique<juce::EdgeTable> (clipBounds, path, transform);
+        cache.key = key;
+        cache.transform = transform;
+        cache.clipBounds = clipBounds;
+    }
+    auto cut = state->clip->clone();
+    for (const auto& r : uncovered)
+        if (cut != nullptr)
+            cut = cut->excludeClipRectangle (r);
+    state->clip = cut != nullptr ? cut->clipToEdgeTable (*cache.table) : nullptr;
 }
 }
