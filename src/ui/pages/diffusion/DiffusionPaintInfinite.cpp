@@ -51,7 +51,10 @@ namespace
             const auto* mrow = mask.getLinePointer (y);
             for (int x = 0; x < px.width; ++x)
             {
+                // A full level leaves a pixel as it is ((p * 255 + 127) / 255 is p).
                 const unsigned a = mrow[x * mask.pixelStride];
+                if (a == 255u)
+                    continue;
                 auto* p = row + x * px.pixelStride;
                 for (int c = 0; c < 4; ++c)
                     p[c] = (juce::uint8) ((p[c] * a + 127u) / 255u);
