@@ -56,6 +56,71 @@ namespace
         return label;
     }
 
+    // The page's ground, an opaque colour filling a rounded rectangle, under
+    // a clip of rectangles: as DirectFill::fillColourPath lays it (the path's
+    // table, each clip rectangle taking its own cut of it), but the whole
+    // device pixels lying a pixel or more inside the straight sides, which
+    // the table covers fully (the colour itself there), are set directly.
+    class GroundFill : public DirectBlit
+    {
+    public:
+        using DirectBlit::DirectBlit;
+
+        bool fill (const juce::Path& ground, R page, float corner)
+        {
+            if (state == nullptr || clipEmpty || clipRectangles == nullptr || ! state->fillType.isColour()
+                || ! state->fillType.colour.isOpaque())
+                return clipEmpty && state != nullptr;
+            const auto t = state->transform.getTransformWith ({});
+            if (t.mat01 != 0.0f || t.mat10 != 0.0f)
+                return false;
+            const auto area = tightTableArea (state->clip->getClipBounds(), ground, t);
+            if (area.isEmpty())
+                return true;
+            juce::EdgeTable table (area, ground, t);
+            juce::RectangleList<int> inside;
+            for (const auto& side : { page.reduced (0.0f, corner), page.reduced (corner, 0.0f) })
+            {
+                const auto d = side.transformedBy (t);
+                const int x1 = (int) std::ceil (d.getX()) + 1, y1 = (int) std::ceil (d.getY()) + 1;
+                const int x2 = (int) std::floor (d.getRight()) - 1, y2 = (int) std::floor (d.getBottom()) - 1;
+                if (x2 > x1 && y2 > y1)
+                    inside.add ({ x1, y1, x2 - x1, y2 - y1 });
+            }
+            if (! destData)
+                destData.emplace (state->image, juce::Image::BitmapData::readWrite);
+            const auto colour = state->fillType.colour.getPixelARGB();
+            SolidFiller filler { *destData, colour };
+            for (const auto& r : *clipRectangles)
+            {
+                const auto piece = r.getIntersection (table.getMaximumBounds());
+                if (piece.isEmpty())
+                    continue;
+                juce::RectangleList<int> rest (piece);
+                for (const auto& in : inside)
+                {
+                    const auto full = piece.getIntersection (in);
+                    if (full.isEmpty())
+                        continue;
+                    for (int y = full.getY(); y < full.getBottom(); ++y)
+                    {
+                        auto* row = reinterpret_cast<juce::uint32*> (destData->getLinePointer (y)) + full.getX();
+                        std::fill (row, row + full.getWidth(), colour.getNativeARGB());
+                    }
+                    rest.subtract (full);
+                }
+                for (const auto& part : rest)
+                {
+                    juce::EdgeTable cut (part);
+                    cut.clipToEdgeTable (table);
+                    if (! cut.isEmpty())
+                        cut.iterate (filler);
+                }
+            }
+            return true;
+        }
+    };
+
     bool faderHovered (const juce::String& key, const juce::String& label)
     {
         if (key.isEmpty())
@@ -573,7 +638,8 @@ void drawPageHeader (juce::Graphics& g, const DiffPageLayout& l, const DiffView&
     {
         juce::Path ground;
         ground.addRoundedRectangle (R (0.0f, 0.0f, width, height), 6.0f);
-        if (! DirectFill (g).fillColourPath (ground))
+        if (! GroundFill (g).fill (ground, R (0.0f, 0.0f, width, height), std::min ({ 6.0f, 0.5f * width, 0.5f * height }))
+            && ! DirectFill (g).fillColourPath (ground))
             fillPathFast (g, ground);
     }
     g.setColour (withA8 (v.accent, 0x8c));
