@@ -403,13 +403,20 @@ namespace
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.reduceClipRegion (plot.toNearestInt());
+            // The plot's rectangles laid straight into the image (the renderer's pixels).
+            DirectBlit direct (g);
+            const auto fill = [&] (R r)
+            {
+                if (! direct.fillColourRect (r))
+                    g.fillRect (r);
+            };
             float m = 0.0001f;
             for (int i = 0; i < 220; ++i)
                 m = std::max (m, cap.overview[i]);
             const float target = state >= 2 ? juce::jlimit (1.0f, 6.0f, 0.92f / m) : 1.0f;
             screen.overviewGain += (target - screen.overviewGain) * 0.2f;
             g.setColour (withA8 (A, 0x1a));
-            g.fillRect (R (px, (float) (int) cy, pw, 1.0f));
+            fill (R (px, (float) (int) cy, pw, 1.0f));
 
             if (state <= 1)
             {
@@ -454,7 +461,7 @@ namespace
             if (lofiOn && ph > 0.0f)
             {
                 g.setColour (withA (white, 0.12f * L));
-                g.fillRect (R (px, top + std::fmod (34.0f * t, ph), pw, 4.0f));
+                fill (R (px, top + std::fmod (34.0f * t, ph), pw, 4.0f));
             }
 
             for (const auto& drop : drops)
@@ -480,17 +487,17 @@ namespace
                     if (xp - (float) i < px)
                         break;
                     g.setColour (withA (A, (1.0f - (float) i / 28.0f) * 0.14f));
-                    g.fillRect (R (xp - (float) i, top, 1.0f, ph));
+                    fill (R (xp - (float) i, top, 1.0f, ph));
                 }
                 g.setColour (withA8 (A, 0x38));
-                g.fillRect (R (xp - 4.0f, top, 8.0f, ph));
+                fill (R (xp - 4.0f, top, 8.0f, ph));
                 g.setColour (withA8 (white, 0xeb));
-                g.fillRect (R (xp - 0.7f, top, 1.5f, ph));
+                fill (R (xp - 0.7f, top, 1.5f, ph));
             }
             else if (state == 2)
             {
                 g.setColour (withA8 (A, 0xf2));
-                g.fillRect (R (px + cap.progress * pw - 0.7f, top, 1.5f, ph));
+                fill (R (px + cap.progress * pw - 0.7f, top, 1.5f, ph));
             }
             if (lofiOn)
             {
@@ -499,7 +506,7 @@ namespace
             }
             g.setColour (withA (juce::Colour (0xff05050d), 0.22f + 0.3f * L));
             for (float y = top; y < top + ph; y += 3.0f)
-                g.fillRect (R (px, y, pw, 1.0f));
+                fill (R (px, y, pw, 1.0f));
         }
         g.setColour (withA8 (A, 0x42));
         g.drawRect (plot, 1.0f);
