@@ -677,8 +677,23 @@ void DiffusionFieldUI::drawPanelBoxKept (juce::Graphics& g, int index, juce::Rec
     // left of the DIFF FIELD frame.
     const auto key = (std::uint64_t) (diffpage::StillKey() << box << juce::String (title) << juce::String (tag) << accent);
     auto& clip = panelBoxClips[(size_t) index];
-    panelBoxReplays[(size_t) index].draw (g, key, box.expanded (1.0f, 13.0f),
-                                          [&] { drawPanelBox (g, box, title, tag, accent, clip); });
+    auto& plain = panelBoxPlain[(size_t) index];
+    if (plain > 0)
+    {
+        --plain;
+        drawPanelBox (g, box, title, tag, accent, clip);
+        return;
+    }
+    auto& replay = panelBoxReplays[(size_t) index];
+    const int replays = replay.replays;
+    replay.draw (g, key, box.expanded (1.0f, 13.0f), [&] { drawPanelBox (g, box, title, tag, accent, clip); });
+    auto& misses = panelBoxMisses[(size_t) index];
+    misses = replay.replays != replays ? 0 : misses + 1;
+    if (misses >= 4)
+    {
+        misses = 0;
+        plain = 30;   // about a second of ticks, then it is tried again
+    }
 }
 
 void DiffusionFieldUI::paint (juce::Graphics& g)

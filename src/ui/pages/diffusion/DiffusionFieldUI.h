@@ -219,6 +219,9 @@ public:
     // Those frames as the last paint left them, laid again while what lies
     // under them, their part of the clip and their look stay.
     std::array<ClipReplay<std::uint64_t>, 2> panelBoxReplays;
+    // While what lies under a frame keeps changing (a played fader's glow
+    // beside it) the frame is drawn as it is for a while, without keeping it.
+    std::array<int, 2> panelBoxMisses {}, panelBoxPlain {};
     diffpage::GritLayers gritLayers;
     diffpage::GateLayers gateLayers;
     float senseMeter = 0.0f;
