@@ -144,7 +144,10 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // glow, and DELAY's back layer (a quarter of its rows at a
     // time, on frames that decode no housing pictures, the last and heaviest
     // quarter on the lightest) on the lighter frames (the card still small,
-    // its face pictures drawn), then its opaque copy, DELAY's other still
+    // its face pictures drawn), then its opaque copy (on the light frame as
+    // its frame's re-hue starts), its kept pieces (the EQ's, the bend
+    // panel's, the tiles', the left column's, the mode panel's) each on a
+    // light frame of its own, DELAY's other still
     // layers on the last flying frame (the lightest, before its housing is
     // finished); the pictures DELAY's,
     // HARMONIC's and TEXTURE's housings are drawn from, then the housings, on
@@ -165,12 +168,13 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 4, 6 }, { 2, 5, 5 }, { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
-                               { 0, 4, 3 }, { 0, 5, 3 }, { 0, 6, 3 }, { 0, 10, 3 }, { 0, 11, 8 },
+                               { 0, 4, 3 }, { 0, 5, 3 }, { 0, 6, 3 }, { 0, 10, 3 }, { 0, kLastFlyingFrame - 5, 8 },
                                { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 5, 6 },
                                { 0, kLastFlyingFrame - 4, 5 }, { 0, kLastFlyingFrame - 4, 6 },
                                { 0, kLastFlyingFrame - 3, 1 }, { 0, kLastFlyingFrame - 2, 4 },
                                { 0, kLastFlyingFrame - 1, 4 }, { 0, kLastFlyingFrame, 4 },
                                { 0, kLastFlyingFrame + 1, 0 }, { 0, kLastFlyingFrame + 1, 2 },
+                               { 0, 5, 12 }, { 0, 6, 11 }, { 0, 9, 13 }, { 0, kLastFlyingFrame - 2, 9 }, { 0, kLastFlyingFrame, 10 },
                                { 3, kLastFlyingFrame - 5, 2 }, { 3, kLastFlyingFrame - 4, 6 }, { 3, kLastFlyingFrame - 3, 0 }, { 3, kLastFlyingFrame - 2, 3 },
                                { 3, kLastFlyingFrame - 1, 4 }, { 3, kLastFlyingFrame, 5 },
                                { 1, kLastFlyingFrame - 4, 3 }, { 1, kLastFlyingFrame - 2, 4 },

@@ -227,7 +227,10 @@ namespace delaypaint
     // the back layer's rows) the back layer's opaque copy, step 4
     // (after step 1) a third of the rows of the housing before its outer glow,
     // step 2 (after step 0) the housing layer (taking up those rows when all
-    // are drawn). The paint then finds them made; its
+    // are drawn); steps 9 to 13 the pieces its painters keep in images (9
+    // the left column's, 10 the mode panel's, 11 the bend panel's, 12 the
+    // EQ's, 13 the tiles'), in any order, moving none of what the paint
+    // moves along. The paint then finds them made; its
     // pixels are the same either way.
     void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float pixelScale, int step);
 

@@ -1002,11 +1002,75 @@ void prepareHazePictureRows (const DelayView& v, int rows)
 }
 }
 
+namespace
+{
+// Runs the painters of one part of the page (`step` as prepareFirstPaint's) on
+// a scratch pixel, so that the pieces they keep in images (the left column's
+// glows and grid, the tiles' bodies, the mode panel's window and texts, the
+// bend panel's and the EQ's pieces) are made as the page's paint would make
+// them, at the page's grid phase. The pixel is clipped away (for the tiles,
+// it is put on each tile in turn, which they look for before drawing): only
+// the pieces' own images are painted. What the painters move along from paint
+// to paint (the mode's switch clock, the bend panel's light, the saturation
+// trails, the EQ's smoothed spectrum) is put back as it was.
+void preparePieces (const DelayView& v, DelayPaintMemory& m, float ps, int step)
+{
+    const auto satTrails = m.satTrails;
+    const auto eqSpecSmooth = m.eqSpecSmooth, eqSpecPeak = m.eqSpecPeak;
+    const bool satTrailsFilled = m.satTrailsFilled;
+    const float bendPanelLight = m.bendPanelLight;
+    const int modeShown = m.modeShown, modePrevious = m.modePrevious;
+    const double modeSwitchMs = m.modeSwitchMs;
+
+    juce::Image scratch (juce::Image::ARGB, 1, 1, true);
+    if (step == 13)
+    {
+        for (int k = 0; k < delaypage::kNumTiles; ++k)
+        {
+            const auto place = tilePlace (v, k);
+            if (place.x < -1000.0f)
+                continue;
+            // The scratch pixel on the tile's centre (component pixels).
+            const auto centre = juce::Point<float> (place.x + 0.5f * delaypage::kTileWidth, place.y + 0.5f * delaypage::kTileHeight)
+                                    .transformedBy (unitTransform (v.s));
+            juce::Graphics g (scratch);
+            g.addTransform (juce::AffineTransform::translation (-std::floor (centre.x), -std::floor (centre.y)).scaled (ps));
+            drawTiles (g, v, m, ps);
+        }
+    }
+    else
+    {
+        juce::Graphics g (scratch);
+        g.addTransform (juce::AffineTransform::scale (ps));
+        g.reduceClipRegion (juce::Rectangle<int>());
+        if (step == 9)
+            drawLeftColumn (g, v, m, ps);
+        else if (step == 10)
+            drawModePanel (g, v, m, ps);
+        else if (step == 11)
+            drawPitchBend (g, v, m, ps);
+        else
+            drawFeedbackEq (g, v, m, ps);
+    }
+
+    m.satTrails = satTrails;
+    m.eqSpecSmooth = eqSpecSmooth;
+    m.eqSpecPeak = eqSpecPeak;
+    m.satTrailsFilled = satTrailsFilled;
+    m.bendPanelLight = bendPanelLight;
+    m.modeShown = modeShown;
+    m.modePrevious = modePrevious;
+    m.modeSwitchMs = modeSwitchMs;
+}
+}
+
 void prepareFirstPaint (const DelayView& v, DelayPaintMemory& m, float ps, int step)
 {
     if (v.width <= 0 || v.height <= 0 || ! (ps > 0.0f))
         return;
-    if (step == 3)
+    if (step >= 9 && step <= 13)
+        preparePieces (v, m, ps, step);
+    else if (step == 3)
         ensureLayers (v, m, ps, 1);
     else if (step == 8)
         ensureLayers (v, m, ps, 0, true);

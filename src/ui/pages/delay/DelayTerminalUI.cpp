@@ -343,6 +343,9 @@ void DelayTerminalUI::prepareFirstPaint (float ps, int step)
 {
     if (getWidth() <= 0 || getHeight() <= 0 || getTopLevelComponent() == nullptr)
         return;
+    // The EQ's pieces are keyed by its bands, read in as the paint reads them.
+    if (step == 12)
+        eqSyncIn();
     DelayView view;
     fillView (view, false);
     view.phase = lm::gridPhase (getTopLevelComponent()->getLocalPoint (this, juce::Point<float>()) * ps);

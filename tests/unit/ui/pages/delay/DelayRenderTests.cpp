@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -230,6 +231,62 @@ TEST (DelayRender, LayersMadeAheadPaintTheSamePixels)
         const auto fromAhead = lmtest::renderComponent (ahead.page, 620, 620, c.paintScale);
         const auto afresh = lmtest::renderComponent (plain.page, 620, 620, c.paintScale);
         EXPECT_EQ (lmtest::differingPixels (fromAhead, afresh), 0);
+    }
+}
+
+// A flip also makes the pieces the page keeps in images (the left column's,
+// the tiles', the mode panel's, the bend panel's and the EQ's) ahead of its
+// first paint, a part at a time in any order, without moving what the paint
+// moves along: that paint draws the pixels of one that made them itself, and
+// makes again only those made for another scale or whose inputs changed since.
+TEST (DelayRender, PiecesMadeAheadPaintTheSamePixels)
+{
+    lmtest::ScopedUiClock clock;
+    struct Case { const char* name; float aheadScale, paintScale; std::vector<int> steps; const char* changed = nullptr; };
+    const Case cases[] = { { "at 1.0", 1.0f, 1.0f, { 9, 10, 11, 12, 13 } },
+                           { "at 1.5, in another order", 1.5f, 1.5f, { 13, 12, 11, 10, 9 } },
+                           { "some left to the paint", 1.0f, 1.0f, { 10, 13 } },
+                           { "made for 1.0, painted at 0.6", 1.0f, 0.6f, { 9, 10, 11, 12, 13 } },
+                           { "the mode changed after", 1.0f, 1.0f, { 9, 10, 11, 12, 13 }, "delayMode" },
+                           { "the bend switched on after", 1.0f, 1.0f, { 9, 10, 11, 12, 13 }, "driftMode" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        lmtest::DelayPageRig ahead (false), plain (false);
+        for (const int step : c.steps)
+            ahead.page.prepareFirstPaint (c.aheadScale, step);
+        const auto& m = ahead.page.paintMemory;
+        EXPECT_EQ (m.modeShown, -1);
+        EXPECT_FALSE (m.satTrailsFilled);
+        EXPECT_EQ (m.bendPanelLight, plain.page.paintMemory.bendPanelLight);
+        if (c.changed != nullptr)
+            for (auto* rig : { &ahead, &plain })
+            {
+                rig->setNorm (c.changed, 1.0f);
+                rig->page.timerCallback();
+            }
+        std::vector<int> builtAhead;
+        ahead.page.paintMemory.forEachPiece ([&builtAhead] (lm::DelayPieceLayer& piece) { builtAhead.push_back (piece.builds); });
+        for (int paint = 0; paint < 2; ++paint)
+        {
+            const auto fromAhead = lmtest::renderComponent (ahead.page, 620, 620, c.paintScale);
+            const auto afresh = lmtest::renderComponent (plain.page, 620, 620, c.paintScale);
+            EXPECT_EQ (lmtest::differingPixels (fromAhead, afresh), 0) << "paint " << paint;
+        }
+        if (c.aheadScale == c.paintScale && c.changed == nullptr && c.steps.size() == 5)
+        {
+            // Every piece the paint shows was made ahead: none is made again.
+            size_t i = 0;
+            ahead.page.paintMemory.forEachPiece ([&] (lm::DelayPieceLayer& piece)
+            {
+                if (builtAhead[i] > 0)
+                {
+                    EXPECT_EQ (piece.builds, builtAhead[i]) << "piece " << i;
+                }
+                ++i;
+            });
+            EXPECT_GT (std::count_if (builtAhead.begin(), builtAhead.end(), [] (int b) { return b > 0; }), 8);
+        }
     }
 }
 
