@@ -27,13 +27,23 @@ VeilOverlay::VeilOverlay()
     setInterceptsMouseClicks (false, false);
 }
 
+namespace
+{
+    constexpr float kVeilCornerRadius = 14.0f;
+
+    juce::Colour firstWash (juce::Colour colour, float alpha)
+    {
+        return colour.darker (0.78f).withMultipliedAlpha (juce::jmin (1.2f * juce::jmin (alpha, 1.0f), 1.0f));
+    }
+}
+
 void VeilOverlay::paint (juce::Graphics& g)
 {
     if (alpha <= 0.0f)
         return;
     const float a = juce::jmin (alpha, 1.0f);
     juce::Path clip;
-    clip.addRoundedRectangle (getLocalBounds().toFloat(), 14.0f);
+    clip.addRoundedRectangle (getLocalBounds().toFloat(), kVeilCornerRadius);
     g.reduceClipRegion (clip);
     // Three washes over the page, each blended four pixels at a time where
     // the renderer allows (the same pixels as fillAll).
@@ -43,8 +53,26 @@ void VeilOverlay::paint (juce::Graphics& g)
         if (! DirectBlit (g).fillColourRect (g.getClipBounds()))
             g.fillAll();
     };
-    wash (colour.darker (0.78f).withMultipliedAlpha (juce::jmin (1.2f * a, 1.0f)));
+    wash (firstWash (colour, a));
     wash (colour.darker (0.45f).withMultipliedAlpha (0.45f * a));
     wash (colour.withMultipliedAlpha (0.12f * a));
+}
+
+juce::RectangleList<int> VeilOverlay::opaqueInterior() const
+{
+    juce::RectangleList<int> inside;
+    const int corner = (int) kVeilCornerRadius;
+    if (! isVisible() || alpha <= 0.0f || ! firstWash (colour, alpha).isOpaque() || getWidth() <= 2 * corner || getHeight() <= 2 * corner)
+        return inside;
+    // Between the corners the outline's straight edges cover their rows and
+    // columns whole, but for the outermost pixel (an edge falls between
+    // device pixels at a fractional scale). Within a corner's square, a pixel
+    // 7 px from both edges lies wholly inside the arc (its far corner under
+    // 10 px from the arc's centre, the arc 14 px away).
+    const auto r = getBounds();
+    inside.add (r.reduced (corner, 1));
+    inside.add (r.reduced (1, corner));
+    inside.add (r.reduced (7, 7));
+    return inside;
 }
 }

@@ -22,6 +22,10 @@ class VeilOverlay : public juce::Component
 public:
     VeilOverlay();
     void paint (juce::Graphics& g) override;
+    // Where it paints every pixel opaquely (its parent's pixels): inside its
+    // rounded outline, away from the arcs, while its first wash is opaque;
+    // else nothing.
+    juce::RectangleList<int> opaqueInterior() const;
     float alpha = 0.0f;
     juce::Colour colour { 0xffff6633 };
 };

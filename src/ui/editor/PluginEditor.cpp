@@ -413,6 +413,8 @@ void LarkmoorAudioProcessorEditor::paint (juce::Graphics& g)
                 g.excludeClipRegion (lm::frame::pageLeftRim (page->getBounds(), 2));
             frame.cardUnderStillPage = frame.cardUnderStillPage || nearCorners;
         }
+    // The veil laid opaquely over a page as it opens hides the resting cards under it.
+    scene.coveredAbove = veil.opaqueInterior();
     lm::paintMainView (g, scene);
     frame.cardUnderStillPage = false;
     prepareFlipPageFirstPaint (g);

@@ -37,9 +37,11 @@ void drawHomeCard (juce::Graphics& g, HomeScene& scene, int slot, juce::Rectangl
     // star, the preset bar) leaves it out, and one that takes in many small
     // pieces of the window is cut down to the card's own before its many fills.
     const auto& f = scene.frame;
+    const auto ink = cardInkBounds (card, f.cardHover[(size_t) juce::jlimit (0, kNumFrameEngines - 1, slot)], f.animPhase, f.cardTilt);
+    if (scene.coveredAbove.containsRectangle (ink))
+        return;
     juce::Graphics::ScopedSaveState inkState (g);
-    if (! reduceClipToPieces (g, cardInkBounds (card, f.cardHover[(size_t) juce::jlimit (0, kNumFrameEngines - 1, slot)],
-                                                f.animPhase, f.cardTilt)))
+    if (! reduceClipToPieces (g, ink))
         return;
     // (The clip reduced above is this saved state's own.)
     joinWholeClip (g);

@@ -23,6 +23,11 @@ struct HomeScene
     // The vignette and floor-glow images, owned by the editor and kept across
     // paints. Without one the layers are filled as gradients every frame.
     HomePaintCache* paintCache = nullptr;
+
+    // Where a child painted over the editor covers every pixel opaquely this
+    // paint (the veil over a page as it opens): a resting card whose ink lies
+    // wholly there is left out.
+    juce::RectangleList<int> coveredAbove {};
 };
 
 // The editor's own paint, beneath its children: home screen or its blurred

@@ -6,6 +6,7 @@
 #include "support/RenderHarness.h"
 #include "support/RepaintRecorder.h"
 #include "ui/editor/FrameLogic.h"
+#include "ui/editor/FrameWidgets.h"
 #include "ui/editor/home/ClipPieces.h"
 
 #include <cmath>
@@ -286,6 +287,67 @@ TEST (HomeScreen, CoveredHomeIsNotDrawnLive)
     EXPECT_EQ (rig.starfieldCalls, 2);
     rig.paint (1.5f);
     EXPECT_EQ (rig.starfieldCalls, 2);
+}
+
+// The veil over a page as it opens covers opaquely where it says (over any
+// ground, at any scale), only while its first wash is opaque; the resting
+// cards wholly under that are left out of the home screen, which then shows
+// the same pixels once the veil is laid over it.
+TEST (HomeScreen, CardsUnderTheOpaqueVeilAreLeftOut)
+{
+    lm::VeilOverlay veil;
+    veil.setBounds (lm::FrameState::pageRect().toNearestInt());
+    veil.colour = juce::Colour (0xff4a3fb0);
+    veil.setVisible (true);
+    for (const float alpha : { 1.0f, 0.91f, 0.8f })
+    {
+        veil.alpha = alpha;
+        const auto inside = veil.opaqueInterior();
+        EXPECT_EQ (inside.isEmpty(), alpha < 1.0f / 1.2f) << alpha;
+        for (const float scale : { 1.0f, 1.5f, 2.0f })
+        {
+            SCOPED_TRACE (scale);
+            auto over = [&] (juce::Colour ground)
+            {
+                return lmtest::renderDrawing (900, 750, scale, ground, [&veil] (juce::Graphics& g)
+                {
+                    g.setOrigin (veil.getPosition());
+                    veil.paint (g);
+                });
+            };
+            const auto onBlack = over (juce::Colours::black), onWhite = over (juce::Colours::white);
+            for (const auto& r : inside)
+            {
+                const auto device = (r.toFloat() * scale).getSmallestIntegerContainer();
+                for (int y = device.getY(); y < device.getBottom(); ++y)
+                    for (int x = device.getX(); x < device.getRight(); ++x)
+                        ASSERT_EQ (onBlack.getPixelAt (x, y), onWhite.getPixelAt (x, y)) << x << "," << y;
+            }
+        }
+    }
+
+    veil.alpha = 1.0f;
+    HomeSceneRig rig;
+    rig.frame.flipInProgress = true;
+    rig.frame.flipTargetEngine = -1;   // every resting card drawn
+    auto paintHome = [&rig] (const juce::RectangleList<int>& covered)
+    {
+        rig.scene.coveredAbove = covered;
+        return lmtest::renderDrawing (900, 750, 1.0f, juce::Colours::black, [&rig] (juce::Graphics& g) { lm::drawHomeScreen (g, rig.scene); });
+    };
+    paintHome ({});   // the title's glow pictures made
+    const auto all = paintHome ({}), leftOut = paintHome (veil.opaqueInterior());
+    // A middle card is left out, the end ones (reaching past the page) drawn.
+    const auto middle = lm::FrameState::pageRect().toNearestInt().withSizeKeepingCentre (60, 60);
+    EXPECT_GT (lmtest::differingPixels (all.getClippedImage (middle), leftOut.getClippedImage (middle)), 0);
+    auto withVeil = [&veil] (juce::Image image)
+    {
+        juce::Graphics g (image);
+        g.setOrigin (veil.getPosition());
+        veil.paint (g);
+        return image;
+    };
+    EXPECT_EQ (lmtest::differingPixels (withVeil (all.createCopy()), withVeil (leftOut.createCopy())), 0);
 }
 
 TEST (HomeScreen, ZoomChromeHitRectanglesAndDelayBacking)
