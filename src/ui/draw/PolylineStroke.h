@@ -22,6 +22,9 @@
 // side is an arc of points every 0.1 radians; where the turn is clearly less
 // than one step the arc has none, and the angles (two arctangents) are not
 // worked out.
+//
+// fillOutlineExact fills any outline handed on this way (several strokes,
+// line segments' quads) as one path, its lines laid straight into the rows.
 namespace lm
 {
 namespace polystroke
@@ -243,7 +246,8 @@ namespace polystroke
         const float width = 0.5f * thickness;
         auto& subPath = sections();
         subPath.clear();
-        if (n < 2)
+        // The stroker makes nothing of a thickness of 0 or less.
+        if (n < 2 || thickness <= 0.0f)
             return;
 
         // Each segment's sides; a segment of length 0.01 or less (but the
@@ -370,25 +374,90 @@ namespace polystroke
         return juce::Rectangle<float>::findAreaContainingPoints (points, n).expanded (grow);
     }
 
-    // Strokes on the software renderer's state as a fill of the stroke's
-    // outline does, under any clip the exact fillers take; false (drawing
+    // The four corners Path::addLineSegment (line, thickness) adds, handed
+    // to `sink` as that path's sub-path (the line's length worked out once;
+    // the reversed line's is the same).
+    template <typename Sink>
+    inline void lineSegment (Sink& sink, juce::Line<float> line, float thickness)
+    {
+        thickness *= 0.5f;
+        const auto s = line.getStart(), e = line.getEnd();
+        const auto delta = e - s, back = s - e;
+        const double length = std::hypot ((double) delta.x, (double) delta.y);
+        auto along = [length, &sink] (bool start, juce::Point<float> from, juce::Point<float> d, float perpendicular)
+        {
+            float x = from.x, y = from.y;
+            if (length > 0)
+            {
+                x = from.x + static_cast<float> ((d.x * 0.0f - d.y * perpendicular) / length);
+                y = from.y + static_cast<float> ((d.y * 0.0f + d.x * perpendicular) / length);
+            }
+            if (start)
+                sink.moveTo (x, y);
+            else
+                sink.lineTo (x, y);
+        };
+        along (true, s, delta, thickness);
+        along (false, s, delta, -thickness);
+        along (false, e, back, thickness);
+        along (false, e, back, -thickness);
+        sink.close();
+    }
+
+    // An outline made into a Path, as the stroker's own path holds it.
+    struct PathSink
+    {
+        juce::Path path;
+        void moveTo (float x, float y) { path.startNewSubPath (x, y); }
+        void lineTo (float x, float y) { path.lineTo (x, y); }
+        void close() { path.closeSubPath(); }
+    };
+
+    // The rows layLines laid over `bounds` (inside the clip's one rectangle)
+    // blended with the state's colour, each row's windings (non-zero) summed
+    // as it is walked: one pass over its points instead of two, for rows of
+    // many points (a nearly flat edge lays one a pixel).
+    inline void walkLaidSummedInRectangle (juce::RenderingHelpers::SoftwareRendererSavedState& state, juce::Rectangle<int> bounds,
+                                           exactfill::Scratch& s, int firstRow, int lastRow)
+    {
+        const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
+        exactfill::RowFiller filler { state.fillType.colour.getPixelARGB() };
+        for (int r = firstRow; r <= lastRow; ++r)
+        {
+            exactfill::Item* items = s.rows.data() + s.rowStart[(size_t) r];
+            const int n = s.rowStart[(size_t) r + 1] - s.rowStart[(size_t) r];
+            if (n < 2)
+                continue;
+            exactfill::sortRow (items, n, s);
+            filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
+            exactfill::walkSummed (items, n, true, filler);
+        }
+    }
+
+    // How a fill under a clip of one rectangle walks its rows: windings
+    // summed to a row of levels first, or summed as they are walked.
+    enum class RowWalk { levels, summed };
+
+    // Fills on the software renderer's state, as filling the path made from
+    // it does (non-zero winding), the outline `outlineTo (sink)` hands to a
+    // sink (moveTo, lineTo and close, in user space), lying within `area`
+    // (user space); under any clip the exact fillers take; false (drawing
     // nothing) where they do not apply. The coverage is laid over the rows
-    // the stroke can reach (within the clip's): rows beyond the outline's
+    // the outline can reach (within the clip's): rows beyond the outline's
     // hold no points, so the pixels are those of a table made over its own.
-    inline bool strokeOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Point<float>* points, int n,
-                                  const juce::PathStrokeType& type)
+    template <typename Outline>
+    inline bool fillOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, juce::Rectangle<float> area,
+                                Outline&& outlineTo, RowWalk walk)
     {
         using State = juce::RenderingHelpers::SoftwareRendererSavedState;
         const auto* rectangles = exactfill::colourFillClip<State::RectangleListRegionType> (state);
         const auto* table = rectangles == nullptr ? exactfill::colourFillClip<State::EdgeTableRegionType> (state) : nullptr;
         if (rectangles == nullptr && table == nullptr)
             return false;
-        if (n < 2)
-            return true;
 
         const auto transform = state.transform.getTransformWith ({});
         const auto clipBounds = rectangles != nullptr ? rectangles->clip.getBounds() : table->edgeTable.getMaximumBounds();
-        const auto box = reach (points, n, type).transformedBy (transform).getSmallestIntegerContainer();
+        const auto box = area.transformedBy (transform).getSmallestIntegerContainer();
         if (! box.intersects (clipBounds))
             return true;
         const auto bounds = clipBounds.withTop (juce::jmax (clipBounds.getY(), box.getY() - 1))
@@ -402,19 +471,50 @@ namespace polystroke
         auto lines = [&] (auto& lay)
         {
             LineSink<std::remove_reference_t<decltype (lay)>> sink { lay, transform, identity };
-            outline (points, n, type, sink);
+            outlineTo (sink);
         };
         if (! exactfill::layLines (lines, bounds, s, firstRow, lastRow))
             return true;
         // A stroke's outline fills with non-zero winding.
         if (table != nullptr)
             exactfill::walkLaidUnderTable (state, table->edgeTable, bounds, s, firstRow, lastRow, true);
-        else if (rectangles->clip.getNumRectangles() == 1)
-            exactfill::walkLaidInRectangle (state, bounds, s, firstRow, lastRow, true);
-        else
+        else if (rectangles->clip.getNumRectangles() != 1)
             exactfill::walkLaidOnRectangles (state, rectangles->clip, bounds, s, firstRow, lastRow, true);
+        else if (walk == RowWalk::summed)
+            walkLaidSummedInRectangle (state, bounds, s, firstRow, lastRow);
+        else
+            exactfill::walkLaidInRectangle (state, bounds, s, firstRow, lastRow, true);
         return true;
     }
+
+    // Strokes on the software renderer's state as a fill of the stroke's
+    // outline does (see fillOnRenderer); false (drawing nothing) where the
+    // exact fillers do not apply.
+    inline bool strokeOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Point<float>* points, int n,
+                                  const juce::PathStrokeType& type)
+    {
+        // Fewer than two points have no outline (and no area to reach).
+        const auto area = n >= 2 ? reach (points, n, type) : juce::Rectangle<float>();
+        return fillOnRenderer (state, area, [&] (auto& sink) { outline (points, n, type, sink); }, RowWalk::levels);
+    }
+}
+
+// Fills with the Graphics' colour, as filling the path made from it does,
+// the outline `outlineTo (sink)` hands to a sink (moveTo, lineTo and close:
+// polystroke::outline's strokes, lineSegment's quads, one after another),
+// lying within `area` (user space): its lines laid straight into the rows,
+// each row's windings summed as it is walked under a clip of one rectangle.
+// Where the clip is not one the exact fillers take, through that path.
+template <typename Outline>
+inline void fillOutlineExact (juce::Graphics& g, juce::Rectangle<float> area, Outline&& outlineTo)
+{
+    auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
+    auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
+    if (state != nullptr && polystroke::fillOnRenderer (*state, area, outlineTo, polystroke::RowWalk::summed))
+        return;
+    polystroke::PathSink sink;
+    outlineTo (sink);
+    fillPathExactOrTight (g, sink.path);
 }
 
 // Strokes the polyline points[0 .. n) with the Graphics' colour as

@@ -5,7 +5,7 @@
 #include "ui/pages/diffusion/DiffusionLayerCache.h"
 #include "ui/draw/HoloMath.h"
 #include "ui/draw/ExactTableFill.h"
-#include "ui/draw/MitredStroke.h"
+#include "ui/draw/PolylineStroke.h"
 #include "ui/draw/ScaledBlit.h"
 #include "ui/look/Palette.h"
 #include "ui/look/ScaledImageCache.h"
@@ -257,12 +257,16 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
     const float alpha[3] = { 0.32f * a, 0.16f * a, 0.45f * a };
     const float off[3] = { 3.4f, -1.7f, 0.0f };
 
-    // Scratch paths and points, cleared and refilled on every call (message
-    // thread only), so the many short lines of a frame allocate nothing once warm.
-    static juce::Path layerStroke;
-    static MitredStroker stroker;
-    static std::array<juce::Path, 12> sparkPaths;
-    static std::vector<P> wander;
+    // Scratch points, cleared and refilled on every call (message thread
+    // only), so the many short lines of a frame allocate nothing once warm.
+    struct Spark
+    {
+        juce::Line<float> line;
+        float width;
+    };
+    static std::array<std::vector<Spark>, 12> sparks;
+    static std::vector<P> wander, kept;
+    static std::vector<int> runEnds;
     static std::vector<char> dropped;
 
     // Each point's wander and whether the strokes drop it, worked out once
@@ -279,6 +283,18 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
                                    + 1.8f * (keptNoise (3.7f * fi + seed + 80.0f + 2.9f * t) - 0.5f) };
         dropped[(size_t) i] = hash (ft5 + u) > 0.93f;
     }
+    // Where each run of kept points ends, counted in kept points.
+    runEnds.clear();
+    int keptCount = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        if (! dropped[(size_t) i])
+            ++keptCount;
+        else if (keptCount > 0 && (runEnds.empty() || runEnds.back() != keptCount))
+            runEnds.push_back (keptCount);
+    }
+    if (keptCount > 0 && (runEnds.empty() || runEnds.back() != keptCount))
+        runEnds.push_back (keptCount);
     auto displaced = [&] (int i, float o) {
         const auto d = wander[(size_t) i];
         const float dx = d.x + o;
@@ -292,27 +308,25 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
         const auto colour = withA (layerColour[(size_t) layer], alpha[layer]);
         if (colour.getAlpha() == 0)
             continue;
-        // What strokePath does with the runs of kept points (mitred, butt
-        // ended), made straight into a kept outline.
-        stroker.start (layerStroke, thick[layer]);
-        bool started = false;
+        // What strokePath does with the path through the runs of kept points
+        // (mitred, butt ended): each run's outline, laid straight into the rows.
+        kept.clear();
         for (int i = 0; i < n; ++i)
-        {
-            if (dropped[(size_t) i])
-            {
-                started = false;
-                continue;
-            }
-            const auto q = displaced (i, off[layer]);
-            if (! started)
-                stroker.moveTo (q);
-            else
-                stroker.lineTo (q);
-            started = true;
-        }
-        stroker.finish();
+            if (! dropped[(size_t) i])
+                kept.push_back (displaced (i, off[layer]));
+        if (kept.empty())
+            continue;
+        const juce::PathStrokeType type (thick[layer], juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
         g.setColour (colour);
-        fillOutlineExact (g, layerStroke);
+        fillOutlineExact (g, polystroke::reach (kept.data(), (int) kept.size(), type), [&] (auto& sink)
+        {
+            int start = 0;
+            for (const int end : runEnds)
+            {
+                polystroke::outline (kept.data() + start, end - start, type, sink);
+                start = end;
+            }
+        });
     }
 
     // The sparks along the line: each segment has its own brightness and
@@ -320,9 +334,8 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
     // range, a few levels at most) are filled together: one fill per
     // brightness step instead of one per segment.
     constexpr float g2Low = 0.55f, g2Step = 0.0625f;   // 8 steps below the hot threshold (1.05), 4 above
-    std::array<bool, 12> used {};
-    for (auto& p : sparkPaths)
-        p.clear();
+    for (auto& bucket : sparks)
+        bucket.clear();
     const float f45 = std::floor (4.5f * t);
     for (int j = 0; j + 1 < n; ++j)
     {
@@ -342,21 +355,39 @@ void FieldHologram::gritLine (juce::Graphics& g, const juce::Array<P>& pts, floa
             const bool hot = g2 > 1.05f;
             const int bucket = juce::jlimit (0, 11, (int) ((g2 - g2Low) / g2Step));
             const float width = (hash (2.3f * v) * 1.1f + 0.55f) * w * (hot ? 1.5f : 1.0f);
-            MitredStroker::addLineSegment (sparkPaths[(size_t) bucket], juce::Line<float> (A, B), width);
-            used[(size_t) bucket] = true;
+            sparks[(size_t) bucket].push_back ({ juce::Line<float> (A, B), width });
         }
     }
     for (int b = 0; b < 12; ++b)
-        if (used[(size_t) b])
+    {
+        const auto& bucket = sparks[(size_t) b];
+        if (bucket.empty())
+            continue;
+        const bool hot = b >= 8;
+        const float g2 = g2Low + ((float) b + 0.5f) * g2Step;
+        const auto colour = withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a);
+        if (colour.getAlpha() == 0)
+            continue;
+        // Each quad lies within half its width of its line's ends.
+        auto low = bucket.front().line.getStart(), high = low;
+        float widest = 0.0f;
+        for (const auto& spark : bucket)
         {
-            const bool hot = b >= 8;
-            const float g2 = g2Low + ((float) b + 0.5f) * g2Step;
-            const auto colour = withA (hot ? ::dfPK : c.interpolatedWith (::dfPK, 0.4f), g2 * a);
-            if (colour.getAlpha() == 0)
-                continue;
-            g.setColour (colour);
-            fillOutlineExact (g, sparkPaths[(size_t) b]);
+            for (const auto q : { spark.line.getStart(), spark.line.getEnd() })
+            {
+                low = { std::min (low.x, q.x), std::min (low.y, q.y) };
+                high = { std::max (high.x, q.x), std::max (high.y, q.y) };
+            }
+            widest = std::max (widest, spark.width);
         }
+        const auto area = juce::Rectangle<float> (low, high);
+        g.setColour (colour);
+        fillOutlineExact (g, area.expanded (0.5f * widest + 1.0f), [&] (auto& sink)
+        {
+            for (const auto& spark : bucket)
+                polystroke::lineSegment (sink, spark.line, spark.width);
+        });
+    }
 }
 
 void FieldHologram::draw (juce::Graphics& g, juce::Rectangle<float> area, const DiffView& view, double seconds)
