@@ -434,20 +434,17 @@ namespace polystroke
         }
     }
 
-    // How a fill under a clip of one rectangle walks its rows: windings
-    // summed to a row of levels first, or summed as they are walked.
-    enum class RowWalk { levels, summed };
-
     // Fills on the software renderer's state, as filling the path made from
     // it does (non-zero winding), the outline `outlineTo (sink)` hands to a
     // sink (moveTo, lineTo and close, in user space), lying within `area`
-    // (user space); under any clip the exact fillers take; false (drawing
+    // (user space); under any clip the exact fillers take (under one
+    // rectangle each row's windings summed as it is walked); false (drawing
     // nothing) where they do not apply. The coverage is laid over the rows
     // the outline can reach (within the clip's): rows beyond the outline's
     // hold no points, so the pixels are those of a table made over its own.
     template <typename Outline>
     inline bool fillOnRenderer (juce::RenderingHelpers::SoftwareRendererSavedState& state, juce::Rectangle<float> area,
-                                Outline&& outlineTo, RowWalk walk)
+                                Outline&& outlineTo)
     {
         using State = juce::RenderingHelpers::SoftwareRendererSavedState;
         const auto* rectangles = exactfill::colourFillClip<State::RectangleListRegionType> (state);
@@ -478,12 +475,10 @@ namespace polystroke
         // A stroke's outline fills with non-zero winding.
         if (table != nullptr)
             exactfill::walkLaidUnderTable (state, table->edgeTable, bounds, s, firstRow, lastRow, true);
-        else if (rectangles->clip.getNumRectangles() != 1)
-            exactfill::walkLaidOnRectangles (state, rectangles->clip, bounds, s, firstRow, lastRow, true);
-        else if (walk == RowWalk::summed)
+        else if (rectangles->clip.getNumRectangles() == 1)
             walkLaidSummedInRectangle (state, bounds, s, firstRow, lastRow);
         else
-            exactfill::walkLaidInRectangle (state, bounds, s, firstRow, lastRow, true);
+            exactfill::walkLaidOnRectangles (state, rectangles->clip, bounds, s, firstRow, lastRow, true);
         return true;
     }
 
@@ -495,22 +490,21 @@ namespace polystroke
     {
         // Fewer than two points have no outline (and no area to reach).
         const auto area = n >= 2 ? reach (points, n, type) : juce::Rectangle<float>();
-        return fillOnRenderer (state, area, [&] (auto& sink) { outline (points, n, type, sink); }, RowWalk::levels);
+        return fillOnRenderer (state, area, [&] (auto& sink) { outline (points, n, type, sink); });
     }
 }
 
 // Fills with the Graphics' colour, as filling the path made from it does,
 // the outline `outlineTo (sink)` hands to a sink (moveTo, lineTo and close:
 // polystroke::outline's strokes, lineSegment's quads, one after another),
-// lying within `area` (user space): its lines laid straight into the rows,
-// each row's windings summed as it is walked under a clip of one rectangle.
+// lying within `area` (user space): its lines laid straight into the rows.
 // Where the clip is not one the exact fillers take, through that path.
 template <typename Outline>
 inline void fillOutlineExact (juce::Graphics& g, juce::Rectangle<float> area, Outline&& outlineTo)
 {
     auto* software = dynamic_cast<juce::LowLevelGraphicsSoftwareRenderer*> (&g.getInternalContext());
     auto* state = software != nullptr ? directblit::RendererAccess::stateOf (*software) : nullptr;
-    if (state != nullptr && polystroke::fillOnRenderer (*state, area, outlineTo, polystroke::RowWalk::summed))
+    if (state != nullptr && polystroke::fillOnRenderer (*state, area, outlineTo))
         return;
     polystroke::PathSink sink;
     outlineTo (sink);
