@@ -11,7 +11,7 @@
 // A solid path fill with the software renderer's own pixels, made without
 // its coverage table, under a clip of one rectangle or a shaped clip (the
 // ones the pages draw under). The path's edge points are laid with the
-// table's arithmetic and grouped by row with a counting sort; each row is
+// table's arithmetic and laid straight into their rows (counted first); each row is
 // put in order by merging the runs its edges lay (the table sorts every row
 // from scratch, and a stroke's rows, of many points, spend most of the
 // table's time there), its windings summed to levels, cut by the clip's own
@@ -133,24 +133,30 @@ namespace exactfill
         return true;
     }
 
-    // Each laid point's row, beside Scratch::points.
-    inline std::vector<int>& pointRows()
+    // The segments layLines keeps between its two passes.
+    inline std::vector<EdgeSegment>& laidSegments()
     {
-        static thread_local std::vector<int> rows;
-        return rows;
+        static thread_local std::vector<EdgeSegment> segments;
+        return segments;
     }
 
     // The path's edge points over `bounds` (device pixels), laid as the
     // coverage table's constructor lays them and grouped by row into s.rows
     // (row r's points from s.rowStart[r] to s.rowStart[r + 1], in the order
-    // laid: a counting sort on the row); firstRow and lastRow are the first
-    // and last rows reached. False where no point falls in `bounds`.
+    // laid); firstRow and lastRow are the first and last rows reached. False
+    // where no point falls in `bounds`.
     inline bool layRows (const juce::Path& path, const juce::AffineTransform& transform, juce::Rectangle<int> bounds, Scratch& s,
                          int& firstRow, int& lastRow);
 
     // As layRows, for the lines `lines (lay)` hands to `lay` (each anything
     // with x1, y1, x2, y2, in device pixels, as PathFlatteningIterator hands
     // them on).
+    //
+    // Two passes: the first keeps each segment and counts its points per row
+    // (a row's steps are all whole but the last, and every row after the
+    // first starts on the row's top, so a row holds ceil (its height / step)
+    // points: one a row for a steep segment), the second lays each point
+    // straight into its row's place, in the order the table lays them.
     template <typename Lines>
     inline bool layLines (Lines&& lines, juce::Rectangle<int> bounds, Scratch& s, int& firstRow, int& lastRow)
     {
@@ -159,70 +165,83 @@ namespace exactfill
         const int leftLimit = limits.left, rightLimit = limits.right;
         firstRow = INT_MAX;
         lastRow = -1;
-        int count = 0;
-        auto& rowOf = pointRows();
+        auto& segments = laidSegments();
+        segments.clear();
         s.rowStart.assign ((size_t) bounds.getHeight() + 1, 0);
         int* const rowCount = s.rowStart.data() + 1;
-        if (s.points.size() < 1024)
-            s.points.resize (1024);
-        if (rowOf.size() < s.points.size())
-            rowOf.resize (s.points.size());
-        Item* points = s.points.data();
-        int* rows = rowOf.data();
-        int capacity = (int) s.points.size();
-        auto laySegment = [&] (const auto& iter)
+        auto countSegment = [&] (const auto& iter)
         {
             EdgeSegment segment;
             if (! segment.set (iter, limits))
                 return;
-            auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
+            segments.push_back (segment);
+            const int y1 = segment.y1, y2 = segment.y2, stepSize = segment.stepSize;
             const int top = y1 / scale, bottom = (y2 - 1) / scale;
             firstRow = juce::jmin (firstRow, top);
             lastRow = juce::jmax (lastRow, bottom);
+            if (top == bottom)
+            {
+                rowCount[top] += (y2 - y1 + stepSize - 1) / stepSize;
+                return;
+            }
+            rowCount[top] += ((top + 1) * scale - y1 + stepSize - 1) / stepSize;
+            const int whole = (scale + stepSize - 1) / stepSize;
+            for (int row = top + 1; row < bottom; ++row)
+                rowCount[row] += whole;
+            rowCount[bottom] += (y2 - bottom * scale + stepSize - 1) / stepSize;
+        };
+        lines (countSegment);
+        if (segments.empty())
+            return false;
+        const int height = bounds.getHeight();
+        for (int r = 0; r < height; ++r)
+            s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
+        const int count = s.rowStart[(size_t) height];
+        if ((int) s.rows.size() < count)
+            s.rows.resize ((size_t) count);
+        s.next.assign (s.rowStart.begin(), s.rowStart.end() - 1);
+        Item* const grouped = s.rows.data();
+        int* const next = s.next.data();
+        for (const auto& segment : segments)
+        {
+            auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
+            const int top = y1 / scale, bottom = (y2 - 1) / scale;
+            if (stepSize == scale)
+            {
+                // One point a row, at the middle of the part of the row it covers.
+                for (int row = top; row <= bottom; ++row)
+                {
+                    const int rowEnd = juce::jmin (y2, (row + 1) * scale), step = rowEnd - y1;
+                    auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                    x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
+                    grouped[next[row]++] = { x, direction * step };
+                    y1 = rowEnd;
+                }
+                continue;
+            }
             const int level = direction * stepSize, half = stepSize >> 1;
             for (int row = top; row <= bottom; ++row)
             {
-                // Room for a row's steps: at most 256 whole ones and a part one.
-                if (count + 257 > capacity)
-                {
-                    s.points.resize ((size_t) (2 * capacity));
-                    rowOf.resize (s.points.size());
-                    points = s.points.data();
-                    rows = rowOf.data();
-                    capacity = (int) s.points.size();
-                }
-                const int rowEnd = juce::jmin (y2, (row + 1) * scale), rowFirst = count;
+                const int rowEnd = juce::jmin (y2, (row + 1) * scale);
+                Item* out = grouped + next[row];
+                Item* const first = out;
                 for (; y1 + stepSize <= rowEnd; y1 += stepSize)
                 {
                     auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
                     x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
-                    rows[count] = row;
-                    points[count++] = { x, level };
+                    *out++ = { x, level };
                 }
                 if (y1 < rowEnd)
                 {
                     const int step = rowEnd - y1;
                     auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
                     x = x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x);
-                    rows[count] = row;
-                    points[count++] = { x, direction * step };
+                    *out++ = { x, direction * step };
                     y1 = rowEnd;
                 }
-                rowCount[row] += count - rowFirst;
+                next[row] += (int) (out - first);
             }
-        };
-        lines (laySegment);
-        if (count == 0)
-            return false;
-        for (int r = 0; r < bounds.getHeight(); ++r)
-            s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
-        if ((int) s.rows.size() < count)
-            s.rows.resize ((size_t) count);
-        s.next.assign (s.rowStart.begin(), s.rowStart.end() - 1);
-        Item* const grouped = s.rows.data();
-        int* const next = s.next.data();
-        for (int i = 0; i < count; ++i)
-            grouped[next[rows[i]]++] = points[i];
+        }
         return true;
     }
 
@@ -410,7 +429,8 @@ namespace exactfill
     }
 
     // The rows layRows (or layLines) laid over `bounds` (inside the clip's
-    // one rectangle) blended with the state's colour.
+    // one rectangle) blended with the state's colour, each row's windings
+    // summed as it is walked.
     inline void walkLaidInRectangle (juce::RenderingHelpers::SoftwareRendererSavedState& state, juce::Rectangle<int> bounds,
                                      Scratch& s, int firstRow, int lastRow, bool nonZero)
     {
@@ -419,13 +439,12 @@ namespace exactfill
         for (int r = firstRow; r <= lastRow; ++r)
         {
             Item* items = s.rows.data() + s.rowStart[(size_t) r];
-            int n = s.rowStart[(size_t) r + 1] - s.rowStart[(size_t) r];
+            const int n = s.rowStart[(size_t) r + 1] - s.rowStart[(size_t) r];
             if (n < 2)
                 continue;
             sortRow (items, n, s);
-            n = sumLevels (items, n, nonZero);
             filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
-            walkRow (items, n, filler);
+            walkSummed (items, n, nonZero, filler);
         }
     }
 }

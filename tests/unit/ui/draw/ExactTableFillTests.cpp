@@ -139,3 +139,66 @@ TEST (ExactTableFill, LeavesAGradientToTheRenderer)
                               [&] (juce::Graphics& g) { lm::fillPathExactOrTight (g, path); }),
                0);
 }
+
+// The edge points as the table lays them, for the segments whose points a
+// row are counted ahead of laying them: steep ones (one point a row) and
+// ones at slopes either side of a whole step per row, ends inside a row and
+// on a row's top, a segment within one row, ones running past the table's
+// rows and columns, and rows crossed many times (a zigzag).
+TEST (ExactTableFill, LaysEachRowsPointsAsTheTableDoes)
+{
+    std::vector<juce::Path> paths;
+    auto polygon = [&] (std::initializer_list<juce::Point<float>> points)
+    {
+        juce::Path p;
+        for (auto q : points)
+            if (p.isEmpty())
+                p.startNewSubPath (q);
+            else
+                p.lineTo (q);
+        p.closeSubPath();
+        paths.push_back (p);
+    };
+    polygon ({ { 30.3f, 5.4f }, { 33.9f, 120.7f }, { 52.6f, 119.2f }, { 47.1f, 6.0f } });   // steep, sub-pixel ends
+    polygon ({ { 20.0f, 10.0f }, { 120.0f, 110.0f }, { 20.0f, 110.0f } });                 // a slope of exactly one
+    polygon ({ { 20.0f, 10.0f }, { 119.0f, 110.0f }, { 121.0f, 10.0f } });                 // just under and over one
+    polygon ({ { 5.0f, 40.0f }, { 180.0f, 43.5f }, { 175.0f, 44.25f }, { 2.0f, 41.8f } }); // shallow, many points a row
+    polygon ({ { 60.2f, 50.3f }, { 90.7f, 50.6f }, { 70.1f, 50.9f } });                   // within one row
+    polygon ({ { 40.0f, 20.0f }, { 80.0f, 21.0f }, { 60.0f, 22.0f } });                   // ends on rows' tops
+    polygon ({ { -30.0f, -20.0f }, { 230.0f, 40.5f }, { 160.0f, 190.0f }, { -12.0f, 170.0f } }); // past every side
+    {
+        juce::Path zigzag;
+        zigzag.startNewSubPath (10.0f, 30.0f);
+        for (int i = 1; i <= 40; ++i)
+            zigzag.lineTo (10.0f + 4.0f * (float) i, i % 2 == 0 ? 30.0f : 70.6f + 0.3f * (float) i);
+        zigzag.lineTo (170.0f, 90.0f);
+        zigzag.lineTo (10.0f, 90.0f);
+        zigzag.closeSubPath();
+        paths.push_back (zigzag);
+        zigzag.setUsingNonZeroWinding (false);
+        paths.push_back (zigzag);
+    }
+    for (const float scale : { 1.0f, 0.7f, 1.5f })
+        for (const int clip : { 0, 1, 2 })   // one rectangle, a shaped clip, none
+            for (size_t k = 0; k < paths.size(); ++k)
+            {
+                const auto under = noisyImage (190, 150, (int) k);
+                auto setUp = [&] (juce::Graphics& g)
+                {
+                    if (clip == 0)
+                        g.reduceClipRegion (7, 12, 150, 100);
+                    else if (clip == 1)
+                    {
+                        juce::Path ellipse;
+                        ellipse.addEllipse (8.0f, 6.0f, 170.0f, 130.0f);
+                        g.reduceClipRegion (ellipse);
+                    }
+                    g.addTransform (juce::AffineTransform::scale (scale).translated (0.13f, 0.77f));
+                    g.setColour (juce::Colour (0xa0f072d2));
+                };
+                EXPECT_EQ (differingFills (under, setUp, [&] (juce::Graphics& g) { g.fillPath (paths[k]); },
+                                          [&] (juce::Graphics& g) { lm::fillPathExactOrTight (g, paths[k]); }),
+                           0)
+                    << "scale " << scale << ", clip " << clip << ", shape " << k;
+            }
+}
