@@ -169,6 +169,10 @@ namespace exactfill
         segments.clear();
         s.rowStart.assign ((size_t) bounds.getHeight() + 1, 0);
         int* const rowCount = s.rowStart.data() + 1;
+        // The rows between a segment's first and last each hold the same
+        // count: added to all of them at once as a change at each end.
+        s.next.assign ((size_t) bounds.getHeight() + 1, 0);
+        int* const wholeRows = s.next.data();
         auto countSegment = [&] (const auto& iter)
         {
             EdgeSegment segment;
@@ -186,16 +190,19 @@ namespace exactfill
             }
             rowCount[top] += ((top + 1) * scale - y1 + stepSize - 1) / stepSize;
             const int whole = (scale + stepSize - 1) / stepSize;
-            for (int row = top + 1; row < bottom; ++row)
-                rowCount[row] += whole;
+            wholeRows[top + 1] += whole;
+            wholeRows[bottom] -= whole;
             rowCount[bottom] += (y2 - bottom * scale + stepSize - 1) / stepSize;
         };
         lines (countSegment);
         if (segments.empty())
             return false;
         const int height = bounds.getHeight();
-        for (int r = 0; r < height; ++r)
-            s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r];
+        for (int r = 0, whole = 0; r < height; ++r)
+        {
+            whole += wholeRows[r];
+            s.rowStart[(size_t) r + 1] += s.rowStart[(size_t) r] + whole;
+        }
         const int count = s.rowStart[(size_t) height];
         if ((int) s.rows.size() < count)
             s.rows.resize ((size_t) count);
