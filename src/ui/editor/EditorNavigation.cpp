@@ -177,7 +177,8 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
                                { 0, 5, 12 }, { 0, 6, 11 }, { 0, 9, 13 }, { 0, kLastFlyingFrame - 2, 9 }, { 0, kLastFlyingFrame, 10 },
                                { 3, kLastFlyingFrame - 5, 2 }, { 3, kLastFlyingFrame - 4, 6 }, { 3, kLastFlyingFrame - 3, 0 }, { 3, kLastFlyingFrame - 2, 3 },
                                { 3, kLastFlyingFrame - 1, 4 }, { 3, kLastFlyingFrame, 5 },
-                               { 1, kLastFlyingFrame - 4, 3 }, { 1, kLastFlyingFrame - 2, 4 },
+                               { 1, kLastFlyingFrame - 8, 6 }, { 1, kLastFlyingFrame - 4, 3 }, { 1, kLastFlyingFrame - 3, 5 },
+                               { 1, kLastFlyingFrame - 2, 4 },
                                { 1, kLastFlyingFrame - 1, 0 }, { 1, kLastFlyingFrame, 1 }, { 1, kLastFlyingFrame + 1, 2 },
                                { 4, 2, 0 }, { 4, 3, 1 }, { 4, 4, 5 }, { 4, 5, 6 }, { 4, 6, kMoodLayoutStep }, { 4, 7, 2 },
                                { 4, kLastFlyingFrame - 5, 3 }, { 4, kLastFlyingFrame - 3, 8 }, { 4, kLastFlyingFrame - 2, 9 },
@@ -216,7 +217,9 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
             // DIFFUSION's frame overlay in thirds, once its frame is re-hued
             // (see navigationStep), its REVERB MODES buttons' pictures on the
             // frame the rim's re-hue leaves lightest and its DIFF FADERS' on
-            // the next lightest, under the transform its page will paint with.
+            // the next lightest, its GRIT section's and gate meter's on the
+            // frame between the two and its INFINITE FIELD panel's on a light
+            // frame before, under the transform its page will paint with.
             const auto page = truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect);
             juce::Graphics::ScopedSaveState saved (g);
             g.setOrigin (page.getPosition());

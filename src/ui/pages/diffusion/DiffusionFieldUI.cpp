@@ -588,6 +588,35 @@ void DiffusionFieldUI::prepareStillLayers (juce::Graphics& g, int width, int hei
         drawModeButtons (pg, l, v, modeLayers);
     else if (panel == 1)
         drawFadersPanel (pg, l, v, faderLayers);
+    else if (panel == 2)
+    {
+        // The meters' smoothed levels and the knobs' hit areas are the paint's
+        // own: copies are handed over, so only the pictures are kept.
+        auto knobRects = gritKnobRects;
+        float senseCopy = senseMeter;
+        drawGritSection (pg, l, v, knobRects, senseCopy, gestures.laneHasData (17), gritLayers);
+        const float ma = ctx.published != nullptr ? ctx.published->diffMeterLevels[2].load (std::memory_order_relaxed) : 0.0f;
+        const float mb = ctx.published != nullptr ? ctx.published->diffMeterLevels[3].load (std::memory_order_relaxed) : 0.0f;
+        auto levelsCopy = gateLevels;
+        drawGateMeter (pg, l.gateMeter, v, ma, mb, levelsCopy, gateLayers);
+    }
+    else if (panel == 3)
+    {
+        // The INFINITE FIELD panel as the paint draws it, with a copy of the
+        // page's generator and the screen's level put back, so that the paint's
+        // own numbers and smoothing are left as they were.
+        std::array<float, diffusion::kOverviewBins> overview {};
+        if (ctx.published != nullptr)
+        {
+            overview = ctx.published->diffCaptureOverview.load();
+            v.capture.overview = overview.data();
+        }
+        const std::array<bool, 3> rowLanes { gestures.laneHasData (11), gestures.laneHasData (12), gestures.laneHasData (13) };
+        auto generator = random;
+        const float overviewGain = screen.overviewGain;
+        drawInfinitePanel (pg, l, v, loopDrops, rowLanes, rowMask, screen, generator);
+        screen.overviewGain = overviewGain;
+    }
 }
 
 juce::Colour DiffusionFieldUI::accentForNextPaint() const

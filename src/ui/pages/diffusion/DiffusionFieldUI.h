@@ -57,7 +57,8 @@ public:
     // the frame is re-hued (see prepareFrameRim).
     void prepareFrameLayers (juce::Graphics& g, int width, int height, int band, int bands);
     // The cached pictures of one of the page's panels (0 the REVERB MODES
-    // buttons, 1 the DIFF FADERS), ahead of the first paint, for a page
+    // buttons, 1 the DIFF FADERS, 2 the GRIT section and its gate meter, 3
+    // the INFINITE FIELD panel), ahead of the first paint, for a page
     // `width` x `height` under the transform of `g` (as prepareFrameLayers):
     // the panel drawn as the paint draws it, onto a one-pixel picture, so
     // only what it keeps is made. A paint that finds them made for another

@@ -613,7 +613,8 @@ TEST (DiffusionPage, StillLayerPaintedAheadInBandsMatchesItsFirstDraw)
     }
 }
 
-// The REVERB MODES buttons' and the DIFF FADERS' pictures made ahead (as a
+// The REVERB MODES buttons', the DIFF FADERS', the GRIT section's, the
+// gate meter's and the INFINITE FIELD panel's pictures made ahead (as a
 // flip makes them, under the transform the paint will find) give the pixels
 // of a page that makes them on its first paint, which then makes none of
 // them again; made for another scale they are made again.
@@ -629,19 +630,23 @@ TEST (DiffusionPage, PanelPicturesMadeAheadMatchTheFirstPaint)
         {
             juce::Graphics g (scratch);
             g.addTransform (juce::AffineTransform::scale (c.aheadScale));
-            ahead.page.prepareStillLayers (g, 620, 620, 0);
-            ahead.page.prepareStillLayers (g, 620, 620, 1);
+            for (int panel = 0; panel < 4; ++panel)
+                ahead.page.prepareStillLayers (g, 620, 620, panel);
         }
         auto& modes = ahead.page.modeLayers.body[0];
         auto& box = ahead.page.faderLayers.box;
-        EXPECT_EQ (modes.buildCount(), 1);
-        EXPECT_EQ (box.buildCount(), 1);
+        auto& plate = ahead.page.gritLayers.plate;
+        auto& gate = ahead.page.gateLayers.body;
+        auto& infinite = ahead.page.screen.panel;
+        const std::array<const lm::diffpage::StillLayer*, 5> layers { &modes, &box, &plate, &gate, &infinite };
+        for (size_t i = 0; i < layers.size(); ++i)
+            EXPECT_EQ (layers[i]->buildCount(), 1) << "panel picture " << i;
         EXPECT_EQ (lmtest::inkPixels (scratch, scratch.getBounds()), 0) << "nothing is drawn where they are made";
         const auto fromAhead = lmtest::renderComponent (ahead.page, 620, 620, c.paintScale);
         const auto fromPlain = lmtest::renderComponent (plain.page, 620, 620, c.paintScale);
         EXPECT_EQ (lmtest::differingPixels (fromAhead, fromPlain), 0);
-        EXPECT_EQ (modes.buildCount(), c.kept ? 1 : 2);
-        EXPECT_EQ (box.buildCount(), c.kept ? 1 : 2);
+        for (size_t i = 0; i < layers.size(); ++i)
+            EXPECT_EQ (layers[i]->buildCount(), c.kept ? 1 : 2) << "panel picture " << i;
     }
 }
 
