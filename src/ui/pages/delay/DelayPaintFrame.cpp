@@ -4,6 +4,7 @@
 #include "ui/draw/CachedText.h"
 #include "ui/draw/DirectFill.h"
 #include "ui/draw/PolylineStroke.h"
+#include "ui/draw/RepeatedRowFill.h"
 #include "ui/look/HousingArt.h"
 #include "ui/look/ScaledImageCache.h"
 
@@ -782,11 +783,11 @@ void drawBorderAndTexture (juce::Graphics& g, const DelayView& v, DelayPaintMemo
         const auto faint = alpha (accent(), 0.02f * q);
         g.setColour (faint);
         if (faint.getAlpha() != 0)
-            drawRoundedRectangleExactOrTight (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
+            drawRoundedRectangleRepeatingRows (g, { -4 * s, -4 * s, W + 8 * s, H + 8 * s }, 22 * s, 16 * s + 10 * s * q);
         g.setColour (alpha (accent(), 0.04f + 0.06f * q));
-        drawRoundedRectangleExactOrTight (g, { -s, -s, W + 2 * s, H + 2 * s }, 19 * s, 6 * s + 6 * s * q);
+        drawRoundedRectangleRepeatingRows (g, { -s, -s, W + 2 * s, H + 2 * s }, 19 * s, 6 * s + 6 * s * q);
         g.setColour (alpha (accent(), 0.12f + 0.35f * q));
-        drawRoundedRectangleExactOrTight (g, { s, s, W - 2 * s, H - 2 * s }, 18 * s, 1.2f + 0.8f * q);
+        drawRoundedRectangleRepeatingRows (g, { s, s, W - 2 * s, H - 2 * s }, 18 * s, 1.2f + 0.8f * q);
     }
     // Specks: a pattern that stays for 1/18 s and differs per panel.
     const int tick = (int) (18.0 * v.grainMs / 1000.0);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/draw/ExactTableFill.h"
+#include "ui/draw/RepeatedRowFill.h"
 
 #include "support/FillComparison.h"
 
@@ -201,4 +202,60 @@ TEST (ExactTableFill, LaysEachRowsPointsAsTheTableDoes)
                            0)
                     << "scale " << scale << ", clip " << clip << ", shape " << k;
             }
+}
+
+// A ring round a page (a rounded frame, its rows between the corners made
+// once) gives the renderer's own pixels: rings inside, across and beyond the
+// clip's edges, thin and thick, at fractional offsets and pixel scales, under
+// a rounded clip whose corners fall in the ring's straight stretch or not,
+// one cut by rectangles, an ellipse (every row different) and no shaped clip.
+TEST (ExactTableFill, RingWithRepeatedRowsFillsTheRenderersPixels)
+{
+    enum class Clip { rounded, tallCorners, roundedThenPieces, ellipse, none };
+    struct Ring
+    {
+        juce::Rectangle<float> area;
+        float corner, thickness;
+    };
+    const Ring rings[] = { { { -4.0f, -4.0f, 198.0f, 158.0f }, 22.0f, 21.3f },
+                           { { -1.0f, -1.0f, 192.0f, 152.0f }, 19.0f, 8.7f },
+                           { { 1.0f, 1.0f, 188.0f, 148.0f }, 18.0f, 1.37f },
+                           { { 30.25f, 20.5f, 90.0f, 100.75f }, 3.0f, 0.6f },
+                           { { 10.0f, 40.0f, 160.0f, 8.0f }, 4.0f, 2.0f } };
+    for (const float scale : { 1.0f, 0.75f, 1.5f })
+        for (const auto clip : { Clip::rounded, Clip::tallCorners, Clip::roundedThenPieces, Clip::ellipse, Clip::none })
+            for (const auto colour : { juce::Colour (0x80f072d2), juce::Colour (0xffffb9e2), juce::Colour (0x058e4480) })
+                for (size_t k = 0; k < std::size (rings); ++k)
+                {
+                    const auto& ring = rings[k];
+                    const auto under = noisyImage (190, 150, (int) k);
+                    auto setUp = [&] (juce::Graphics& g)
+                    {
+                        juce::Path rounded;
+                        rounded.addRoundedRectangle (0.57f, 0.57f, 188.9f, 148.86f, 6.75f);
+                        juce::Path tall;
+                        tall.addRoundedRectangle (2.3f, 1.6f, 184.0f, 146.5f, 60.0f);
+                        juce::Path ellipse;
+                        ellipse.addEllipse (3.0f, 2.0f, 184.0f, 146.0f);
+                        switch (clip)
+                        {
+                            case Clip::rounded: g.reduceClipRegion (rounded); break;
+                            case Clip::tallCorners: g.reduceClipRegion (tall); break;
+                            case Clip::roundedThenPieces:
+                                g.reduceClipRegion (rounded);
+                                g.excludeClipRegion ({ 0, 60, 30, 9 });
+                                g.excludeClipRegion ({ 150, 90, 40, 1 });
+                                break;
+                            case Clip::ellipse: g.reduceClipRegion (ellipse); break;
+                            case Clip::none: break;
+                        }
+                        g.addTransform (juce::AffineTransform::scale (scale).translated (0.37f, 0.61f));
+                        g.setColour (colour);
+                    };
+                    EXPECT_EQ (differingFills (under, setUp,
+                                              [&] (juce::Graphics& g) { g.drawRoundedRectangle (ring.area, ring.corner, ring.thickness); },
+                                              [&] (juce::Graphics& g) { lm::drawRoundedRectangleRepeatingRows (g, ring.area, ring.corner, ring.thickness); }),
+                               0)
+                        << "scale " << scale << ", clip " << (int) clip << ", ring " << k << ", colour " << colour.toString();
+                }
 }
