@@ -56,72 +56,21 @@ public:
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
         const bool nonZero = path.isUsingNonZeroWinding();
-        auto& sortScratch = exactfill::scratch();
-        const int height = area.getHeight();
-        for (int r = 0; r < height; ++r)
-        {
-            const int n = rows.count (r);
-            if (n < 2)
-                continue;   // one point (or none) leaves nothing to walk
-            auto* items = rows.row (r);
-            if (n <= 12)
-                insertionSort (items, n);
-            else
-                exactfill::sortRow (items, n, sortScratch);
-            filler.setEdgeTableYPos (area.getY() + r);
-            exactfill::walkSummed (items, n, nonZero, filler);
-        }
+        exactfill::walkRows (rows, area.getHeight(), area.getY(), nonZero, filler);
         return true;
     }
 
 private:
-    // The table's rows, each with room for `capacity` points (all of them
-    // made wider when one needs more).
-    struct Rows
+    static exactfill::RowTable& scratch()
     {
-        std::vector<exactfill::Item> items;
-        std::vector<int> counts;
-        int capacity = 16, numRows = 0;
-
-        void reset (int n)
-        {
-            numRows = n;
-            counts.assign ((size_t) n, 0);
-            if (items.size() < (size_t) n * (size_t) capacity)
-                items.resize ((size_t) n * (size_t) capacity);
-        }
-        exactfill::Item* row (int r) noexcept { return items.data() + (size_t) r * (size_t) capacity; }
-        int count (int r) const noexcept { return counts[(size_t) r]; }
-        // Room for `extra` more points in row r.
-        void reserve (int r, int extra)
-        {
-            if (counts[(size_t) r] + extra > capacity)
-                grow (counts[(size_t) r] + extra);
-        }
-        void push (int r, exactfill::Item item) noexcept { row (r)[counts[(size_t) r]++] = item; }
-        void grow (int needed)
-        {
-            int wider = capacity * 2;
-            while (wider < needed)
-                wider *= 2;
-            std::vector<exactfill::Item> moved ((size_t) numRows * (size_t) wider);
-            for (int r = 0; r < numRows; ++r)
-                std::copy (row (r), row (r) + counts[(size_t) r], moved.data() + (size_t) r * (size_t) wider);
-            items.swap (moved);
-            capacity = wider;
-        }
-    };
-
-    static Rows& scratch()
-    {
-        static thread_local Rows rows;
+        static thread_local exactfill::RowTable rows;
         return rows;
     }
 
     // One line's points, as the table's constructor lays them: in each row
     // it crosses, steps of stepSize (1/256 rows) from where it enters, each at
     // the x of its middle, then the part step left to the row's end.
-    static void lay (Rows& rows, const exactfill::PathLine& line, const exactfill::EdgeLimits& limits)
+    static void lay (exactfill::RowTable& rows, const exactfill::PathLine& line, const exactfill::EdgeLimits& limits)
     {
         exactfill::EdgeSegment segment;
         if (! segment.set (line, limits))
@@ -168,23 +117,6 @@ private:
             }
             if (leftward)
                 std::reverse (first, rows.row (row) + rows.count (row));
-        }
-    }
-
-    // A short row's points put in order by x (ties in any order: their
-    // windings are summed).
-    static void insertionSort (exactfill::Item* items, int n) noexcept
-    {
-        for (int i = 1; i < n; ++i)
-        {
-            const auto v = items[i];
-            int j = i - 1;
-            while (j >= 0 && items[j].x > v.x)
-            {
-                items[j + 1] = items[j];
-                --j;
-            }
-            items[j + 1] = v;
         }
     }
 };

@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,94 @@
 // leaves the table as it is); anywhere else fillPathTight fills the path.
 namespace lm
 {
+namespace exactfill
+{
+    // A coverage table's rows for the small-shape fills, kept from one fill to
+    // the next: each row has room for `capacity` points (all rows made wider,
+    // and laid out again, when one needs more).
+    struct RowTable
+    {
+        std::vector<Item> items;
+        std::vector<int> counts;
+        int capacity = 16, numRows = 0;
+
+        void reset (int rows)
+        {
+            numRows = rows;
+            counts.assign ((size_t) rows, 0);
+            if (items.size() < (size_t) rows * (size_t) capacity)
+                items.resize ((size_t) rows * (size_t) capacity);
+        }
+        Item* row (int r) noexcept { return items.data() + (size_t) r * (size_t) capacity; }
+        int count (int r) const noexcept { return counts[(size_t) r]; }
+        // Where row r's next `extra` points go (the rows made wider first if
+        // they need to be), and then where they ended.
+        Item* room (int r, int extra)
+        {
+            reserve (r, extra);
+            return row (r) + counts[(size_t) r];
+        }
+        void used (int r, const Item* end) noexcept { counts[(size_t) r] = (int) (end - row (r)); }
+        // Room for `extra` more points in row r, then each added with push.
+        void reserve (int r, int extra)
+        {
+            if (counts[(size_t) r] + extra > capacity)
+                grow (counts[(size_t) r] + extra);
+        }
+        void push (int r, Item item) noexcept { row (r)[counts[(size_t) r]++] = item; }
+        void grow (int needed)
+        {
+            int wider = capacity * 2;
+            while (wider < needed)
+                wider *= 2;
+            std::vector<Item> moved ((size_t) numRows * (size_t) wider);
+            for (int r = 0; r < numRows; ++r)
+                std::copy (row (r), row (r) + counts[(size_t) r], moved.data() + (size_t) r * (size_t) wider);
+            items.swap (moved);
+            capacity = wider;
+        }
+    };
+
+    // A short row's points put in order by x (ties in any order: their
+    // windings are summed), in the fill's own loop rather than a call of
+    // sortRow for each of the many short rows.
+    inline void insertionSort (Item* items, int n) noexcept
+    {
+        for (int i = 1; i < n; ++i)
+        {
+            const auto v = items[i];
+            int j = i - 1;
+            while (j >= 0 && items[j].x > v.x)
+            {
+                items[j + 1] = items[j];
+                --j;
+            }
+            items[j + 1] = v;
+        }
+    }
+
+    // The table's first `height` rows (row 0 at image row `top`) each put in
+    // order by x and walked, their windings summed as they come.
+    template <typename Filler>
+    inline void walkRows (RowTable& rows, int height, int top, bool nonZero, Filler& filler)
+    {
+        auto& sortScratch = scratch();
+        for (int r = 0; r < height; ++r)
+        {
+            const int n = rows.count (r);
+            if (n < 2)
+                continue;   // one point (or none) leaves nothing to walk
+            auto* items = rows.row (r);
+            if (n <= 12)
+                insertionSort (items, n);
+            else
+                sortRow (items, n, sortScratch);
+            filler.setEdgeTableYPos (top + r);
+            walkSummed (items, n, nonZero, filler);
+        }
+    }
+}
+
 class SmallPathFill : public DirectBlit
 {
 public:
@@ -80,85 +169,15 @@ public:
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
         const bool nonZero = path.isUsingNonZeroWinding();
-        auto& sortScratch = exactfill::scratch();
-        for (int r = 0; r < height; ++r)
-        {
-            auto* items = s.row (r);
-            int n = s.count (r);
-            if (n < 2)
-                continue;   // one point (or none) leaves nothing to walk
-            if (n <= 12)
-                insertionSort (items, n);
-            else
-                exactfill::sortRow (items, n, sortScratch);
-            filler.setEdgeTableYPos (area.getY() + r);
-            exactfill::walkSummed (items, n, nonZero, filler);
-        }
+        exactfill::walkRows (s, height, area.getY(), nonZero, filler);
         return true;
     }
 
 private:
-    // The table's rows, each room for `capacity` points (grown, and the rows
-    // laid out again, when one needs more).
-    struct Rows
+    static exactfill::RowTable& scratch()
     {
-        std::vector<exactfill::Item> items;
-        std::vector<int> counts;
-        int capacity = 16, numRows = 0;
-
-        void reset (int rows)
-        {
-            numRows = rows;
-            counts.assign ((size_t) rows, 0);
-            if (items.size() < (size_t) rows * (size_t) capacity)
-                items.resize ((size_t) rows * (size_t) capacity);
-        }
-        exactfill::Item* row (int r) noexcept { return items.data() + (size_t) r * (size_t) capacity; }
-        int count (int r) const noexcept { return counts[(size_t) r]; }
-        // Where row r's next `extra` points go (the rows made wider first if
-        // they need to be), and then where they ended.
-        exactfill::Item* room (int r, int extra)
-        {
-            if (counts[(size_t) r] + extra > capacity)
-                grow (counts[(size_t) r] + extra);
-            return row (r) + counts[(size_t) r];
-        }
-        void used (int r, const exactfill::Item* end) noexcept { counts[(size_t) r] = (int) (end - row (r)); }
-        void grow (int needed)
-        {
-            int wider = capacity * 2;
-            while (wider < needed)
-                wider *= 2;
-            std::vector<exactfill::Item> moved ((size_t) numRows * (size_t) wider);
-            for (int r = 0; r < numRows; ++r)
-                std::copy (row (r), row (r) + counts[(size_t) r], moved.data() + (size_t) r * (size_t) wider);
-            items.swap (moved);
-            capacity = wider;
-        }
-    };
-
-    static Rows& scratch()
-    {
-        static thread_local Rows rows;
+        static thread_local exactfill::RowTable rows;
         return rows;
-    }
-
-    // A short row's points put in order by x (ties in any order: their
-    // windings are summed), in the fill's own loop rather than a call of
-    // sortRow for each of the many short rows.
-    static void insertionSort (exactfill::Item* items, int n) noexcept
-    {
-        for (int i = 1; i < n; ++i)
-        {
-            const auto v = items[i];
-            int j = i - 1;
-            while (j >= 0 && items[j].x > v.x)
-            {
-                items[j + 1] = items[j];
-                --j;
-            }
-            items[j + 1] = v;
-        }
     }
 };
 
