@@ -26,38 +26,21 @@
 // without curves; anywhere else fillLinesSmall hands the path to fillPathSmall.
 namespace lm
 {
-class LineFill : public DirectBlit
+class LineFill : public SmallPathFill
 {
 public:
-    using DirectBlit::DirectBlit;
+    using SmallPathFill::SmallPathFill;
 
     // Fills `path` (user space of the Graphics) with the Graphics' colour, as
     // g.fillPath (path) would; false (drawing nothing) where it does not apply.
     bool fillColourLines (const juce::Path& path)
     {
-        if (state == nullptr || clipRectangles == nullptr || ! state->fillType.isColour())
-            return false;
-        if (path.isEmpty())
-            return true;
-        const auto transform = state->transform.getTransformWith ({});
-        const auto area = tightTableArea (clipRectangles->getBounds(), path, transform);
-        if (area.isEmpty())
-            return true;
-        if (! clipRectangles->containsRectangle (area))
-            return false;
-
-        auto& rows = scratch();
-        rows.reset (area.getHeight());
-        const exactfill::EdgeLimits limits (area);
-        if (! exactfill::forEachLine (path, transform, [&] (const exactfill::PathLine& line) { lay (rows, line, limits); }))
-            return false;   // a curve: nothing was laid
-
-        if (! destData)
-            destData.emplace (state->image, juce::Image::BitmapData::readWrite);
-        SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
-        const bool nonZero = path.isUsingNonZeroWinding();
-        exactfill::walkRows (rows, area.getHeight(), area.getY(), nonZero, filler);
-        return true;
+        return fillColourTable (path, scratch(), [] (exactfill::RowTable& rows, const juce::Path& p, const juce::AffineTransform& transform,
+                                                     const exactfill::EdgeLimits& limits)
+        {
+            // false on a curve, before anything is laid
+            return exactfill::forEachLine (p, transform, [&] (const exactfill::PathLine& line) { lay (rows, line, limits); });
+        });
     }
 
 private:

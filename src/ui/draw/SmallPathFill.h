@@ -119,6 +119,52 @@ public:
     // g.fillPath (path) would; false (drawing nothing) where it does not apply.
     bool fillColourPath (const juce::Path& path)
     {
+        return fillColourTable (path, scratch(), [] (exactfill::RowTable& s, const juce::Path& p, const juce::AffineTransform& transform,
+                                                     const exactfill::EdgeLimits& limits)
+        {
+            constexpr int scale = 256;
+            const int leftLimit = limits.left, rightLimit = limits.right;
+            juce::PathFlatteningIterator iter (p, transform);
+            while (iter.next())
+            {
+                exactfill::EdgeSegment segment;
+                if (! segment.set (iter, limits))
+                    continue;
+                auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
+                // Row by row: within a row every step is a whole step long but the last.
+                const int level = direction * stepSize, half = stepSize >> 1;
+                while (y1 < y2)
+                {
+                    const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale);
+                    auto* out = s.room (row, (rowEnd - y1 + stepSize - 1) / stepSize);
+                    for (; y1 + stepSize <= rowEnd; y1 += stepSize)
+                    {
+                        auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
+                        *out++ = { x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x), level };
+                    }
+                    if (y1 < rowEnd)
+                    {
+                        const int step = rowEnd - y1;
+                        auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
+                        *out++ = { x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x), direction * step };
+                        y1 = rowEnd;
+                    }
+                    s.used (row, out);
+                }
+            }
+            return true;
+        });
+    }
+
+protected:
+    // Fills `path` with the Graphics' colour through a table in `rows`:
+    // where the fill applies, `lay (rows, path, transform, limits)` lays the
+    // path's points into the rows (reset to the table's height), which are
+    // then put in order and walked. False (drawing nothing) where the fill
+    // does not apply, or where `lay` returns false (having laid nothing).
+    template <typename Lay>
+    bool fillColourTable (const juce::Path& path, exactfill::RowTable& rows, Lay&& lay)
+    {
         if (state == nullptr || clipRectangles == nullptr || ! state->fillType.isColour())
             return false;
         if (path.isEmpty())
@@ -130,46 +176,15 @@ public:
         if (! clipRectangles->containsRectangle (area))
             return false;
 
-        auto& s = scratch();
-        const int height = area.getHeight();
-        s.reset (height);
-        constexpr int scale = 256;
+        rows.reset (area.getHeight());
         const exactfill::EdgeLimits limits (area);
-        const int leftLimit = limits.left, rightLimit = limits.right;
-        juce::PathFlatteningIterator iter (path, transform);
-        while (iter.next())
-        {
-            exactfill::EdgeSegment segment;
-            if (! segment.set (iter, limits))
-                continue;
-            auto [y1, y2, startY, direction, stepSize, startX, multiplier] = segment;
-            // Row by row: within a row every step is a whole step long but the last.
-            const int level = direction * stepSize, half = stepSize >> 1;
-            while (y1 < y2)
-            {
-                const int row = y1 / scale, rowEnd = juce::jmin (y2, (row + 1) * scale);
-                auto* out = s.room (row, (rowEnd - y1 + stepSize - 1) / stepSize);
-                for (; y1 + stepSize <= rowEnd; y1 += stepSize)
-                {
-                    auto x = juce::roundToInt (startX + multiplier * ((y1 + half) - startY));
-                    *out++ = { x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x), level };
-                }
-                if (y1 < rowEnd)
-                {
-                    const int step = rowEnd - y1;
-                    auto x = juce::roundToInt (startX + multiplier * ((y1 + (step >> 1)) - startY));
-                    *out++ = { x < leftLimit ? leftLimit : (x >= rightLimit ? rightLimit - 1 : x), direction * step };
-                    y1 = rowEnd;
-                }
-                s.used (row, out);
-            }
-        }
+        if (! lay (rows, path, transform, limits))
+            return false;
 
         if (! destData)
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
         SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
-        const bool nonZero = path.isUsingNonZeroWinding();
-        exactfill::walkRows (s, height, area.getY(), nonZero, filler);
+        exactfill::walkRows (rows, area.getHeight(), area.getY(), path.isUsingNonZeroWinding(), filler);
         return true;
     }
 
