@@ -144,6 +144,23 @@ struct CachedClip
     std::uint64_t key = 0;
     juce::AffineTransform transform;
     juce::Rectangle<int> clipBounds;
+
+    // The kept table for `path` under `state`'s transform and clip, made
+    // again only when one of them (or the key) has changed.
+    const juce::EdgeTable& tableFor (const juce::RenderingHelpers::SoftwareRendererSavedState& state, const juce::Path& path,
+                                     std::uint64_t pathKey)
+    {
+        const auto deviceTransform = state.transform.getTransformWith ({});
+        const auto bounds = state.clip->getClipBounds();
+        if (table == nullptr || key != pathKey || transform != deviceTransform || clipBounds != bounds)
+        {
+            table = std::make_unique<juce::EdgeTable> (bounds, path, deviceTransform);
+            key = pathKey;
+            transform = deviceTransform;
+            clipBounds = bounds;
+        }
+        return *table;
+    }
 };
 
 // g.reduceClipRegion (path), `key` naming the path (the same key, the same path).
@@ -164,17 +181,9 @@ inline void reduceClipCached (juce::Graphics& g, CachedClip& cache, const juce::
     if (state->clip == nullptr)
         return;
 
-    const auto transform = state->transform.getTransformWith ({});
-    const auto clipBounds = state->clip->getClipBounds();
-    if (cache.table == nullptr || cache.key != key || cache.transform != transform || cache.clipBounds != clipBounds)
-    {
-        cache.table = std::make_unique<juce::EdgeTable> (clipBounds, path, transform);
-        cache.key = key;
-        cache.transform = transform;
-        cache.clipBounds = clipBounds;
-    }
+    const auto& table = cache.tableFor (*state, path, key);
     state->cloneClipIfMultiplyReferenced();
-    state->clip = state->clip->clipToEdgeTable (*cache.table);
+    state->clip = state->clip->clipToEdgeTable (table);
 }
 
 // The same, where the path covers none of the device pixels of `uncovered`:
@@ -196,19 +205,11 @@ inline void reduceClipCached (juce::Graphics& g, CachedClip& cache, const juce::
     if (state->clip == nullptr)
         return;
 
-    const auto transform = state->transform.getTransformWith ({});
-    const auto clipBounds = state->clip->getClipBounds();
-    if (cache.table == nullptr || cache.key != key || cache.transform != transform || cache.clipBounds != clipBounds)
-    {
-        cache.table = std::make_unique<juce::EdgeTable> (clipBounds, path, transform);
-        cache.key = key;
-        cache.transform = transform;
-        cache.clipBounds = clipBounds;
-    }
+    const auto& table = cache.tableFor (*state, path, key);
     auto cut = state->clip->clone();
     for (const auto& r : uncovered)
         if (cut != nullptr)
             cut = cut->excludeClipRectangle (r);
-    state->clip = cut != nullptr ? cut->clipToEdgeTable (*cache.table) : nullptr;
+    state->clip = cut != nullptr ? cut->clipToEdgeTable (table) : nullptr;
 }
 }
