@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace lm
@@ -65,6 +66,9 @@ public:
     // and the shapes alone, so a paint through the same clip, at the same
     // place, over the same pixels takes the stored result.
     ClipReplay<juce::Rectangle<float>> pageBacking;   // keyed by the page's rectangle
+    // The vignette and the backing over the same rim, kept together the same
+    // way (the vignette's layer is made from the view's size and density).
+    ClipReplay<std::pair<juce::Rectangle<float>, juce::Point<int>>> pageRim;   // keyed by the page's rectangle and the view's size
 
     // Pixels per base unit of the blurred home picture, so that its sharp
     // title stays sharp at any interface scale: the density the main view

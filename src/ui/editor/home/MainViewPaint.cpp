@@ -270,6 +270,36 @@ void drawVignette (juce::Graphics& g, HomeScene& scene)
     else
         HomePaintCache::fillVignette (g, scene.width, scene.height);
 }
+
+// The vignette and, under an open DELAY page, its backing. A repaint of the
+// page alone (the editor leaves out what it covers: its rim and corners show)
+// lays both from the last result over the same pixels, in one pass: at one
+// pixel a unit, where the clip's box in units is its box in pixels, so the
+// vignette draws nothing outside the backing's box that the replay keeps.
+void drawVignetteAndBacking (juce::Graphics& g, HomeScene& scene, bool backed)
+{
+    const auto page = scene.frame.flipToRect;
+    const auto reach = page.getUnion (page.translated (5.0f, 8.0f));
+    auto* cache = scene.paintCache;
+    if (backed && cache != nullptr && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f
+        && reach.contains (g.getClipBounds().toFloat()))
+    {
+        // (The vignette's layer follows from the view's size and the density,
+        // which the compared transform gives.)
+        if (cache->pageRim.draw (g, { page, { scene.width, scene.height } }, reach, [&]
+            {
+                drawVignette (g, scene);
+                fillPageBacking (g, page);
+            }))
+        {
+            g.setColour (juce::Colour (0xff0b0f14));   // as the fills leave it
+        }
+        return;
+    }
+    drawVignette (g, scene);
+    if (backed)
+        drawPageBacking (g, cache, page);
+}
 }
 
 void paintMainView (juce::Graphics& g, HomeScene& scene)
@@ -338,12 +368,9 @@ void paintMainView (juce::Graphics& g, HomeScene& scene)
     if (f.flipInProgress && ! f.switchActive)
         drawFlipAnimation (g, scene.flip);
 
-    drawVignette (g, scene);
-
     // The DELAY page paints its own rectangle; under it sits a dark backing
     // with two soft shadows, once the page's opening flash has run out.
-    if (f.flipInProgress && f.pageOpen && f.flipTargetEngine == 0 && ! f.switchActive && f.pageFlash <= 0.0f)
-        drawPageBacking (g, scene.paintCache, f.flipToRect);
+    drawVignetteAndBacking (g, scene, f.flipInProgress && f.pageOpen && f.flipTargetEngine == 0 && ! f.switchActive && f.pageFlash <= 0.0f);
 
     if (! (f.flipInProgress && f.pageOpen))
     {

@@ -379,23 +379,30 @@ TEST (HomeScreen, ZoomChromeHitRectanglesAndDelayBacking)
 // The DELAY page's backing round the page (its inside left out of the clip, as
 // the editor leaves it out) laid again from the last paint gives what the
 // three fills give, at each scale and through a narrower clip; over pixels
-// that differ it is painted afresh.
+// that differ it is painted afresh. Through a clip within the page and its
+// shadows (a repaint of the page alone) at one pixel a unit the vignette
+// under the backing is laid again with it.
 TEST (HomeScreen, DelayBackingLaidAgainMatchesItsFills)
 {
     HomeSceneRig rig;
     rig.openPage (0);
     rig.frame.pageFlash = 0.0f;
     const auto home = rig.frame.homeCacheImage.createCopy();
-    auto paint = [&rig] (float scale, bool withCache, bool narrow)
+    const auto page = rig.frame.flipToRect;
+    enum class Clip { whole, narrow, pageOnly };
+    auto paint = [&] (float scale, bool withCache, Clip clip)
     {
         juce::Image image (juce::Image::ARGB, juce::roundToInt (900.0f * scale), juce::roundToInt (750.0f * scale), true);
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
-        if (narrow)
+        if (clip == Clip::narrow)
             g.reduceClipRegion (juce::Rectangle<int> (100, 40, 700, 400));
+        if (clip == Clip::pageOnly)
+            g.reduceClipRegion (page.getUnion (page.translated (5.0f, 8.0f)).getSmallestIntegerContainer());
         for (const auto& r : lm::frame::pageOpaqueInterior (lm::FrameState::pageRect().toNearestInt()))
             g.excludeClipRegion (r);
         rig.paintCache.pageBacking.enabled = withCache;
+        rig.paintCache.pageRim.enabled = withCache;
         lm::paintMainView (g, rig.scene);
         return image;
     };
@@ -407,22 +414,27 @@ TEST (HomeScreen, DelayBackingLaidAgainMatchesItsFills)
                     return false;
         return true;
     };
+    auto& cache = rig.paintCache;
     for (float scale : { 1.0f, 0.6f, 1.5f })
-        for (bool narrow : { false, true })
+        for (auto clip : { Clip::whole, Clip::narrow, Clip::pageOnly })
         {
-            SCOPED_TRACE (juce::String (scale) + (narrow ? " narrow" : ""));
+            SCOPED_TRACE (juce::String (scale) + " clip " + juce::String ((int) clip));
+            // Laid with the vignette, or alone.
+            const bool withVignette = clip == Clip::pageOnly && scale == 1.0f;
+            auto& replays = withVignette ? cache.pageRim.replays : cache.pageBacking.replays;
             rig.frame.homeCacheImage = home.createCopy();
-            const auto direct = paint (scale, false, narrow);
-            const int before = rig.paintCache.pageBacking.replays;
-            EXPECT_TRUE (same (paint (scale, true, narrow), direct));   // filled, its pixels kept
-            EXPECT_TRUE (same (paint (scale, true, narrow), direct));   // laid again, twice
-            EXPECT_TRUE (same (paint (scale, true, narrow), direct));
-            EXPECT_EQ (rig.paintCache.pageBacking.replays, before + 2);
+            const auto direct = paint (scale, false, clip);
+            const int before = cache.pageBacking.replays + cache.pageRim.replays, replaysBefore = replays;
+            EXPECT_TRUE (same (paint (scale, true, clip), direct));   // filled, its pixels kept
+            EXPECT_TRUE (same (paint (scale, true, clip), direct));   // laid again, twice
+            EXPECT_TRUE (same (paint (scale, true, clip), direct));
+            EXPECT_EQ (replays, replaysBefore + 2);
+            EXPECT_EQ (cache.pageBacking.replays + cache.pageRim.replays, before + 2);
             // The home picture under the backing changes: painted afresh.
             rig.frame.homeCacheImage.clear (rig.frame.homeCacheImage.getBounds(), juce::Colour (0xff402010));
-            const auto fresh = paint (scale, true, narrow);
-            EXPECT_EQ (rig.paintCache.pageBacking.replays, before + 2);
-            EXPECT_TRUE (same (fresh, paint (scale, false, narrow)));
+            const auto fresh = paint (scale, true, clip);
+            EXPECT_EQ (cache.pageBacking.replays + cache.pageRim.replays, before + 2);
+            EXPECT_TRUE (same (fresh, paint (scale, false, clip)));
         }
 }
 
