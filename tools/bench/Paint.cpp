@@ -13,6 +13,10 @@
 #include <numeric>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+ #include <valgrind/callgrind.h>
+#endif
+
 namespace juce
 {
     // The framework's own step of its message loop (declared in its sources).
@@ -21,14 +25,29 @@ namespace juce
 
 namespace bench
 {
+void markFrame (const char* name)
+{
+#ifdef CALLGRIND_DUMP_STATS_AT
+    static const bool on = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_CG_DUMP", {}).isNotEmpty();
+    if (on)
+        CALLGRIND_DUMP_STATS_AT (name);
+#else
+    juce::ignoreUnused (name);
+#endif
+}
+
 namespace
 {
+// The flip cases' UI clock (see SteppedUiClock), moved on by each frame.
+SteppedUiClock* flipClock = nullptr;
 
 // One frame as the host would run it: the tick, then the whole window painted,
 // or with a recorder only the region the tick asked to repaint (as a window does).
 double frame (FrontEditor& editor, juce::Image& canvas, float scale, lmtest::RepaintRecorder* recorder = nullptr)
 {
     const double start = nowMs();
+    if (flipClock != nullptr)
+        flipClock->step();
     editor.timerCallback();
     if (recorder != nullptr)
     {
@@ -91,10 +110,15 @@ void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
     Frames flip, flying, landing;
     std::vector<long> faults;
     std::vector<double> starts;   // the monotonic clock at each frame's start (s), to match a profiler's
+    static int flips = 0;
+    ++flips;
     editor.openEngineFromSlot (juce::jlimit (0, 4, juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_SLOT", "1").getIntValue()));
+    markFrame (juce::String::formatted ("flip%d-before", flips).toRawUTF8());
     Frames after;
     for (int i = 0; i < 40; ++i)
     {
+        if (i > 0)
+            markFrame (juce::String::formatted ("flip%d-frame%02d", flips, i - 1).toRawUTF8());
         const long before = minorFaults();
         timespec ts {};
         clock_gettime (CLOCK_MONOTONIC, &ts);
@@ -102,6 +126,8 @@ void timeFlip (FrontEditor& editor, juce::Image& canvas, const char* name)
         const double ms = frame (editor, canvas, 1.0f);
         dumpCanvas (canvas, "flip", i);
         faults.push_back (minorFaults() - before);
+        if (i == 39)
+            markFrame (juce::String::formatted ("flip%d-frame%02d", flips, i).toRawUTF8());
         if (i >= 25)
         {
             after.ms.push_back (ms);
@@ -197,6 +223,8 @@ int runPaintBench()
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_HOME_ONLY", {}).isNotEmpty())
         return 0;
 
+    auto steppedClock = std::make_unique<SteppedUiClock>();
+    flipClock = steppedClock->on ? steppedClock.get() : nullptr;
     if (! openingsOnly)
     {
         FrontEditor editor (processor);
@@ -219,9 +247,11 @@ int runPaintBench()
 
         Frames slide;
         editor.switchZoomedEngine (1);
+        markFrame ("slide-before");
         for (int i = 0; i < 15; ++i)
         {
             slide.ms.push_back (frame (editor, canvas, 1.0f));
+            markFrame (juce::String::formatted ("slide-frame%02d", i).toRawUTF8());
             dumpCanvas (canvas, "slide", i);
         }
         print ("slide frames", slide);
@@ -260,6 +290,8 @@ int runPaintBench()
             frame (editor, canvas, 1.0f);
         timeFlip (editor, canvas, "flip frames (a new editor's opening)");
     }
+    flipClock = nullptr;
+    steppedClock.reset();
     // LM_PAINT_FLIP_ONLY stops after the flip, slide and cache cases.
     if (juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_ONLY", {}).isNotEmpty())
         return 0;

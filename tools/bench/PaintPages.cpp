@@ -169,27 +169,6 @@ struct PageCase
 // does), or the whole card every tick (as after the window was covered).
 enum class Paints { askedRegion, wholeCard };
 
-// LM_PAINT_STEP_CLOCK=1: the UI clock moves on 1/30 s a tick rather than with
-// the wall clock, so a run under a profiler paints the same frames from run to
-// run (its instruction counts compare).
-struct SteppedUiClock
-{
-    SteppedUiClock()
-    {
-        if (on)
-            lm::setUiClock ([this] { return ms; });
-    }
-    ~SteppedUiClock()
-    {
-        if (on)
-            lm::setUiClock ({});
-    }
-    void step() noexcept { ms += 1000.0 / 30.0; }
-
-    const bool on = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_STEP_CLOCK", {}).isNotEmpty();
-    double ms = 1.0e6;
-};
-
 // Returns the frame's mean cost in ms.
 double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, Paints paints,
                 bool lanesPlaying = false)
