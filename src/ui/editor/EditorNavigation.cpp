@@ -440,6 +440,10 @@ void LarkmoorAudioProcessorEditor::navigationStep()
             frame.flipProgress = 1.0f;
             frame.flipOpening = false;
             frame.pageOpen = true;
+            // The page's first frame shows the blurred picture whole (as the
+            // frames after it), rather than the reveal of the frame before:
+            // the live home screen under it would be drawn for 2 % of it.
+            frame.pageReveal = lm::frame::pageRevealFor (frame);
             setEngineControlsVisible (frame.flipTargetEngine, true);
             layoutFlipControls (frame.flipTargetEngine);
             if (auto* page = pageComponent (frame.flipTargetEngine); page != nullptr && frame.flipTargetEngine < 4)
