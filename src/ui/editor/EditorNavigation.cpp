@@ -46,6 +46,13 @@ namespace
     // Shared evenly.
     constexpr int kEvenWeights[kLastFlyingFrame + 1] = { 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1 };
 
+    // DIFFUSION's frame overlay is painted ahead in this many bands of rows,
+    // over its last three flying frames: those before each frame's end (its
+    // lower rows cost more, and the frames before have more of the background
+    // and the rim's re-hue to do).
+    constexpr int kDiffusionOverlayBands = 16;
+    constexpr int kDiffusionOverlayBandEnds[3] = { 6, 11, 16 };
+
     // The step of the flip's parts table that gives the MOOD visualiser its
     // bounds and layout inputs (the others are its own prepare steps).
     constexpr int kMoodLayoutStep = 10;
@@ -226,7 +233,9 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
             if (part.step >= 3)
                 diffusionPage.prepareStillLayers (g, page.getWidth(), page.getHeight(), part.step - 3);
             else
-                diffusionPage.prepareFrameLayers (g, page.getWidth(), page.getHeight(), part.step, 3);
+                for (int band = part.step == 0 ? 0 : kDiffusionOverlayBandEnds[part.step - 1];
+                     band < kDiffusionOverlayBandEnds[part.step]; ++band)
+                    diffusionPage.prepareFrameLayers (g, page.getWidth(), page.getHeight(), band, kDiffusionOverlayBands);
             continue;
         }
         pageComponent (engine)->setBounds (truncated (frame.flipToRect.isEmpty() ? lm::FrameState::pageRect() : frame.flipToRect));
