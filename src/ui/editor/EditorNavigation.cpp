@@ -147,8 +147,9 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     }
     // Some of the page's first-paint work, on flying frames: TEXTURE's frame
     // images (on a light early frame), its still
-    // layer's images (on the light frame before), its still face, then its
-    // glow, and DELAY's back layer (a quarter of its rows at a
+    // layer's images (on the light frame before), its still face, the images
+    // its glow is put together in (a third on each of the two light frames
+    // before those and on the one after), then its glow, and DELAY's back layer (a quarter of its rows at a
     // time, on frames that decode no housing pictures, the last and heaviest
     // quarter on the lightest) on the lighter frames (the card still small,
     // its face pictures drawn), then its opaque copy (on the light frame as
@@ -173,7 +174,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // between the last flying ones (see below); DIFFUSION's frame overlay in
     // thirds on the last three. The page gets its bounds first, so that opening it changes none.
     struct Part { int engine, frameIndex, step; };
-    constexpr Part parts[] = { { 2, 4, 6 }, { 2, 5, 5 }, { 2, 6, 0 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
+    constexpr Part parts[] = { { 2, 2, 7 }, { 2, 3, 8 }, { 2, 4, 6 }, { 2, 5, 5 }, { 2, 6, 0 }, { 2, 7, 9 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
                                { 0, 4, 3 }, { 0, 5, 3 }, { 0, 6, 3 }, { 0, 10, 3 }, { 0, kLastFlyingFrame - 5, 8 },
                                { 0, kLastFlyingFrame - 6, 5 }, { 0, kLastFlyingFrame - 5, 5 }, { 0, kLastFlyingFrame - 5, 6 },

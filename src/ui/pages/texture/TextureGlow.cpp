@@ -812,7 +812,7 @@ size_t LayeredGlow::bytes() const noexcept
 {
     auto bytesOf = [] (const juce::Image& image)
     { return image.isValid() ? (size_t) image.getWidth() * (size_t) image.getHeight() * 4 : (size_t) 0; };
-    size_t total = bytesOf (under) + bytesOf (top) + bytesOf (out);
+    size_t total = bytesOf (under) + bytesOf (top) + bytesOf (out) + bytesOf (readyUnder);
     for (size_t r = 0; r < 3; ++r)
         total += (vertical[r].size() + box[r].size()) * sizeof (juce::uint16);
     return total + glowPixels.size() * sizeof (juce::uint32)
@@ -821,7 +821,7 @@ size_t LayeredGlow::bytes() const noexcept
 
 void LayeredGlow::release()
 {
-    under = top = out = outColours = {};
+    under = top = out = outColours = readyUnder = {};
     opaque.clear();
     edges.clear();
     stillClear = {};
@@ -902,7 +902,19 @@ void LayeredGlow::setStill (const juce::Image& ground, const juce::Image& still,
     active.assign (words * (size_t) h, 0);
     wasActive = active;
 
-    under = ground.createCopy();
+    if (readyUnder.isValid() && readyUnder.getWidth() == w && readyUnder.getHeight() == h && readyRows >= h
+        && ground.getFormat() == juce::Image::ARGB)
+    {
+        // The ground copied into the image made ahead (as createCopy would).
+        const juce::Image::BitmapData src (ground, juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData dst (readyUnder, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < h; ++y)
+            std::memcpy (dst.getLinePointer (y), src.getLinePointer (y), (size_t) w * sizeof (juce::PixelARGB));
+        under = std::move (readyUnder);
+        readyUnder = {};
+    }
+    else
+        under = ground.createCopy();
     stillClear.resize ((size_t) w * (size_t) h);
     {
         const juce::Image::BitmapData src (still, juce::Image::BitmapData::readOnly);
@@ -940,6 +952,25 @@ void LayeredGlow::readyFrame (int w, int h)
         return;
     out = makeTouchedClearImage (w, h);
     outColours = rgbView (out);
+}
+
+void LayeredGlow::readyStill (int w, int h, int band, int bands)
+{
+    if (w <= 0 || h <= 0 || bands < 1 || band < 0 || band >= bands)
+        return;
+    const int y0 = h * band / bands, y1 = h * (band + 1) / bands;
+    if (band == 0 || ! (readyUnder.isValid() && readyUnder.getWidth() == w && readyUnder.getHeight() == h && readyRows == y0))
+    {
+        if (band != 0)
+            return;
+        // Every row is written by setStill; its pages are touched below.
+        readyUnder = juce::Image (juce::Image::ARGB, w, h, false);
+        readyRows = 0;
+    }
+    touchImageRows (readyUnder, y0, y1);
+    readyRows = y1;
+    if (y1 >= h && stillClear.size() != (size_t) w * (size_t) h)
+        stillClear.assign ((size_t) w * (size_t) h, 0);
 }
 
 void LayeredGlow::setHousing (const juce::Image& housing)

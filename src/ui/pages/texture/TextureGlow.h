@@ -41,6 +41,11 @@ public:
     // its memory mapped (setStill keeps one of its size); every pixel of it
     // a frame shows is composed before it shows.
     void readyFrame (int width, int height);
+    // Makes ahead, their memory mapped, the images a still picture of
+    // `width` x `height` is put together in (the next setStill of that size
+    // takes them): band `band` of `bands` of their rows, in turn from 0 (a
+    // band out of turn starts again).
+    void readyStill (int width, int height, int band, int bands);
     bool hasStill() const noexcept { return under.isValid(); }
     int width() const noexcept { return under.getWidth(); }
     int height() const noexcept { return under.getHeight(); }
@@ -73,6 +78,8 @@ private:
                       juce::Image::BitmapData& dst);
 
     juce::Image under, top, out;     // ground + still glow + still; housing; the frame
+    juce::Image readyUnder;          // `under` made ahead (see readyStill), its rows mapped down to readyRows
+    int readyRows = 0;
     juce::Image outColours;          // RGB view of `out`
     juce::RectangleList<int> opaque, edges;
     std::array<int, 3> dist {};

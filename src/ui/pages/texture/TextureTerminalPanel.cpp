@@ -618,6 +618,14 @@ void TextureTerminalPanel::prepareFirstPaint (float scale, int step)
             contentImage = lm::makeTouchedClearImage (geo.width, geo.height);
         return;
     }
+    if (step >= 7 && step <= 9)
+    {
+        // The images the still picture is put together in (step 1), with
+        // their memory mapped, a third at a time.
+        if (! stillMade)
+            layered.readyStill (geo.width, geo.height, step - 7, 3);
+        return;
+    }
     if (step == 5)
     {
         // The ground painted and the face's image made with its memory mapped,

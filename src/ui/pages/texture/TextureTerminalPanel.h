@@ -166,7 +166,8 @@ public:
     // readies the pictures the housing is drawn from, step 4 draws a third
     // of the housing's rows (without its outer glow), step 3 finishes the
     // housing (drawing what the bands have not), step 6 readies the images
-    // the paint composes each frame in. The paint then finds the
+    // the paint composes each frame in, steps 7 to 9 (a third each) those
+    // step 1 puts the still picture together in. The paint then finds the
     // still layer and the housing made; its pixels are the same either way.
     void prepareFirstPaint (float scale, int step);
 

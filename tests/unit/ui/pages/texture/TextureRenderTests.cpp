@@ -476,12 +476,15 @@ TEST (RenderGalleryTexture, ValueMenu)
 // still face's images may be readied a step before (the ground painted, the
 // face's image clear): for another scale than the face's they are not used,
 // and readied alone they are no still face. The images each frame is
-// composed in may be readied first, for the paint's scale or another.
+// composed in may be readied first, for the paint's scale or another, and so
+// may those the still layer is put together in (a band of rows at a time:
+// only part of them readied, they are not used).
 TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
 {
     lmtest::ScopedUiClock clock;
     struct Case { const char* name; float aheadScale; bool whole; float paintScale; int paintBuilds; int housingBands = 3;
-                  float readyScale = 0.0f; bool faceAhead = true; float frameScale = 0.0f; };
+                  float readyScale = 0.0f; bool faceAhead = true; float frameScale = 0.0f; float glowScale = 0.0f;
+                  int glowBands = 3; };
     const Case cases[] = { { "at 1.0", 1.0f, true, 1.0f, 0 },
                            { "at 1.5", 1.5f, true, 1.5f, 0 },
                            { "made for 1.0, painted at 1.5", 1.0f, true, 1.5f, 1 },
@@ -495,7 +498,11 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
                            { "images readied, face left to the paint", 1.0f, true, 1.0f, 1, 3, 1.0f, false },
                            { "frame images readied at 1.0", 1.0f, true, 1.0f, 0, 3, 1.0f, true, 1.0f },
                            { "frame images readied at 1.5, nothing else ahead", 1.5f, false, 1.5f, 1, 0, 0.0f, false, 1.5f },
-                           { "frame images readied for 1.0, painted at 1.5", 1.5f, true, 1.5f, 0, 3, 1.5f, true, 1.0f } };
+                           { "frame images readied for 1.0, painted at 1.5", 1.5f, true, 1.5f, 0, 3, 1.5f, true, 1.0f },
+                           { "still layer's images readied at 1.0", 1.0f, true, 1.0f, 0, 3, 1.0f, true, 1.0f, 1.0f },
+                           { "still layer's images a third readied", 1.5f, true, 1.5f, 0, 3, 1.5f, true, 1.5f, 1.5f, 1 },
+                           { "still layer's images readied for 1.0, made at 1.5", 1.5f, true, 1.5f, 0, 3, 1.5f, true, 1.5f, 1.0f },
+                           { "still layer's images readied, the layer left to the paint", 1.0f, false, 1.0f, 1, 3, 1.0f, true, 1.0f, 1.0f } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
@@ -505,6 +512,8 @@ TEST (TextureRender, TheStillLayerMadeAheadPaintsTheSamePixels)
         ahead.page.setSize (620, 620);
         if (c.frameScale > 0.0f)
             ahead.page.prepareFirstPaint (c.frameScale, 6);
+        for (int band = 0; c.glowScale > 0.0f && band < c.glowBands; ++band)
+            ahead.page.prepareFirstPaint (c.glowScale, 7 + band);
         if (c.readyScale > 0.0f)
             ahead.page.prepareFirstPaint (c.readyScale, 5);
         if (c.faceAhead)
