@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/draw/ClipReplay.h"
+#include "ui/draw/KeptCoverage.h"
 #include "ui/pages/diffusion/DiffusionFills.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -13,12 +14,16 @@
 // table of the stroke, built as g.fillPath builds it (over the clip's bounds,
 // in device space), is kept and filled again while the outline, the
 // transform and the clip's bounds stay the same. The same pixels as the
-// Graphics, without stroking and tabling the outline every paint.
+// Graphics, without stroking and tabling the outline every paint; what the
+// table hands the renderer's filler is kept too (KeptCoverage), so while the
+// clip holds the whole table it is blended from that, without walking the
+// table or copying it into a clipped region.
 namespace lm::diffpage
 {
 struct CachedOutline
 {
     std::unique_ptr<juce::EdgeTable> table;
+    KeptCoverage coverage;   // what `table` hands a filler
     juce::Rectangle<float> area;
     float corner = 0.0f, thickness = 0.0f, scale = 0.0f;
     juce::AffineTransform transform;
@@ -51,6 +56,7 @@ inline void drawRoundedCached (juce::Graphics& g, CachedOutline& cache, juce::Re
         cache.touchesClip = ! stroke.isEmpty()
                             && stroke.getBoundsTransformed (transform).getSmallestIntegerContainer().intersects (clipBounds);
         cache.table = std::make_unique<juce::EdgeTable> (clipBounds, stroke, transform);
+        cache.coverage.record (*cache.table);
         cache.area = area;
         cache.corner = corner;
         cache.thickness = thickness;
@@ -58,7 +64,7 @@ inline void drawRoundedCached (juce::Graphics& g, CachedOutline& cache, juce::Re
         cache.transform = transform;
         cache.clipBounds = clipBounds;
     }
-    if (cache.touchesClip)
+    if (cache.touchesClip && ! KeptCoverageFill (g).fillColourKept (*cache.table, cache.coverage))
         state->fillShape (*new State::EdgeTableRegionType (*cache.table), false);
 }
 
