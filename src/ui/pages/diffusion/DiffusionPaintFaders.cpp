@@ -545,10 +545,13 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
     }
     });
 
-    // 9-10. The captions change only with the value, the accent and the mode.
+    // 9-10. The title changes only with the accent and the mode, the value
+    // text with the value too. Each is a layer of its own half of the column
+    // (the title's glyphs lie above the rail, the value's below it, both far
+    // from its middle), so they give the pixels of one layer of both.
     const auto text = faderValueText (label, value);
-    drawStill (g, layers.captions, R (cx - cw / 2.0f - 8.0f, y - 18.0f, cw + 16.0f, h + 36.0f), StillKey() << track << A << label << text,
-               [&] (juce::Graphics& lg)
+    const R captions (cx - cw / 2.0f - 8.0f, y - 18.0f, cw + 16.0f, h + 36.0f);
+    drawStill (g, layers.title, captions.withBottom (cy), StillKey() << track << A << label, [&] (juce::Graphics& lg)
     {
     // 9. Title, all columns at the size the widest short caption allows.
     auto titleFont = uiSemiFont (9.2f);
@@ -561,8 +564,11 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
     lg.drawText (shortTitle (label),
                 juce::Rectangle<int> ((int) (cx - (cw - 3.0f) / 2.0f - 4.0f), (int) (y - 17.0f), (int) (cw + 5.0f), 14),
                 juce::Justification::centred, true);
-
-    // 10. Value text.
+    });
+    drawStill (g, layers.valueText, captions.withTop (cy), StillKey() << track << A << label << text, [&] (juce::Graphics& lg)
+    {
+    // 10. Value text, in the title's colour.
+    lg.setColour (A);
     auto valueFont = uiSemiFont (9.0f);
     const float vw = textWidth (valueFont, text), vlimit = std::max (cw + 1.0f, 14.0f);
     if (vw > vlimit)

@@ -21,11 +21,18 @@ namespace lm::diffpage
 
     void drawGestureButton (juce::Graphics& g, juce::Rectangle<float> r, const DiffView& v);
 
-    // The still parts of a fader: under its fill (shadow, rail, ticks) and
-    // its captions.
+    // The still parts of a fader: under its fill (shadow, rail, ticks), its
+    // title above the rail and its value text below it (redrawn alone as a
+    // played value moves).
     struct FaderLayers
     {
-        StillLayer under, captions;
+        FaderLayers()
+        {
+            title.drawInkOnly (true);   // the glyphs fill a small part of their layers
+            valueText.drawInkOnly (true);
+        }
+
+        StillLayer under, title, valueText;
         CachedClip rail;   // the rail's shape, the glyph's clip
         std::array<CachedGradientShape, 4> fillGlow;   // the fill's glow bands, pulsing in colour only
     };
