@@ -87,7 +87,9 @@ namespace
 
     // A fader's thumb with its glow (the geometry of drawVerticalFaderNow):
     // the glow spreads 8 + 5 p + 6 L round the thumb, p its pulse at time t
-    // and L the output level; its shadow lies within that.
+    // and L the output level; its shadow lies within that. Nothing more round
+    // it: the last fader's glow then stays clear of the DIFF FIELD frame
+    // beside it, whose clip (and so its kept pixels) it would move.
     R faderThumbArea (R track, float value, int index, float t, float level)
     {
         const float w = track.getWidth(), h = track.getHeight();
@@ -95,7 +97,7 @@ namespace
         const float p = index < 5 ? 0.5f + 0.5f * std::sin (2.5f * (t + 0.62f * (float) index)) : 0.5f;
         const float spread = 8.0f + 5.0f * p + 6.0f * juce::jlimit (0.0f, 1.0f, level);
         const float TW = std::max (4.0f * w, 20.0f);
-        return R (track.getCentreX() - TW / 2.0f, ft - 4.5f, TW, 9.0f).expanded (spread + 2.0f);
+        return R (track.getCentreX() - TW / 2.0f, ft - 4.5f, TW, 9.0f).expanded (spread);
     }
 
     // The mode buttons: their glows, and the selected one's radial glow at its widest.

@@ -496,7 +496,7 @@ void drawVerticalFaderNow (juce::Graphics& g, R track, float value, const juce::
     });
 
     // 8. Thumb: all of it lies within its glow's spread (at least 8) round it
-    // (the area a tick asks for it, 2 units wider, is the clip then).
+    // (the area a tick asks for it).
     const float TW = std::max (4.0f * w, 20.0f);
     const R T (cx - TW / 2.0f, ft - 4.5f, TW, 9.0f);
     const float k = 0.5f + 0.3f * p + 0.25f * L, spread = 8.0f + 5.0f * p + 6.0f * L;
