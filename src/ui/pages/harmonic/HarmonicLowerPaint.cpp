@@ -1,6 +1,8 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
 
+#include "ui/draw/CachedText.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -334,22 +336,31 @@ void HarmonicPS2Panel::paintPad (juce::Graphics& g)
     g.setColour (col (0xf2ffffffu));
     g.drawText ("VOWEL", juce::Rectangle<float> (22.0f, H - 250.0f, 70.0f, 16.0f), juce::Justification::centredLeft, false);
 
+    // The names, their shadows and the glows round the name the vowel point
+    // nears keep their glyphs (CachedText): their places and hues stay, only
+    // the glows' strengths change as the point moves. A name lit part-way
+    // changes its hue with the point, so it is drawn plainly.
     g.setFont (harmFont (17.0f, true));
     for (int i = 0; i < 5; ++i)
     {
         const float cx = 44.0f + 0.25f * (float) i * (W - 88.0f);
         const float f = clamp01 (1.0f - std::abs (4.0f * V.x - (float) i) / 0.8f);
         const auto vc = col (juce::Colour (vowelCols[(size_t) i]));
+        const juce::String name (vowelNames[(size_t) i]);
         g.setColour (juce::Colour (0x9907061a));
-        g.drawText (vowelNames[(size_t) i], juce::Rectangle<float> (cx - 24.0f, H - 155.0f, 48.0f, 21.0f), juce::Justification::centred, false);
+        CachedText::draw (g, name, juce::Rectangle<float> (cx - 24.0f, H - 155.0f, 48.0f, 21.0f), juce::Justification::centred);
         if (f > 0.01f)
         {
             g.setColour (vc.withAlpha (clamp01 (0.3f * f)));
             for (auto [dx, dy] : { std::pair { -25.0f, -156.0f }, { -23.0f, -156.0f }, { -24.0f, -157.0f }, { -24.0f, -155.0f } })
-                g.drawText (vowelNames[(size_t) i], juce::Rectangle<float> (cx + dx, H + dy, 48.0f, 21.0f), juce::Justification::centred, false);
+                CachedText::draw (g, name, juce::Rectangle<float> (cx + dx, H + dy, 48.0f, 21.0f), juce::Justification::centred);
         }
         g.setColour (col (juce::Colours::white.interpolatedWith (whitened (vc, 0.8f), f).withAlpha (clamp01 (0.9f + 0.1f * f))));
-        g.drawText (vowelNames[(size_t) i], juce::Rectangle<float> (cx - 24.0f, H - 156.0f, 48.0f, 21.0f), juce::Justification::centred, false);
+        const juce::Rectangle<float> box (cx - 24.0f, H - 156.0f, 48.0f, 21.0f);
+        if (f > 0.0f)
+            g.drawText (name, box, juce::Justification::centred, false);
+        else
+            CachedText::draw (g, name, box, juce::Justification::centred);
     }
 
     g.setColour (col (0x0d504696u));
