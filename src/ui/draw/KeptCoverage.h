@@ -4,6 +4,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 // A kept coverage table walked once and its result kept: the pixels and runs
@@ -16,6 +18,8 @@
 // controls).
 namespace lm
 {
+class KeptCoverageFill;
+
 class KeptCoverage
 {
 public:
@@ -24,6 +28,7 @@ public:
     {
         rows.clear();
         ops.clear();
+        pixelLevels.clear();
         Recorder recorder { *this };
         table.iterate (recorder);
         if (! rows.empty() && rows.back().firstOp == (int) ops.size())
@@ -35,6 +40,7 @@ public:
     {
         rows.clear();
         ops.clear();
+        pixelLevels.clear();
         bounds = {};
     }
 
@@ -66,11 +72,14 @@ public:
     }
 
 private:
-    // width 0: one pixel at `level`; below 0: one pixel in full; above 0: a
-    // run of `width` pixels at `level` (above 255: in full).
+    friend class KeptCoverageFill;
+
+    // width 0: one pixel at `level` (the `slot`th of pixelLevels); below 0:
+    // one pixel in full; above 0: a run of `width` pixels at `level` (above
+    // 255: in full).
     struct Op
     {
-        int x, width, level;
+        int x, width, level, slot;
     };
     struct Row
     {
@@ -78,6 +87,7 @@ private:
     };
     std::vector<Row> rows;
     std::vector<Op> ops;
+    std::vector<int> pixelLevels;   // the levels single pixels are laid at, each once
     juce::Rectangle<int> bounds;
 
     struct Recorder
@@ -90,10 +100,18 @@ private:
             else
                 k.rows.push_back ({ y, (int) k.ops.size() });
         }
-        void handleEdgeTablePixel (int x, int level) { k.ops.push_back ({ x, 0, level }); }
-        void handleEdgeTablePixelFull (int x) { k.ops.push_back ({ x, -1, 255 }); }
-        void handleEdgeTableLine (int x, int width, int level) { k.ops.push_back ({ x, width, level }); }
-        void handleEdgeTableLineFull (int x, int width) { k.ops.push_back ({ x, width, 256 }); }
+        void handleEdgeTablePixel (int x, int level)
+        {
+            auto& levels = k.pixelLevels;
+            const auto found = std::find (levels.begin(), levels.end(), level);
+            const int slot = (int) (found - levels.begin());
+            if (found == levels.end())
+                levels.push_back (level);
+            k.ops.push_back ({ x, 0, level, slot });
+        }
+        void handleEdgeTablePixelFull (int x) { k.ops.push_back ({ x, -1, 255, 0 }); }
+        void handleEdgeTableLine (int x, int width, int level) { k.ops.push_back ({ x, width, level, 0 }); }
+        void handleEdgeTableLineFull (int x, int width) { k.ops.push_back ({ x, width, 256, 0 }); }
     };
 };
 
@@ -117,9 +135,44 @@ public:
             return fillColourTableKept (table);
         if (! destData)
             destData.emplace (state->image, juce::Image::BitmapData::readWrite);
-        SolidFiller filler { *destData, state->fillType.colour.getPixelARGB() };
-        coverage.replay (filler);
+        replayColour (coverage, *destData, state->fillType.colour.getPixelARGB());
         return true;
+    }
+
+private:
+    // Blends `colour` as replaying `k` onto the renderer's solid-colour
+    // filler would (SolidFiller, writing into `dest`): the same pixels. The colour
+    // is scaled once for each level the single pixels are laid at, rather
+    // than for each pixel (a scaled colour blended plainly gives the pixel
+    // the scaling blend gives).
+    static void replayColour (const KeptCoverage& k, const juce::Image::BitmapData& dest, juce::PixelARGB colour) noexcept
+    {
+        std::array<juce::PixelARGB, 256> scaled;
+        for (size_t i = 0; i < k.pixelLevels.size(); ++i)
+            scaled[i] = directblit::scaledBy (colour, k.pixelLevels[i]);
+        using Filler = SolidFiller;
+        const int numRows = (int) k.rows.size();
+        for (int r = 0; r < numRows; ++r)
+        {
+            const int end = r + 1 < numRows ? k.rows[(size_t) r + 1].firstOp : (int) k.ops.size();
+            auto* line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (k.rows[(size_t) r].y));
+            for (int i = k.rows[(size_t) r].firstOp; i < end; ++i)
+            {
+                const auto& op = k.ops[(size_t) i];
+                if (op.width == 0)
+                    Filler::at (line + op.x).blend (scaled[(size_t) op.slot]);
+                else if (op.width < 0)
+                    Filler::at (line + op.x).blend (colour);
+                else if (op.level > 255)
+                    Filler::run (line + op.x, colour, op.width);
+                else
+                {
+                    auto c = colour;
+                    c.multiplyAlpha (op.level);
+                    Filler::run (line + op.x, c, op.width);
+                }
+            }
+        }
     }
 };
 }
