@@ -87,7 +87,7 @@ void HarmonicPS2Panel::harmDrawVowelKnob (juce::Graphics& g, float cx, float val
     juce::Graphics::ScopedSaveState knobClip (g);
     g.reduceClipRegion (juce::Rectangle<float> (cx - 20.0f, cy - 20.0f, 40.0f, 40.0f).getSmallestIntegerContainer());
     g.setColour (col (0xe6141030u));
-    g.fillEllipse (cx - 10.5f, cy - 10.5f, 21.0f, 21.0f);
+    stillOutlines.drawDisc (g, { cx - 10.5f, cy - 10.5f, 21.0f, 21.0f });
     g.setColour (col (0x669682ffu));
     stillOutlines.drawRing (g, { cx - 10.5f, cy - 10.5f, 21.0f, 21.0f }, 1.0f);
     const float a = juce::degreesToRadians (clamp01 (value) * 270.0f - 135.0f);

@@ -14,7 +14,8 @@ namespace lm::harm
 // controls, the pad's frame, the rings round recorded knobs), stroked once
 // and kept: filling the kept outline paints the same pixels as
 // Graphics::drawRoundedRectangle (or drawEllipse for a circle), which builds
-// the same path at the context's pixel scale on every call.
+// the same path at the context's pixel scale on every call. Discs that sit
+// still (the knobs' bodies) are kept the same way, filled as fillEllipse fills them.
 //
 // With the software renderer each outline also keeps the coverage table the
 // renderer makes of it (over the rows and columns fillPathDirect makes it
@@ -41,11 +42,19 @@ public:
         fill (g, outline (area, -1.0f, thickness, g.getInternalContext().getPhysicalPixelScaleFactor()));
     }
 
+    // A disc that never moves (a knob's body), as g.fillEllipse (area) fills it.
+    void drawDisc (juce::Graphics& g, juce::Rectangle<float> area)
+    {
+        fill (g, outline (area, kDisc, 0.0f, g.getInternalContext().getPhysicalPixelScaleFactor()));
+    }
+
 private:
+    static constexpr float kDisc = -2.0f;
+
     struct Entry
     {
         juce::Rectangle<float> r;
-        float corner, thickness, pixelScale;   // corner < 0: a circle's ring
+        float corner, thickness, pixelScale;   // corner -1: a circle's ring, kDisc: a disc
         juce::Path stroke;
         // The renderer's coverage table of the stroke over `area` for `transform`.
         juce::AffineTransform transform;
@@ -64,7 +73,11 @@ private:
             entries.clear();
         entries.push_back ({ r, corner, thickness, pixelScale, {}, {}, {}, {}, {} });
         auto& e = entries.back();
-        if (corner < 0.0f)
+        if (corner == kDisc)
+        {
+            e.stroke.addEllipse (r);
+        }
+        else if (corner < 0.0f)
         {
             e.stroke.addEllipse (r.expanded (thickness * 0.5f));
             e.stroke.addEllipse (r.reduced (thickness * 0.5f));
