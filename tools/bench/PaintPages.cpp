@@ -3,6 +3,7 @@
 
 #include "core/PluginProcessor.h"
 #include "presets/engine/GestureText.h"
+#include "ui/editor/FrameState.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/pages/delay/DelayTerminalUI.h"
 #include "ui/pages/diffusion/DiffusionFieldUI.h"
@@ -169,10 +170,26 @@ struct PageCase
 // does), or the whole card every tick (as after the window was covered).
 enum class Paints { askedRegion, wholeCard };
 
+// The page's random scene (HARMONIC's cubes and orbs, the window's sky) placed
+// from one fixed seed while a case runs: the rows at rest and with the lanes
+// playing, and every run, paint the same scene, so that their difference is
+// what the lanes cost and not which scene each row drew. Afterwards the seed
+// the paint bench runs with otherwise (fixed only for LM_PAINT_FLIP_DUMP).
+struct FixedSceneSeed
+{
+    FixedSceneSeed() { lm::FrameRandom::useFixedSeed (20261218u); }
+    ~FixedSceneSeed()
+    {
+        const bool dumping = juce::SystemStats::getEnvironmentVariable ("LM_PAINT_FLIP_DUMP", {}).isNotEmpty();
+        lm::FrameRandom::useFixedSeed (dumping ? 1u : 0u);
+    }
+};
+
 // Returns the frame's mean cost in ms.
 double runCase (LarkmoorAudioProcessor& processor, const PageCase& c, float scale, int frames, Paints paints,
                 bool lanesPlaying = false)
 {
+    FixedSceneSeed seed;
     SteppedUiClock clock;
     processor.prepareToPlay (kRate, kBlock);
     c.setUp (processor);
