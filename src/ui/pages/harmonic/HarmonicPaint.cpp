@@ -1,6 +1,7 @@
 #include "ui/pages/harmonic/HarmonicPS2Panel.h"
 #include "ui/pages/harmonic/HarmonicDrawMath.h"
 
+#include "ui/draw/CachedText.h"
 #include "ui/look/LookState.h"
 #include "ui/look/ScaledImageCache.h"
 #include "presets/engine/EngineFactoryPresets.h"
@@ -400,14 +401,17 @@ void HarmonicPS2Panel::paintButtons (juce::Graphics& g)
             }
         }
 
+        // The label and its glow keep their glyphs (CachedText): a button's
+        // hue stays while its flash and hover change only the alpha.
         const float tx = i == 2 ? r.getX() + 15.0f : r.getX();
         const juce::Rectangle<float> box (tx, r.getY(), r.getRight() - tx, 24.0f);
+        const juce::String label (kButtonLabels[(size_t) i]);
         g.setFont (font);
         g.setColour (a.withAlpha (k < 1.0f ? clamp01 (0.2f * k) : 0.2f));
         for (auto off : { juce::Point<float> (-1, 0), { 1, 0 }, { 0, -1 }, { 0, 1 } })
-            g.drawText (kButtonLabels[(size_t) i], box + off, juce::Justification::centredLeft, false);
+            CachedText::draw (g, label, box + off, juce::Justification::centredLeft);
         g.setColour (a.withAlpha (juce::jmin (1.0f, k)));
-        g.drawText (kButtonLabels[(size_t) i], box, juce::Justification::centredLeft, false);
+        CachedText::draw (g, label, box, juce::Justification::centredLeft);
     }
 }
 
