@@ -233,16 +233,19 @@ void HarmonicPS2Panel::paintSliders (juce::Graphics& g)
         const float y = (float) (72 + i * rh);
         const float tr = (float) (90 + i * rh);
 
-        // Title with a soft glow (the glow of a row at rest is in the picture above).
+        // Title with a soft glow (the glow of a row at rest is in the picture
+        // above). Their glyphs are kept (CachedText): the row's hue stays,
+        // its pulse changes only the alpha.
+        const juce::String title (row.title);
         g.setFont (harmFont (active ? 15.0f : 14.0f, true));
         if (active)
         {
             g.setColour (c.withAlpha (clamp01 (0.22f * b)));
             for (auto off : { juce::Point<float> (17, y), { 19, y }, { 18, y - 1 }, { 18, y + 1 } })
-                g.drawText (row.title, juce::Rectangle<float> (off.x, off.y, 100, 16), juce::Justification::centredLeft, false);
+                CachedText::draw (g, title, juce::Rectangle<float> (off.x, off.y, 100, 16), juce::Justification::centredLeft);
         }
         g.setColour (c.withAlpha (active ? juce::jmin (1.0f, 0.97f * b) : juce::jmin (1.0f, 0.95f + 0.05f * p)));
-        g.drawText (row.title, juce::Rectangle<float> (18, y, 100, 16), juce::Justification::centredLeft, false);
+        CachedText::draw (g, title, juce::Rectangle<float> (18, y, 100, 16), juce::Justification::centredLeft);
 
         // Value.
         g.setFont (harmFont (14.0f, true));
