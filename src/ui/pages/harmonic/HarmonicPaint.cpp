@@ -408,13 +408,13 @@ void HarmonicPS2Panel::paintButtons (juce::Graphics& g)
         // hue stays while its flash and hover change only the alpha.
         const float tx = i == 2 ? r.getX() + 15.0f : r.getX();
         const juce::Rectangle<float> box (tx, r.getY(), r.getRight() - tx, 24.0f);
-        const juce::String label (kButtonLabels[(size_t) i]);
+        const juce::String name (kButtonLabels[(size_t) i]);
         g.setFont (font);
         g.setColour (a.withAlpha (k < 1.0f ? clamp01 (0.2f * k) : 0.2f));
         for (auto off : { juce::Point<float> (-1, 0), { 1, 0 }, { 0, -1 }, { 0, 1 } })
-            CachedText::draw (g, label, box + off, juce::Justification::centredLeft);
+            CachedText::draw (g, name, box + off, juce::Justification::centredLeft);
         g.setColour (a.withAlpha (juce::jmin (1.0f, k)));
-        CachedText::draw (g, label, box, juce::Justification::centredLeft);
+        CachedText::draw (g, name, box, juce::Justification::centredLeft);
     }
 }
 
