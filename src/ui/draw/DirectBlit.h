@@ -92,6 +92,46 @@ namespace directblit
         }
         return x;
     }
+
+    // Eight pixels of blendColourRowWeighted (`colour`: its channels as
+    // 16-bit lanes, twice in each 128-bit half; `weights`: the pixels' extra
+    // alphas, each in both 16-bit halves of its word).
+    __attribute__ ((target ("avx2"))) inline __m256i blendColourWeighted8 (__m256i under, __m256i colour, __m256i weights) noexcept
+    {
+        const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16 (256);
+        // Doubling the words gives each pixel's four channels its weight (the
+        // unpacks work within each 128-bit half, as the pixels' do).
+        const __m256i overLo = _mm256_srli_epi16 (_mm256_mullo_epi16 (colour, _mm256_unpacklo_epi32 (weights, weights)), 8);
+        const __m256i overHi = _mm256_srli_epi16 (_mm256_mullo_epi16 (colour, _mm256_unpackhi_epi32 (weights, weights)), 8);
+        const __m256i keepLo = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (overLo, 0xff), 0xff));
+        const __m256i keepHi = _mm256_sub_epi16 (full, _mm256_shufflehi_epi16 (_mm256_shufflelo_epi16 (overHi, 0xff), 0xff));
+        const __m256i lo = _mm256_add_epi16 (overLo, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpacklo_epi8 (under, zero), keepLo), 8));
+        const __m256i hi = _mm256_add_epi16 (overHi, _mm256_srli_epi16 (_mm256_mullo_epi16 (_mm256_unpackhi_epi8 (under, zero), keepHi), 8));
+        return _mm256_packus_epi16 (lo, hi);
+    }
+
+    // blendColourRowWeighted's pixels eight at a time; the last few (fewer
+    // than eight) through masked loads and stores, touching nothing past
+    // `count`. Does all `count` pixels.
+    __attribute__ ((target ("avx2"))) inline void blendColourRowWeightedWide (juce::uint32* dest, juce::uint32 argb,
+                                                                              const juce::uint32* extra, int count) noexcept
+    {
+        const __m256i colour = _mm256_unpacklo_epi8 (_mm256_set1_epi32 ((int) argb), _mm256_setzero_si256());
+        int x = 0;
+        for (; x + 8 <= count; x += 8)
+        {
+            auto* d = reinterpret_cast<__m256i*> (dest + x);
+            _mm256_storeu_si256 (d, blendColourWeighted8 (_mm256_loadu_si256 (d), colour,
+                                                          _mm256_loadu_si256 (reinterpret_cast<const __m256i*> (extra + x))));
+        }
+        if (x < count)
+        {
+            const __m256i mask = _mm256_cmpgt_epi32 (_mm256_set1_epi32 (count - x), _mm256_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7));
+            auto* d = reinterpret_cast<int*> (dest + x);
+            const __m256i weights = _mm256_maskload_epi32 (reinterpret_cast<const int*> (extra + x), mask);
+            _mm256_maskstore_epi32 (d, mask, blendColourWeighted8 (_mm256_maskload_epi32 (d, mask), colour, weights));
+        }
+    }
 #endif
 
     // One premultiplied pixel over another, as PixelARGB::blend does it: per
@@ -253,6 +293,25 @@ namespace directblit
 #endif
         for (; x < count; ++x)
             reinterpret_cast<juce::PixelARGB*> (dest + x)->blend (colour);
+    }
+
+    // A premultiplied colour over a row of pixels, each pixel at its own extra
+    // alpha as PixelARGB::blend (colour, extra) does it: per channel
+    // colour · extra / 256, then blended plainly. An extra alpha of 256 is the
+    // plain blend, 0 leaves the pixel as it is. Each extra alpha is given in
+    // both 16-bit halves of its word (extra · 0x10001).
+    inline void blendColourRowWeighted (juce::uint32* dest, juce::PixelARGB colour, const juce::uint32* extra, int count) noexcept
+    {
+        int x = 0;
+#if LM_DIRECT_BLIT_AVX2
+        if (hasWideBlend())
+        {
+            blendColourRowWeightedWide (dest, colour.getNativeARGB(), extra, count);
+            return;
+        }
+#endif
+        for (; x < count; ++x)
+            reinterpret_cast<juce::PixelARGB*> (dest + x)->blend (colour, extra[x] & 0xffffu);
     }
 
     // A colour scaled by an extra alpha as PixelARGB::blend (colour, extraAlpha)

@@ -376,6 +376,91 @@ namespace exactfill
         walk.finish();
     }
 
+    // RowFiller's pixels along a row gathered as the extra alpha each one's
+    // blend takes (a partly covered pixel its level, a run below full its
+    // level + 1 as multiplyAlpha scales the colour, anything full 256, a
+    // pixel skipped 0: left as it is), then blended several at a time
+    // (blendColourRowWeighted): a thin shape's rows are a few such pixels
+    // each, blended one by one otherwise. A long run is blended straight, as
+    // RowFiller blends it, and a long gap ends what is gathered.
+    struct GatheringFiller
+    {
+        const RowFiller& row;
+        juce::uint32* extra;                    // by pixel, each in both 16-bit halves
+        mutable int start = 0, end = 0;         // the pixels gathered, not blended yet
+        static constexpr int longRun = 16, longGap = 8;
+
+        static constexpr juce::uint32 both (juce::uint32 e) noexcept { return e * 0x10001u; }
+
+        // Pixel x is next (the walk goes left to right).
+        void reach (int x) const noexcept
+        {
+            if (x == end)
+                return;
+            if (start == end || x - end > longGap)
+            {
+                flush();
+                start = end = x;
+            }
+            else
+            {
+                std::fill (extra + end, extra + x, 0u);
+                end = x;
+            }
+        }
+        void flush() const noexcept
+        {
+            if (end > start)
+                directblit::blendColourRowWeighted (row.line + start, row.colour, extra + start, end - start);
+            start = end;
+        }
+
+        void handleEdgeTablePixel (int x, int alphaLevel) const noexcept
+        {
+            reach (x);
+            extra[x] = both ((juce::uint32) alphaLevel);
+            end = x + 1;
+        }
+        void handleEdgeTablePixelFull (int x) const noexcept
+        {
+            reach (x);
+            extra[x] = both (256);
+            end = x + 1;
+        }
+        void handleEdgeTableLine (int x, int width, int alphaLevel) const noexcept
+        {
+            if (width >= longRun)
+            {
+                flush();
+                row.handleEdgeTableLine (x, width, alphaLevel);
+                start = end = x + width;
+                return;
+            }
+            reach (x);
+            std::fill (extra + x, extra + x + width, both (alphaLevel >= 255 ? 256u : (juce::uint32) alphaLevel + 1));
+            end = x + width;
+        }
+    };
+
+    // Room for a row's gathered pixels, 0 to `last`.
+    inline juce::uint32* gatheredExtras (int last)
+    {
+        static thread_local std::vector<juce::uint32> extras;
+        if ((int) extras.size() <= last)
+            extras.resize ((size_t) last + 1);
+        return extras.data();
+    }
+
+    // walkSummed with RowFiller: the same pixels, gathered and blended as above.
+    inline void walkSummed (const Item* items, int n, bool nonZero, const RowFiller& f)
+    {
+        if (n < 2)
+            return;
+        const GatheringFiller gathering { f, gatheredExtras (items[n - 1].x >> 8) };
+        walkSummed<GatheringFiller> (items, n, nonZero, gathering);
+        gathering.flush();
+    }
+
     // A row's levels times the clip's cover (spans of whole pixels), kept
     // only where the level changes, as the table's intersection leaves them.
     inline int clipRow (const Item* items, int n, const std::vector<juce::Range<int>>& spans, std::vector<Item>& out)

@@ -379,7 +379,9 @@ TEST (DirectBlit, FillsAColourRectangleAsTheRendererDoes)
 // A colour blended over a run of pixels (eight, four and one at a time) lays
 // what PixelARGB::blend lays on each, for every length of run up to five
 // groups of eight, at every offset, faint, half and opaque, over pixels of
-// every kind (clear ones among them).
+// every kind (clear ones among them); and so does it with an extra alpha of
+// its own for each pixel (0, which leaves it, to 256, the plain blend),
+// touching nothing past the run.
 TEST (DirectBlit, BlendsAColourRowAsPixelBlendDoes)
 {
     juce::Random random (11);
@@ -401,6 +403,19 @@ TEST (DirectBlit, BlendsAColourRowAsPixelBlendDoes)
                 for (int x = 0; x < count; ++x)
                     reinterpret_cast<juce::PixelARGB*> (expected.data() + offset + x)->blend (c);
                 EXPECT_EQ (actual, expected) << colour.toString() << ", offset " << offset << ", count " << count;
+
+                std::vector<juce::uint32> extra ((size_t) count);
+                for (auto& e : extra)
+                {
+                    const int pick = random.nextInt (6);
+                    e = 0x10001u * (juce::uint32) (pick == 0 ? 0 : pick == 1 ? 256 : pick == 2 ? 255 : 1 + random.nextInt (255));
+                }
+                actual = under;
+                expected = under;
+                lm::directblit::blendColourRowWeighted (actual.data() + offset, c, extra.data(), count);
+                for (int x = 0; x < count; ++x)
+                    reinterpret_cast<juce::PixelARGB*> (expected.data() + offset + x)->blend (c, extra[(size_t) x] & 0xffffu);
+                EXPECT_EQ (actual, expected) << colour.toString() << " weighted, offset " << offset << ", count " << count;
             }
 }
 
