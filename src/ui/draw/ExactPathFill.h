@@ -131,10 +131,35 @@ namespace exactfill
 
     // Sorts a row's points by x. They come as runs each in order one way or
     // the other; ties keep no particular order (their windings are summed).
+    inline void sortLongerRow (Item* items, int n, Scratch& s);
+
+    // Most rows of a thin shape hold two to four points: those are put in
+    // order where the row is walked, without a call.
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
     inline void sortRow (Item* items, int n, Scratch& s)
     {
-        if (n < 2)
+        if (n > 4)
+        {
+            sortLongerRow (items, n, s);
             return;
+        }
+        for (int i = 1; i < n; ++i)
+        {
+            const Item v = items[i];
+            int j = i - 1;
+            while (j >= 0 && items[j].x > v.x)
+            {
+                items[j + 1] = items[j];
+                --j;
+            }
+            items[j + 1] = v;
+        }
+    }
+
+    inline void sortLongerRow (Item* items, int n, Scratch& s)
+    {
         if (n <= 20)
         {
             for (int i = 1; i < n; ++i)
@@ -442,7 +467,8 @@ namespace exactfill
         }
     };
 
-    // Room for a row's gathered pixels, 0 to `last`.
+    // Room for a row's gathered pixels, 0 to `last` (a fill of many rows
+    // asks once, for its rightmost pixel).
     inline juce::uint32* gatheredExtras (int last)
     {
         static thread_local std::vector<juce::uint32> extras;
@@ -451,14 +477,21 @@ namespace exactfill
         return extras.data();
     }
 
-    // walkSummed with RowFiller: the same pixels, gathered and blended as above.
-    inline void walkSummed (const Item* items, int n, bool nonZero, const RowFiller& f)
+    // walkSummed with RowFiller: the same pixels, gathered (into `extras`,
+    // from gatheredExtras, reaching the row's last pixel) and blended as above.
+    inline void walkSummed (const Item* items, int n, bool nonZero, const RowFiller& f, juce::uint32* extras)
     {
         if (n < 2)
             return;
-        const GatheringFiller gathering { f, gatheredExtras (items[n - 1].x >> 8) };
+        const GatheringFiller gathering { f, extras };
         walkSummed<GatheringFiller> (items, n, nonZero, gathering);
         gathering.flush();
+    }
+
+    inline void walkSummed (const Item* items, int n, bool nonZero, const RowFiller& f)
+    {
+        if (n >= 2)
+            walkSummed (items, n, nonZero, f, gatheredExtras (items[n - 1].x >> 8));
     }
 
     // A row's levels times the clip's cover (spans of whole pixels), kept

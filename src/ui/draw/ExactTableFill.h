@@ -443,6 +443,7 @@ namespace exactfill
     {
         const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
         RowFiller filler { state.fillType.colour.getPixelARGB() };
+        auto* const extras = gatheredExtras (bounds.getRight());
         for (int r = firstRow; r <= lastRow; ++r)
         {
             Item* items = s.rows.data() + s.rowStart[(size_t) r];
@@ -451,7 +452,7 @@ namespace exactfill
                 continue;
             sortRow (items, n, s);
             filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
-            walkSummed (items, n, nonZero, filler);
+            walkSummed (items, n, nonZero, filler, extras);
         }
     }
 }

@@ -223,6 +223,7 @@ namespace polystroke
     {
         const juce::Image::BitmapData dest (state.image, juce::Image::BitmapData::readWrite);
         exactfill::RowFiller filler { state.fillType.colour.getPixelARGB() };
+        auto* const extras = exactfill::gatheredExtras (bounds.getRight());
         for (int r = firstRow; r <= lastRow; ++r)
         {
             exactfill::Item* items = s.rows.data() + s.rowStart[(size_t) r];
@@ -231,7 +232,7 @@ namespace polystroke
                 continue;
             exactfill::sortRow (items, n, s);
             filler.line = reinterpret_cast<juce::uint32*> (dest.getLinePointer (bounds.getY() + r));
-            exactfill::walkSummed (items, n, true, filler);
+            exactfill::walkSummed (items, n, true, filler, extras);
         }
     }
 
