@@ -172,7 +172,7 @@ void LarkmoorAudioProcessorEditor::prepareFlipPageFirstPaint (juce::Graphics& g)
     // first frames (the card still small), its static layers, its slow
     // layers in two parts and its trail's first frame on the light frames
     // between the last flying ones (see below); DIFFUSION's frame overlay in
-    // thirds on the last three. The page gets its bounds first, so that opening it changes none.
+    // sixteen bands over the last three. The page gets its bounds first, so that opening it changes none.
     struct Part { int engine, frameIndex, step; };
     constexpr Part parts[] = { { 2, 2, 7 }, { 2, 3, 8 }, { 2, 4, 6 }, { 2, 5, 5 }, { 2, 6, 0 }, { 2, 7, 9 }, { 2, 10, 1 }, { 2, kLastFlyingFrame - 3, 2 }, { 2, kLastFlyingFrame - 2, 4 },
                                { 2, kLastFlyingFrame - 1, 4 }, { 2, kLastFlyingFrame, 4 }, { 2, kLastFlyingFrame + 1, 3 },
