@@ -133,18 +133,14 @@ namespace exactfill
     // the other; ties keep no particular order (their windings are summed).
     inline void sortLongerRow (Item* items, int n, Scratch& s);
 
-    // Most rows of a thin shape hold two to four points: those are put in
-    // order where the row is walked, without a call.
+    // A short row's points put in order by x (ties in any order: their
+    // windings are summed), in the caller's own loop rather than a call for
+    // each of the many short rows.
 #if defined(__GNUC__)
     __attribute__ ((always_inline))
 #endif
-    inline void sortRow (Item* items, int n, Scratch& s)
+    inline void insertionSort (Item* items, int n) noexcept
     {
-        if (n > 4)
-        {
-            sortLongerRow (items, n, s);
-            return;
-        }
         for (int i = 1; i < n; ++i)
         {
             const Item v = items[i];
@@ -158,21 +154,24 @@ namespace exactfill
         }
     }
 
+    // Most rows of a thin shape hold two to four points: those are put in
+    // order where the row is walked, without a call.
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
+    inline void sortRow (Item* items, int n, Scratch& s)
+    {
+        if (n > 4)
+            sortLongerRow (items, n, s);
+        else
+            insertionSort (items, n);
+    }
+
     inline void sortLongerRow (Item* items, int n, Scratch& s)
     {
         if (n <= 20)
         {
-            for (int i = 1; i < n; ++i)
-            {
-                const Item v = items[i];
-                int j = i - 1;
-                while (j >= 0 && items[j].x > v.x)
-                {
-                    items[j + 1] = items[j];
-                    --j;
-                }
-                items[j + 1] = v;
-            }
+            insertionSort (items, n);
             return;
         }
         auto& runs = s.sortRuns;

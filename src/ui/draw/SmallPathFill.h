@@ -70,24 +70,6 @@ namespace exactfill
         }
     };
 
-    // A short row's points put in order by x (ties in any order: their
-    // windings are summed), in the fill's own loop rather than a call of
-    // sortRow for each of the many short rows.
-    inline void insertionSort (Item* items, int n) noexcept
-    {
-        for (int i = 1; i < n; ++i)
-        {
-            const auto v = items[i];
-            int j = i - 1;
-            while (j >= 0 && items[j].x > v.x)
-            {
-                items[j + 1] = items[j];
-                --j;
-            }
-            items[j + 1] = v;
-        }
-    }
-
     // The table's first `height` rows (row 0 at image row `top`) each put in
     // order by x and walked, their windings summed as they come.
     template <typename Filler>
